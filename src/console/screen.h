@@ -1,0 +1,64 @@
+// The 80x25 text screen and the keyboard.
+//
+// The screen is a grid of cells (a CP437 character byte and an attribute
+// byte). Every drawing operation writes only into the grid; cells beyond
+// row 25 column 80 are dropped. The grid reaches the terminal only when the
+// program waits for the keyboard (PollKey, WaitKey, KeysWaiting, Pause) or
+// ends. Rows 1-25, columns 1-80.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr int ScreenRows = 25;
+constexpr int ScreenCols = 80;
+// Passed as an attribute: change only the characters of the touched cells.
+constexpr int KeepAttr = 255;
+
+struct Cell {
+    uint8_t ch = ' ';
+    uint8_t attr = 0x07;
+    bool operator==(const Cell&) const = default;
+};
+
+struct SavedBlock {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    std::vector<Cell> cells; // row-major
+};
+
+enum class DisplayKind { Colour, Monochrome };
+enum class CursorShape { Underline, Block };
+
+DisplayKind DetectDisplay();
+
+void PutText(std::string_view text, int row, int col, int attr);
+void PutTextAtCursor(std::string_view text, int attr);
+void FillRect(int top, int left, int bottom, int right, int attr);
+void PaintRect(int top, int left, int bottom, int right, int attr);
+void DrawFrame(int top, int left, int bottom, int right, int style, int attr);
+// From the cursor cell down, one row per text: texts firstLine..firstLine+count-1
+// of `lines` (1-based; missing texts show as blanks), each from 1-based
+// position `fromPos`, cut or blank-filled to `width` cells.
+void PutLines(const std::vector<std::string>& lines, int firstLine, int count, int fromPos,
+              int width, int attr);
+SavedBlock SaveRect(int top, int left, int bottom, int right);
+void RestoreRect(int top, int left, int bottom, int right, const SavedBlock& block);
+
+void SetCursor(int row, int col, bool visible);
+void SetCursorShape(CursorShape shape);
+int CursorRow();
+int CursorCol();
+bool CursorVisible();
+
+// Reading the grid back (shadows, tests).
+Cell CellAt(int row, int col);
+std::string RowText(int row); // the 80 characters of a row
+
+// Keyboard.
+std::string PollKey();  // "" / one char / "\0" + scan code
+int WaitKey();          // discards type-ahead, then waits; returns the key code
+int KeysWaiting();
+bool AltHeld();
+void Pause(int ticks);  // 18.2 ticks a second
