@@ -62,3 +62,4 @@ int WaitKey();          // discards type-ahead, then waits; returns the key code
 int KeysWaiting();
 bool AltHeld();
 void Pause(int ticks);  // 18.2 ticks a second
+void Beep();            // the terminal bell (the headless console counts them)
