@@ -1,0 +1,84 @@
+// The loaded FMS listing (FmsStore), the EntryBuffer through which new and
+// moved lines reach it, and the load, write, unload and new-listing flows.
+//
+// One listing is loaded at a time. Its lines (1 .. Count) are 84-character
+// texts (fms_line.h). They live either in ordinary memory or, while the
+// EmsStoreInUse flag is set, in expanded-memory pages (ems_store.h) with a
+// window of lines in ordinary memory; every operation below works the same
+// in both modes, and the rest of the program reads and changes lines only
+// through them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The sort's work fields of a line; blank or zero elsewhere.
+struct FmsSortWork {
+    char mark = ' ';
+    int16_t numbers[5] = {};
+    char text[6] = {' ', ' ', ' ', ' ', ' ', ' '};
+};
+
+class FmsListing {
+public:
+    int32_t Count() const;
+    // Requires: 1 <= index <= Count(). The 84-character text of the line.
+    std::string LineAt(int32_t index) const;
+    // Replaces the line; a shorter text is blank-padded to 84, a longer one cut.
+    void SetLine(int32_t index, std::string_view text);
+    // Inserts the EntryBuffer lines before line `position` (1 .. Count()+1):
+    // when ExtLinesPending, slots 5 down to 1 whose text is longer than 3
+    // characters after leading blanks, then slot 0 when not empty. Appends
+    // the buffer to the shunt file when Shunt is on, then empties it.
+    // False (and nothing changed) when the expanded-memory store has no
+    // room for the lines.
+    bool InsertEntry(int32_t position);
+    // Shows " Entry Appended to Current FMS", appends every non-empty slot
+    // (5 down to 0) at the end, shunts, pauses a second and empties the buffer.
+    bool AppendEntry();
+    // Removes line `position` and the `extra` lines after it.
+    void DeleteLines(int32_t position, int32_t extra);
+
+    // Plain line operations for the tools that build or reshape listings.
+    bool InsertLine(int32_t position, std::string_view text);
+    bool AppendLine(std::string_view text);
+
+    // The sort's work fields of a line (allocated on first use).
+    FmsSortWork& SortWork(int32_t index);
+
+    // Bytes held for the lines in ordinary memory.
+    int64_t MemoryBytes() const;
+};
+extern FmsListing FmsStore;
+
+// Six slots: for an entry, slot 0 the entry line and slots 1 .. 5 its
+// extended lines, slot 1 the one directly above the entry; for a block on
+// the clipboard, slot 5 its first line, then 4, 3, ... `count` is the
+// number of slots in use beyond the first (0 .. 5).
+constexpr int EntrySlotCount = 6;
+struct EntryBufferData {
+    std::string slot[EntrySlotCount];
+    int count = 0;
+};
+extern EntryBufferData EntryBuffer;
+// Empties the six slots, sets the count to 0 and clears ExtLinesPending.
+void ClearEntryBuffer();
+
+// Loads CurFile (shows its memory need as " MmNeed" on row 25; refuses
+// with "Not Enough Available Memory to Load" and keeps the old listing,
+// setting LoadFailed). In expanded-memory mode the pages take the lines.
+void LoadListing();
+// Writes the listing to CurFile: to a temporary file beside it, flushed,
+// then renamed over it (after the backup rename when AutoBackup is on).
+// A failed write keeps the previous file, reports the error and returns
+// false. A header in line 1 holding "(name)" makes name the new CurFile.
+bool WriteListing();
+// Discards the lines; FmsLoaded becomes 0.
+void UnloadListing();
+// New FMS: asks for a listing name and loads it, with its notices.
+void NewListing();
+// The memory estimate of the listing last loaded (count * 128 + 12560).
+int64_t LoadedMemoryEstimate();
+// The memory need of a listing of `count` lines.
+int64_t MemoryNeed(int64_t count);
