@@ -1,0 +1,67 @@
+#include "platform/ems_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+void UseManager(const char* pages, const char* version) {
+    if (pages) setenv("TARN_EMS_PAGES", pages, 1); else unsetenv("TARN_EMS_PAGES");
+    if (version) setenv("TARN_EMS_VERSION", version, 1); else unsetenv("TARN_EMS_VERSION");
+    EmsResetManager();
+}
+
+TEST(EmsManager, DefaultsAndEnvironment) {
+    UseManager(nullptr, nullptr);
+    int32_t free = 0, total = 0;
+    int major = 0, minor = 0;
+    EXPECT_EQ(EmsOpenDevice(), 0);
+    EXPECT_EQ(EmsGetPageCounts(free, total), EmsOk);
+    EXPECT_EQ(total, 4096);
+    EXPECT_EQ(free, 4096);
+    EXPECT_EQ(EmsGetVersion(major, minor), EmsOk);
+    EXPECT_EQ(major * 10 + minor, 40);
+
+    UseManager("0", "3.2");
+    EXPECT_EQ(EmsOpenDevice(), 53);
+    UseManager("8", "3.0");
+    EXPECT_EQ(EmsGetVersion(major, minor), EmsOk);
+    EXPECT_EQ(major * 10 + minor, 30);
+}
+
+TEST(EmsManager, AllocateMapRelease) {
+    UseManager("8", nullptr);
+    int a = 0, b = 0;
+    EXPECT_EQ(EmsAllocatePages(0, a), EmsZeroPages);
+    EXPECT_EQ(EmsAllocatePages(9, a), EmsInsufficientPages);
+    ASSERT_EQ(EmsAllocatePages(5, a), EmsOk);
+    EXPECT_EQ(EmsAllocatePages(4, b), EmsNotEnoughFreePages);
+    ASSERT_EQ(EmsAllocatePages(3, b), EmsOk);
+    EXPECT_NE(a, b);
+
+    // Bytes written through the frame stay with the logical page.
+    ASSERT_EQ(EmsMapPage(a, 4, 0), EmsOk);
+    EmsPhysicalPage(0)[EmsPageBytes - 1] = 'x';
+    ASSERT_EQ(EmsMapPage(a, 0, 0), EmsOk);
+    EXPECT_EQ(EmsPhysicalPage(0)[EmsPageBytes - 1], 0);
+    ASSERT_EQ(EmsMapPage(a, 4, 1), EmsOk);
+    EXPECT_EQ(EmsPhysicalPage(1)[EmsPageBytes - 1], 'x');
+
+    EXPECT_EQ(EmsMapPage(a, 5, 0), EmsLogicalPageRange);
+    EXPECT_EQ(EmsMapPage(a, 0, 4), EmsPhysicalPageRange);
+    EXPECT_EQ(EmsReleasePages(a), EmsOk);
+    EXPECT_EQ(EmsMapPage(a, 0, 0), EmsBadHandle);
+    EXPECT_EQ(EmsReleasePages(a), EmsBadHandle);
+    EXPECT_EQ(EmsPhysicalPage(1), nullptr);
+    int32_t free = 0, total = 0;
+    EmsGetPageCounts(free, total);
+    EXPECT_EQ(free, 5);
+
+    EmsInjectFailure(0x44, EmsHardwareMalfunction);
+    EXPECT_EQ(EmsMapPage(b, 0, 0), EmsHardwareMalfunction);
+    EXPECT_EQ(EmsMapPage(b, 0, 0), EmsOk);
+    UseManager(nullptr, nullptr);
+}
+
+} // namespace
