@@ -1,0 +1,142 @@
+// The DOS view of the host's files.
+//
+// Paths are DOS paths: an optional drive letter and colon, "\" between the
+// parts ("/" is taken as a separator too), names compared without regard to
+// case. Drive X: is the host directory named by TARN_DRIVE_X; without one,
+// C: is the host root "/" and other drives are invalid. A path without a
+// drive is relative to the drive's current directory; "." and ".." work as
+// in DOS and never climb above the drive's root.
+//
+// Each existing part of a path is found without regard to case (an exact
+// match first); a new file takes its name as written. Wildcard searches
+// present names as DOS sees them: upper case, at most 8.3; host names that
+// do not fit 8.3 are left out of them. A name given in full is found
+// whatever its length.
+//
+// Sharing: a deny-write open holds an open-file-description read lock on
+// the whole file, so another open for writing (from this or any process)
+// fails with 86 while it is held, and a deny-write open fails with 86 while
+// another one holds the file.
+//
+// Every operation returns 0 or one of the program's error numbers (the
+// DosErr constants); none throws or stops the program.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The program's error numbers.
+enum DosErr : int {
+    DosOk = 0,
+    DosErrOutOfMemory = 7,
+    DosErrDeviceFault = 25,
+    DosErrBadFileNumber = 52,
+    DosErrFileNotFound = 53,
+    DosErrDeviceIo = 57,
+    DosErrFileExists = 58,
+    DosErrDiskFull = 61,
+    DosErrInputPastEnd = 62,
+    DosErrBadFileName = 64,
+    DosErrDirectoryFull = 67,
+    DosErrDeviceUnavailable = 68,
+    DosErrWriteProtect = 70,
+    DosErrNotReady = 71,
+    DosErrMediaError = 72,
+    DosErrRenameAcrossDisks = 74,
+    DosErrAccessDenied = 75,
+    DosErrPathNotFound = 76,
+    DosErrInvalidDrive = 77,
+    DosErrTooManyHandles = 78,
+    DosErrInvalidTime = 80,
+    DosErrInvalidDate = 81,
+    DosErrInvalidParameter = 82,
+    DosErrBufferTooSmall = 83,
+    DosErrLockingConflict = 85,
+    DosErrSharingConflict = 86,
+    DosErrReadOnlyConflict = 87,
+    DosErrUndefined = 127,
+};
+
+// Attribute bits.
+constexpr uint8_t DosAttrReadOnly = 0x01;
+constexpr uint8_t DosAttrHidden = 0x02;
+constexpr uint8_t DosAttrSystem = 0x04;
+constexpr uint8_t DosAttrVolume = 0x08;
+constexpr uint8_t DosAttrDirectory = 0x10;
+constexpr uint8_t DosAttrArchive = 0x20;
+// Every kind of file, directories and volume labels excepted.
+constexpr uint8_t DosAttrAnyFile = DosAttrReadOnly | DosAttrHidden | DosAttrSystem | DosAttrArchive;
+
+// A local date and time as DOS keeps it.
+struct DosDateTime {
+    int year = 1980;
+    int month = 1;
+    int day = 1;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+struct DosDirEntry {
+    std::string name;       // upper case 8.3 in wildcard searches ("README.TXT")
+    uint32_t size = 0;      // bytes; 0xFFFFFFFF for anything larger
+    DosDateTime written;    // last written, local time
+    uint8_t attributes = 0; // DosAttr bits
+};
+
+enum class DosOpenMode {
+    Read,      // reading only
+    ReadWrite, // reading and writing, ordinary sharing
+    DenyWrite, // reading and writing, other writers refused while open
+    Write,     // writing only, ordinary sharing
+};
+
+// The files matching spec (wildcards "*" and "?" in the last part, DOS
+// rules: "*.*" every name, "?" one character or none at the end of the name
+// or extension). Normal and archive files always match; hidden, system
+// and directory entries only when their bit is in attributes. The names
+// come in order of their DOS name. No match is not an error; a missing
+// directory gives 76.
+int DosFindFiles(const std::string& spec, uint8_t attributes, std::vector<DosDirEntry>& found);
+
+// True when name matches a DOS wildcard pattern (both as 8.3 names).
+bool DosWildcardMatch(const std::string& pattern, const std::string& name);
+
+// The host path for a DOS name. With forCreate a missing last part is
+// taken as written (its directory must exist).
+int DosHostPath(const std::string& name, bool forCreate, std::string& hostPath);
+
+// Handles are small positive numbers; 0 and negative numbers are never
+// valid (52).
+int DosOpen(const std::string& name, DosOpenMode mode, int& handle);
+int DosCreate(const std::string& name, int& handle); // creates or empties, reading and writing
+int DosClose(int handle);
+int DosRead(int handle, void* buffer, std::size_t count, std::size_t& got);
+int DosWrite(int handle, const void* buffer, std::size_t count, std::size_t& written);
+int DosSeek(int handle, long long position); // from the start of the file
+int DosTell(int handle, long long& position);
+int DosLength(int handle, long long& length); // the position stays
+int DosGetStamp(int handle, DosDateTime& written);
+int DosSetStamp(int handle, const DosDateTime& written);
+
+int DosDelete(const std::string& name);
+// Fails with 58 when newName exists, 74 across drives.
+int DosRename(const std::string& oldName, const std::string& newName);
+// Puts oldName in the place of newName in one step (newName may exist).
+int DosReplace(const std::string& oldName, const std::string& newName);
+
+// The current drive's letter ('A'-'Z'): the mapped drive whose root holds
+// the host's current directory.
+char DosCurrentDrive();
+// The current directory of a drive, starting with "\" ("\" at its root).
+int DosCurrentDir(char drive, std::string& dir);
+// Makes path the current directory of its drive; the current drive stays.
+int DosChangeDir(const std::string& path);
+
+// The present local date and time.
+DosDateTime DosNow();
+
+// The error number for a host errno value.
+int DosErrorFromErrno(int hostErrno);
