@@ -7,6 +7,8 @@
 // ends. Rows 1-25, columns 1-80.
 #pragma once
 
+#include "platform/terminal.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,11 +19,7 @@ constexpr int ScreenCols = 80;
 // Passed as an attribute: change only the characters of the touched cells.
 constexpr int KeepAttr = 255;
 
-struct Cell {
-    uint8_t ch = ' ';
-    uint8_t attr = 0x07;
-    bool operator==(const Cell&) const = default;
-};
+using Cell = TermCell; // ch, attr
 
 struct SavedBlock {
     int top = 0, left = 0, bottom = 0, right = 0;
@@ -60,6 +58,7 @@ std::string RowText(int row); // the 80 characters of a row
 std::string PollKey();  // "" / one char / "\0" + scan code
 int WaitKey();          // discards type-ahead, then waits; returns the key code
 int KeysWaiting();
+int KeyCode(std::string_view keyText); // the code of a PollKey text (0 for "")
 bool AltHeld();
 void Pause(int ticks);  // 18.2 ticks a second
 void Beep();            // the terminal bell (the headless console counts them)

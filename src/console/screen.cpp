@@ -1,0 +1,184 @@
+#include "console/screen.h"
+
+#include <algorithm>
+
+namespace {
+
+// Frame characters: horizontal, vertical, top-left, top-right, bottom-left,
+// bottom-right, for styles 1-4.
+constexpr uint8_t FrameChars[4][6] = {
+    {196, 179, 218, 191, 192, 217},
+    {205, 186, 201, 187, 200, 188},
+    {205, 179, 213, 184, 212, 190},
+    {196, 186, 214, 183, 211, 189},
+};
+
+// The cell index of (row, col) in reading order; may lie outside the grid.
+long Index(int row, int col) { return long(row - 1) * TermCols + (col - 1); }
+
+bool InGrid(long i) { return i >= 0 && i < TermCells; }
+
+void Put(long i, uint8_t ch, int attr) {
+    if (!InGrid(i)) return;
+    TermCell& c = ConsoleGrid()[i];
+    c.ch = ch;
+    if (attr != KeepAttr) c.attr = uint8_t(attr);
+}
+
+void PutRun(std::string_view text, long start, int attr) {
+    for (size_t k = 0; k < text.size(); ++k) Put(start + long(k), uint8_t(text[k]), attr);
+}
+
+// Calls f(index) for every cell of the rectangle, rows top to bottom.
+template <class F> void ForRect(int top, int left, int bottom, int right, F f) {
+    for (int r = top; r <= bottom; ++r)
+        for (int c = left; c <= right; ++c) f(Index(r, c));
+}
+
+} // namespace
+
+DisplayKind DetectDisplay() {
+    return ConsoleMonochrome() ? DisplayKind::Monochrome : DisplayKind::Colour;
+}
+
+void PutText(std::string_view text, int row, int col, int attr) {
+    PutRun(text, Index(row, col), attr);
+}
+
+void PutTextAtCursor(std::string_view text, int attr) {
+    PutText(text, ConsoleCursor().row, ConsoleCursor().col, attr);
+}
+
+void FillRect(int top, int left, int bottom, int right, int attr) {
+    ForRect(top, left, bottom, right, [&](long i) { Put(i, ' ', attr); });
+}
+
+void PaintRect(int top, int left, int bottom, int right, int attr) {
+    ForRect(top, left, bottom, right, [&](long i) {
+        if (InGrid(i) && attr != KeepAttr) ConsoleGrid()[i].attr = uint8_t(attr);
+    });
+}
+
+void DrawFrame(int top, int left, int bottom, int right, int style, int attr) {
+    uint8_t ch[6];
+    if (style >= 1 && style <= 4)
+        std::copy(std::begin(FrameChars[style - 1]), std::end(FrameChars[style - 1]), ch);
+    else
+        std::fill(std::begin(ch), std::end(ch), uint8_t(style));
+    for (int c = left + 1; c < right; ++c) {
+        Put(Index(top, c), ch[0], attr);
+        Put(Index(bottom, c), ch[0], attr);
+    }
+    for (int r = top + 1; r < bottom; ++r) {
+        Put(Index(r, left), ch[1], attr);
+        Put(Index(r, right), ch[1], attr);
+    }
+    Put(Index(top, left), ch[2], attr);
+    Put(Index(top, right), ch[3], attr);
+    Put(Index(bottom, left), ch[4], attr);
+    Put(Index(bottom, right), ch[5], attr);
+}
+
+void PutLines(const std::vector<std::string>& lines, int firstLine, int count, int fromPos,
+              int width, int attr) {
+    if (width <= 0) return;
+    size_t skip = fromPos > 1 ? size_t(fromPos - 1) : 0;
+    int row = ConsoleCursor().row, col = ConsoleCursor().col;
+    std::string shown;
+    for (int k = 0; k < count; ++k) {
+        long n = long(firstLine) + k; // 1-based line number
+        shown.assign(size_t(width), ' ');
+        if (n >= 1 && n <= long(lines.size())) {
+            const std::string& t = lines[size_t(n - 1)];
+            if (skip < t.size()) t.copy(shown.data(), std::min(size_t(width), t.size() - skip), skip);
+        }
+        PutText(shown, row + k, col, attr);
+    }
+}
+
+SavedBlock SaveRect(int top, int left, int bottom, int right) {
+    SavedBlock b{top, left, bottom, right, {}};
+    if (bottom >= top && right >= left) b.cells.reserve(size_t(bottom - top + 1) * size_t(right - left + 1));
+    ForRect(top, left, bottom, right,
+            [&](long i) { b.cells.push_back(InGrid(i) ? ConsoleGrid()[i] : Cell{}); });
+    return b;
+}
+
+void RestoreRect(int top, int left, int bottom, int right, const SavedBlock& block) {
+    size_t k = 0;
+    ForRect(top, left, bottom, right, [&](long i) {
+        if (k >= block.cells.size()) return;
+        if (InGrid(i)) ConsoleGrid()[i] = block.cells[k];
+        ++k;
+    });
+}
+
+void SetCursor(int row, int col, bool visible) {
+    TermCursor& c = ConsoleCursor();
+    c.row = row;
+    c.col = col;
+    c.visible = visible;
+}
+
+void SetCursorShape(CursorShape shape) { ConsoleCursor().block = shape == CursorShape::Block; }
+int CursorRow() { return ConsoleCursor().row; }
+int CursorCol() { return ConsoleCursor().col; }
+bool CursorVisible() { return ConsoleCursor().visible; }
+
+Cell CellAt(int row, int col) {
+    if (row < 1 || row > TermRows || col < 1 || col > TermCols) return Cell{};
+    return ConsoleGrid()[Index(row, col)];
+}
+
+std::string RowText(int row) {
+    std::string s(TermCols, ' ');
+    if (row < 1 || row > TermRows) return s;
+    for (int c = 0; c < TermCols; ++c) s[size_t(c)] = char(ConsoleGrid()[Index(row, 1) + c].ch);
+    return s;
+}
+
+int KeyCode(std::string_view key) {
+    if (key.empty()) return 0;
+    if (key.size() >= 2 && key[0] == '\0') return -int(uint8_t(key[1]));
+    return int(uint8_t(key[0]));
+}
+
+std::string PollKey() {
+    PresentConsole();
+    FetchKeys(false);
+    auto& q = ConsoleKeys();
+    if (q.empty()) return {};
+    std::string k = std::move(q.front());
+    q.pop_front();
+    return k;
+}
+
+int WaitKey() {
+    PresentConsole();
+    FetchKeys(false);
+    auto& q = ConsoleKeys();
+    q.clear(); // a key typed before the question never answers it
+    while (q.empty()) FetchKeys(true);
+    int code = KeyCode(q.front());
+    q.pop_front();
+    return code;
+}
+
+int KeysWaiting() {
+    PresentConsole();
+    FetchKeys(false);
+    return int(ConsoleKeys().size());
+}
+
+bool AltHeld() { return ActiveTerminal().AltHeld(); }
+
+void Pause(int ticks) {
+    PresentConsole();
+    if (ticks <= 0) return;
+    Terminal& t = ActiveTerminal();
+    // Wait until the tick count has moved on by `ticks`, measured from now.
+    int64_t endMs = t.NowMs() + (int64_t(ticks) * 10000 + 181) / 182;
+    for (int64_t now = t.NowMs(); now < endMs; now = t.NowMs()) t.Sleep(endMs - now);
+}
+
+void Beep() { ActiveTerminal().Beep(); }

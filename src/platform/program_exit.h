@@ -1,0 +1,24 @@
+// Ways out of the program and around the screen.
+#pragma once
+
+#include <string_view>
+
+// Shows the screen's last state, gives the terminal back in its normal
+// state (echo, cursor, line mode) and ends the program with `status`.
+[[noreturn]] void EndProgram(int status);
+
+// A plain line of console output (no screen), for texts written when the
+// program ends without its screen ("No Valid Config"). The terminal is given
+// back first; the screen is not taken again.
+void ConsoleLine(std::string_view text);
+
+// Around running another program in the terminal (Shell To DOS): the
+// terminal is given back, and afterwards taken again and repainted.
+void SuspendScreen();
+void ResumeScreen();
+
+// Shows the screen, then blocks until a key is waiting (or the keyboard
+// state changed: Alt pressed or released, the window resized). The loops
+// that poll the keyboard call it between polls so that waiting costs no
+// processor time.
+void WaitForKeyboard();

@@ -1,0 +1,90 @@
+// The console device: the 80x25 cell grid, the cursor, the type-ahead queue
+// and the backend that shows the grid and reads the keyboard.
+//
+// The grid lives here so that every way out of the program (EndProgram, a
+// signal) can show its last state. The console layer draws into it; the
+// backend sees it only when the program waits (PresentConsole), and then
+// sends just the cells that changed since the last time.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+
+constexpr int TermRows = 25;
+constexpr int TermCols = 80;
+constexpr int TermCells = TermRows * TermCols;
+
+// One screen cell: a CP437 character byte and an attribute byte (high nibble
+// background, low nibble foreground).
+struct TermCell {
+    uint8_t ch = ' ';
+    uint8_t attr = 0x07;
+    bool operator==(const TermCell&) const = default;
+};
+
+struct TermCursor {
+    int row = 1, col = 1; // 1-based
+    bool visible = true;
+    bool block = false; // false: underline
+    bool operator==(const TermCursor&) const = default;
+};
+
+// A key in the type-ahead queue: one character for an ordinary key, or a
+// 0 byte followed by the scan code for a key without a character.
+using KeyText = std::string;
+
+class Terminal {
+  public:
+    virtual ~Terminal() = default;
+    // True when the terminal shows no colours (or NO_COLOR asks for none).
+    virtual bool Monochrome() = 0;
+    // Shows the grid and the cursor; sends only what changed since last time.
+    virtual void Present(const TermCell* cells, const TermCursor& cursor) = 0;
+    // Appends the keys that have arrived to `queue`. With `wait`, blocks until
+    // at least one key arrived or the keyboard state changed (Alt pressed or
+    // released, the window resized).
+    virtual void ReadKeys(std::deque<KeyText>& queue, bool wait) = 0;
+    virtual bool AltHeld() = 0;
+    virtual void Beep() = 0;
+    // Monotonic milliseconds, and a wait of that many milliseconds.
+    virtual int64_t NowMs() = 0;
+    virtual void Sleep(int64_t ms) = 0;
+    // Gives the terminal back to the line-mode world (a shell, the end of the
+    // program) and takes it again, repainting everything.
+    virtual void Suspend() = 0;
+    virtual void Resume() = 0;
+    // A plain line of console output; called while suspended.
+    virtual void WriteLine(std::string_view text) = 0;
+};
+
+enum class ConsoleKind { Terminal, Headless };
+
+// Opens the console on a fresh grid (blank cells in attribute 7, the cursor
+// visible at 1,1, no keys waiting). Terminal: the real terminal on stdin and
+// stdout; on failure returns false and sets `error` to a message for the
+// user. Headless: an in-memory screen with a key queue and a virtual clock.
+// Without any call the headless console is used.
+bool OpenConsole(ConsoleKind kind, std::string* error = nullptr);
+ConsoleKind CurrentConsoleKind();
+Terminal& ActiveTerminal();
+
+// The grid and cursor the console layer draws into.
+TermCell* ConsoleGrid();
+TermCursor& ConsoleCursor();
+
+// Sends the grid to the terminal (only changed cells reach it).
+void PresentConsole();
+// The type-ahead queue, filled from the terminal without waiting, or
+// waiting until something arrives.
+std::deque<KeyText>& ConsoleKeys();
+void FetchKeys(bool wait);
+
+// Monochrome as found once per opened console.
+bool ConsoleMonochrome();
+
+// Clock ticks (18.2 a second) since the console was opened, from the
+// terminal's monotonic clock (virtual in the headless console).
+int64_t ClockTicks();
