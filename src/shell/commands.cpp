@@ -1,0 +1,247 @@
+#include "shell/commands.h"
+
+#include <algorithm>
+#include <string>
+
+#include "console/app_state.h"
+#include "console/field_editor.h"
+#include "console/file_services.h"
+#include "console/keys.h"
+#include "console/message_box.h"
+#include "console/message_table.h"
+#include "console/screen.h"
+#include "console/text_utils.h"
+#include "platform/program_exit.h"
+#include "platform/shell_process.h"
+#include "shell/config_reader.h"
+#include "shell/main_loop.h"
+#include "shell/menus.h"
+
+namespace {
+
+constexpr int NoticeRow = 10;
+constexpr int PromptRow = 25;
+constexpr int PromptCol = 10;
+constexpr int PromptWidth = 36;
+
+// Rows saved before a command and restored after it.
+class SavedRows {
+public:
+    SavedRows(int top, int bottom) : top_(top), bottom_(bottom), block_(SaveRect(top, 1, bottom, ScreenCols)) {}
+    ~SavedRows() { RestoreRect(top_, 1, bottom_, ScreenCols, block_); }
+    SavedRows(const SavedRows&) = delete;
+    SavedRows& operator=(const SavedRows&) = delete;
+
+private:
+    int top_, bottom_;
+    SavedBlock block_;
+};
+
+void CloseBox() { MessageBox("", 0, 0); }
+
+// A notice that waits for a key.
+void Notice(const std::string& text) {
+    NoticeBox(text);
+    WaitKey();
+    CloseBox();
+}
+
+std::string Trim(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    size_t lead = s.find_first_not_of(' ');
+    return lead == std::string::npos ? std::string() : s.substr(lead);
+}
+
+// ---- Files ---------------------------------------------------------------
+
+void CreateFileCommand() {
+    static std::string lastName;
+    NoticeBox(Msg(5));
+    SetFlag(CreateModePrompt, true);
+    std::string name = lastName;
+    int key = 0;
+    FileNamePrompt(name, PromptRow, PromptCol, PromptWidth, key);
+    lastName = name;
+    CloseBox();
+    if (key == Key::Esc) return;
+    CreateFile(name);
+    if (ErrorOccurred())
+        Notice(name + " " + ErrorText(LastError()));
+    else
+        Notice(name + Msg(6));
+}
+
+void WriteFileCommand() {
+    if (!Flag(FmsLoaded)) Notice(Msg(8));
+}
+
+void UnloadCommand() {
+    if (!Flag(FmsLoaded)) Notice(Msg(8));
+}
+
+void ExitSaveCommand() {
+    if (!Flag(FmsLoaded)) {
+        NoticeBox("No File Loaded.  Exiting.");
+        Pause(18);
+        CloseBox();
+    }
+    KeepRunning = false;
+}
+
+void ExitCommand() {
+    if (Flag(FmsLoaded) && !Flag(FmsWritten)) {
+        NoticeBox(Msg(11));
+        KeepRunning = PollForKey() != Key::Enter;
+        CloseBox();
+    } else {
+        KeepRunning = false;
+    }
+}
+
+// ---- Record --------------------------------------------------------------
+
+void ClearReturnCommand() {
+    NoticeBox(Msg(13));
+    int key = PollForKey();
+    if (key >= 'a' && key <= 'z') key -= 32;
+    CloseBox();
+    if (key == Key::Enter || key == 'Y') {
+        SetFlag(ReturnWithEntry, false);
+    } else if (key == Key::Esc || key == 'N') {
+        Beep();
+    }
+}
+
+// ---- Tools ---------------------------------------------------------------
+
+void ShellCommand() {
+    SavedRows rows(1, 25);
+    char drive = static_cast<char>(CurrentDrive());
+    std::string dir = CurrentDir(drive);
+    FillRect(1, 1, ScreenRows, ScreenCols, InteriorAttr);
+    PutText(Msg(197), 25, 40, InteriorAttr);
+    SuspendScreen();
+    RunInteractiveShell(Msg(197));
+    ChangeDir(std::string(1, drive) + ":" + dir);
+    ResumeScreen();
+}
+
+// ---- Config --------------------------------------------------------------
+
+void SetBJumpCommand() {
+    MessageBox(Msg(117), 50, NoticeRow);
+    const long long count = 0; // lines of the loaded listing
+    if (count == 0) {
+        PutText(" Fms Must be Loaded ", 14, 30, Attr.Frame);
+        WaitKey();
+        CloseBox();
+        return;
+    }
+    for (;;) {
+        std::string text = count > 200 ? "200" : "1";
+        int used = 0, key = 0;
+        EditField(text, used, key, 1, 0, Attr.InputField, Attr.InputField, 13, 60);
+        if (key == Key::Esc) break;
+        long long lines = TextToInt(text);
+        if (lines >= 1 && lines <= count) {
+            BJumpLines = static_cast<int>(lines);
+            break;
+        }
+        PutText(" Improper Range ", 14, 32, Attr.Frame);
+    }
+    CloseBox();
+}
+
+void LoadNewCfgCommand() {
+    SaveBackdrop();
+    LoadNewConfig();
+    StatusLine();
+    SetFlag(RestoreBackdrop, true);
+}
+
+void BackUpCommand() {
+    ManagerConfig.AutoBackup = !ManagerConfig.AutoBackup;
+    StatusLine();
+}
+
+void InsModeCommand() {
+    ManagerConfig.InsertMode = ManagerConfig.InsertMode == 1 ? 2 : 1;
+    StatusLine();
+}
+
+void ShuntCommand() {
+    if (Flag(ShuntOn)) {
+        SetFlag(ShuntOn, false);
+        ShuntFile.clear();
+    } else {
+        std::string text = ShuntFile;
+        int key = 0;
+        for (;;) {
+            text = PadRight(text, 22);
+            int used = 0;
+            EditField(text, used, key, 0, 1, Attr.Normal, Attr.InputField, 25, 10);
+            if (key == Key::Enter) {
+                std::string name = Trim(text);
+                if (ValidFileName(name)) {
+                    ShuntFile = name;
+                    SetFlag(ShuntOn, true);
+                    break;
+                }
+                text = Msg(18);
+            } else if (key == Key::Esc) {
+                SetFlag(ShuntOn, false);
+                ShuntFile.clear();
+                break;
+            }
+        }
+    }
+    StatusLine();
+}
+
+struct CommandRow {
+    int menu, item;
+    void (*run)();
+};
+
+// Every row of the main menu's command table. Items without a row do
+// nothing (separators, disabled items, the Edit and Search menus, which act
+// only inside the FMS editor).
+const CommandRow Commands[] = {
+    {MenuFiles, 9, CreateFileCommand},
+    {MenuFiles, 10, WriteFileCommand},
+    {MenuFiles, 11, UnloadCommand},
+    {MenuFiles, 13, ExitSaveCommand},
+    {MenuFiles, 14, ExitCommand},
+    {MenuRecord, 2, ClearReturnCommand},
+    {MenuTools, 10, ShellCommand},
+    {MenuConfig, 1, SetBJumpCommand},
+    {MenuConfig, 2, LoadNewCfgCommand},
+    {MenuConfig, 5, BackUpCommand},
+    {MenuConfig, 6, InsModeCommand},
+    {MenuConfig, 7, ShuntCommand},
+};
+
+} // namespace
+
+int PollForKey() {
+    for (;;) {
+        if (KeysWaiting() == 0) WaitForKeyboard();
+        std::string k = PollKey();
+        if (k.empty()) continue;
+        if (k[0] == '\0') return k.size() > 1 ? -static_cast<unsigned char>(k[1]) : 0;
+        return static_cast<unsigned char>(k[0]);
+    }
+}
+
+void NoticeBox(const std::string& text) {
+    MessageBox(text, std::clamp(static_cast<int>(text.size()), 1, ScreenCols - 4), NoticeRow);
+}
+
+void RunCommand(int menu, int item) {
+    if (item <= 0 || !ItemEnabled(menu, item)) return;
+    for (const CommandRow& row : Commands)
+        if (row.menu == menu && row.item == item) {
+            row.run();
+            return;
+        }
+}

@@ -1,0 +1,254 @@
+#include "shell/config_reader.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "console/app_state.h"
+#include "console/file_services.h"
+#include "console/keys.h"
+#include "console/message_box.h"
+#include "console/message_table.h"
+#include "console/screen.h"
+#include "console/text_utils.h"
+#include "platform/dos_fs.h"
+#include "platform/program_exit.h"
+#include "shell/status_line.h"
+
+namespace {
+
+constexpr int ReadBuffer = 82;           // longer lines are read in pieces and joined
+constexpr size_t LineKeepLimit = 65536;  // characters kept of a line; the rest is dropped
+constexpr int NoticeRow = 10;
+constexpr int FirstDownloadLine = 15;
+const int RequiredFileLines[] = {8, 9, 10, 11, 12, 13};
+
+std::string Upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return s;
+}
+
+bool IsEndMarker(const std::string& line) { return Upper(line) == "<ENDOFPARAMETERS>"; }
+
+// One line of the file as the table sees it; false for a comment or a
+// blank line, which do not count.
+bool ConfigLineText(std::string raw, std::string& out) {
+    std::replace(raw.begin(), raw.end(), '\t', ' ');
+    while (!raw.empty() && raw.back() == ' ') raw.pop_back();
+    if (raw.empty() || raw[0] == ';') return false;
+    size_t semicolon = raw.find(';');
+    if (semicolon != std::string::npos) raw.erase(semicolon);
+    RemoveBlanks(raw);
+    if (raw.empty()) return false;
+    out = raw;
+    return true;
+}
+
+// A box at row 10 as wide as its text (at most the screen allows), a key,
+// then the end of the program.
+[[noreturn]] void FatalBox(const std::string& text) {
+    int width = std::clamp(static_cast<int>(text.size()), 1, ScreenCols - 4);
+    MessageBox(text, width, NoticeRow);
+    WaitKey();
+    MessageBox("", 0, 0);
+    EndProgram(1);
+}
+
+[[noreturn]] void FatalReadError(int error) {
+    ConsoleLine("Error: " + ErrorText(error));
+    EndProgram(1);
+}
+
+// The file's meaningful lines up to the end marker. A failed open or read,
+// or the end of the file before the marker, ends the program.
+std::vector<std::string> ReadConfigLines() {
+    int handle = OpenFile(CfgName);
+    if (ErrorOccurred() || handle <= 0) FatalReadError(ErrorOccurred() ? LastError() : 52);
+    std::vector<std::string> lines;
+    std::string pending;
+    auto finishLine = [&]() {
+        std::string text;
+        bool counts = ConfigLineText(pending, text);
+        pending.clear();
+        if (!counts) return false;
+        lines.push_back(text);
+        return IsEndMarker(text);
+    };
+    auto addPiece = [&](const std::string& piece) {
+        // Lines ended by a bare LF are taken as lines too.
+        size_t start = 0;
+        for (size_t lf; (lf = piece.find('\n', start)) != std::string::npos; start = lf + 1) {
+            if (pending.size() < LineKeepLimit) pending.append(piece, start, lf - start);
+            if (finishLine()) return true;
+        }
+        if (pending.size() < LineKeepLimit) pending.append(piece, start, std::string::npos);
+        if (pending.size() > LineKeepLimit) pending.resize(LineKeepLimit);
+        return false;
+    };
+    for (;;) {
+        std::string piece = ReadLine(handle, ReadBuffer);
+        int error = LastError();
+        if (error == DosErrInputPastEnd && piece.empty()) {
+            if (!pending.empty() && finishLine()) break;
+            CloseFile(handle);
+            FatalReadError(error);
+        }
+        if (addPiece(piece)) break;
+        if (error == DosErrBufferTooSmall) continue;
+        if (error != 0) {
+            CloseFile(handle);
+            FatalReadError(error);
+        }
+        if (finishLine()) break;
+    }
+    CloseFile(handle);
+    lines.pop_back(); // the end marker
+    return lines;
+}
+
+bool SameName(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
+
+// Whole number with the text-to-number rules (blanks skipped, optional
+// sign, digits up to the first other character), without wrapping round.
+long long WholeNumber(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] == ' ') continue;
+        if (text[i] < '0' || text[i] > '9') break;
+        value = std::min(value * 10 + (text[i] - '0'), 1000000000LL);
+    }
+    return negative ? -value : value;
+}
+
+bool DirectoryExists(std::string name) {
+    while (name.size() > 1 && (name.back() == '\\' || name.back() == '/') &&
+           !(name.size() == 3 && name[1] == ':'))
+        name.pop_back();
+    if (name.find_first_of("*?") != std::string::npos) return false;
+    bool driveRoot = (name.size() == 3 && name[1] == ':') || name == "\\" || name == "/";
+    if (driveRoot) {
+        std::string host;
+        return DosHostPath(name, false, host) == DosOk;
+    }
+    std::vector<DosDirEntry> found;
+    if (DosFindFiles(name, DosAttrDirectory | DosAttrAnyFile, found) != DosOk) return false;
+    for (const DosDirEntry& e : found)
+        if (e.attributes & DosAttrDirectory) return true;
+    return false;
+}
+
+void RequireFile(const std::string& name, bool directoryWill) {
+    std::string path = name;
+    RemoveBlanks(path);
+    if (FileExists(path) || (directoryWill && DirectoryExists(path))) return;
+    FatalBox(path + Msg(18));
+}
+
+void PutClipped(const std::string& text, int row, int col) {
+    PutText(std::string_view(text).substr(0, static_cast<size_t>(ScreenCols - col + 1)), row, col,
+            Attr.Normal);
+}
+
+void DrawSummary(const std::vector<std::string>& line, int descLength) {
+    ShadowFrame(4, 3, 21, 37, 1, Attr.Frame, ShadowAttr);
+    FillRect(5, 4, 20, 36, Attr.Normal);
+    int nameCol = std::max(1, 20 - static_cast<int>(line[0].size()) / 2);
+    PutClipped(line[0], 4, nameCol);
+    const int labels[] = {98, 99, 100, 101, 102, 103, 104};
+    for (int i = 1; i <= 7; ++i) {
+        PutClipped(i == 6 ? std::to_string(descLength) : line[i], 4 + i, 5);
+        PutText(Msg(labels[i - 1]), 4 + i, 15, Attr.Normal);
+    }
+    for (int i = 8; i <= 15; ++i) PutClipped(line[i], 4 + i, 5);
+}
+
+} // namespace
+
+std::vector<std::string> MeaningfulLines(const std::vector<std::string>& rawLines, bool& ended) {
+    std::vector<std::string> lines;
+    ended = false;
+    for (const std::string& raw : rawLines) {
+        std::string text;
+        if (!ConfigLineText(raw, text)) continue;
+        if (IsEndMarker(text)) {
+            ended = true;
+            break;
+        }
+        lines.push_back(text);
+    }
+    return lines;
+}
+
+void ReadConfig() {
+    std::vector<std::string> line = ReadConfigLines();
+    if (line.size() < 16) line.resize(16);
+    if (!SameName(line[0], CfgName)) FatalBox(Msg(96));
+
+    ManagerConfigValues cfg;
+    cfg.BackupExt = line[1];
+    cfg.AutoBackup = Upper(line[2]) == "YES";
+    cfg.ArchiveExt = line[3];
+    cfg.InsertMode = Upper(line[4]) == "DATE" ? 1 : 2;
+    cfg.FileSharing = Upper(line[5]) == "YES";
+    long long desc = WholeNumber(line[6]);
+    if (desc < 42 || desc > 46) FatalBox(Msg(97));
+    cfg.DescLength = static_cast<int>(desc);
+    cfg.UseEms = Upper(line[7]) == "YES";
+    for (int i : RequiredFileLines) RequireFile(line[i], false);
+    RequireFile(line[FirstDownloadLine], true);
+
+    cfg.FmsFile = line[8];
+    cfg.CategoryFile = line[9];
+    cfg.MessageFile = line[10];
+    cfg.CallersFile = line[11];
+    cfg.CommentsFile = line[12];
+    cfg.UsersFile = line[13];
+    cfg.DefaultDir = line[14];
+    for (size_t i = FirstDownloadLine; i < line.size(); ++i)
+        if (!IsBlank(line[i]) && line[i].find('<') == std::string::npos)
+            cfg.DownloadDirs.push_back(line[i]);
+
+    DrawSummary(line, cfg.DescLength);
+    PutText(std::to_string(cfg.DownloadDirs.size()) + Msg(105), 20, 5, Attr.Normal);
+    ManagerConfig = cfg;
+    // While a listing is loaded it keeps its own name, so that writing it
+    // never puts its lines into another listing's file.
+    if (!Flag(FmsLoaded)) CurFile = cfg.FmsFile;
+}
+
+void LoadNewConfig() {
+    std::vector<std::string> items = ListFiles("*.CFG");
+    const int fileCount = static_cast<int>(items.size());
+    for (std::string& name : items)
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+    items.push_back("-");
+    items.push_back(Msg(108));
+
+    SetCursor(2, 44, false);
+    int selected = 1, key = 0;
+    PickList(items, selected, 12, fileCount > 19 ? 18 : fileCount + 5, key);
+    if (key == Key::Esc || selected < 1 || selected > static_cast<int>(items.size())) return;
+    if (selected > fileCount) {
+        if (items[static_cast<size_t>(selected - 1)] != Msg(108)) return; // the separator
+        const std::string& ask = Msg(109);
+        MessageBox(ask, static_cast<int>(ask.size()), NoticeRow);
+        std::string name = CfgName;
+        FileNamePrompt(name, 25, 10, 36, key);
+        MessageBox("", 0, 0);
+        if (key != Key::Enter) return;
+        CfgName = name;
+    } else {
+        CfgName = items[static_cast<size_t>(selected - 1)];
+    }
+    ReadConfig();
+    SetFlag(ShuntOn, false);
+    ShuntFile.clear();
+    std::string loaded = CfgName + " Loaded";
+    MessageBox(loaded, std::min(static_cast<int>(loaded.size()), ScreenCols - 4), NoticeRow);
+    Pause(24);
+    MessageBox("", 0, 0);
+}

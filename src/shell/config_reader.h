@@ -1,0 +1,42 @@
+// The configuration file ("TARN-MGR.CFG", or any "*.CFG" chosen with
+// Config > Load NewCfg).
+//
+// Format: plain text lines ending in CR LF. A line whose first character is
+// ";" is a comment, and blank lines are ignored; neither counts. In any
+// other line everything from the first ";" on is dropped and every blank
+// outside double quotes removed. "<ENDOFPARAMETERS>" (any letter case) ends
+// the parameters. The meaningful lines, counted from 0:
+//    0  the file's own name (must match the name it was opened under)
+//    1  BackupExt            2  AutoBackup ("YES" = on)
+//    3  ArchiveExt           4  InsertMode ("DATE" = 1 by date, else 2)
+//    5  FileSharing ("YES")  6  DescLength (42-46)
+//    7  UseEms ("YES")       8  FmsFile (must exist)
+//    9  CategoryFile        10  MessageFile        11  CallersFile
+//   12  CommentsFile        13  UsersFile (9-13 must exist)
+//   14  DefaultDir (not tested)
+//   15 and on: the download directories, up to the end marker, skipping
+//      lines that contain "<"; line 15 must name an existing file or
+//      directory.
+// A configuration the program cannot use ends the program with its message.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Reads the file named CfgName, validates it, replaces ManagerConfig, sets
+// CurFile and draws the configuration summary over rows 4-21. Returns only
+// when the configuration is valid; every fault ends the program (non-zero
+// status) after its message.
+void ReadConfig();
+
+// Config > Load NewCfg: a pick list of the "*.CFG" files of the current
+// directory and "New FileSpec"; the chosen file is read as the
+// configuration (a faulty one ends the program), Shunt goes off, and
+// "<name> Loaded" is shown. Esc leaves everything as it was.
+void LoadNewConfig();
+
+// The meaningful lines of a configuration text (lines already split, CR LF
+// removed), up to the end marker: comments and blank lines dropped, each
+// line cut at its first ";" and freed of blanks outside double quotes.
+// `ended` tells whether the end marker was found.
+std::vector<std::string> MeaningfulLines(const std::vector<std::string>& rawLines, bool& ended);

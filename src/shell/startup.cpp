@@ -1,0 +1,61 @@
+#include "shell/startup.h"
+
+#include <string>
+
+#include "console/app_state.h"
+#include "console/file_services.h"
+#include "console/message_table.h"
+#include "console/screen.h"
+#include "platform/program_exit.h"
+#include "shell/config_reader.h"
+#include "shell/main_loop.h"
+#include "shell/menus.h"
+#include "shell/status_line.h"
+#include "shell/title_screen.h"
+
+namespace {
+
+// "/B" anywhere on the command line, in any letter case.
+bool MonochromeAsked(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        line += ' ';
+        line += argv[i];
+    }
+    for (char& c : line)
+        if (c == 'b') c = 'B';
+    return line.find("/B") != std::string::npos;
+}
+
+void ResetSharedState() {
+    for (int& f : StateFlags) f = 0;
+    BJumpLines = 200;
+    CurFile.clear();
+    ShuntFile.clear();
+    ManagerConfig = ManagerConfigValues{};
+}
+
+} // namespace
+
+int TarnMain(int argc, char** argv) {
+    ResetSharedState();
+    BuildMenus();
+    bool colour = DetectDisplay() == DisplayKind::Colour && !MonochromeAsked(argc, argv);
+    Attr = colour ? ColourAttributes : MonoAttributes;
+    FillRect(1, 1, ScreenRows, ScreenCols, InteriorAttr);
+    StatusLineHook = DrawStatusLine;
+
+    DrawTitleScreen();
+    DrawMenuBar();
+    SaveBackdrop();
+    SetFlag(FmsWritten, false);
+
+    CfgName = "TARN-MGR.CFG";
+    if (!FileExists(CfgName)) {
+        ConsoleLine(Msg(2));
+        EndProgram(1);
+    }
+    ReadConfig();
+    StatusLine();
+    MainLoop();
+}

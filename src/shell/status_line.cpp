@@ -1,0 +1,56 @@
+#include "shell/status_line.h"
+
+#include "console/app_state.h"
+#include "console/message_table.h"
+#include "console/screen.h"
+#include "platform/memory.h"
+#include "shell/menus.h"
+
+namespace {
+
+constexpr int StatusRow = 25;
+constexpr int MemoryColumn = 65;
+constexpr int MemoryWidth = 7; // columns 65-71; column 72 holds DescLength
+
+void SetToggleTexts() {
+    SetMenuText(MenuConfig, 5, Msg(ManagerConfig.AutoBackup ? 90 : 91));
+    SetMenuText(MenuConfig, 6, Msg(ManagerConfig.InsertMode == 1 ? 92 : 93));
+    SetMenuText(MenuConfig, 7, Msg(Flag(ShuntOn) ? 94 : 95));
+}
+
+char FirstLetter(const std::string& s) { return s.empty() ? ' ' : s[0]; }
+
+} // namespace
+
+void DrawStatusLine() {
+    FillRect(StatusRow, 1, StatusRow, ScreenCols, Attr.Normal);
+    PutText("CurFile:", StatusRow, 1, Attr.Normal);
+    if (Flag(FmsLoaded)) PutText(CurFile.substr(0, 25), StatusRow, 10, Attr.Frame);
+    if (Flag(ExtLinesPending)) PutText("ExtD", StatusRow, 53, Attr.Normal);
+    if (Flag(FmsLoaded)) PutText("FmsL", StatusRow, 58, Attr.Normal);
+    if (Flag(ShuntOn)) PutText("Sht", StatusRow, 62, ShuntAttr);
+    PutText(std::to_string(ManagerConfig.DescLength), StatusRow, 72, Attr.Normal);
+    std::string flags;
+    flags += ManagerConfig.AutoBackup ? FirstLetter(ManagerConfig.BackupExt) : ' ';
+    flags += FirstLetter(ManagerConfig.ArchiveExt);
+    flags += ManagerConfig.InsertMode == 1 ? 'D' : 'A';
+    flags += ManagerConfig.FileSharing ? 'S' : 'N';
+    PutText(flags, StatusRow, 75, Attr.Normal);
+    if (ManagerConfig.UseEms) PutText("E", StatusRow, 79, Attr.Normal);
+    SetToggleTexts();
+}
+
+std::string FreeMemoryText(long long bytes) {
+    if (bytes < 0) bytes = 0;
+    std::string text = std::to_string(bytes);
+    if (text.size() > MemoryWidth) text = std::to_string(bytes / 1024) + "K";
+    if (text.size() > MemoryWidth) text = std::to_string(bytes / (1024 * 1024)) + "M";
+    if (text.size() > MemoryWidth) text = std::to_string(bytes / (1024LL * 1024 * 1024)) + "G";
+    return text;
+}
+
+void ShowFreeMemory() {
+    std::string text = FreeMemoryText(FreeMemoryBytes());
+    text.resize(MemoryWidth, ' ');
+    PutText(text, StatusRow, MemoryColumn, Attr.Normal);
+}
