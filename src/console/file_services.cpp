@@ -1,0 +1,590 @@
+// File services over the DOS view of the host (platform/dos_fs.h): the
+// program-wide last error, directory records, lines, records, stamps,
+// name checks and error texts.
+
+#include "console/file_services.h"
+
+#include "console/app_state.h"
+#include "console/message_table.h"
+#include "console/screen.h"
+#include "platform/dos_fs.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+int g_lastError = 0;
+
+// Starts an operation: the last error is cleared.
+void Begin() { g_lastError = 0; }
+
+// Records err (0 keeps the cleared state); true when it is a failure.
+bool Failed(int err) {
+    if (err) g_lastError = err;
+    return err != 0;
+}
+
+struct ErrorTextEntry {
+    int number;
+    const char* text;
+};
+
+constexpr ErrorTextEntry kErrorTexts[] = {
+    {7, "Out of memory"},
+    {14, "Out of string space"},
+    {25, "Device fault"},
+    {27, "Out of paper"},
+    {52, "Bad file number"},
+    {53, "File not found"},
+    {57, "Device I/O error"},
+    {58, "File already exists"},
+    {61, "Disk is full"},
+    {62, "Input past end"},
+    {64, "Bad filename"},
+    {67, "Directory is full"},
+    {68, "Device unavailable"},
+    {70, "Write protect violation"},
+    {71, "Drive not ready"},
+    {72, "Disk media error"},
+    {73, "Network not installed"},
+    {74, "Rename across disks"},
+    {75, "Access denied"},
+    {76, "Path not found"},
+    {77, "Invalid drive spec"},
+    {78, "Too many handles"},
+    {79, "Bad FAT image"},
+    {80, "Invalid time data"},
+    {81, "Invalid date data"},
+    {82, "Invalid parameter"},
+    {83, "Buffer too small"},
+    {84, "Current directory renamed"},
+    {85, "Locking conflict"},
+    {86, "Sharing conflict"},
+    {87, "Read-only conflict"},
+    {100, "Insufficient number of elements"},
+};
+
+// ---- The " Can Not be Opened" box ----
+
+// Shows name + " Can Not be Opened" in a one-line box at row 10, waits for
+// a key and takes the box away again.
+void ShowCannotOpen(const std::string& name) {
+    std::string text = name + Msg(163);
+    if (text.size() > 74) text.resize(74);
+    const int width = static_cast<int>(text.size());
+    const int left = 40 - (width + 4) / 2;
+    const int right = left + width + 3;
+    SavedBlock saved = SaveRect(10, 1, 13, 80);
+    DrawFrame(10, left, 12, right, 2, Attr.Frame);
+    FillRect(11, left + 1, 11, right - 1, Attr.Normal);
+    PutText(text, 11, left + 2, Attr.Normal);
+    PaintRect(11, right + 1, 12, right + 2, ShadowAttr);
+    PaintRect(13, left + 2, 13, right + 2, ShadowAttr);
+    WaitKey();
+    RestoreRect(10, 1, 13, 80, saved);
+}
+
+// ---- Directory records ----
+
+void PutField(DirRecord& rec, int at, int width, std::string_view text) {
+    for (int i = 0; i < width; ++i)
+        rec[static_cast<std::size_t>(at + i)] =
+            static_cast<std::size_t>(i) < text.size() ? text[static_cast<std::size_t>(i)] : ' ';
+}
+
+DirRecord MakeDirRecord(const DosDirEntry& e) {
+    DirRecord rec;
+    rec.fill(' ');
+    std::size_t dot = e.name.find('.');
+    PutField(rec, 0, 8, std::string_view(e.name).substr(0, dot));
+    PutField(rec, 8, 3,
+             dot == std::string::npos ? std::string_view() : std::string_view(e.name).substr(dot + 1));
+    for (int i = 0; i < 4; ++i) rec[static_cast<std::size_t>(11 + i)] = static_cast<char>((e.size >> (8 * i)) & 0xFF);
+    char date[16];
+    std::snprintf(date, sizeof date, "%2d-%02d-%02d", e.written.month % 100, e.written.day % 100,
+                  e.written.year % 100);
+    PutField(rec, 15, 8, date);
+    const int hour = e.written.hour % 12 == 0 ? 12 : e.written.hour % 12;
+    char time[16];
+    std::snprintf(time, sizeof time, "%2d:%02d%c", hour, e.written.minute % 100,
+                  e.written.hour < 12 ? 'a' : 'p');
+    PutField(rec, 23, 6, time);
+    rec[29] = static_cast<char>(e.attributes);
+    return rec;
+}
+
+// The files (not directories) matching spec; records the error of a failed
+// search.
+bool FindFiles(const std::string& spec, std::vector<DosDirEntry>& found) {
+    return !Failed(DosFindFiles(spec, DosAttrAnyFile, found));
+}
+
+std::string PaddedName(const std::string& name) {
+    std::string s = name.substr(0, 12);
+    s.resize(12, ' ');
+    return s;
+}
+
+// ---- Stamps ----
+
+std::string_view Trimmed(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+// Splits text at any of seps into numbers of 1-4 digits; false when a
+// field is empty or not a number.
+bool SplitNumbers(std::string_view text, std::string_view seps, std::vector<int>& values,
+                  std::vector<int>* widths = nullptr) {
+    values.clear();
+    std::size_t at = 0;
+    while (true) {
+        std::size_t end = text.find_first_of(seps, at);
+        std::string_view field = Trimmed(text.substr(at, end == std::string_view::npos ? end : end - at));
+        if (field.empty() || field.size() > 4) return false;
+        int v = 0;
+        for (char c : field) {
+            if (c < '0' || c > '9') return false;
+            v = v * 10 + (c - '0');
+        }
+        values.push_back(v);
+        if (widths) widths->push_back(static_cast<int>(field.size()));
+        if (end == std::string_view::npos) return true;
+        at = end + 1;
+    }
+}
+
+int ParseTime(std::string_view text, DosDateTime& stamp) {
+    if (text == "*") {
+        DosDateTime now = DosNow();
+        stamp.hour = now.hour;
+        stamp.minute = now.minute;
+        stamp.second = now.second & ~1;
+        return DosOk;
+    }
+    std::vector<int> v;
+    if (!SplitNumbers(text, ":.", v) || v.size() > 3) return DosErrInvalidTime;
+    v.resize(3, 0);
+    if (v[0] > 23 || v[1] > 59 || v[2] > 59) return DosErrInvalidTime;
+    stamp.hour = v[0];
+    stamp.minute = v[1];
+    stamp.second = v[2] & ~1;
+    return DosOk;
+}
+
+int MonthLength(int month, int year) {
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && year % 4 == 0 ? 29 : days[month - 1];
+}
+
+int ParseDate(std::string_view text, DosDateTime& stamp) {
+    if (text == "*") {
+        DosDateTime now = DosNow();
+        stamp.year = now.year;
+        stamp.month = now.month;
+        stamp.day = now.day;
+        return DosOk;
+    }
+    std::vector<int> v, widths;
+    if (!SplitNumbers(text, "/-.", v, &widths) || v.size() != 3) return DosErrInvalidDate;
+    int year = v[2];
+    if (widths[2] == 2)
+        year += year >= 80 ? 1900 : 2000; // two-digit years of 1980-2079
+    else if (widths[2] != 4 || year < 1980 || year > 2099)
+        return DosErrInvalidDate;
+    if (v[0] < 1 || v[0] > 12 || v[1] < 1 || v[1] > MonthLength(v[0], year))
+        return DosErrInvalidDate;
+    stamp.year = year;
+    stamp.month = v[0];
+    stamp.day = v[1];
+    return DosOk;
+}
+
+// ---- Lines ----
+
+constexpr char CR = '\r';
+constexpr char LF = '\n';
+constexpr char CtrlZ = 26;
+
+bool ReadAt(int handle, long long position, std::string& out, std::size_t count) {
+    out.assign(count, '\0');
+    std::size_t got = 0;
+    if (Failed(DosSeek(handle, position)) || Failed(DosRead(handle, out.data(), count, got)))
+        return false;
+    out.resize(got);
+    return true;
+}
+
+} // namespace
+
+// ---- Existence tests and searches ----
+
+bool FileExists(const std::string& name) {
+    Begin();
+    std::vector<DosDirEntry> found;
+    return FindFiles(name, found) && !found.empty();
+}
+
+long long CountMatches(const std::string& spec) {
+    Begin();
+    std::vector<DosDirEntry> found;
+    FindFiles(spec, found);
+    return static_cast<long long>(found.size());
+}
+
+std::vector<std::string> ListFiles(const std::string& spec) {
+    Begin();
+    std::vector<DosDirEntry> found;
+    FindFiles(spec, found);
+    std::vector<std::string> names;
+    names.reserve(found.size());
+    for (const DosDirEntry& e : found) names.push_back(PaddedName(e.name));
+    return names;
+}
+
+long long ListFiles(const std::string& spec, char* block, long long fields) {
+    std::vector<std::string> names = ListFiles(spec);
+    if (!block || fields <= 0) return 0;
+    const long long n = std::min<long long>(fields, static_cast<long long>(names.size()));
+    for (long long i = 0; i < n; ++i) std::memcpy(block + i * 12, names[static_cast<std::size_t>(i)].data(), 12);
+    return n;
+}
+
+std::vector<DirRecord> ReadDirectory(const std::string& spec, uint32_t& totalSize) {
+    Begin();
+    std::vector<DosDirEntry> found;
+    std::vector<DirRecord> records;
+    if (!FindFiles(spec, found)) return records;
+    records.reserve(found.size());
+    for (const DosDirEntry& e : found) {
+        records.push_back(MakeDirRecord(e));
+        totalSize += e.size;
+    }
+    return records;
+}
+
+uint32_t DirRecordSize(const DirRecord& record) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(record[static_cast<std::size_t>(11 + i)]);
+    return v;
+}
+
+std::string DirRecordName(const DirRecord& record) {
+    std::string name;
+    for (int i = 0; i < 8; ++i)
+        if (record[static_cast<std::size_t>(i)] != ' ') name.push_back(record[static_cast<std::size_t>(i)]);
+    std::string ext;
+    for (int i = 8; i < 11; ++i)
+        if (record[static_cast<std::size_t>(i)] != ' ') ext.push_back(record[static_cast<std::size_t>(i)]);
+    return ext.empty() ? name : name + "." + ext;
+}
+
+// ---- Opening and closing ----
+
+int OpenFile(const std::string& name) {
+    Begin();
+    int handle = -1;
+    Failed(DosOpen(name, DosOpenMode::ReadWrite, handle));
+    return handle;
+}
+
+int OpenShared(const std::string& name) {
+    Begin();
+    int handle = -1;
+    Failed(DosOpen(name, DosOpenMode::DenyWrite, handle));
+    return handle;
+}
+
+int OpenConfigured(const std::string& name) {
+    int handle = ManagerConfig.FileSharing ? OpenShared(name) : OpenFile(name);
+    if (handle > 0) return handle;
+    const int err = g_lastError;
+    ShowCannotOpen(name);
+    g_lastError = err;
+    return 0;
+}
+
+void CloseFile(int handle) {
+    Begin();
+    Failed(DosClose(handle));
+}
+
+// ---- Whole files ----
+
+void CreateFile(const std::string& name) {
+    Begin();
+    int handle = -1;
+    if (Failed(DosCreate(name, handle))) return;
+    Failed(DosClose(handle));
+}
+
+void DeleteFile(const std::string& name) {
+    Begin();
+    Failed(DosDelete(name));
+}
+
+void RenameFile(const std::string& oldName, const std::string& newName) {
+    Begin();
+    Failed(DosRename(oldName, newName));
+}
+
+void ReplaceFile(const std::string& oldName, const std::string& newName) {
+    Begin();
+    Failed(DosReplace(oldName, newName));
+}
+
+long long FileSize(const std::string& name) {
+    Begin();
+    std::vector<DosDirEntry> found;
+    if (!FindFiles(name, found)) return -1;
+    if (found.empty()) {
+        Failed(DosErrFileNotFound);
+        return -1;
+    }
+    return found.front().size;
+}
+
+long long CountLines(const std::string& name, int bufferSize) {
+    Begin();
+    if (bufferSize < 256) {
+        Failed(DosErrBufferTooSmall);
+        return -1;
+    }
+    int handle = -1;
+    if (Failed(DosOpen(name, DosOpenMode::Read, handle))) return -1;
+    std::string buffer(static_cast<std::size_t>(bufferSize), '\0');
+    long long crs = 0;
+    int lastNotLf = -1; // the last byte that is not a LF, -1 before any
+    while (true) {
+        std::size_t got = 0;
+        if (Failed(DosRead(handle, buffer.data(), buffer.size(), got))) {
+            DosClose(handle);
+            return -1;
+        }
+        for (std::size_t i = 0; i < got; ++i) {
+            if (buffer[i] == CR) ++crs;
+            if (buffer[i] != LF) lastNotLf = static_cast<unsigned char>(buffer[i]);
+        }
+        if (got < buffer.size()) break;
+    }
+    Failed(DosClose(handle));
+    return crs + (lastNotLf >= 0 && lastNotLf != CR ? 1 : 0);
+}
+
+void ReadWholeFile(const std::string& name, void* area, std::size_t recordLength,
+                   long long recordCount) {
+    Begin();
+    if (!area || recordCount < 0 ||
+        (recordLength > 0 &&
+         static_cast<unsigned long long>(recordCount) > std::numeric_limits<std::size_t>::max() / recordLength)) {
+        Failed(DosErrInvalidParameter);
+        return;
+    }
+    const std::size_t want = recordLength * static_cast<std::size_t>(recordCount);
+    int handle = -1;
+    if (Failed(DosOpen(name, DosOpenMode::Read, handle))) return;
+    std::size_t got = 0;
+    int err = DosRead(handle, area, want, got);
+    DosClose(handle);
+    if (!Failed(err) && got < want) Failed(DosErrInputPastEnd);
+}
+
+void SetFileStamp(const std::string& name, std::string_view timeText, std::string_view dateText) {
+    Begin();
+    if (name.empty() || name.size() > 64) {
+        Failed(DosErrBadFileName);
+        return;
+    }
+    timeText = Trimmed(timeText);
+    dateText = Trimmed(dateText);
+    DosDateTime wanted;
+    if (!timeText.empty() && Failed(ParseTime(timeText, wanted))) return;
+    if (!dateText.empty() && Failed(ParseDate(dateText, wanted))) return;
+    int handle = -1;
+    if (Failed(DosOpen(name, DosOpenMode::Write, handle))) return;
+    DosDateTime stamp;
+    int err = DosGetStamp(handle, stamp);
+    if (!err) {
+        if (!timeText.empty()) {
+            stamp.hour = wanted.hour;
+            stamp.minute = wanted.minute;
+            stamp.second = wanted.second;
+        }
+        if (!dateText.empty()) {
+            stamp.year = wanted.year;
+            stamp.month = wanted.month;
+            stamp.day = wanted.day;
+        }
+        err = DosSetStamp(handle, stamp);
+    }
+    int closeErr = DosClose(handle);
+    Failed(err ? err : closeErr);
+}
+
+// ---- Reading and writing through a handle ----
+
+std::string ReadLine(int handle, int bufferWidth) {
+    Begin();
+    if (bufferWidth < 1) {
+        Failed(handle > 0 ? DosErrInvalidParameter : DosErrBadFileNumber);
+        return {};
+    }
+    long long start = 0;
+    if (Failed(DosTell(handle, start))) return {};
+    const auto width = static_cast<std::size_t>(bufferWidth);
+    std::string data;
+    // One byte beyond the buffer tells a line of exactly its width from a longer one.
+    if (!ReadAt(handle, start, data, width + 1)) return {};
+    if (data.empty()) {
+        Failed(DosErrInputPastEnd);
+        return {};
+    }
+    const std::size_t cr = data.find(CR);
+    if (cr != std::string::npos && cr <= width) {
+        std::string line = data.substr(0, cr);
+        long long next = start + static_cast<long long>(cr) + 1;
+        std::string after;
+        if (cr + 1 < data.size()) after = data.substr(cr + 1, 1);
+        else if (!ReadAt(handle, next, after, 1)) return line;
+        if (!after.empty() && after[0] == LF) ++next; // a lone CR keeps the byte after it
+        Failed(DosSeek(handle, next));
+        return line;
+    }
+    if (data.size() <= width) { // the last line, without CR
+        Failed(DosSeek(handle, start + static_cast<long long>(data.size())));
+        if (data.back() == CtrlZ) data.pop_back();
+        if (data.empty()) Failed(DosErrInputPastEnd);
+        return data;
+    }
+    data.resize(width);
+    Failed(DosSeek(handle, start + static_cast<long long>(width)));
+    Failed(DosErrBufferTooSmall);
+    return data;
+}
+
+void WriteText(int handle, std::string_view text) {
+    Begin();
+    std::size_t written = 0;
+    if (!Failed(DosWrite(handle, text.data(), text.size(), written)) && written < text.size())
+        Failed(DosErrDiskFull);
+}
+
+void ReadBlock(int handle, void* buffer, std::size_t size) {
+    Begin();
+    std::size_t got = 0;
+    if (!buffer && size > 0) {
+        Failed(DosErrInvalidParameter);
+        return;
+    }
+    if (!Failed(DosRead(handle, buffer, size, got)) && got < size) Failed(DosErrInputPastEnd);
+}
+
+namespace {
+
+// Seeks to record n of records `length` bytes long; false after an error.
+bool SeekRecord(int handle, std::size_t length, long long recordNumber) {
+    if (handle <= 0) return !Failed(DosErrBadFileNumber);
+    if (length == 0) return !Failed(DosErrBufferTooSmall);
+    if (recordNumber < 1 ||
+        static_cast<unsigned long long>(recordNumber - 1) >
+            static_cast<unsigned long long>(std::numeric_limits<long long>::max()) / length)
+        return !Failed(DosErrInvalidParameter);
+    return !Failed(DosSeek(handle, (recordNumber - 1) * static_cast<long long>(length)));
+}
+
+} // namespace
+
+void ReadRecord(int handle, void* buffer, std::size_t length, long long recordNumber) {
+    Begin();
+    if (!SeekRecord(handle, length, recordNumber)) return;
+    std::size_t got = 0;
+    if (!Failed(DosRead(handle, buffer, length, got)) && got < length) Failed(DosErrInputPastEnd);
+}
+
+void WriteRecord(int handle, const void* buffer, std::size_t length, long long recordNumber) {
+    Begin();
+    if (!SeekRecord(handle, length, recordNumber)) return;
+    std::size_t written = 0;
+    if (!Failed(DosWrite(handle, buffer, length, written)) && written < length)
+        Failed(DosErrDiskFull);
+}
+
+void SeekFile(int handle, long long position) {
+    Begin();
+    Failed(DosSeek(handle, position));
+}
+
+long long FilePosition(int handle) {
+    Begin();
+    long long pos = -1;
+    Failed(DosTell(handle, pos));
+    return pos;
+}
+
+long long FileLength(int handle) {
+    Begin();
+    long long len = -1;
+    Failed(DosLength(handle, len));
+    return len;
+}
+
+// ---- Drives and directories ----
+
+int CurrentDrive() {
+    Begin();
+    return DosCurrentDrive();
+}
+
+std::string CurrentDir(char driveLetter) {
+    Begin();
+    std::string dir;
+    Failed(DosCurrentDir(driveLetter, dir));
+    return dir;
+}
+
+void ChangeDir(const std::string& path) {
+    Begin();
+    Failed(DosChangeDir(path));
+}
+
+// ---- Names and errors ----
+
+bool ValidFileName(std::string_view text) {
+    if (text.empty() || text.size() > 64) return false;
+    static constexpr std::string_view refused = "\"/[]*?|<>+=;,";
+    bool dotInPart = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const char before = i > 0 ? text[i - 1] : '\0';
+        if (static_cast<unsigned char>(c) < 33 || refused.find(c) != std::string_view::npos)
+            return false;
+        if (c == ':') {
+            const bool letter = (before >= 'A' && before <= 'Z') || (before >= 'a' && before <= 'z');
+            if (i != 1 || !letter) return false;
+        }
+        if (c == '\\') {
+            if (before == '\\') return false;
+            dotInPart = false;
+        }
+        if (c == '.') {
+            if (i == 0 || before == '\\' || before == ':' || dotInPart) return false;
+            dotInPart = true;
+        }
+    }
+    return text.back() != ':' && text.back() != '\\';
+}
+
+bool ErrorOccurred() { return g_lastError != 0; }
+
+int LastError() { return g_lastError; }
+
+std::string ErrorText(int number) {
+    if (number >= 128) number = 127;
+    for (const ErrorTextEntry& e : kErrorTexts)
+        if (e.number == number) return e.text;
+    return "Undefined error";
+}

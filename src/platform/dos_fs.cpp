@@ -1,0 +1,734 @@
+// DOS paths, names, attributes, sharing and error numbers over the host's
+// POSIX file system. See dos_fs.h for the rules.
+
+#include "platform/dos_fs.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace {
+
+// ---- Names ----
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+std::string UpperText(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = Upper(c);
+    return out;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool HasWildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+
+// Characters DOS allows in a name part.
+bool DosNameChar(char ch) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c <= 32 || c >= 127) return false;
+    static constexpr std::string_view refused = "\"*+,/:;<=>?[\\]|.";
+    return refused.find(ch) == std::string_view::npos;
+}
+
+// The upper-case 8.3 form of a host name; false when it does not fit.
+bool DosShortName(std::string_view host, std::string& out) {
+    std::size_t dot = host.find('.');
+    std::string_view base = host.substr(0, dot);
+    std::string_view ext = dot == std::string_view::npos ? std::string_view() : host.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+    if (dot != std::string_view::npos && ext.empty()) return false;
+    if (!std::all_of(base.begin(), base.end(), DosNameChar)) return false;
+    if (!std::all_of(ext.begin(), ext.end(), DosNameChar)) return false;
+    out = UpperText(host);
+    return true;
+}
+
+// A name or pattern as the 11 characters of the DOS directory form: name
+// blank-padded to 8, extension to 3, "*" filling the rest of its field
+// with "?".
+std::string ElevenCharForm(std::string_view s) {
+    std::string out(11, ' ');
+    std::size_t dot = s.find('.');
+    auto fill = [&](std::string_view part, std::size_t at, std::size_t width) {
+        for (std::size_t i = 0; i < part.size() && i < width; ++i) {
+            if (part[i] == '*') {
+                std::fill(out.begin() + static_cast<long>(at + i),
+                          out.begin() + static_cast<long>(at + width), '?');
+                return;
+            }
+            out[at + i] = Upper(part[i]);
+        }
+    };
+    fill(s.substr(0, dot), 0, 8);
+    if (dot != std::string_view::npos) fill(s.substr(dot + 1), 8, 3);
+    return out;
+}
+
+// ---- Drives ----
+
+std::string CanonicalDir(const std::string& path) {
+    char buf[PATH_MAX];
+    if (::realpath(path.c_str(), buf)) return buf;
+    std::string p = path;
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    return p;
+}
+
+// The host directory of a drive; empty when the drive is not mapped.
+std::string DriveRoot(char letter) {
+    letter = Upper(letter);
+    if (letter < 'A' || letter > 'Z') return {};
+    std::string var = std::string("TARN_DRIVE_") + letter;
+    const char* v = std::getenv(var.c_str());
+    if (v && *v) return CanonicalDir(v);
+    return letter == 'C' ? std::string("/") : std::string();
+}
+
+bool Inside(const std::string& path, const std::string& root) {
+    if (root == "/") return !path.empty() && path[0] == '/';
+    return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                            path[root.size()] == '/');
+}
+
+std::string HostCwd() {
+    char buf[PATH_MAX];
+    if (::getcwd(buf, sizeof buf)) return buf;
+    return "/";
+}
+
+// The remembered current directories of drives other than the current one
+// (host paths; empty means the drive's root).
+std::string g_driveDirs[26];
+
+char DriveOfHostPath(const std::string& path) {
+    char best = 0;
+    std::size_t bestLen = 0;
+    for (char d = 'A'; d <= 'Z'; ++d) {
+        std::string root = DriveRoot(d);
+        if (root.empty() || !Inside(path, root)) continue;
+        if (best == 0 || root.size() > bestLen) {
+            best = d;
+            bestLen = root.size();
+        }
+    }
+    return best;
+}
+
+std::string DriveCurrentHostDir(char drive, const std::string& root) {
+    if (drive == DosCurrentDrive()) return HostCwd();
+    const std::string& d = g_driveDirs[drive - 'A'];
+    if (!d.empty() && Inside(d, root)) return d;
+    return root;
+}
+
+// ---- Case-insensitive lookup, with a small index per directory so that
+// looking up many names in one directory stays linear ----
+
+struct DirIndex {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec mtime{};
+    std::unordered_map<std::string, std::string> byUpper; // upper name -> host name
+};
+
+std::map<std::string, DirIndex> g_indexes;
+
+bool SameStamp(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+const DirIndex* IndexOf(const std::string& dir) {
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+    auto it = g_indexes.find(dir);
+    if (it != g_indexes.end() && it->second.dev == st.st_dev && it->second.ino == st.st_ino &&
+        SameStamp(it->second.mtime, st.st_mtim))
+        return &it->second;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return nullptr;
+    if (g_indexes.size() >= 32) g_indexes.clear();
+    DirIndex& idx = g_indexes[dir];
+    idx = DirIndex{st.st_dev, st.st_ino, st.st_mtim, {}};
+    while (dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        auto [slot, added] = idx.byUpper.emplace(UpperText(name), name);
+        if (!added && name < slot->second) slot->second = name; // the same host name every time
+    }
+    ::closedir(d);
+    return &idx;
+}
+
+std::string Join(const std::string& dir, const std::string& name) {
+    return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
+// The host name of part inside dir: exact match first, then without regard
+// to case. Empty when there is none.
+std::string FindPart(const std::string& dir, const std::string& part) {
+    struct stat st;
+    if (::lstat(Join(dir, part).c_str(), &st) == 0) return part;
+    const DirIndex* idx = IndexOf(dir);
+    if (!idx) return {};
+    auto it = idx->byUpper.find(UpperText(part));
+    return it == idx->byUpper.end() ? std::string() : it->second;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+struct Resolved {
+    char drive = 0;
+    std::string root;
+    std::string host;     // the host path
+    std::string lastPart; // the last part as written
+    bool exists = false;
+};
+
+std::vector<std::string> SplitParts(std::string_view rest) {
+    std::vector<std::string> parts;
+    std::string cur;
+    for (char c : rest) {
+        if (IsSeparator(c)) {
+            if (!cur.empty()) parts.push_back(cur);
+            cur.clear();
+        } else {
+            cur.push_back(c);
+        }
+    }
+    if (!cur.empty()) parts.push_back(cur);
+    return parts;
+}
+
+// Turns a DOS name into a host path, part by part. A missing last part is
+// an error (53) unless forCreate; a missing directory on the way is 76.
+int Resolve(const std::string& name, bool forCreate, Resolved& r) {
+    if (name.empty() || name.find('\0') != std::string::npos) return DosErrBadFileName;
+    std::string_view rest = name;
+    r.drive = DosCurrentDrive();
+    if (rest.size() >= 2 && rest[1] == ':') {
+        char d = Upper(rest[0]);
+        if (d < 'A' || d > 'Z') return DosErrBadFileName;
+        r.drive = d;
+        rest.remove_prefix(2);
+    }
+    if (rest.find(':') != std::string_view::npos) return DosErrBadFileName;
+    r.root = DriveRoot(r.drive);
+    if (r.root.empty()) return DosErrInvalidDrive;
+    std::string cur = (!rest.empty() && IsSeparator(rest[0]))
+                          ? r.root
+                          : DriveCurrentHostDir(r.drive, r.root);
+    std::vector<std::string> parts = SplitParts(rest);
+    r.exists = true;
+    r.lastPart.clear();
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
+        const bool last = i + 1 == parts.size();
+        if (part.size() > NAME_MAX) return DosErrBadFileName;
+        if (part == ".") continue;
+        if (part == "..") {
+            if (cur != r.root && Inside(cur, r.root)) {
+                std::size_t slash = cur.rfind('/');
+                cur = slash == 0 ? std::string("/") : cur.substr(0, slash);
+            }
+            continue;
+        }
+        if (!last && HasWildcard(part)) return DosErrPathNotFound;
+        if (!last && !IsDirectory(cur)) return DosErrPathNotFound;
+        std::string found = IsDirectory(cur) ? FindPart(cur, part) : std::string();
+        if (found.empty()) {
+            if (!last) return DosErrPathNotFound;
+            if (!IsDirectory(cur)) return DosErrPathNotFound;
+            r.exists = false;
+            r.lastPart = part;
+            r.host = Join(cur, part);
+            return forCreate ? DosOk : DosErrFileNotFound;
+        }
+        if (last) r.lastPart = part;
+        cur = Join(cur, found);
+    }
+    r.host = cur;
+    return DosOk;
+}
+
+// ---- Handles ----
+
+std::vector<int> g_fds; // handle n is g_fds[n - 1]; -1 for a free slot
+
+int NewHandle(int fd) {
+    for (std::size_t i = 0; i < g_fds.size(); ++i)
+        if (g_fds[i] < 0) {
+            g_fds[i] = fd;
+            return static_cast<int>(i + 1);
+        }
+    g_fds.push_back(fd);
+    return static_cast<int>(g_fds.size());
+}
+
+int FdOf(int handle) {
+    if (handle <= 0 || static_cast<std::size_t>(handle) > g_fds.size()) return -1;
+    return g_fds[static_cast<std::size_t>(handle) - 1];
+}
+
+// ---- Sharing locks ----
+
+flock WholeFile(short type) {
+    flock fl{};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0; // to the end, however far the file grows
+    return fl;
+}
+
+bool LocksUnsupported(int e) { return e == EINVAL || e == ENOLCK || e == EOPNOTSUPP; }
+
+// True when another open file description holds a sharing lock on the file.
+bool DeniedWrite(int fd) {
+    flock fl = WholeFile(F_WRLCK);
+    if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
+    return fl.l_type != F_UNLCK;
+}
+
+// Takes the deny-write lock: first as an exclusive lock, which fails while
+// anyone else holds the file the same way, then turned into the shared lock
+// in one step.
+int TakeDenyWrite(int fd) {
+    flock ex = WholeFile(F_WRLCK);
+    if (::fcntl(fd, F_OFD_SETLK, &ex) != 0) {
+        if (LocksUnsupported(errno)) return DosOk;
+        return DosErrSharingConflict;
+    }
+    flock sh = WholeFile(F_RDLCK);
+    if (::fcntl(fd, F_OFD_SETLK, &sh) != 0 && !LocksUnsupported(errno))
+        return DosErrSharingConflict;
+    return DosOk;
+}
+
+bool ReadOnlyMode(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
+
+// ---- Errors ----
+
+struct ErrnoEntry {
+    int hostErrno;
+    int number;
+};
+
+constexpr ErrnoEntry kErrnoTable[] = {
+    {ENOENT, DosErrFileNotFound},
+    {ENOTDIR, DosErrPathNotFound},
+    {ELOOP, DosErrPathNotFound},
+    {ENAMETOOLONG, DosErrBadFileName},
+    {EMFILE, DosErrTooManyHandles},
+    {ENFILE, DosErrTooManyHandles},
+    {EACCES, DosErrAccessDenied},
+    {EPERM, DosErrAccessDenied},
+    {EISDIR, DosErrAccessDenied},
+    {EEXIST, DosErrFileExists},
+    {ENOTEMPTY, DosErrAccessDenied},
+    {EBADF, DosErrBadFileNumber},
+    {EXDEV, DosErrRenameAcrossDisks},
+    {ENOSPC, DosErrDiskFull},
+    {EDQUOT, DosErrDiskFull},
+    {EFBIG, DosErrDiskFull},
+    {EROFS, DosErrWriteProtect},
+    {EIO, DosErrDeviceIo},
+    {ENXIO, DosErrDeviceUnavailable},
+    {ENODEV, DosErrDeviceUnavailable},
+    {ENOMEDIUM, DosErrNotReady},
+    {EMEDIUMTYPE, DosErrMediaError},
+    {EAGAIN, DosErrSharingConflict},
+    {ETXTBSY, DosErrSharingConflict},
+    {EDEADLK, DosErrLockingConflict},
+    {ENOLCK, DosErrLockingConflict},
+    {ENOMEM, DosErrOutOfMemory},
+    {ENONET, 73},
+    {ENETDOWN, 73},
+    {EHOSTDOWN, DosErrNotReady},
+    {ESTALE, DosErrNotReady},
+};
+
+int LastHostError() { return DosErrorFromErrno(errno); }
+
+int OpenFlags(DosOpenMode mode) {
+    int base = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    switch (mode) {
+    case DosOpenMode::Read: return base | O_RDONLY;
+    case DosOpenMode::Write: return base | O_WRONLY;
+    default: return base | O_RDWR;
+    }
+}
+
+// Refuses anything but a regular file (a FIFO or device would block or
+// misbehave) and puts the descriptor back into blocking mode.
+int CheckRegular(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return LastHostError();
+    if (!S_ISREG(st.st_mode)) return DosErrAccessDenied;
+    int fl = ::fcntl(fd, F_GETFL);
+    if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    return DosOk;
+}
+
+void CloseQuietly(int fd) {
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
+}
+
+DosDateTime FromTime(time_t t) {
+    tm local{};
+    ::localtime_r(&t, &local);
+    return DosDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                       local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+bool FindFilter(const struct stat& st, uint8_t attributes, uint8_t& attr) {
+    if (S_ISDIR(st.st_mode)) {
+        attr = DosAttrDirectory;
+        return (attributes & DosAttrDirectory) != 0;
+    }
+    if (!S_ISREG(st.st_mode)) return false;
+    attr = DosAttrArchive | (ReadOnlyMode(st) ? DosAttrReadOnly : 0);
+    return true;
+}
+
+DosDirEntry EntryFor(const std::string& dosName, const struct stat& st, uint8_t attr) {
+    DosDirEntry e;
+    e.name = dosName;
+    e.size = st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+    e.written = FromTime(st.st_mtim.tv_sec);
+    e.attributes = attr;
+    return e;
+}
+
+// The directory part of a spec (with its drive) and the pattern after it.
+void SplitSpec(const std::string& spec, std::string& dirPart, std::string& pattern) {
+    std::size_t cut = spec.find_last_of("\\/");
+    if (cut == std::string::npos)
+        cut = (spec.size() >= 2 && spec[1] == ':') ? 1 : std::string::npos;
+    dirPart = cut == std::string::npos ? std::string() : spec.substr(0, cut + 1);
+    pattern = cut == std::string::npos ? spec : spec.substr(cut + 1);
+}
+
+int ResolveDirectory(const std::string& dirPart, std::string& host) {
+    Resolved r;
+    // A bare drive or an empty part names the drive's current directory.
+    std::string path = dirPart.empty() ? std::string(".") : dirPart;
+    if (path.size() == 2 && path[1] == ':') path += '.';
+    int err = Resolve(path, false, r);
+    if (err == DosErrFileNotFound) return DosErrPathNotFound;
+    if (err) return err;
+    if (!IsDirectory(r.host)) return DosErrPathNotFound;
+    host = r.host;
+    return DosOk;
+}
+
+} // namespace
+
+int DosErrorFromErrno(int hostErrno) {
+    for (const ErrnoEntry& e : kErrnoTable)
+        if (e.hostErrno == hostErrno) return e.number;
+    return DosErrUndefined;
+}
+
+bool DosWildcardMatch(const std::string& pattern, const std::string& name) {
+    std::string p = ElevenCharForm(pattern);
+    std::string n = ElevenCharForm(name);
+    for (int i = 0; i < 11; ++i)
+        if (p[i] != '?' && p[i] != n[i]) return false;
+    return true;
+}
+
+int DosFindFiles(const std::string& spec, uint8_t attributes, std::vector<DosDirEntry>& found) {
+    found.clear();
+    if (spec.empty() || spec.find('\0') != std::string::npos) return DosErrBadFileName;
+    std::string dirPart, pattern, dir;
+    SplitSpec(spec, dirPart, pattern);
+    if (int err = ResolveDirectory(dirPart, dir)) return err;
+    if (pattern.empty() || pattern == "." || pattern == "..") return DosOk;
+    if (!HasWildcard(pattern)) {
+        // A name given in full is found whatever its length.
+        std::string host = FindPart(dir, pattern);
+        struct stat st;
+        uint8_t attr = 0;
+        if (!host.empty() && ::stat(Join(dir, host).c_str(), &st) == 0 &&
+            FindFilter(st, attributes, attr))
+            found.push_back(EntryFor(UpperText(host), st, attr));
+        return DosOk;
+    }
+    const DirIndex* idx = IndexOf(dir);
+    if (!idx) return DosErrPathNotFound;
+    for (const auto& [upper, host] : idx->byUpper) {
+        std::string shortName;
+        if (!DosShortName(host, shortName) || !DosWildcardMatch(pattern, shortName)) continue;
+        // Of names differing only in case the index keeps the byte-smallest,
+        // which is the one written in capitals when there is one.
+        struct stat st;
+        if (::stat(Join(dir, host).c_str(), &st) != 0) continue;
+        uint8_t attr = 0;
+        if (FindFilter(st, attributes, attr)) found.push_back(EntryFor(shortName, st, attr));
+    }
+    std::sort(found.begin(), found.end(),
+              [](const DosDirEntry& a, const DosDirEntry& b) { return a.name < b.name; });
+    return DosOk;
+}
+
+int DosHostPath(const std::string& name, bool forCreate, std::string& hostPath) {
+    Resolved r;
+    int err = Resolve(name, forCreate, r);
+    hostPath = r.host;
+    return err;
+}
+
+int DosOpen(const std::string& name, DosOpenMode mode, int& handle) {
+    handle = -1;
+    Resolved r;
+    if (int err = Resolve(name, false, r)) return err;
+    if (HasWildcard(r.lastPart)) return DosErrBadFileName;
+    const bool writing = mode != DosOpenMode::Read;
+    struct stat st;
+    if (::stat(r.host.c_str(), &st) != 0) return LastHostError();
+    if (S_ISDIR(st.st_mode)) return DosErrAccessDenied;
+    if (writing && ReadOnlyMode(st)) return DosErrAccessDenied;
+    int fd = ::open(r.host.c_str(), OpenFlags(mode));
+    if (fd < 0) return LastHostError();
+    int err = CheckRegular(fd);
+    if (!err && mode == DosOpenMode::DenyWrite) err = TakeDenyWrite(fd);
+    else if (!err && writing && DeniedWrite(fd)) err = DosErrSharingConflict;
+    if (err) {
+        CloseQuietly(fd);
+        return err;
+    }
+    handle = NewHandle(fd);
+    return DosOk;
+}
+
+int DosCreate(const std::string& name, int& handle) {
+    handle = -1;
+    Resolved r;
+    if (int err = Resolve(name, true, r)) return err;
+    if (r.lastPart.empty()) return DosErrAccessDenied; // a directory, or a drive's root
+    if (HasWildcard(r.lastPart)) return DosErrBadFileName;
+    struct stat st;
+    if (r.exists && ::stat(r.host.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return DosErrAccessDenied;
+        if (ReadOnlyMode(st)) return DosErrReadOnlyConflict;
+    }
+    int fd = ::open(r.host.c_str(), OpenFlags(DosOpenMode::ReadWrite) | O_CREAT, 0666);
+    if (fd < 0) {
+        int e = errno;
+        if (e == ENOSPC && !r.exists) return DosErrDirectoryFull;
+        if (e == EACCES && r.exists) return DosErrReadOnlyConflict;
+        return DosErrorFromErrno(e);
+    }
+    int err = CheckRegular(fd);
+    if (!err && DeniedWrite(fd)) err = DosErrSharingConflict;
+    if (!err && ::ftruncate(fd, 0) != 0) err = LastHostError();
+    if (err) {
+        CloseQuietly(fd);
+        return err;
+    }
+    handle = NewHandle(fd);
+    return DosOk;
+}
+
+int DosClose(int handle) {
+    int fd = FdOf(handle);
+    if (fd < 0) return DosErrBadFileNumber;
+    g_fds[static_cast<std::size_t>(handle) - 1] = -1;
+    return ::close(fd) == 0 || errno == EINTR ? DosOk : LastHostError();
+}
+
+int DosRead(int handle, void* buffer, std::size_t count, std::size_t& got) {
+    got = 0;
+    int fd = FdOf(handle);
+    if (fd < 0) return DosErrBadFileNumber;
+    auto* p = static_cast<char*>(buffer);
+    while (got < count) {
+        ssize_t n = ::read(fd, p + got, count - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return LastHostError();
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return DosOk;
+}
+
+int DosWrite(int handle, const void* buffer, std::size_t count, std::size_t& written) {
+    written = 0;
+    int fd = FdOf(handle);
+    if (fd < 0) return DosErrBadFileNumber;
+    const auto* p = static_cast<const char*>(buffer);
+    while (written < count) {
+        ssize_t n = ::write(fd, p + written, count - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return LastHostError();
+        if (n == 0) break;
+        written += static_cast<std::size_t>(n);
+    }
+    return DosOk;
+}
+
+int DosSeek(int handle, long long position) {
+    int fd = FdOf(handle);
+    if (fd < 0) return DosErrBadFileNumber;
+    if (position < 0) return DosErrDeviceIo; // a seek error
+    return ::lseek(fd, static_cast<off_t>(position), SEEK_SET) < 0 ? LastHostError() : DosOk;
+}
+
+int DosTell(int handle, long long& position) {
+    position = -1;
+    int fd = FdOf(handle);
+    if (fd < 0) return DosErrBadFileNumber;
+    off_t at = ::lseek(fd, 0, SEEK_CUR);
+    if (at < 0) return LastHostError();
+    position = at;
+    return DosOk;
+}
+
+int DosLength(int handle, long long& length) {
+    length = -1;
+    int fd = FdOf(handle);
+    if (fd < 0) return DosErrBadFileNumber;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return LastHostError();
+    length = st.st_size;
+    return DosOk;
+}
+
+int DosGetStamp(int handle, DosDateTime& written) {
+    int fd = FdOf(handle);
+    if (fd < 0) return DosErrBadFileNumber;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return LastHostError();
+    written = FromTime(st.st_mtim.tv_sec);
+    return DosOk;
+}
+
+int DosSetStamp(int handle, const DosDateTime& w) {
+    int fd = FdOf(handle);
+    if (fd < 0) return DosErrBadFileNumber;
+    tm local{};
+    local.tm_year = w.year - 1900;
+    local.tm_mon = w.month - 1;
+    local.tm_mday = w.day;
+    local.tm_hour = w.hour;
+    local.tm_min = w.minute;
+    local.tm_sec = w.second;
+    local.tm_isdst = -1;
+    time_t t = ::mktime(&local);
+    if (t == static_cast<time_t>(-1)) return DosErrInvalidDate;
+    timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = t;
+    times[1].tv_nsec = 0;
+    return ::futimens(fd, times) == 0 ? DosOk : LastHostError();
+}
+
+int DosDelete(const std::string& name) {
+    Resolved r;
+    if (int err = Resolve(name, false, r)) return err;
+    if (HasWildcard(r.lastPart)) return DosErrBadFileName;
+    struct stat st;
+    if (::lstat(r.host.c_str(), &st) != 0) return LastHostError();
+    if (S_ISDIR(st.st_mode)) return DosErrAccessDenied;
+    if (S_ISREG(st.st_mode) && ReadOnlyMode(st)) return DosErrAccessDenied;
+    return ::unlink(r.host.c_str()) == 0 ? DosOk : LastHostError();
+}
+
+namespace {
+
+// Resolves both names of a rename; the new one may not exist yet.
+int ResolvePair(const std::string& oldName, const std::string& newName, Resolved& from,
+                Resolved& to) {
+    if (int err = Resolve(oldName, false, from)) return err;
+    if (int err = Resolve(newName, true, to)) return err;
+    if (from.drive != to.drive) return DosErrRenameAcrossDisks;
+    if (HasWildcard(from.lastPart) || HasWildcard(to.lastPart)) return DosErrBadFileName;
+    if (from.lastPart.empty() || to.lastPart.empty()) return DosErrAccessDenied;
+    return DosOk;
+}
+
+std::string ParentOf(const std::string& host) {
+    std::size_t slash = host.rfind('/');
+    return slash == 0 ? std::string("/") : host.substr(0, slash);
+}
+
+} // namespace
+
+int DosRename(const std::string& oldName, const std::string& newName) {
+    Resolved from, to;
+    if (int err = ResolvePair(oldName, newName, from, to)) return err;
+    std::string target = to.host;
+    if (to.exists) {
+        // Only the file itself may stand under the new name: a change of case.
+        if (to.host != from.host) return DosErrFileExists;
+        target = Join(ParentOf(to.host), to.lastPart);
+        if (target == from.host) return DosOk;
+    }
+    if (::renameat2(AT_FDCWD, from.host.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return DosOk;
+    if (errno != EINVAL && errno != ENOSYS) return LastHostError();
+    // File systems without the no-replace rename: test, then rename.
+    struct stat st;
+    if (::lstat(target.c_str(), &st) == 0) return DosErrFileExists;
+    return ::rename(from.host.c_str(), target.c_str()) == 0 ? DosOk : LastHostError();
+}
+
+int DosReplace(const std::string& oldName, const std::string& newName) {
+    Resolved from, to;
+    if (int err = ResolvePair(oldName, newName, from, to)) return err;
+    struct stat st;
+    if (to.exists && ::stat(to.host.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return DosErrAccessDenied;
+        if (ReadOnlyMode(st)) return DosErrReadOnlyConflict;
+    }
+    return ::rename(from.host.c_str(), to.host.c_str()) == 0 ? DosOk : LastHostError();
+}
+
+char DosCurrentDrive() {
+    char d = DriveOfHostPath(HostCwd());
+    return d ? d : 'C';
+}
+
+int DosCurrentDir(char drive, std::string& dir) {
+    dir.clear();
+    drive = Upper(drive);
+    std::string root = DriveRoot(drive);
+    if (root.empty()) return DosErrInvalidDrive;
+    std::string host = DriveCurrentHostDir(drive, root);
+    if (!Inside(host, root)) {
+        dir = "\\";
+        return DosOk;
+    }
+    std::string rel = root == "/" ? host.substr(1) : host.substr(std::min(host.size(), root.size() + 1));
+    std::replace(rel.begin(), rel.end(), '/', '\\');
+    dir = "\\" + rel;
+    return DosOk;
+}
+
+int DosChangeDir(const std::string& path) {
+    Resolved r;
+    int err = Resolve(path, false, r);
+    if (err == DosErrFileNotFound) return DosErrPathNotFound;
+    if (err) return err;
+    if (!IsDirectory(r.host)) return DosErrPathNotFound;
+    if (r.drive == DosCurrentDrive()) return ::chdir(r.host.c_str()) == 0 ? DosOk : LastHostError();
+    g_driveDirs[r.drive - 'A'] = CanonicalDir(r.host);
+    return DosOk;
+}
+
+DosDateTime DosNow() { return FromTime(::time(nullptr)); }
