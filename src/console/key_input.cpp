@@ -1,0 +1,12 @@
+#include "console/key_input.h"
+
+#include "console/screen.h"
+#include "platform/program_exit.h"
+
+int NextKeyCode() {
+    for (;;) {
+        int code = KeyCode(PollKey());
+        if (code != 0) return code;
+        WaitForKeyboard();
+    }
+}

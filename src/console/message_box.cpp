@@ -1,0 +1,372 @@
+// Message boxes, prompt lines, choices, pick lists and the viewer window.
+#include "console/message_box.h"
+
+#include "console/app_state.h"
+#include "console/field_editor.h"
+#include "console/file_services.h"
+#include "console/key_input.h"
+#include "console/keys.h"
+#include "console/message_table.h"
+#include "console/screen.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+constexpr int MaxBoxLines = 23;
+
+// The one message box of the program: the band of full rows saved under it.
+struct OpenBox {
+    bool open = false;
+    int top = 0, bandBottom = 0;
+    SavedBlock band;
+};
+OpenBox box;
+
+// The saved rows 2-24 while the viewer window is open.
+bool viewerOpen = false;
+SavedBlock viewerRows;
+
+int spinnerStep = 0;
+
+std::string Trim(std::string_view s) {
+    size_t first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    size_t last = s.find_last_not_of(' ');
+    return std::string(s.substr(first, last - first + 1));
+}
+
+// Paints a rectangle in `attr`, leaving out the cells beyond the screen
+// (a shadow against the right or bottom edge never wraps onto other rows).
+void PaintOnScreen(int top, int left, int bottom, int right, int attr) {
+    top = std::max(top, 1);
+    left = std::max(left, 1);
+    bottom = std::min(bottom, ScreenRows);
+    right = std::min(right, ScreenCols);
+    if (top <= bottom && left <= right) PaintRect(top, left, bottom, right, attr);
+}
+
+SavedBlock SaveOnScreen(int top, int left, int bottom, int right) {
+    return SaveRect(std::max(top, 1), std::max(left, 1), std::min(bottom, ScreenRows),
+                    std::min(right, ScreenCols));
+}
+
+void RestoreSaved(const SavedBlock& b) { RestoreRect(b.top, b.left, b.bottom, b.right, b); }
+
+// Word-wraps `text` into lines of at most `width` characters, breaking at
+// blanks; a word longer than the width is broken at the width. `lastEnd`
+// receives the 1-based end position of the last line (the saved band
+// depends on it).
+std::vector<std::string> WrapLines(std::string_view t, int width, int& lastEnd) {
+    std::vector<std::string> lines;
+    const int len = static_cast<int>(t.size());
+    auto at = [&](int pos) { return t[pos - 1]; }; // 1-based
+    int p = 1;
+    for (;;) {
+        while (p <= len && at(p) == ' ') ++p;
+        int e = p + width;
+        int next;
+        if (e <= len) {
+            while (at(e) != ' ' && p < e) --e;
+            if (e == p) e = p + width; // no blank in reach: break the word
+            next = at(e) == ' ' ? e + 1 : e;
+        } else {
+            next = e + 1;
+        }
+        int end = std::min(e - 1, len);
+        lines.push_back(p <= end ? std::string(t.substr(p - 1, end - p + 1)) : std::string());
+        lastEnd = e;
+        if (static_cast<int>(lines.size()) == MaxBoxLines) break;
+        if (e >= len && (e > len || at(e) == ' ')) break;
+        p = next;
+    }
+    return lines;
+}
+
+void CloseMessageBox() {
+    if (!box.open) return;
+    RestoreSaved(box.band);
+    box.open = false;
+}
+
+} // namespace
+
+void MessageBox(std::string_view text, int width, int topRow) {
+    if (text.empty()) {
+        CloseMessageBox();
+        return;
+    }
+    width = std::max(width, 1);
+    int lastEnd = 0;
+    std::vector<std::string> lines = WrapLines(text, width, lastEnd);
+    const int n = static_cast<int>(lines.size());
+    const int boxWidth = width + 4;
+    const int left = 40 - boxWidth / 2;
+    const int bandBottom = std::min(topRow + lastEnd + 1, 24) + 1;
+
+    box.band = SaveOnScreen(topRow, 1, bandBottom, ScreenCols);
+    box.top = topRow;
+    box.bandBottom = bandBottom;
+    box.open = true;
+
+    const std::string across(width + 2, static_cast<char>(205));
+    const std::string blanks(width + 2, ' ');
+    PutText("\xC9" + across + "\xBB", topRow, left, Attr.Frame);
+    for (int i = 1; i <= n; ++i) {
+        PutText("\xBA" + blanks + "\xBA", topRow + i, left, Attr.Frame);
+        PutText(lines[i - 1], topRow + i, left + 2, Attr.Normal);
+    }
+    PutText("\xC8" + across + "\xBC", topRow + n + 1, left, Attr.Frame);
+    const int right = left + boxWidth - 1;
+    PaintOnScreen(topRow + 1, right + 1, topRow + n + 1, right + 2, ShadowAttr);
+    PaintOnScreen(topRow + n + 2, left + 2, topRow + n + 2, right + 2, ShadowAttr);
+}
+
+std::string PadRight(std::string_view text, int width) {
+    if (width <= 0) return {};
+    std::string s(text.substr(0, std::min<size_t>(text.size(), width)));
+    s.resize(width, ' ');
+    return s;
+}
+
+std::string PromptLine(std::string& text, bool numeric, int row, int col, int width,
+                       bool& cancelled) {
+    const SavedBlock statusRow = SaveRect(ScreenRows, 1, ScreenRows, ScreenCols);
+    width = std::max(width, 1);
+    int key = 0, used = 0;
+    for (;;) {
+        text = PadRight(text, width);
+        EditField(text, used, key, numeric ? 1 : 0, 1, Attr.InputField, Attr.InputField, row, col);
+        if (key == Key::Enter || key == Key::Tab) {
+            std::string answer = Trim(text);
+            if (answer.empty()) continue;
+            RestoreSaved(statusRow);
+            return answer;
+        }
+        if (key == Key::Esc) {
+            cancelled = true;
+            return {};
+        }
+    }
+}
+
+namespace {
+
+// Stand-in for the file services' name test and existence check until
+// they are linked in. TEMPORARY.
+bool NameAccepted(const std::string& name) {
+    if (name.empty() || name.size() > 64) return false;
+    return name.find_first_of(" \"/[]*?|<>+=;,") == std::string::npos;
+}
+bool NameExists(const std::string& name) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(name, ec);
+}
+
+// The reason a typed file name is refused, or 0 when it is accepted.
+int FileNameRefusal(const std::string& name, bool creating) {
+    if (!NameAccepted(name)) return 15; // "Not Valid FileName"
+    bool exists = NameExists(name);
+    if (creating && exists) return 115;  // "File Exists Cannot Create"
+    if (!creating && !exists) return 18; // "File Does Not Exist"
+    return 0;
+}
+
+} // namespace
+
+void FileNamePrompt(std::string& name, int row, int col, int width, int& key) {
+    const int fieldWidth = std::max(36, width);
+    int k = 0, used = 0;
+    for (;;) {
+        name = PadRight(name, fieldWidth);
+        EditField(name, used, k, 0, 1, Attr.InputField, Attr.InputField, row, col);
+        name = Trim(name);
+        if (k == Key::Esc) break;
+        if (k != Key::Enter) continue;
+        int refusal = FileNameRefusal(name, Flag(CreateModePrompt));
+        if (refusal == 0) break;
+        // The reason replaces the name, shown as written (a fresh start would
+        // upper-case it); editing resumes on the first cell, upper-casing
+        // what the user types over it.
+        name = PadRight(Msg(refusal), fieldWidth);
+        PutText(name, row, col, Attr.InputField);
+        k = 2;
+    }
+    SetFlag(CreateModePrompt, false);
+    key = k;
+}
+
+void AskChoice(std::string& answer, std::string_view prompt, int& key, int promptAttr,
+               int answerAttr, int row, int col) {
+    PutText(prompt, row, col, promptAttr);
+    const int answerCol = col + static_cast<int>(prompt.size());
+    const int pos = (row - 1) * ScreenCols + (answerCol - 1); // may run on to the next row
+    const int aRow = pos / ScreenCols + 1, aCol = pos % ScreenCols + 1;
+    if (!answer.empty()) PutText(answer.substr(0, 1), aRow, aCol, answerAttr);
+    SetCursor(aRow, aCol, true);
+    SetCursorShape(CursorShape::Underline);
+
+    int k = NextKeyCode();
+    if (k >= 'a' && k <= 'z') k -= 32;
+    if ((k == 'Y' || k == 'N') && !answer.empty()) answer = std::string(1, static_cast<char>(k));
+
+    if (!answer.empty()) PutText(answer.substr(0, 1), aRow, aCol, promptAttr);
+    SetCursorShape(CursorShape::Underline);
+    key = k;
+}
+
+void ShadowFrame(int top, int left, int bottom, int right, int style, int attr, int shadowAttr) {
+    DrawFrame(top, left, bottom, right, style, attr);
+    const int reach = right < 79 ? 2 : 1;
+    PaintOnScreen(top + 1, right + 1, bottom, right + reach, shadowAttr);
+    PaintOnScreen(bottom + 1, left + 2, bottom + 1, right + reach, shadowAttr);
+}
+
+void ViewerFrame(bool open) {
+    if (open) {
+        viewerRows = SaveRect(2, 1, 24, ScreenCols);
+        viewerOpen = true;
+        ShadowFrame(2, 5, 23, 75, 2, Attr.Frame, ShadowAttr);
+        FillRect(3, 6, 22, 74, InteriorAttr);
+    } else if (viewerOpen) {
+        RestoreSaved(viewerRows);
+        viewerOpen = false;
+    }
+}
+
+void ProgressSpinner(long long itemNumber, int row, int col) {
+    if (itemNumber % 5 != 0) return;
+    static const char steps[] = {'|', '/', '-', '\\'};
+    if (++spinnerStep == 5) {
+        spinnerStep = 0;
+        return;
+    }
+    PutText(std::string_view(&steps[spinnerStep - 1], 1), row, col, Attr.Normal);
+}
+
+namespace {
+
+// The pick list on screen: the frame, the window of item rows and the
+// item shown on its first row.
+struct PickWindow {
+    const std::vector<std::string>& items;
+    int width;
+    int top, left, right; // frame rows top..top+rows+1, columns left..right
+    int rows;             // item rows shown at once
+    int first = 1;        // item number on the first row
+    int count() const { return static_cast<int>(items.size()); }
+};
+
+bool IsSeparator(const PickWindow& w, int item) { return w.items[item - 1] == "-"; }
+
+void DrawPickRow(const PickWindow& w, int item, int attr) {
+    const int row = w.top + 1 + (item - w.first);
+    const std::string shown = IsSeparator(w, item)
+                                  ? std::string(w.width, static_cast<char>(196))
+                                  : PadRight(w.items[item - 1], w.width);
+    PutText(" " + shown + " ", row, w.left + 1, Attr.Normal);
+    if (attr != Attr.Normal) PaintRect(row, w.left + 1, row, w.right - 1, attr);
+}
+
+void DrawPickItems(const PickWindow& w, int selected) {
+    for (int item = w.first; item < w.first + w.rows; ++item)
+        DrawPickRow(w, item, item == selected ? Attr.Selection : Attr.Normal);
+}
+
+// The nearest item from `from` on, in steps of `step` (+1 or -1), that is
+// not a separator; 0 when there is none.
+int Selectable(const PickWindow& w, int from, int step) {
+    for (int i = from; i >= 1 && i <= w.count(); i += step)
+        if (!IsSeparator(w, i)) return i;
+    return 0;
+}
+
+// After a page move: the item there, or the nearest selectable one.
+int SelectableNear(const PickWindow& w, int item, int preferStep) {
+    if (int i = Selectable(w, item, preferStep)) return i;
+    return Selectable(w, item, -preferStep);
+}
+
+int FirstLetterMatch(const PickWindow& w, int current, int key) {
+    auto fold = [](int c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; };
+    const int n = w.count();
+    for (int step = 1; step <= n; ++step) {
+        int item = (current - 1 + step) % n + 1;
+        if (IsSeparator(w, item)) continue;
+        const std::string& t = w.items[item - 1];
+        size_t at = t.find_first_not_of(' ');
+        if (at != std::string::npos && fold(static_cast<unsigned char>(t[at])) == fold(key))
+            return item;
+    }
+    return current;
+}
+
+// The item selected after `key`, with the window's first row moved when
+// needed; returns the old selection for keys that do not move.
+int MoveSelection(PickWindow& w, int selected, int key) {
+    const int n = w.count();
+    const int lastFirst = std::max(1, n - w.rows + 1);
+    switch (key) {
+    case Key::Up: return Selectable(w, selected - 1, -1) ? Selectable(w, selected - 1, -1) : selected;
+    case Key::Down: return Selectable(w, selected + 1, 1) ? Selectable(w, selected + 1, 1) : selected;
+    case Key::Home: return SelectableNear(w, 1, 1);
+    case Key::End: return SelectableNear(w, n, -1);
+    case Key::PgUp:
+        w.first = std::max(1, w.first - w.rows);
+        return SelectableNear(w, std::max(1, selected - w.rows), -1);
+    case Key::PgDn:
+        w.first = std::min(lastFirst, w.first + w.rows);
+        return SelectableNear(w, std::min(n, selected + w.rows), 1);
+    default:
+        if (key >= 33 && key <= 122) return FirstLetterMatch(w, selected, key);
+        return selected;
+    }
+}
+
+// Moves the window so that `selected` is on one of its rows.
+void KeepInWindow(PickWindow& w, int selected) {
+    if (selected < w.first) w.first = selected;
+    if (selected >= w.first + w.rows) w.first = selected - w.rows + 1;
+}
+
+} // namespace
+
+void PickList(const std::vector<std::string>& items, int& selected, int width, int lowestRow,
+              int& lastKey) {
+    if (items.empty()) { // nothing to choose from
+        lastKey = Key::Esc;
+        return;
+    }
+    width = std::max(width, 1);
+    if (lowestRow <= 0 || lowestRow > 24) lowestRow = 24;
+    const int top = CursorRow(), left = CursorCol();
+    const int count = static_cast<int>(items.size());
+    const int rows = std::clamp(lowestRow - (top + 1), 1, count);
+    PickWindow w{items, width, top, left, left + width + 3, rows};
+    if (selected < 1 || selected > count) selected = 1;
+
+    const int bottom = top + rows + 1;
+    const SavedBlock covered = SaveOnScreen(top, left, bottom + 1, w.right + 2);
+    ShadowFrame(top, left, bottom, w.right, 2, Attr.Frame, ShadowAttr);
+    KeepInWindow(w, selected);
+    DrawPickItems(w, selected);
+
+    for (;;) {
+        const int key = NextKeyCode();
+        if (key == Key::Enter || key == Key::Esc) {
+            lastKey = key;
+            break;
+        }
+        const int oldFirst = w.first, oldSelected = selected;
+        selected = MoveSelection(w, selected, key);
+        KeepInWindow(w, selected);
+        if (w.first != oldFirst) {
+            DrawPickItems(w, selected);
+        } else if (selected != oldSelected) {
+            DrawPickRow(w, oldSelected, Attr.Normal);
+            DrawPickRow(w, selected, Attr.Selection);
+        }
+    }
+    RestoreSaved(covered);
+}
