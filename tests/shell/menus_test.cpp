@@ -1,0 +1,253 @@
+// The menu bar and the pull-down driver, driven through the headless screen.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/app_state.h"
+#include "console/keys.h"
+#include "console/screen.h"
+#include "platform/program_exit.h"
+#include "shell/menus.h"
+#include "support/scenario.h"
+
+namespace {
+
+// The main loop's use of the menus: every choice is reported as
+// "menu item key"; Esc makes the item 0 as the main loop does.
+int MenuLoop(void (*setup)() = nullptr) {
+    BuildMenus();
+    if (setup) setup();
+    DrawMenuBar();
+    int menu = 0, item = 0, key = 0;
+    for (;;) {
+        if (KeysWaiting() == 0) WaitForKeyboard();
+        int m = MenuBarKey(PollKey());
+        if (m < 0) continue;
+        menu = m;
+        RunMenu(menu, item, key, 0);
+        ScenarioReport(std::to_string(menu) + " " + std::to_string(item) + " " + std::to_string(key));
+        if (key == Key::Esc) item = 0;
+    }
+}
+
+std::string LastReport(const Scenario& s) {
+    auto r = s.Reports();
+    return r.empty() ? std::string() : r.back();
+}
+
+// The row of the highlighted item in the open pull-down whose P is p (its
+// left frame on column p - 1).
+int HighlightedRow(const Scenario& s, int p) {
+    for (int row = 3; row <= 24; ++row)
+        if (s.Ch(row, p - 1) == 179 && s.Attr(row, p) == InteriorAttr) return row;
+    return 0;
+}
+
+TEST(MenuBar, DrawsTitlesAndProgramName) {
+    Scenario s([] { return MenuLoop(); });
+    std::string row1 = s.Row(1);
+    EXPECT_EQ(row1.substr(3, 5), "Files");
+    EXPECT_EQ(row1.substr(10, 6), "Record");
+    EXPECT_EQ(row1.substr(45, 6), "Config");
+    EXPECT_EQ(row1.substr(59, 16), "TARN-Manager 2.0");
+    EXPECT_EQ(s.Attr(1, 4), ColourAttributes.Normal);
+}
+
+TEST(MenuBar, FilesOpensWithFirstItemAndSkipsSeparators) {
+    Scenario s([] { return MenuLoop(); });
+    s.Key(Key::AltLetter('F'));
+    // Frame from column 2 (P - 1 with P = 3), items from row 3.
+    EXPECT_EQ(s.Ch(2, 2), 218);
+    EXPECT_EQ(s.Row(3).substr(3, 12), "FMS Add File");
+    EXPECT_EQ(HighlightedRow(s, 3), 3);
+    EXPECT_EQ(s.Attr(3, 4), ColourAttributes.Selection); // hot letter in the bar
+    EXPECT_EQ(s.Attr(1, 3), InteriorAttr);                // title shown open
+    // Separator row 6: 195, 196 .. 196, 180.
+    EXPECT_EQ(s.Ch(6, 2), 195);
+    EXPECT_EQ(s.Ch(6, 3), 196);
+    EXPECT_EQ(s.Ch(6, 3 + 16 + 2), 180);
+    // TARN Def disabled, other items show their hot letter.
+    EXPECT_EQ(s.Attr(9, 4), ColourAttributes.Disabled);
+    EXPECT_EQ(s.Attr(4, 4 + 4), ColourAttributes.HotKey); // "FMS Editor": E
+    // Shadow on the right (rows 3 .. count+3) and below (row count+4).
+    EXPECT_EQ(s.Attr(3, 3 + 16 + 3), ShadowAttr);
+    EXPECT_EQ(s.Attr(18, 5), ShadowAttr);
+
+    s.Key(Key::Down);
+    EXPECT_EQ(HighlightedRow(s, 3), 4);
+    s.Key(Key::Down);
+    s.Key(Key::Down);
+    EXPECT_EQ(HighlightedRow(s, 3), 7); // over the separator to "Message Edit"
+    s.Key(Key::Up);
+    EXPECT_EQ(HighlightedRow(s, 3), 5);
+    s.Key(Key::Home);
+    s.Key(Key::Up); // from the first item to the last
+    EXPECT_EQ(HighlightedRow(s, 3), 16);
+}
+
+TEST(MenuBar, LetterChoosesAndReopeningRemembersTheItem) {
+    Scenario s([] { return MenuLoop(); });
+    s.Key(Key::AltLetter('F'));
+    s.Type("l");
+    EXPECT_EQ(HighlightedRow(s, 3), 13);
+    s.Key(Key::Enter);
+    EXPECT_EQ(LastReport(s), "0 11 13");
+    EXPECT_EQ(s.Attr(2, 2), 0x07); // pull-down area restored
+    EXPECT_NE(s.Ch(2, 2), 218);
+    s.Key(Key::AltLetter('F'));
+    EXPECT_EQ(HighlightedRow(s, 3), 13);
+    s.Key(Key::Esc);
+    EXPECT_EQ(LastReport(s), "0 11 27");
+    s.Key(Key::AltLetter('F'));
+    EXPECT_EQ(HighlightedRow(s, 3), 3); // after Esc the main loop's item is 0
+}
+
+TEST(MenuBar, LetterSearchCyclesAndSkipsDisabledItems) {
+    Scenario s([] { return MenuLoop(); });
+    s.Key(Key::AltLetter('V'));
+    EXPECT_EQ(HighlightedRow(s, 32), 3); // Comments
+    s.Type("c");
+    EXPECT_EQ(HighlightedRow(s, 32), 4); // Callers
+    s.Type("c");
+    EXPECT_EQ(HighlightedRow(s, 32), 3); // back to Comments
+    s.Type("q");
+    EXPECT_EQ(HighlightedRow(s, 32), 3); // no such hot letter: stays
+    s.Key(Key::Esc);
+    s.Key(Key::AltLetter('F'));
+    s.Type("t"); // "TARN Def" is disabled: not found
+    EXPECT_EQ(HighlightedRow(s, 3), 3);
+}
+
+TEST(MenuBar, EnterOnDisabledItemDoesNothing) {
+    Scenario s([] { return MenuLoop(); });
+    s.Key(Key::AltLetter('F'));
+    for (int i = 0; i < 5; ++i) s.Key(Key::Down);
+    EXPECT_EQ(HighlightedRow(s, 3), 9); // TARN Def may be highlighted
+    s.Key(Key::Enter);
+    EXPECT_TRUE(s.Reports().empty());
+    s.Key(Key::Esc);
+    EXPECT_EQ(LastReport(s), "0 7 27");
+}
+
+TEST(MenuBar, LeftAndRightCycleThroughTheMenus) {
+    Scenario s([] { return MenuLoop(); });
+    s.Key(Key::AltLetter('C'));
+    EXPECT_EQ(s.Attr(1, 45), InteriorAttr);
+    s.Key(Key::Down);
+    s.Key(Key::Right); // Config -> Files, item 1
+    EXPECT_EQ(s.Attr(1, 3), InteriorAttr);
+    EXPECT_EQ(HighlightedRow(s, 3), 3);
+    s.Key(Key::Left); // Files -> Config
+    EXPECT_EQ(s.Attr(1, 45), InteriorAttr);
+    EXPECT_EQ(s.Ch(2, 2), ' ');
+    s.Key(Key::Enter);
+    EXPECT_EQ(LastReport(s), "6 1 13");
+}
+
+TEST(MenuBar, LeftAndRightIgnoredFromTheEditor) {
+    Scenario s([] {
+        SetFlag(MenuFromEditor, true);
+        return MenuLoop();
+    });
+    s.Key(Key::AltLetter('E'));
+    s.Key(Key::Right);
+    s.Key(Key::Esc);
+    EXPECT_EQ(LastReport(s), "2 1 27");
+}
+
+TEST(MenuBar, F10SelectionMode) {
+    Scenario s([] { return MenuLoop(); });
+    s.Key(Key::F10);
+    EXPECT_EQ(s.Attr(1, 3), InteriorAttr); // first title highlighted
+    EXPECT_EQ(s.Attr(1, 9), InteriorAttr);
+    s.Key(Key::Right);
+    s.Key(Key::Right);
+    EXPECT_EQ(s.Attr(1, 18), InteriorAttr); // Edit
+    EXPECT_NE(s.Attr(1, 3), InteriorAttr);
+    s.Key(Key::Enter);
+    s.Key(Key::Esc);
+    EXPECT_EQ(LastReport(s), "2 1 27");
+
+    s.Key(Key::F9);
+    s.Key(Key::Left); // before the first title comes the last
+    EXPECT_EQ(s.Attr(1, 45), InteriorAttr);
+    s.Key(Key::Esc); // leaves the mode, nothing opened
+    EXPECT_EQ(s.Attr(1, 45), ColourAttributes.Normal);
+    EXPECT_EQ(s.Reports().size(), 1u);
+
+    s.Key(Key::F10);
+    s.Type("s"); // hot letter of Search
+    s.Key(Key::Esc);
+    EXPECT_EQ(LastReport(s), "3 1 27");
+    s.Key(Key::F10);
+    s.Type("z"); // no title: the mode ends, nothing opens
+    s.Key(Key::Enter);
+    EXPECT_EQ(s.Reports().size(), 2u);
+}
+
+TEST(MenuBar, AltLetterInsideAMenuChoosesTheItem) {
+    Scenario s([] { return MenuLoop(); });
+    s.Key(Key::AltLetter('F'));
+    s.Key(Key::AltLetter('W'));
+    EXPECT_EQ(LastReport(s), "0 10 13");
+    s.Key(Key::AltLetter('F'));
+    s.Key(Key::AltLetter('Q')); // no item: the menu stays open
+    EXPECT_EQ(s.Reports().size(), 1u);
+    EXPECT_EQ(s.Ch(2, 2), 218);
+}
+
+TEST(MenuBar, HeldAltShowsHotLettersAndATapSelects) {
+    Scenario s([] { return MenuLoop(); });
+    s.HoldAlt(true);
+    EXPECT_EQ(s.Attr(1, 4), ColourAttributes.HotKey);
+    EXPECT_EQ(s.Attr(1, 46), ColourAttributes.HotKey);
+    s.HoldAlt(false);
+    EXPECT_EQ(s.Attr(1, 3), InteriorAttr); // released alone: selection mode
+    s.Key(Key::Down);
+    s.Key(Key::Esc);
+    EXPECT_EQ(LastReport(s), "0 1 27");
+}
+
+TEST(MenuBar, PullDownKeptInsideTheRightEdge) {
+    Scenario s([] { return MenuLoop([] { SetMenuText(MenuConfig, 3, std::string(40, 'x')); }); });
+    s.Key(Key::AltLetter('C'));
+    EXPECT_EQ(s.Ch(2, 37), 218); // P = 78 - W = 38
+    EXPECT_EQ(s.Ch(2, 80), 191);
+    EXPECT_EQ(s.Row(5).substr(38, 40), std::string(40, 'x'));
+    EXPECT_EQ(s.Attr(11, 39), ShadowAttr);
+    EXPECT_EQ(s.Attr(11, 80), ShadowAttr);
+    EXPECT_NE(s.Attr(3, 80), ShadowAttr); // no room for the right shadow
+}
+
+TEST(MenuBar, NonZeroModeReturnsWhenNoKeyIsWaiting) {
+    Scenario s([] {
+        BuildMenus();
+        DrawMenuBar();
+        int menu = MenuEdit, item = 0, key = -1;
+        RunMenu(menu, item, key, 1);
+        ScenarioReport(std::to_string(menu) + " " + std::to_string(item) + " " + std::to_string(key));
+        // The pull-down came off again (mode 1 restores what it covered).
+        ScenarioReport(std::to_string(CellAt(2, 17).ch));
+        for (;;) {
+            WaitForKeyboard();
+            RunMenu(menu, item, key, 2);
+            ScenarioReport(std::to_string(menu) + " " + std::to_string(item) + " " + std::to_string(key));
+            if (key == Key::Enter || key == Key::Esc) break;
+        }
+        // Mode 2 leaves the pull-down for the caller to restore.
+        ScenarioReport(std::to_string(CellAt(2, 17).ch));
+        return 0;
+    });
+    auto r = s.Reports();
+    ASSERT_GE(r.size(), 2u);
+    EXPECT_EQ(r[0], "2 1 0");
+    EXPECT_EQ(r[1], "32");
+    s.Key(Key::Down);
+    EXPECT_EQ(s.Reports().back(), "2 2 0");
+    s.Key(Key::Esc);
+    r = s.Reports();
+    EXPECT_EQ(r[r.size() - 2], "2 2 27");
+    EXPECT_EQ(r.back(), "218");
+}
+
+} // namespace
