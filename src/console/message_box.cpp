@@ -10,7 +10,6 @@
 #include "console/screen.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace {
 
@@ -153,21 +152,10 @@ std::string PromptLine(std::string& text, bool numeric, int row, int col, int wi
 
 namespace {
 
-// Stand-in for the file services' name test and existence check until
-// they are linked in. TEMPORARY.
-bool NameAccepted(const std::string& name) {
-    if (name.empty() || name.size() > 64) return false;
-    return name.find_first_of(" \"/[]*?|<>+=;,") == std::string::npos;
-}
-bool NameExists(const std::string& name) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(name, ec);
-}
-
 // The reason a typed file name is refused, or 0 when it is accepted.
 int FileNameRefusal(const std::string& name, bool creating) {
-    if (!NameAccepted(name)) return 15; // "Not Valid FileName"
-    bool exists = NameExists(name);
+    if (!ValidFileName(name)) return 15; // "Not Valid FileName"
+    bool exists = FileExists(name);
     if (creating && exists) return 115;  // "File Exists Cannot Create"
     if (!creating && !exists) return 18; // "File Does Not Exist"
     return 0;

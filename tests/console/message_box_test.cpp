@@ -489,7 +489,7 @@ TEST(PickList, SelectedItemBelowTheWindowIsScrolledIntoView) {
 
 namespace {
 
-// A scratch directory holding one file, EXISTS.TXT.
+// A scratch directory holding EXISTS.TXT and SUBDIR\inner.txt.
 class FileNamePromptTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -498,6 +498,7 @@ class FileNamePromptTest : public ::testing::Test {
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_ / "SUBDIR");
         std::ofstream(dir_ / "EXISTS.TXT") << "x";
+        std::ofstream(dir_ / "SUBDIR" / "inner.txt") << "x";
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
@@ -557,6 +558,12 @@ TEST_F(FileNamePromptTest, RefusalsReplaceTheFieldText) {
         EXPECT_EQ(Field(s), c.shown) << c.typed;
         EXPECT_EQ(s.CursorCol(), 10) << c.typed; // edited over from the first cell
     }
+}
+
+TEST_F(FileNamePromptTest, DosPathIsFoundWithoutRegardToCase) {
+    Scenario s = Run("subdir\\inner.txt", false);
+    s.Key(Key::Enter);
+    EXPECT_EQ(s.Reports().at(0), "SUBDIR\\INNER.TXT|13|open");
 }
 
 TEST_F(FileNamePromptTest, CreateModeAcceptsNewNameAndIsClearedByEnter) {
