@@ -7,6 +7,7 @@
 #include "console/keys.h"
 #include "console/key_input.h"
 #include "console/screen.h"
+#include "platform/terminal.h"
 
 #include <algorithm>
 #include <string_view>
@@ -21,9 +22,11 @@ struct RememberedField {
 };
 RememberedField lastField;
 
-// The cursor shape in effect outside the editor. The program's normal cursor
-// is the thin underline; the editor restores whatever it found when it ends.
-CursorShape shapeInEffect = CursorShape::Underline;
+// The cursor shape in effect when a call begins; the editor gives it back
+// when it ends. The program's normal cursor is the thin underline.
+CursorShape ShapeInEffect() {
+    return ConsoleCursor().block ? CursorShape::Block : CursorShape::Underline;
+}
 
 struct Field {
     int row, col, width;
@@ -153,7 +156,7 @@ void EditField(std::string& text, int& usedLength, int& key, int numeric, int up
                int attrAfter, int attrWhile, int row, int col) {
     if (text.empty()) return;
     const int width = static_cast<int>(text.size());
-    const CursorShape shapeAtStart = shapeInEffect;
+    const CursorShape shapeAtStart = ShapeInEffect();
     Field f{row, col, width, attrWhile, numeric == 1, upper == 1, {}, text, 0, false};
     if (Resuming(key, width)) {
         f.row = lastField.row;
@@ -182,5 +185,4 @@ void EditField(std::string& text, int& usedLength, int& key, int numeric, int up
     text = f.cells;
     ShowFrom(f, 0, attrAfter);
     SetCursorShape(shapeAtStart);
-    shapeInEffect = shapeAtStart;
 }

@@ -8,6 +8,7 @@
 #include "console/keys.h"
 #include "console/message_table.h"
 #include "console/screen.h"
+#include "platform/terminal.h"
 
 #include <algorithm>
 
@@ -192,6 +193,7 @@ void AskChoice(std::string& answer, std::string_view prompt, int& key, int promp
     const int pos = (row - 1) * ScreenCols + (answerCol - 1); // may run on to the next row
     const int aRow = pos / ScreenCols + 1, aCol = pos % ScreenCols + 1;
     if (!answer.empty()) PutText(answer.substr(0, 1), aRow, aCol, answerAttr);
+    const bool blockBefore = ConsoleCursor().block;
     SetCursor(aRow, aCol, true);
     SetCursorShape(CursorShape::Underline);
 
@@ -200,7 +202,7 @@ void AskChoice(std::string& answer, std::string_view prompt, int& key, int promp
     if ((k == 'Y' || k == 'N') && !answer.empty()) answer = std::string(1, static_cast<char>(k));
 
     if (!answer.empty()) PutText(answer.substr(0, 1), aRow, aCol, promptAttr);
-    SetCursorShape(CursorShape::Underline);
+    SetCursorShape(blockBefore ? CursorShape::Block : CursorShape::Underline);
     key = k;
 }
 

@@ -3,6 +3,7 @@
 #include "console/field_editor.h"
 #include "console/keys.h"
 #include "console/screen.h"
+#include "platform/terminal.h"
 #include "support/scenario.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,26 @@ TEST(FieldEditor, FieldRunningPastColumn80WrapsToNextRow) {
     EXPECT_EQ(s.CursorCol(), 3);
     s.Key('x');
     EXPECT_EQ(s.Reports().at(0), "ABCDEx|120|6");
+}
+
+// A tall block cursor in effect at a fresh start means insert mode; the
+// shape found at the start is given back at the end.
+TEST(FieldEditor, BlockCursorAtFreshStartMeansInsertAndIsGivenBack) {
+    Scenario s([] {
+        SetCursorShape(CursorShape::Block);
+        std::string t = "ABC";
+        int used = 0, key = 0;
+        EditField(t, used, key, 0, 0, AfterAttr, WhileAttr, FieldRow, FieldCol);
+        ScenarioReport(Result(t, key, used) + (ConsoleCursor().block ? "|block" : "|underline"));
+        SetCursorShape(CursorShape::Underline);
+        EditField(t, used, key, 0, 0, AfterAttr, WhileAttr, FieldRow, FieldCol);
+        ScenarioReport(Result(t, key, used) + (ConsoleCursor().block ? "|block" : "|underline"));
+        return 0;
+    });
+    Press(s, {'X', Enter});
+    EXPECT_EQ(s.Reports().at(0), "XAB|13|3|block");
+    Press(s, {Key::Ins, 'Y', Enter}); // Ins turns insert on from overtype
+    EXPECT_EQ(s.Reports().at(1), "YXA|13|3|underline");
 }
 
 // Two calls on one field, the second with the first call's ending key as

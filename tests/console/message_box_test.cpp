@@ -594,3 +594,33 @@ TEST_F(FileNamePromptTest, RefusedNameCanBeTypedOver) {
 }
 
 } // namespace
+
+namespace {
+
+// Arguments no caller should give still end: no hang, nothing drawn out of place.
+TEST(DegenerateArguments, EmptyPickListWidthZeroBoxAndPrompt) {
+    Scenario s([] {
+        Backdrop();
+        int sel = 3, key = 0;
+        SetCursor(5, 10, false);
+        PickList({}, sel, 10, 0, key);
+        ScenarioReport(std::to_string(sel) + "|" + std::to_string(key));
+        MessageBox("abc", 0, 10); // treated as width 1: one letter a line
+        ScenarioReport(RowText(11).substr(37, 5) + RowText(13).substr(37, 5));
+        MessageBox("", 0, 0);
+        std::string text;
+        bool cancelled = false;
+        ScenarioReport(PromptLine(text, false, 25, 5, 0, cancelled));
+        return 0;
+    });
+    ASSERT_EQ(s.Reports().size(), 2u);
+    EXPECT_EQ(s.Reports()[0], "3|27");
+    EXPECT_EQ(s.Reports()[1], "\xBA a \xBA\xBA c \xBA");
+    EXPECT_EQ(s.Row(5), std::string(80, 'e'));
+    s.Type("q"); // a one-cell field: the letter ends the edit, and it is asked again
+    s.Key(Key::Enter);
+    ASSERT_EQ(s.Reports().size(), 3u);
+    EXPECT_EQ(s.Reports()[2], "Q");
+}
+
+} // namespace
