@@ -716,7 +716,7 @@ int DosCurrentDir(char drive, std::string& dir) {
     }
     std::string rel = root == "/" ? host.substr(1) : host.substr(std::min(host.size(), root.size() + 1));
     std::replace(rel.begin(), rel.end(), '/', '\\');
-    dir = "\\" + rel;
+    dir = "\\" + UpperText(rel); // as DOS shows it; parts resolve without regard to case
     return DosOk;
 }
 

@@ -130,7 +130,8 @@ int DosReplace(const std::string& oldName, const std::string& newName);
 // The current drive's letter ('A'-'Z'): the mapped drive whose root holds
 // the host's current directory.
 char DosCurrentDrive();
-// The current directory of a drive, starting with "\" ("\" at its root).
+// The current directory of a drive in capitals, starting with "\" ("\" at
+// its root).
 int DosCurrentDir(char drive, std::string& dir);
 // Makes path the current directory of its drive; the current drive stays.
 int DosChangeDir(const std::string& path);
