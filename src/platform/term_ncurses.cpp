@@ -1,6 +1,517 @@
+// The real terminal through ncursesw.
+//
+// Output: the grid is kept as CP437 bytes and attributes; each code goes out
+// through one table (built at start-up) as its Unicode glyph, or, where the
+// locale cannot show that glyph in one cell, as the terminal's line-drawing
+// character or a plain ASCII stand-in. Attributes become colour pairs (DOS
+// colour order, 16 colours where the terminal has them, bold for bright
+// foregrounds on 8-colour terminals) or, on a monochrome terminal, reverse,
+// bold and underline.
+//
+// Input: keys are read a burst at a time without blocking; the waits block
+// in poll() on the terminal and a wake-up pipe, so an idle program costs no
+// processor time. Signals only set flags and write to the pipe; the screen
+// work they ask for (repaint after a resize, ending the program) happens
+// here, in the key loop. Crash signals restore the terminal with
+// async-signal-safe writes and then let the crash go on.
 #include "platform/term_ncurses.h"
 
+#include "platform/cp437.h"
+#include "platform/curses_keys.h"
+#include "platform/program_exit.h"
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <term.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+// ---- signals ---------------------------------------------------------------
+
+volatile sig_atomic_t pendingEnd = 0;    // SIGINT, SIGTERM, SIGHUP
+volatile sig_atomic_t pendingResize = 0; // SIGWINCH
+int wakeFd[2] = {-1, -1};
+termios savedTermios;
+bool haveSavedTermios = false;
+char restoreSeq[256];
+size_t restoreLen = 0;
+
+const int EndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+const int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction oldCrash[sizeof CrashSignals / sizeof CrashSignals[0]];
+
+// Async-signal-safe: only write() and tcsetattr().
+void EmergencyRestore() {
+    if (restoreLen > 0) {
+        ssize_t n = write(STDOUT_FILENO, restoreSeq, restoreLen);
+        (void)n;
+    }
+    if (haveSavedTermios) tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
+}
+
+void Wake() {
+    if (wakeFd[1] >= 0) {
+        char b = 1;
+        ssize_t n = write(wakeFd[1], &b, 1);
+        (void)n;
+    }
+}
+
+void OnEndSignal(int sig) {
+    if (pendingEnd) { // asked twice, and the program did not get to it
+        EmergencyRestore();
+        _exit(128 + sig);
+    }
+    pendingEnd = sig;
+    Wake();
+}
+
+void OnResize(int) {
+    pendingResize = 1;
+    Wake();
+}
+
+void OnCrash(int sig) {
+    EmergencyRestore();
+    for (size_t i = 0; i < std::size(CrashSignals); ++i)
+        if (CrashSignals[i] == sig) sigaction(sig, &oldCrash[i], nullptr);
+    if (sig == SIGABRT) raise(sig);
+    // A fault repeats when the handler returns, now reaching the old handler.
+}
+
+void InstallSignals() {
+    struct sigaction sa {};
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = OnEndSignal;
+    for (int s : EndSignals) sigaction(s, &sa, nullptr);
+    sa.sa_handler = OnResize;
+    sigaction(SIGWINCH, &sa, nullptr);
+    sa.sa_handler = OnCrash;
+    for (size_t i = 0; i < std::size(CrashSignals); ++i) sigaction(CrashSignals[i], &sa, &oldCrash[i]);
+}
+
+void AppendCap(const char* name) {
+    char* s = tigetstr(const_cast<char*>(name));
+    if (!s || s == reinterpret_cast<char*>(-1)) return;
+    size_t n = std::strlen(s);
+    if (restoreLen + n >= sizeof restoreSeq) return;
+    std::memcpy(restoreSeq + restoreLen, s, n);
+    restoreLen += n;
+}
+
+// ---- keys ------------------------------------------------------------------
+
+struct NamedKey {
+    const char* capability;
+    int key;
+};
+
+// Extended key definitions of the terminal description.
+const NamedKey ExtendedKeys[] = {
+    {"kPRV5", -132}, {"kNXT5", -118}, {"kLFT5", -115}, {"kRIT5", -116},
+    {"kHOM5", -119}, {"kEND5", -117}, {"kcbt", -15},
+};
+
+struct BoundSequence {
+    const char* seq;
+    int key;
+};
+
+// Sequences of xterm, rxvt and the Linux console bound by hand where the
+// terminal description lacks them (GNU screen, tmux with TERM=screen).
+const BoundSequence HandBound[] = {
+    {"\033[5;5~", -132}, {"\033[6;5~", -118}, {"\033[5^", -132},   {"\033[6^", -118},
+    {"\033[Z", -15},     {"\033[1;5D", -115}, {"\033[1;5C", -116}, {"\033[1;5H", -119},
+    {"\033[1;5F", -117}, {"\033[1~", -71},    {"\033[7~", -71},    {"\033[H", -71},
+    {"\033OH", -71},     {"\033[4~", -79},    {"\033[8~", -79},    {"\033[F", -79},
+    {"\033OF", -79},
+};
+
+void BindKeys() {
+    for (const auto& k : ExtendedKeys) {
+        char* s = tigetstr(const_cast<char*>(k.capability));
+        if (!s || s == reinterpret_cast<char*>(-1)) continue;
+        int code = key_defined(s);
+        if (code > 0 && code != KEY_BTAB) BindFunctionKey(code, k.key);
+    }
+    int next = KEY_MAX + 1;
+    for (const auto& b : HandBound) {
+        if (key_defined(b.seq) != 0) continue; // the description has it (or a clash)
+        if (define_key(b.seq, next) == OK) BindFunctionKey(next++, b.key);
+    }
+}
+
+// ---- attributes ------------------------------------------------------------
+
+constexpr short DosToAnsi[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+                                COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+enum class Palette { Mono, Eight, Sixteen };
+
+struct Look {
+    attr_t attrs;
+    short pair;
+};
+
+Look MonoLook(uint8_t a) {
+    int fg = a & 7, bg = (a >> 4) & 7;
+    attr_t bold = (a & 8) ? A_BOLD : A_NORMAL;
+    if (bg != 0) return {A_REVERSE | bold, 0};
+    if (fg == 0) return {bold ? A_NORMAL : A_DIM, 0}; // dark grey, black: shadows
+    if (fg == 1) return {A_UNDERLINE | bold, 0};
+    return {bold, 0};
+}
+
+Look ColourLook(uint8_t a, Palette p) {
+    if (p == Palette::Sixteen) return {A_NORMAL, short(a)}; // pair n is background n/16, foreground n%16
+    return {(a & 8) ? A_BOLD : A_NORMAL, short(((a >> 4) & 7) * 8 + (a & 7))};
+}
+
+void InitPairs(Palette p) {
+    if (p == Palette::Sixteen) {
+        assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+        for (int n = 1; n < 256; ++n) {
+            int fg = n & 15, bg = n >> 4;
+            init_pair(short(n), short(DosToAnsi[fg & 7] + (fg & 8)), short(DosToAnsi[bg & 7] + (bg & 8)));
+        }
+    } else {
+        assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+        for (int n = 1; n < 64; ++n) init_pair(short(n), DosToAnsi[n & 7], DosToAnsi[n >> 3]);
+    }
+}
+
+// ---- glyphs ----------------------------------------------------------------
+
+struct Glyph {
+    bool wide;
+    wchar_t wc;
+    chtype narrow;
+};
+
+chtype BoxAcs(uint8_t shape) {
+    switch (shape) {
+    case BoxLeft | BoxRight: return ACS_HLINE;
+    case BoxUp | BoxDown: return ACS_VLINE;
+    case BoxDown | BoxRight: return ACS_ULCORNER;
+    case BoxDown | BoxLeft: return ACS_URCORNER;
+    case BoxUp | BoxRight: return ACS_LLCORNER;
+    case BoxUp | BoxLeft: return ACS_LRCORNER;
+    case BoxUp | BoxDown | BoxRight: return ACS_LTEE;
+    case BoxUp | BoxDown | BoxLeft: return ACS_RTEE;
+    case BoxUp | BoxLeft | BoxRight: return ACS_BTEE;
+    case BoxDown | BoxLeft | BoxRight: return ACS_TTEE;
+    case BoxUp | BoxDown | BoxLeft | BoxRight: return ACS_PLUS;
+    case BoxShade: return ACS_CKBOARD;
+    case BoxBlock: return ACS_BLOCK;
+    default: return 0;
+    }
+}
+
+chtype OtherAcs(uint8_t code) {
+    switch (code) {
+    case 7: case 249: case 250: return ACS_BULLET;
+    case 24: case 30: return ACS_UARROW;
+    case 25: case 31: return ACS_DARROW;
+    case 16: case 26: return ACS_RARROW;
+    case 17: case 27: return ACS_LARROW;
+    case 4: return ACS_DIAMOND;
+    case 156: return ACS_STERLING;
+    case 227: return ACS_PI;
+    case 241: return ACS_PLMINUS;
+    case 242: return ACS_GEQUAL;
+    case 243: return ACS_LEQUAL;
+    case 248: return ACS_DEGREE;
+    case 254: return ACS_BLOCK;
+    default: return 0;
+    }
+}
+
+bool LocaleShows(wchar_t wc) {
+    char buf[MB_LEN_MAX];
+    std::mbstate_t st{};
+    return std::wcrtomb(buf, wc, &st) != size_t(-1) && wcwidth(wc) == 1;
+}
+
+void BuildGlyphs(Glyph (&g)[256]) {
+    for (int c = 0; c < 256; ++c) {
+        uint8_t code = uint8_t(c);
+        wchar_t wc = wchar_t(Cp437ToUnicode(code));
+        if (c >= 0x20 && c < 0x7F) {
+            g[c] = {false, 0, chtype(c)};
+        } else if (wc != L' ' && LocaleShows(wc)) {
+            g[c] = {true, wc, 0};
+        } else if (chtype acs = Cp437BoxShape(code) ? BoxAcs(Cp437BoxShape(code)) : OtherAcs(code)) {
+            g[c] = {false, 0, acs};
+        } else {
+            g[c] = {false, 0, chtype(uint8_t(Cp437Ascii(code)))};
+        }
+    }
+}
+
+// ---- the terminal ----------------------------------------------------------
+
+int64_t MonotonicMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+bool EnvSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+class CursesTerminal final : public Terminal {
+  public:
+    bool Init(std::string* error);
+    bool Monochrome() override { return palette_ == Palette::Mono; }
+    void Present(const TermCell* cells, const TermCursor& cursor) override;
+    void ReadKeys(std::deque<KeyText>& queue, bool wait) override;
+    bool AltHeld() override { return false; }
+    void Beep() override {
+        if (!suspended_) beep();
+    }
+    int64_t NowMs() override { return MonotonicMs(); }
+    void Sleep(int64_t ms) override;
+    void Suspend() override;
+    void Resume() override;
+    void WriteLine(std::string_view text) override;
+
+  private:
+    void DrawCell(int i, const TermCell& c);
+    void Draw();
+    void DrawNotice();
+    void HandleSignals();
+    void CheckSize();
+
+    SCREEN* screen_ = nullptr;
+    Palette palette_ = Palette::Mono;
+    Glyph glyphs_[256];
+    TermCell grid_[TermCells];     // what the program last presented
+    TermCell shown_[TermCells];    // what the terminal shows
+    bool shownValid_ = false;
+    TermCursor cursor_;
+    int cursorMode_ = -1; // last curs_set value
+    bool tooSmall_ = false;
+    bool suspended_ = false;
+    bool ending_ = false;
+};
+
+bool CursesTerminal::Init(std::string* error) {
+    auto fail = [&](const std::string& msg) {
+        if (error) *error = msg;
+        return false;
+    };
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+        return fail("standard input and output must be a terminal.");
+    const char* term = std::getenv("TERM");
+    if (!term || !*term) return fail("TERM is not set; set it to your terminal's type (for example xterm).");
+    int err = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &err) != OK)
+        return fail(std::string("the terminal type \"") + term + "\" is not known here.");
+    char* cup = tigetstr(const_cast<char*>("cup"));
+    bool addressable = cup && cup != reinterpret_cast<char*>(-1);
+    del_curterm(cur_term);
+    if (!addressable || std::strcmp(term, "dumb") == 0)
+        return fail(std::string("the terminal type \"") + term +
+                    "\" cannot place the cursor; a full-screen terminal is needed (set TERM to "
+                    "your terminal's type, for example xterm).");
+
+    haveSavedTermios = tcgetattr(STDIN_FILENO, &savedTermios) == 0;
+    if (pipe(wakeFd) == 0) {
+        for (int fd : wakeFd) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        for (int fd : wakeFd) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    InstallSignals(); // SIGWINCH first, so the library leaves resizing to us
+    if (!EnvSet("ESCDELAY")) set_escdelay(25);
+    screen_ = newterm(nullptr, stdout, stdin);
+    if (!screen_) return fail(std::string("cannot open the terminal \"") + term + "\".");
+    restoreLen = 0;
+    AppendCap("sgr0");
+    AppendCap("cnorm");
+    AppendCap("rmkx");
+    AppendCap("rmcup");
+
+    cbreak();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    leaveok(stdscr, FALSE);
+    BindKeys();
+
+    bool colours = has_colors() && !EnvSet("NO_COLOR");
+    if (colours) {
+        start_color();
+        if (COLORS >= 16 && COLOR_PAIRS >= 256)
+            palette_ = Palette::Sixteen;
+        else if (COLORS >= 8 && COLOR_PAIRS >= 64)
+            palette_ = Palette::Eight;
+        if (palette_ != Palette::Mono) InitPairs(palette_);
+    }
+    BuildGlyphs(glyphs_);
+
+    if (LINES < TermRows || COLS < TermCols) { // ask an xterm for 80x25
+        std::fputs("\033[8;25;80t", stdout);
+        std::fflush(stdout);
+    }
+    tooSmall_ = LINES < TermRows || COLS < TermCols;
+    erase();
+    return true;
+}
+
+void CursesTerminal::DrawCell(int i, const TermCell& c) {
+    Look l = palette_ == Palette::Mono ? MonoLook(c.attr) : ColourLook(c.attr, palette_);
+    const Glyph& g = glyphs_[c.ch];
+    int y = i / TermCols, x = i % TermCols;
+    if (g.wide) {
+        wchar_t s[2] = {g.wc, 0};
+        cchar_t cc;
+        setcchar(&cc, s, l.attrs, l.pair, nullptr);
+        mvadd_wch(y, x, &cc);
+    } else {
+        mvaddch(y, x, g.narrow | l.attrs | COLOR_PAIR(l.pair));
+    }
+}
+
+void CursesTerminal::DrawNotice() {
+    erase();
+    char line[160];
+    std::snprintf(line, sizeof line, "TARN-Manager needs a window of %d x %d; this one is %d x %d.",
+                  TermCols, TermRows, COLS, LINES);
+    mvaddnstr(0, 0, line, COLS);
+    mvaddnstr(1, 0, "Make the window larger, or press Ctrl-C to end.", COLS);
+    if (cursorMode_ != 0) curs_set(0);
+    cursorMode_ = 0;
+    refresh();
+}
+
+void CursesTerminal::Draw() {
+    if (suspended_) return;
+    if (tooSmall_) {
+        if (!shownValid_) DrawNotice();
+        shownValid_ = true;
+        return;
+    }
+    for (int i = 0; i < TermCells; ++i) {
+        if (shownValid_ && shown_[i] == grid_[i]) continue;
+        DrawCell(i, grid_[i]);
+        shown_[i] = grid_[i];
+    }
+    shownValid_ = true;
+    bool inside = cursor_.row >= 1 && cursor_.row <= TermRows && cursor_.col >= 1 &&
+                  cursor_.col <= TermCols;
+    int mode = cursor_.visible && inside ? (cursor_.block ? 2 : 1) : 0;
+    if (mode != cursorMode_ && curs_set(mode) == ERR && mode == 2) curs_set(1);
+    cursorMode_ = mode;
+    if (inside) move(cursor_.row - 1, cursor_.col - 1);
+    refresh();
+}
+
+void CursesTerminal::Present(const TermCell* cells, const TermCursor& cursor) {
+    std::memcpy(grid_, cells, sizeof grid_);
+    cursor_ = cursor;
+    HandleSignals();
+    Draw();
+}
+
+void CursesTerminal::CheckSize() {
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+        resize_term(ws.ws_row, ws.ws_col);
+    tooSmall_ = LINES < TermRows || COLS < TermCols;
+    shownValid_ = false;
+    cursorMode_ = -1;
+    erase();
+    clearok(curscr, TRUE);
+    Draw();
+}
+
+void CursesTerminal::HandleSignals() {
+    if (pendingEnd && !ending_) {
+        ending_ = true; // EndProgram presents the screen once more
+        EndProgram(128 + pendingEnd);
+    }
+    if (pendingResize && !suspended_) {
+        pendingResize = 0;
+        CheckSize();
+    }
+}
+
+void CursesTerminal::ReadKeys(std::deque<KeyText>& queue, bool wait) {
+    for (;;) {
+        HandleSignals();
+        std::vector<InputEvent> burst;
+        wint_t wc;
+        int r;
+        while (!suspended_ && (r = get_wch(&wc)) != ERR) {
+            if (r == KEY_CODE_YES && wc == KEY_RESIZE) continue; // handled through SIGWINCH
+            burst.push_back({r == KEY_CODE_YES, int(wc)});
+        }
+        size_t before = queue.size();
+        if (!tooSmall_) DecodeBurst(burst, queue); // keys typed blind are dropped
+        if (!wait || queue.size() > before) return;
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeFd[0], POLLIN, 0}};
+        int n = poll(fds, wakeFd[0] >= 0 ? 2 : 1, -1);
+        if (n > 0 && (fds[1].revents & POLLIN)) {
+            char buf[64];
+            while (read(wakeFd[0], buf, sizeof buf) > 0) {
+            }
+        }
+        if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) EndProgram(128 + SIGHUP);
+        if (pendingResize) { // a resize is an event of the key loop
+            HandleSignals();
+            return;
+        }
+    }
+}
+
+void CursesTerminal::Sleep(int64_t ms) {
+    timespec ts{time_t(ms / 1000), long(ms % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) HandleSignals();
+    HandleSignals();
+}
+
+void CursesTerminal::Suspend() {
+    if (suspended_) return;
+    endwin();
+    suspended_ = true;
+}
+
+void CursesTerminal::Resume() {
+    if (!suspended_) return;
+    suspended_ = false;
+    reset_prog_mode();
+    CheckSize(); // the size may have changed meanwhile; repaints everything
+}
+
+void CursesTerminal::WriteLine(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
 std::unique_ptr<Terminal> MakeCursesTerminal(std::string* error) {
-    if (error) *error = "tarn-mgr: the terminal backend is not available in this build";
-    return nullptr;
+    std::setlocale(LC_CTYPE, "");
+    auto t = std::make_unique<CursesTerminal>();
+    if (!t->Init(error)) return nullptr;
+    return t;
 }

@@ -1,0 +1,144 @@
+"""Drives a program in a private tmux server, as a user at a terminal would.
+
+Each Pane starts its own tmux server (tmux -L <unique name> -f /dev/null), so
+tests never touch the user's tmux or each other. Reading the screen is
+capture-pane; waiting is polling capture-pane until the text appears or a
+generous deadline passes. Nothing here sleeps for correctness: the short
+pause between polls only saves processor time.
+
+    with Pane("/path/to/tarn-mgr", cwd=board, env={"LANG": "C.UTF-8"}) as p:
+        p.wait_for("CurFile:")
+        p.send_keys("M-f")
+        p.wait_for("FMS Add File")
+"""
+
+import os
+import shlex
+import subprocess
+import time
+import uuid
+
+DEFAULT_DEADLINE = 30.0
+
+
+class TmuxError(AssertionError):
+    pass
+
+
+class Pane:
+    def __init__(self, command, cwd=None, env=None, width=80, height=25,
+                 term="xterm-256color", shell=False):
+        """Starts `command` (a string for the shell, or a list of words) in a
+        fresh server at width x height. With shell=True the pane runs an
+        interactive /bin/sh and `command` is typed into it."""
+        self.socket = "tarn-e2e-" + uuid.uuid4().hex[:12]
+        self.target = "main"
+        self.cwd = cwd or os.getcwd()
+        environment = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "TERM": term}
+        environment.update(env or {})
+        self.env = environment
+        if isinstance(command, (list, tuple)):
+            command = " ".join(shlex.quote(w) for w in command)
+        unset = [k for k, v in environment.items() if v is None]
+        sets = [f"{k}={shlex.quote(v)}" for k, v in environment.items() if v is not None]
+        prefix = "env " + " ".join([f"-u {k}" for k in unset] + sets) + " "
+        started = prefix + ("/bin/sh -i" if shell else command)
+        self._tmux("-f", "/dev/null", "start-server", ";",
+                   "set-option", "-g", "remain-on-exit", "on", ";",
+                   "set-option", "-g", "status", "off", ";",
+                   "set-option", "-g", "default-terminal", term, ";",
+                   "new-session", "-d", "-s", self.target, "-x", str(width), "-y", str(height),
+                   "-c", self.cwd, started)
+        self.resize(width, height)
+        if shell:
+            self.wait_until(lambda s: s.strip() != "", what="a shell prompt")
+            self.send_line(prefix + command)
+
+    # -- plumbing -----------------------------------------------------------
+
+    def _tmux(self, *args, check=True):
+        r = subprocess.run(["tmux", "-L", self.socket] + list(args),
+                           capture_output=True, text=True)
+        if check and r.returncode != 0:
+            raise TmuxError(f"tmux {' '.join(args)}: {r.stderr.strip()}")
+        return r.stdout
+
+    def close(self):
+        self._tmux("kill-server", check=False)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # -- input --------------------------------------------------------------
+
+    def send_keys(self, *keys):
+        """tmux key names: "M-f" (Alt-F), "Enter", "Escape", "Up", "F10",
+        "C-PageUp", "BTab" (Shift-Tab), or plain text."""
+        self._tmux("send-keys", "-t", self.target, *keys)
+
+    def send_text(self, text):
+        """Types `text` literally, character by character."""
+        self._tmux("send-keys", "-t", self.target, "-l", text)
+
+    def send_line(self, text):
+        self.send_text(text)
+        self.send_keys("Enter")
+
+    def send_hex(self, data):
+        """Sends raw bytes as the terminal would (an escape sequence)."""
+        self._tmux("send-keys", "-t", self.target, "-H", *[f"{b:02x}" for b in data])
+
+    def resize(self, width, height):
+        self._tmux("resize-window", "-t", self.target, "-x", str(width), "-y", str(height))
+
+    # -- output -------------------------------------------------------------
+
+    def capture(self, colours=False):
+        """The visible screen as text, one line per row (with colours=True
+        the lines carry the terminal's SGR escape sequences)."""
+        args = ["capture-pane", "-p", "-t", self.target]
+        if colours:
+            args.append("-e")
+        return self._tmux(*args)
+
+    def rows(self):
+        return self.capture().split("\n")
+
+    def pane_info(self, fmt):
+        return self._tmux("display-message", "-p", "-t", self.target, fmt).strip()
+
+    def pane_pid(self):
+        return int(self.pane_info("#{pane_pid}"))
+
+    def dead(self):
+        return self.pane_info("#{pane_dead}") == "1"
+
+    def exit_status(self):
+        return int(self.pane_info("#{pane_dead_status}") or -1)
+
+    # -- waiting ------------------------------------------------------------
+
+    def wait_until(self, predicate, deadline=DEFAULT_DEADLINE, what="a condition",
+                   colours=False):
+        end = time.monotonic() + deadline
+        screen = ""
+        while True:
+            screen = self.capture(colours=colours)
+            if predicate(screen):
+                return screen
+            if time.monotonic() > end:
+                raise TmuxError(f"gave up waiting for {what}; the screen:\n{screen}")
+            time.sleep(0.05)
+
+    def wait_for(self, text, deadline=DEFAULT_DEADLINE):
+        return self.wait_until(lambda s: text in s, deadline, what=repr(text))
+
+    def wait_gone(self, text, deadline=DEFAULT_DEADLINE):
+        return self.wait_until(lambda s: text not in s, deadline, what=f"{text!r} to go")
+
+    def wait_dead(self, deadline=DEFAULT_DEADLINE):
+        self.wait_until(lambda s: self.dead(), deadline, what="the program to end")
+        return self.exit_status()
