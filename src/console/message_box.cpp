@@ -19,8 +19,7 @@ constexpr int MaxBoxLines = 23;
 // The one message box of the program: the band of full rows saved under it.
 struct OpenBox {
     bool open = false;
-    int top = 0, bandBottom = 0;
-    SavedBlock band;
+    SavedBlock band; // its rectangle: the box's top row to the band's bottom row
 };
 OpenBox box;
 
@@ -106,8 +105,6 @@ void MessageBox(std::string_view text, int width, int topRow) {
     const int bandBottom = std::min(topRow + lastEnd + 1, 24) + 1;
 
     box.band = SaveOnScreen(topRow, 1, bandBottom, ScreenCols);
-    box.top = topRow;
-    box.bandBottom = bandBottom;
     box.open = true;
 
     const std::string across(width + 2, static_cast<char>(205));
@@ -298,8 +295,11 @@ int MoveSelection(PickWindow& w, int selected, int key) {
     const int n = w.count();
     const int lastFirst = std::max(1, n - w.rows + 1);
     switch (key) {
-    case Key::Up: return Selectable(w, selected - 1, -1) ? Selectable(w, selected - 1, -1) : selected;
-    case Key::Down: return Selectable(w, selected + 1, 1) ? Selectable(w, selected + 1, 1) : selected;
+    case Key::Up:
+    case Key::Down: {
+        int next = Selectable(w, selected + (key == Key::Up ? -1 : 1), key == Key::Up ? -1 : 1);
+        return next ? next : selected;
+    }
     case Key::Home: return SelectableNear(w, 1, 1);
     case Key::End: return SelectableNear(w, n, -1);
     case Key::PgUp:
