@@ -5,6 +5,7 @@
 #include "console/file_services.h"
 
 #include "console/app_state.h"
+#include "console/message_box.h"
 #include "console/message_table.h"
 #include "console/screen.h"
 #include "platform/dos_fs.h"
@@ -69,22 +70,13 @@ constexpr ErrorTextEntry kErrorTexts[] = {
 
 // ---- The " Can Not be Opened" box ----
 
-// Shows name + " Can Not be Opened" in a one-line box at row 10, waits for
-// a key and takes the box away again.
+// Shows name + " Can Not be Opened" in a one-line box at row 10 (wrapped
+// when the name is too long for one line), waits for a key and closes it.
 void ShowCannotOpen(const std::string& name) {
-    std::string text = name + Msg(163);
-    if (text.size() > 74) text.resize(74);
-    const int width = static_cast<int>(text.size());
-    const int left = 40 - (width + 4) / 2;
-    const int right = left + width + 3;
-    SavedBlock saved = SaveRect(10, 1, 13, 80);
-    DrawFrame(10, left, 12, right, 2, Attr.Frame);
-    FillRect(11, left + 1, 11, right - 1, Attr.Normal);
-    PutText(text, 11, left + 2, Attr.Normal);
-    PaintRect(11, right + 1, 12, right + 2, ShadowAttr);
-    PaintRect(13, left + 2, 13, right + 2, ShadowAttr);
+    const std::string text = name + Msg(163);
+    MessageBox(text, std::min(static_cast<int>(text.size()), 76), 10);
     WaitKey();
-    RestoreRect(10, 1, 13, 80, saved);
+    MessageBox("", 0, 0);
 }
 
 // ---- Directory records ----

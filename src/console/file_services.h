@@ -111,7 +111,7 @@ long long FileLength(int handle);              // -1 on failure; the position st
 // ---- Drives and directories ----
 
 int CurrentDrive();                      // code of its capital letter (A = 65)
-std::string CurrentDir(char driveLetter); // starts with "\"
+std::string CurrentDir(char driveLetter); // starts with "\"; 0 for the current drive
 void ChangeDir(const std::string& path); // the current drive stays
 
 // ---- Names and errors ----

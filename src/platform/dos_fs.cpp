@@ -706,7 +706,7 @@ char DosCurrentDrive() {
 
 int DosCurrentDir(char drive, std::string& dir) {
     dir.clear();
-    drive = Upper(drive);
+    drive = drive == 0 ? DosCurrentDrive() : Upper(drive);
     std::string root = DriveRoot(drive);
     if (root.empty()) return DosErrInvalidDrive;
     std::string host = DriveCurrentHostDir(drive, root);

@@ -131,7 +131,7 @@ int DosReplace(const std::string& oldName, const std::string& newName);
 // the host's current directory.
 char DosCurrentDrive();
 // The current directory of a drive in capitals, starting with "\" ("\" at
-// its root).
+// its root). Drive 0 is the current drive.
 int DosCurrentDir(char drive, std::string& dir);
 // Makes path the current directory of its drive; the current drive stays.
 int DosChangeDir(const std::string& path);

@@ -360,6 +360,7 @@ TEST(Directories, CurrentDriveDirectoryAndChange) {
     ChangeDir("BOARD\\SUB");
     EXPECT_FALSE(ErrorOccurred());
     EXPECT_EQ(CurrentDir('C'), "\\BOARD\\SUB");
+    EXPECT_EQ(CurrentDir(0), "\\BOARD\\SUB");
     ChangeDir("C:\\NOWHERE");
     EXPECT_EQ(LastError(), 76);
     EXPECT_EQ(CurrentDir('C'), "\\BOARD\\SUB");
