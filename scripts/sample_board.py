@@ -27,6 +27,7 @@ them.
 """
 
 import os
+import re
 import shlex
 import struct
 import sys
@@ -630,7 +631,18 @@ def message_records(msg):
     head += struct.pack("<h", security)
     head += bytes(last_read) if last_read else b"\0" * 6
     assert len(head) == 128
+    # The editor finds headers by the number in bytes 1-4 of a record; a text
+    # record must not look like one there.
+    for i in range(0, len(body), 128):
+        assert text_number(body[i + 1:i + 5]) == 0, (number, body[i:i + 8])
     return bytes(head) + body
+
+
+def text_number(field):
+    """The number the board reads from a text field: blanks skipped, sign, digits."""
+    digits = field.replace(b" ", b"")
+    m = re.match(rb"[-+]?(\d*)", digits)
+    return int(m.group(1) or b"0")
 
 
 def checkpoint_record(first, next_free, last_record, last_number):

@@ -348,6 +348,10 @@ class SampleBoard(unittest.TestCase):
             self.assertGreaterEqual(blocks, 2)
             text = data[rec * 128:(rec + blocks - 1) * 128]
             self.assertIn(b"\xe3", text)
+            for t in range(0, len(text), 128):
+                # Headers are found by the number in bytes 1-4; text records must read as 0 there.
+                self.assertIsNone(re.match(rb"[-+]?0*[1-9]", text[t + 1:t + 5].replace(b" ", b"")),
+                                  (numbers[-1], text[t:t + 8]))
             rec += blocks
         self.assertEqual(rec, next_free)
         self.assertEqual(numbers, sorted(numbers))
