@@ -465,6 +465,11 @@ void WriteText(int handle, std::string_view text) {
         Failed(DosErrDiskFull);
 }
 
+void FlushFile(int handle) {
+    Begin();
+    Failed(DosFlush(handle));
+}
+
 void ReadBlock(int handle, void* buffer, std::size_t size) {
     Begin();
     std::size_t got = 0;

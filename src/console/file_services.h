@@ -99,6 +99,7 @@ void SetFileStamp(const std::string& name, std::string_view timeText, std::strin
 // At end of file: empty and error 62.
 std::string ReadLine(int handle, int bufferWidth);
 void WriteText(int handle, std::string_view text); // 61 when fewer bytes were written
+void FlushFile(int handle); // the written data made durable on the disk
 void ReadBlock(int handle, void* buffer, std::size_t size); // exactly size bytes, else 62
 // Record n (from 1) of records `length` bytes long, at (n - 1) * length.
 // Short read 62, short write 61, length 0 gives 83.

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The sort's work fields of a line; blank or zero elsewhere.
 struct FmsSortWork {
@@ -41,8 +42,10 @@ public:
     void DeleteLines(int32_t position, int32_t extra);
 
     // Plain line operations for the tools that build or reshape listings.
+    // False (nothing changed) when there is no room for the lines.
     bool InsertLine(int32_t position, std::string_view text);
     bool AppendLine(std::string_view text);
+    bool InsertLines(int32_t position, const std::vector<std::string>& lines);
 
     // The sort's work fields of a line (allocated on first use).
     FmsSortWork& SortWork(int32_t index);
@@ -64,6 +67,15 @@ struct EntryBufferData {
 extern EntryBufferData EntryBuffer;
 // Empties the six slots, sets the count to 0 and clears ExtLinesPending.
 void ClearEntryBuffer();
+// The lines InsertEntry takes from the buffer, in listing order: slots 5
+// down to 1 (when ExtLinesPending) whose text is longer than 3 characters
+// after leading blanks, then slot 0 when not empty; trailing blanks removed
+// and each with its line end.
+std::vector<std::string> EntryInsertLines();
+// With Shunt on and a shunt file named: appends the buffer's slots 5 down
+// to 0 that are longer than 3 characters to the shunt file (created when
+// missing).
+void ShuntEntryBuffer();
 
 // Loads CurFile (shows its memory need as " MmNeed" on row 25; refuses
 // with "Not Enough Available Memory to Load" and keeps the old listing,
@@ -80,5 +92,9 @@ void UnloadListing();
 void NewListing();
 // The memory estimate of the listing last loaded (count * 128 + 12560).
 int64_t LoadedMemoryEstimate();
+// The backup name of a listing: its file name up to the first ".", or
+// the whole name when it has none, then "." and the extension; the
+// directory stays.
+std::string BackupName(const std::string& listing, const std::string& extension);
 // The memory need of a listing of `count` lines.
 int64_t MemoryNeed(int64_t count);

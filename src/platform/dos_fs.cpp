@@ -265,6 +265,8 @@ int Resolve(const std::string& name, bool forCreate, Resolved& r) {
 // ---- Handles ----
 
 std::vector<int> g_fds; // handle n is g_fds[n - 1]; -1 for a free slot
+long long g_writeBudget = -1; // bytes that may still be written (tests); -1 no limit
+int g_writeFailure = DosOk;
 
 int NewHandle(int fd) {
     for (std::size_t i = 0; i < g_fds.size(); ++i)
@@ -570,6 +572,13 @@ int DosWrite(int handle, const void* buffer, std::size_t count, std::size_t& wri
     written = 0;
     int fd = FdOf(handle);
     if (fd < 0) return DosErrBadFileNumber;
+    if (g_writeBudget >= 0) {
+        if (static_cast<long long>(count) > g_writeBudget) {
+            g_writeBudget = 0;
+            return g_writeFailure;
+        }
+        g_writeBudget -= static_cast<long long>(count);
+    }
     const auto* p = static_cast<const char*>(buffer);
     while (written < count) {
         ssize_t n = ::write(fd, p + written, count - written);
@@ -579,6 +588,17 @@ int DosWrite(int handle, const void* buffer, std::size_t count, std::size_t& wri
         written += static_cast<std::size_t>(n);
     }
     return DosOk;
+}
+
+int DosFlush(int handle) {
+    int fd = FdOf(handle);
+    if (fd < 0) return DosErrBadFileNumber;
+    return ::fsync(fd) == 0 ? DosOk : LastHostError();
+}
+
+void DosFailWritesAfter(long long bytes, int error) {
+    g_writeBudget = bytes;
+    g_writeFailure = error;
 }
 
 int DosSeek(int handle, long long position) {

@@ -115,6 +115,8 @@ int DosCreate(const std::string& name, int& handle); // creates or empties, read
 int DosClose(int handle);
 int DosRead(int handle, void* buffer, std::size_t count, std::size_t& got);
 int DosWrite(int handle, const void* buffer, std::size_t count, std::size_t& written);
+// Makes the file's written data durable on its disk.
+int DosFlush(int handle);
 int DosSeek(int handle, long long position); // from the start of the file
 int DosTell(int handle, long long& position);
 int DosLength(int handle, long long& length); // the position stays
@@ -141,3 +143,7 @@ DosDateTime DosNow();
 
 // The error number for a host errno value.
 int DosErrorFromErrno(int hostErrno);
+
+// Test support: writes fail with `error` once `bytes` more bytes have been
+// written (a full disk, a failing drive); a negative count ends it.
+void DosFailWritesAfter(long long bytes, int error);

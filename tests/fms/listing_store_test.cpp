@@ -1,0 +1,338 @@
+#include "listing_fixture.h"
+
+#include "console/keys.h"
+#include "platform/dos_fs.h"
+#include "support/scenario.h"
+
+#include <random>
+
+namespace listing_test {
+namespace {
+
+class StoreInBothModes : public ListingTest, public ::testing::WithParamInterface<Mode> {};
+
+// Every line count around the 200-record block (and the page of 199
+// lines at D = 44) loads line for line and writes back byte for byte.
+TEST_P(StoreInBothModes, LoadsAndWritesBackByteForByte) {
+    for (int d : {42, 44, 46}) {
+        for (int lines : {1, 199, 200, 201, 400, 401}) {
+            ManagerConfig.DescLength = d;
+            std::string bytes = TestListing(lines, d);
+            WriteAll("LIST.FMS", bytes);
+            Load("LIST.FMS", GetParam());
+            ASSERT_EQ(FmsStore.Count(), lines) << d << " " << lines;
+            EXPECT_EQ(FmsStore.LineAt(1), TestLine(1, d));
+            EXPECT_EQ(FmsStore.LineAt(lines), TestLine(lines, d));
+            ASSERT_TRUE(WriteListing());
+            EXPECT_EQ(ReadAll("LIST.FMS"), bytes) << d << " " << lines;
+            EXPECT_FALSE(Exists("LIST.$$$"));
+            UnloadListing();
+            EmsRelease();
+            SetFlag(EmsStoreInUse, false);
+        }
+    }
+}
+
+// Random inserts, deletes and replacements against a plain list of lines:
+// the store must agree line for line and write exactly those lines.
+TEST_P(StoreInBothModes, EditsAgreeWithAPlainListOfLines) {
+    const int d = 44;
+    WriteAll("LIST.FMS", TestListing(900, d));
+    Load("LIST.FMS", GetParam());
+    std::vector<std::string> model;
+    for (int k = 1; k <= 900; ++k) model.push_back(TestLine(k, d));
+    std::mt19937 rng(7);
+    int next = 100000;
+    for (int step = 0; step < 400; ++step) {
+        int op = rng() % 3;
+        int32_t count = static_cast<int32_t>(model.size());
+        if (op == 0) {
+            int32_t pos = 1 + rng() % (count + 1);
+            std::vector<std::string> add;
+            for (int n = 1 + rng() % 5; n > 0; --n) add.push_back(TestLine(next++, d));
+            ASSERT_TRUE(FmsStore.InsertLines(pos, add));
+            model.insert(model.begin() + (pos - 1), add.begin(), add.end());
+        } else if (op == 1 && count > 1) {
+            int32_t pos = 1 + rng() % count;
+            int32_t extra = rng() % 4;
+            FmsStore.DeleteLines(pos, extra);
+            model.erase(model.begin() + (pos - 1),
+                        model.begin() + std::min<int32_t>(count, pos + extra));
+        } else {
+            int32_t pos = 1 + rng() % count;
+            std::string line = TestLine(next++, d);
+            FmsStore.SetLine(pos, line);
+            model[pos - 1] = line;
+        }
+        ASSERT_EQ(FmsStore.Count(), static_cast<int32_t>(model.size())) << step;
+        int32_t probe = 1 + rng() % model.size();
+        ASSERT_EQ(FmsStore.LineAt(probe), model[probe - 1]) << step;
+    }
+    EXPECT_EQ(Lines(), model);
+    ASSERT_TRUE(WriteListing());
+    std::string expected;
+    for (auto& line : model) expected += line.substr(0, RecordWidth(d));
+    EXPECT_EQ(ReadAll("LIST.FMS"), expected);
+}
+
+// Slots 1 and 2 at position 10: slot 2 first, then slot 1, then the entry;
+// a slot of three characters or fewer is left out; the buffer is emptied.
+TEST_P(StoreInBothModes, InsertEntryPutsExtendedLinesAboveTheEntry) {
+    WriteAll("LIST.FMS", TestListing(20, 44));
+    Load("LIST.FMS", GetParam());
+    EntryBuffer.slot[0] = TestLine(500, 44);
+    EntryBuffer.slot[1] = BuildExtendedLine("first extended", 44);
+    EntryBuffer.slot[2] = BuildExtendedLine("second extended", 44);
+    EntryBuffer.slot[3] = "   ab";
+    EntryBuffer.count = 3;
+    SetFlag(ExtLinesPending, true);
+    ASSERT_TRUE(FmsStore.InsertEntry(10));
+    EXPECT_EQ(FmsStore.Count(), 23);
+    EXPECT_EQ(FmsStore.LineAt(10), BuildExtendedLine("second extended", 44));
+    EXPECT_EQ(FmsStore.LineAt(11), BuildExtendedLine("first extended", 44));
+    EXPECT_EQ(FmsStore.LineAt(12), TestLine(500, 44));
+    EXPECT_EQ(FmsStore.LineAt(13), TestLine(10, 44));
+    EXPECT_FALSE(Flag(ExtLinesPending));
+    for (auto& s : EntryBuffer.slot) EXPECT_TRUE(s.empty());
+
+    // Without ExtLinesPending only the entry line goes in.
+    EntryBuffer.slot[0] = TestLine(501, 44);
+    EntryBuffer.slot[1] = BuildExtendedLine("not taken", 44);
+    ASSERT_TRUE(FmsStore.InsertEntry(1));
+    EXPECT_EQ(FmsStore.Count(), 24);
+    EXPECT_EQ(FmsStore.LineAt(1), TestLine(501, 44));
+}
+
+TEST_P(StoreInBothModes, AppendEntryTakesEverySlotAndEmptiesThem) {
+    WriteAll("LIST.FMS", TestListing(3, 44));
+    Load("LIST.FMS", GetParam());
+    EntryBuffer.slot[0] = TestLine(600, 44);
+    EntryBuffer.slot[1] = BuildExtendedLine("one", 44);
+    EntryBuffer.slot[2] = "  ab"; // short slots are appended too
+    SetFlag(ExtLinesPending, true);
+    ASSERT_TRUE(FmsStore.AppendEntry());
+    ASSERT_EQ(FmsStore.Count(), 6);
+    EXPECT_EQ(FmsStore.LineAt(4), WithLineEnd("  ab", 44));
+    EXPECT_EQ(FmsStore.LineAt(5), BuildExtendedLine("one", 44));
+    EXPECT_EQ(FmsStore.LineAt(6), TestLine(600, 44));
+    for (auto& s : EntryBuffer.slot) EXPECT_TRUE(s.empty());
+    EntryBuffer.slot[0] = TestLine(601, 44);
+    ASSERT_TRUE(FmsStore.AppendEntry());
+    EXPECT_EQ(FmsStore.Count(), 7);
+    EXPECT_EQ(FmsStore.LineAt(7), TestLine(601, 44));
+}
+
+TEST_P(StoreInBothModes, SetLineCutsAndPadsTo84) {
+    WriteAll("LIST.FMS", TestListing(3, 46));
+    ManagerConfig.DescLength = 46;
+    Load("LIST.FMS", GetParam());
+    std::string longText = TestLine(9, 46) + "overflow";
+    FmsStore.SetLine(2, longText);
+    EXPECT_EQ(FmsStore.LineAt(2), longText.substr(0, 84));
+    FmsStore.SetLine(3, "short");
+    EXPECT_EQ(FmsStore.LineAt(3), PadLine("short"));
+    FmsStore.SetLine(4, "beyond the last line"); // ignored
+    EXPECT_EQ(FmsStore.Count(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, StoreInBothModes,
+                         ::testing::Values(Mode::Ordinary, Mode::Expanded),
+                         [](const auto& info) { return std::string(ModeName(info.param)); });
+
+using StoreTest = ListingTest;
+
+// A last line without CR is counted; a file of LF-ended lines loads every
+// byte (misaligned) and writes back without losing any.
+TEST_F(StoreTest, LinesWithoutCarriageReturnsAreKept) {
+    std::string first = TestRecord(1, 44);
+    WriteAll("LIST.FMS", first + "LAST.ZIP  no line end");
+    Load("LIST.FMS", Mode::Ordinary);
+    EXPECT_EQ(FmsStore.Count(), 2);
+    EXPECT_EQ(FmsStore.LineAt(2), PadLine("LAST.ZIP  no line end"));
+
+    std::string unix;
+    for (int k = 1; k <= 50; ++k) unix += "FILE" + std::to_string(k) + ".ZIP  text\n";
+    WriteAll("UNIX.FMS", unix);
+    Load("UNIX.FMS", Mode::Ordinary);
+    ASSERT_TRUE(WriteListing());
+    std::string back = ReadAll("UNIX.FMS");
+    ASSERT_GE(back.size(), unix.size());
+    EXPECT_EQ(back.substr(0, unix.size()), unix);
+    EXPECT_EQ(back.find_first_not_of(' ', unix.size()), std::string::npos);
+}
+
+TEST_F(StoreTest, EmptyFileLoadsAsAnEmptyListing) {
+    WriteAll("EMPTY.FMS", "");
+    Load("EMPTY.FMS", Mode::Ordinary);
+    EXPECT_EQ(FmsStore.Count(), 0);
+    EntryBuffer.slot[0] = TestLine(1, 44);
+    ASSERT_TRUE(FmsStore.InsertEntry(1));
+    ASSERT_TRUE(WriteListing());
+    EXPECT_EQ(ReadAll("EMPTY.FMS"), TestRecord(1, 44));
+}
+
+TEST_F(StoreTest, BackupNames) {
+    struct Case { const char* listing; const char* backup; } cases[] = {
+        {"NEW.FMS", "NEW.BAK"},
+        {"NEW", "NEW.BAK"},
+        {"A.B.C", "A.BAK"},
+        {"C:\\BOARD.V2\\FILES.FMS", "C:\\BOARD.V2\\FILES.BAK"},
+        {"..\\FILES", "..\\FILES.BAK"},
+    };
+    for (auto& c : cases) EXPECT_EQ(BackupName(c.listing, "BAK"), c.backup) << c.listing;
+}
+
+TEST_F(StoreTest, WriteWithBackupReplacesTheOldBackup) {
+    for (const char* name : {"NEW.FMS", "NEW"}) {
+        WriteAll(name, TestListing(5, 44));
+        WriteAll("NEW.BAK", "an old backup");
+        ManagerConfig.AutoBackup = true;
+        Load(name, Mode::Ordinary);
+        FmsStore.SetLine(1, TestLine(77, 44));
+        ASSERT_TRUE(WriteListing());
+        EXPECT_EQ(ReadAll("NEW.BAK"), TestListing(5, 44)) << name;
+        EXPECT_EQ(ReadAll(name).substr(0, 82), TestRecord(77, 44));
+        std::filesystem::remove(name);
+    }
+}
+
+TEST_F(StoreTest, HeaderInLineOneNamesTheFileAfterWriting) {
+    std::string header = WithLineEnd("\\ Area two (AREA2.FMS) files", 44).substr(0, 82);
+    WriteAll("LIST.FMS", header + TestListing(2, 44));
+    Load("LIST.FMS", Mode::Ordinary);
+    ASSERT_TRUE(WriteListing());
+    EXPECT_EQ(CurFile, "AREA2.FMS");
+    EXPECT_FALSE(Exists("AREA2.FMS")); // written to LIST.FMS; the name is for later
+}
+
+TEST_F(StoreTest, SortWorkFollowsItsLine) {
+    WriteAll("LIST.FMS", TestListing(4, 44));
+    Load("LIST.FMS", Mode::Ordinary);
+    FmsStore.SortWork(3).numbers[0] = 33;
+    FmsStore.InsertLine(1, TestLine(9, 44));
+    EXPECT_EQ(FmsStore.SortWork(4).numbers[0], 33);
+    FmsStore.DeleteLines(1, 1);
+    EXPECT_EQ(FmsStore.SortWork(2).numbers[0], 33);
+}
+
+TEST_F(StoreTest, MemoryStaysCloseToTheFileSize) {
+    const int lines = 50000;
+    WriteAll("BIG.FMS", TestListing(lines, 42));
+    ManagerConfig.DescLength = 42;
+    Load("BIG.FMS", Mode::Ordinary);
+    double ratio = double(FmsStore.MemoryBytes()) / double(int64_t(lines) * RecordWidth(42));
+    EXPECT_LT(ratio, 1.5);
+    for (int k = 0; k < 5000; ++k) FmsStore.InsertLine(lines / 2, TestLine(k, 42));
+    ratio = double(FmsStore.MemoryBytes()) / double(int64_t(lines + 5000) * RecordWidth(42));
+    EXPECT_LT(ratio, 1.5);
+}
+
+// ---- Through the screen: refusals and failures that wait for a key ----
+
+ScenarioOptions In(const std::string& dir, std::vector<std::pair<std::string, std::string>> env = {}) {
+    ScenarioOptions o;
+    o.dir = dir;
+    o.env = std::move(env);
+    return o;
+}
+
+// A load refused for memory leaves the listing, CurFile and the count.
+TEST_F(StoreTest, RefusedLoadKeepsThePreviousListing) {
+    WriteAll("SMALL.FMS", TestListing(10, 44));
+    WriteAll("LARGE.FMS", TestListing(3000, 44));
+    Scenario s([] {
+        ManagerConfig.DescLength = 44;
+        CurFile = "SMALL.FMS";
+        LoadListing();
+        setenv("TARN_FREE_MEMORY", "300000", 1); // below the need of 3000 lines
+        NewListing();
+        ScenarioReport(CurFile + "|" + std::to_string(FmsStore.Count()) + "|" +
+                       FmsStore.LineAt(10).substr(0, 12) + "|" + std::to_string(Flag(FmsLoaded)) +
+                       "|" + std::to_string(Flag(LoadFailed)));
+        return 0;
+    }, In(dir_));
+    EXPECT_TRUE(s.Contains("Enter New FMS at CurFile Prompt"));
+    for (int i = 0; i < 12; ++i) s.Key(Key::Backspace);
+    s.Type("LARGE.FMS");
+    s.Key(Key::Enter);
+    EXPECT_TRUE(s.Contains("Not Enough Available Memory to Load"));
+    EXPECT_NE(s.Row(25).find(" 396560 MmNeed"), std::string::npos) << s.Row(25);
+    s.Key(Key::Enter);
+    EXPECT_TRUE(s.Contains("LARGE.FMS Not Loaded SMALL.FMS Remains in Memory"));
+    s.Key(Key::Enter);
+    ASSERT_TRUE(s.Ended());
+    ASSERT_EQ(s.Reports().size(), 1u);
+    EXPECT_EQ(s.Reports()[0], "SMALL.FMS|10|F0000010.ZIP|1|1");
+}
+
+// A write that fails part-way (a full disk) keeps the previous file and
+// the previous backup, removes its work file and says so.
+TEST_F(StoreTest, FailedWriteKeepsThePreviousFile) {
+    std::string original = TestListing(500, 44);
+    WriteAll("LIST.FMS", original);
+    WriteAll("LIST.BAK", "previous backup");
+    Scenario s([] {
+        ManagerConfig.DescLength = 44;
+        ManagerConfig.AutoBackup = true;
+        ManagerConfig.BackupExt = "BAK";
+        CurFile = "LIST.FMS";
+        LoadListing();
+        FmsStore.DeleteLines(1, 99);
+        DosFailWritesAfter(20000, DosErrDiskFull);
+        bool ok = WriteListing();
+        ScenarioReport(ok ? "written" : "not written");
+        return 0;
+    }, In(dir_));
+    EXPECT_TRUE(s.Contains("Error 61 occurred - Disk is full")) << s.Screen();
+    s.Key(Key::Enter);
+    ASSERT_TRUE(s.Ended());
+    EXPECT_EQ(s.Reports().at(0), "not written");
+    EXPECT_EQ(ReadAll("LIST.FMS"), original);
+    EXPECT_EQ(ReadAll("LIST.BAK"), "previous backup");
+    EXPECT_FALSE(Exists("LIST.$$$"));
+}
+
+// A listing marked read-only is not replaced; nothing is lost.
+TEST_F(StoreTest, ReadOnlyListingIsNotReplaced) {
+    std::string original = TestListing(20, 44);
+    WriteAll("LIST.FMS", original);
+    Scenario s([] {
+        ManagerConfig.DescLength = 44;
+        CurFile = "LIST.FMS";
+        LoadListing();
+        std::filesystem::permissions("LIST.FMS", std::filesystem::perms::owner_read);
+        FmsStore.DeleteLines(1, 5);
+        ScenarioReport(WriteListing() ? "written" : "not written");
+        return 0;
+    }, In(dir_));
+    EXPECT_TRUE(s.Contains("Read-only conflict")) << s.Screen();
+    s.Key(Key::Enter);
+    ASSERT_TRUE(s.Ended());
+    EXPECT_EQ(s.Reports().at(0), "not written");
+    EXPECT_EQ(ReadAll("LIST.FMS"), original);
+    EXPECT_FALSE(Exists("LIST.$$$"));
+}
+
+// In a directory the program may not write to, the work file cannot be
+// made: the listing stays. (Root writes anywhere, so this needs a user.)
+TEST_F(StoreTest, ReadOnlyDirectoryLosesNothing) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root ignores directory permissions";
+    std::filesystem::create_directory("RO");
+    std::string original = TestListing(20, 44);
+    WriteAll("RO/LIST.FMS", original);
+    std::filesystem::permissions("RO", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    Scenario s([] {
+        CurFile = "RO\\LIST.FMS";
+        LoadListing();
+        FmsStore.DeleteLines(1, 5);
+        ScenarioReport(WriteListing() ? "written" : "not written");
+        return 0;
+    }, In(dir_));
+    s.Key(Key::Enter);
+    std::filesystem::permissions("RO", std::filesystem::perms::owner_all);
+    EXPECT_EQ(s.Reports().at(0), "not written");
+    EXPECT_EQ(ReadAll("RO/LIST.FMS"), original);
+}
+
+} // namespace
+} // namespace listing_test
