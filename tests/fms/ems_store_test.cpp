@@ -1,0 +1,186 @@
+#include "listing_fixture.h"
+
+#include "console/keys.h"
+#include "platform/dos_fs.h"
+#include "support/scenario.h"
+
+#include <cstring>
+
+namespace listing_test {
+namespace {
+
+using EmsStoreTest = ListingTest;
+
+TEST_F(EmsStoreTest, PageLayout) {
+    const int perPage[] = {204, 202, 199, 197, 195};
+    for (int d = 42; d <= 46; ++d) EXPECT_EQ(EmsLinesPerPage(d), perPage[d - 42]) << d;
+    EXPECT_EQ(16384 - 199 * RecordWidth(44), 66); // the unused end of a page at D = 44
+    EXPECT_EQ(EmsPagesFor(1000, 43), 7);
+    EXPECT_EQ(EmsPagesFor(0, 44), 3);
+}
+
+TEST_F(EmsStoreTest, SetupShowsTheStatusWindowAndTakesNdivLPlusThreePages) {
+    ManagerConfig.DescLength = 43;
+    WriteAll("LIST.FMS", TestListing(1000, 43));
+    CurFile = "LIST.FMS";
+    ManagerConfig.UseEms = true;
+    int handle = EmsSetup();
+    ASSERT_GT(handle, 0);
+    auto at = [](int row, int col, const std::string& text) {
+        EXPECT_EQ(RowText(row).substr(col - 1, text.size()), text) << row;
+    };
+    at(4, 52, "Memory Status");
+    at(5, 44, "EMS Driver is Installed");
+    at(6, 44, "Emm status ok");
+    at(7, 44, "EMS Driver version =");
+    at(7, 64, "4.0");
+    at(8, 44, "Page Frame seg = D000");
+    at(9, 44, "Physical pg. 0 = $D000;$0");
+    at(12, 44, "Physical pg. 3 = $D000;$C000");
+    at(13, 44, "Total EMS pages = 4096");
+    at(14, 44, "Unused EMS pages = 4096");
+    at(15, 44, "Allocated 7 pgs to # " + std::to_string(handle));
+    int32_t unallocated = 0, total = 0;
+    EmsGetPageCounts(unallocated, total);
+    EXPECT_EQ(total - unallocated, 7);
+
+    EmsRelease();
+    ManagerConfig.UseEms = false;
+    EXPECT_EQ(EmsSetup(), -1);
+    at(15, 44, "Allocated 0 pgs to # 0");
+}
+
+TEST_F(EmsStoreTest, EarlyDriverVersionIsRefused) {
+    setenv("TARN_EMS_VERSION", "3.0", 1);
+    EmsResetManager();
+    WriteAll("LIST.FMS", TestListing(10, 44));
+    CurFile = "LIST.FMS";
+    ManagerConfig.UseEms = true;
+    SetCursor(20, 1, true);
+    EXPECT_EQ(EmsSetup(), 0);
+    EXPECT_EQ(RowText(7).substr(63, 3), "3.0");
+    EXPECT_EQ(RowText(20).substr(0, 38), "Error - EMS version is earier than 3.2");
+    EXPECT_EQ(EmsHandle(), 0);
+}
+
+// Line L is the last record of page 0, line L + 1 the first of page 1.
+TEST_F(EmsStoreTest, LinesAtAPageBoundaryLandInTheirPages) {
+    const int d = 44, l = 199, r = 82;
+    WriteAll("LIST.FMS", TestListing(l + 5, d));
+    Load("LIST.FMS", Mode::Expanded);
+    FmsStore.SetLine(l, TestLine(9001, d));
+    EntryBuffer.slot[0] = TestLine(9002, d);
+    EmsWriteLine(l + 1);
+    auto record = [&](int page, int offset) {
+        EXPECT_EQ(EmsMapPage(EmsHandle(), page, 3), EmsOk);
+        return std::string(reinterpret_cast<char*>(EmsPhysicalPage(3)) + offset, r);
+    };
+    EXPECT_EQ(record(0, (l - 1) * r), TestRecord(9001, d));
+    EXPECT_EQ(record(1, 0), TestRecord(9002, d));
+    EXPECT_EQ(FmsStore.LineAt(l + 1), TestLine(9002, d));
+    EXPECT_EQ(FmsStore.LineAt(l + 2), TestLine(l + 2, d));
+}
+
+TEST_F(EmsStoreTest, WindowFetchStopsAtTheEndOfTheListing) {
+    WriteAll("LIST.FMS", TestListing(300, 44));
+    Load("LIST.FMS", Mode::Expanded);
+    PutText("status line text here", 25, 40, 0x70);
+    EmsFetchWindow(1);
+    EXPECT_FALSE(Flag(EmsBlankLine));
+    EXPECT_EQ(EmsWindowStart(), 1);
+    EXPECT_EQ(EmsWindowEnd(), 1 + 199 + 1);
+    EXPECT_EQ(RowText(25).substr(45, 6), "      "); // "Paging" wiped again
+    EmsFetchWindow(290);
+    EXPECT_TRUE(Flag(EmsBlankLine));
+    EXPECT_EQ(EmsWindowEnd(), 301);
+    EXPECT_EQ(FmsStore.LineAt(300), TestLine(300, 44));
+    EXPECT_EQ(FmsStore.LineAt(301), std::string(84, ' '));
+}
+
+ScenarioOptions In(const std::string& dir, std::vector<std::pair<std::string, std::string>> env = {}) {
+    ScenarioOptions o;
+    o.dir = dir;
+    o.env = std::move(env);
+    return o;
+}
+
+int LoadExpanded(const char* name) {
+    ManagerConfig.DescLength = 44;
+    ManagerConfig.UseEms = true;
+    CurFile = name;
+    if (EmsSetup() <= 0) return 1;
+    SetFlag(EmsStoreInUse, true);
+    LoadListing();
+    return 0;
+}
+
+TEST_F(EmsStoreTest, NoDriverEndsTheProgram) {
+    WriteAll("LIST.FMS", TestListing(10, 44));
+    Scenario s([] { return LoadExpanded("LIST.FMS") + 10; }, In(dir_, {{"TARN_EMS_PAGES", "0"}}));
+    ASSERT_TRUE(s.Ended());
+    EXPECT_NE(s.ExitStatus(), 0);
+    EXPECT_NE(s.ExitStatus(), 10);
+    EXPECT_NE(s.ConsoleOutput().find("Error 53 occurred - File not found"), std::string::npos);
+    EXPECT_NE(s.ConsoleOutput().find("Must Have EMS Memory"), std::string::npos);
+}
+
+TEST_F(EmsStoreTest, FailingMapDuringLoadEndsTheProgramWithItsText) {
+    WriteAll("LIST.FMS", TestListing(10, 44));
+    Scenario s([] {
+        ManagerConfig.UseEms = true;
+        CurFile = "LIST.FMS";
+        EmsSetup();
+        SetFlag(EmsStoreInUse, true);
+        EmsInjectFailure(0x44, EmsHardwareMalfunction);
+        LoadListing();
+        return 0;
+    }, In(dir_));
+    ASSERT_TRUE(s.Ended());
+    EXPECT_NE(s.ConsoleOutput().find("EMM: Hardware Malfunction"), std::string::npos);
+}
+
+// Three spare pages take 3 * L - (the free part of the last page) more
+// lines; an insert beyond them is refused and the listing stays as it was.
+TEST_F(EmsStoreTest, InsertBeyondTheSparePagesIsRefused) {
+    WriteAll("LIST.FMS", TestListing(199, 44)); // one full page, 4 pages held
+    Scenario s([] {
+        LoadExpanded("LIST.FMS");
+        std::vector<std::string> fill(3 * 199, TestLine(7777, 44));
+        bool first = FmsStore.InsertLines(100, fill);
+        bool second = FmsStore.InsertLine(1, TestLine(8888, 44));
+        ScenarioReport(std::to_string(first) + std::to_string(second) + " " +
+                       std::to_string(FmsStore.Count()) + " " + FmsStore.LineAt(1).substr(0, 12) +
+                       " " + FmsStore.LineAt(796).substr(0, 12));
+        return 0;
+    }, In(dir_));
+    EXPECT_TRUE(s.Contains("Not enough free pages")) << s.Screen();
+    s.Key(Key::Enter);
+    ASSERT_TRUE(s.Ended());
+    EXPECT_EQ(s.Reports().at(0), "10 796 F0000001.ZIP F0000199.ZIP");
+}
+
+// A failed write in expanded memory keeps the file and the pages: the
+// listing can still be written once the disk has room.
+TEST_F(EmsStoreTest, FailedWriteKeepsTheFileAndTheListing) {
+    std::string original = TestListing(600, 44);
+    WriteAll("LIST.FMS", original);
+    Scenario s([] {
+        LoadExpanded("LIST.FMS");
+        FmsStore.DeleteLines(1, 0);
+        DosFailWritesAfter(20000, DosErrDiskFull);
+        bool first = WriteListing();
+        DosFailWritesAfter(-1, 0);
+        bool second = WriteListing();
+        ScenarioReport(std::to_string(first) + std::to_string(second));
+        return 0;
+    }, In(dir_));
+    EXPECT_TRUE(s.Contains("Disk is full"));
+    EXPECT_EQ(ReadAll("LIST.FMS"), original);
+    s.Key(Key::Enter);
+    ASSERT_TRUE(s.Ended());
+    EXPECT_EQ(s.Reports().at(0), "01");
+    EXPECT_EQ(ReadAll("LIST.FMS"), original.substr(82));
+}
+
+} // namespace
+} // namespace listing_test
