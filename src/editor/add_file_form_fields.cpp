@@ -1,0 +1,90 @@
+// The pure part of the Add File form: filling fields from listing lines,
+// composing lines from fields, the date check and the security insertion.
+#include "editor/add_file_form.h"
+
+#include <algorithm>
+
+namespace {
+
+std::string Cols(const std::string& s, size_t from, size_t count) { // 1-based
+    std::string out;
+    if (from >= 1 && from - 1 < s.size()) out = s.substr(from - 1, count);
+    out.resize(count, ' ');
+    return out;
+}
+
+std::string Trim(const std::string& s) {
+    size_t b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return "";
+    size_t e = s.find_last_not_of(' ');
+    return s.substr(b, e - b + 1);
+}
+
+std::string Pad(const std::string& s, size_t width) {
+    std::string out = s.substr(0, std::min(s.size(), width));
+    out.resize(width, ' ');
+    return out;
+}
+
+std::string RightJustify(const std::string& s, size_t width) {
+    if (s.size() >= width) return s.substr(s.size() - width);
+    return std::string(width - s.size(), ' ') + s;
+}
+
+std::string RemoveBlanksFrom(const std::string& s) {
+    std::string out;
+    for (char c : s)
+        if (c != ' ') out += c;
+    return out;
+}
+
+} // namespace
+
+void FieldsFromEntryLine(FormFields& f, const std::string& line, int D) {
+    f.name = Cols(line, 1, 13);
+    f.size = RemoveBlanksFrom(Cols(line, 14, 8));
+    std::string d = Cols(line, 24, 8);
+    f.date = {d[0], d[1], d[3], d[4], d[6], d[7]};
+    f.desc = Cols(line, 34, static_cast<size_t>(D));
+    f.code = Cols(line, 34 + static_cast<size_t>(D), 3);
+}
+
+std::string ExtFieldFromLine(const std::string& line, int D) {
+    // Columns 1 .. D + 33 hold the text; the "  ." mark and the line end
+    // follow them.
+    return Trim(Cols(line, 1, static_cast<size_t>(D) + 33));
+}
+
+std::string ComposeEntryLine(const FormFields& f, int D) {
+    std::string date = "        ";
+    if (Trim(f.date).size() > 0 && f.date.size() >= 6)
+        date = f.date.substr(0, 2) + "-" + f.date.substr(2, 2) + "-" + f.date.substr(4, 2);
+    return Pad(f.name, 13) + RightJustify(Trim(f.size), 8) + "  " + date + "  " +
+           Pad(f.desc, static_cast<size_t>(D)) + Pad(f.code, 3) + "\r\n";
+}
+
+std::string ComposeExtLine(const std::string& text, int D) {
+    std::string line = "  " + Pad(text, static_cast<size_t>(D) + 34);
+    line.replace(static_cast<size_t>(D) + 33, 3, "  .");
+    return line + "\r\n";
+}
+
+int DateFailPos(const std::string& shown) {
+    std::string d = Pad(shown, 8);
+    if (d[0] == ' ' && d[1] == ' ' && d[3] == ' ' && d[4] == ' ' && d[6] == ' ' && d[7] == ' ')
+        return 0;
+    std::string mm = d.substr(0, 2), dd = d.substr(3, 2), yy = d.substr(6, 2);
+    if (!(mm > "00" && mm < "13")) return 1;
+    if (!(dd > "00" && dd < "32")) return 4;
+    if (!(yy > "00")) return 7;
+    return 0;
+}
+
+void ApplySecurityLevel(FormFields& f, const std::string& level, int D) {
+    std::string lv = RemoveBlanksFrom(level);
+    std::string desc = Trim(f.desc);
+    size_t room = static_cast<size_t>(std::max(0, D - static_cast<int>(lv.size()) - 1));
+    if (desc.size() > room) desc.resize(room);
+    f.name = "=" + Trim(f.name);
+    f.desc = lv + " " + desc;
+}

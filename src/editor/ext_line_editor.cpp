@@ -1,0 +1,54 @@
+#include "editor/ext_line_editor.h"
+
+#include <string>
+
+#include "console/app_state.h"
+#include "console/field_editor.h"
+#include "console/message_box.h"
+#include "console/message_table.h"
+#include "console/screen.h"
+#include "console/keys.h"
+#include "fms/fms_line.h"
+#include "fms/listing_store.h"
+
+namespace {
+
+std::string Trim(std::string_view s) {
+    size_t b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos) return "";
+    size_t e = s.find_last_not_of(' ');
+    return std::string(s.substr(b, e - b + 1));
+}
+
+// Edits the text in its field until Enter; every other ending key goes
+// back to editing.
+void EditUntilEnter(std::string& text, int row, int col) {
+    int used = 0, key = 0;
+    do {
+        EditField(text, used, key, 0, 0, Attr.InputField, Attr.InputField, row, col);
+    } while (key != Key::Enter);
+}
+
+} // namespace
+
+void EditOtherLine(int top, int left, int bottom, int right, int mode) {
+    const int D = ManagerConfig.DescLength;
+    SavedBlock saved = SaveRect(top, 1, bottom + 1, ScreenCols);
+    FillRect(top + 1, left + 1, bottom - 1, right - 1, Attr.Normal);
+    ShadowFrame(top, left, bottom, right, 2, Attr.Frame, ShadowAttr);
+    PutText(Msg(21), top + 1, left + 2, Attr.Frame);
+
+    const std::string& line = EntryBuffer.slot[0];
+    std::string text = Trim(FieldText(line, 1, D + 33));
+    std::string code = FieldText(line, CodeCol(D), CodeWidth);
+    PutText(code, top + 1, left + 72, Attr.InputField);
+    PutText("  ", top + 1, left + 1, Attr.InputField);
+
+    text = PadRight(text, D + 31);
+    EditUntilEnter(text, top + 2, left + 1);
+
+    std::string composed = (mode == ExtendedLineMode) ? "  " + PadRight(text, D + 31)
+                                                      : PadRight(text, D + 33);
+    EntryBuffer.slot[0] = composed + code + "\r\n";
+    RestoreRect(top, 1, bottom + 1, ScreenCols, saved);
+}
