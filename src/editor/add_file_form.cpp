@@ -1,0 +1,311 @@
+// The Add File form's screen and key handling. The fields are visited in
+// the order name, size, date, description, category code, extended lines
+// 1 .. 5; each field's ending key decides where the form goes next.
+#include "editor/add_file_form.h"
+
+#include <algorithm>
+
+#include "console/app_state.h"
+#include "console/field_editor.h"
+#include "console/keys.h"
+#include "console/message_box.h"
+#include "console/message_table.h"
+#include "console/screen.h"
+#include "editor/editor_keys.h"
+#include "fms/listing_store.h"
+
+namespace {
+
+enum Field { NameField, SizeField, DateField, DescField, CodeField, Ext1Field, Ext5Field = Ext1Field + 4 };
+enum class Move { Stay, Next, Prev, Finish, ToName };
+
+constexpr int NameCol = 5, SizeCol = 20, DateCol = 30, DescCol = 25, CodeCol = 72, ExtCol = 4;
+constexpr int DescShown = 46, ExtShown = 73;
+
+std::string LastEntry; // the last entry line the form produced
+
+struct Form {
+    int top = 5;
+    bool edit = false;     // edits an existing line: no extended fields
+    bool prefilled = false;
+    bool returnWith = false;
+    bool extShown = true;
+    int D = 44;
+    FormFields f;
+};
+
+std::string Trim(const std::string& s) {
+    size_t b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return "";
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+std::string TrimLeft(const std::string& s) {
+    size_t b = s.find_first_not_of(' ');
+    return b == std::string::npos ? "" : s.substr(b);
+}
+
+std::string RightJustified(const std::string& s, size_t width) {
+    std::string t = Trim(s);
+    if (t.size() >= width) return t.substr(0, width);
+    return std::string(width - t.size(), ' ') + t;
+}
+
+int ExtRow(int k) { return 10 + k; } // extended line k = 1 .. 5
+
+std::string ShownDate(const std::string& mmddyy) {
+    std::string d = PadRight(mmddyy, 6);
+    return d.substr(0, 2) + "-" + d.substr(2, 2) + "-" + d.substr(4, 2);
+}
+
+void DrawFields(const Form& fm) {
+    const int T = fm.top;
+    PutText(std::string(13, ' '), T + 2, NameCol, Attr.InputField);
+    PutText(std::string(8, ' '), T + 2, SizeCol, Attr.InputField);
+    PutText(std::string(8, ' '), T + 2, DateCol, Attr.InputField);
+    PutText(std::string(DescShown, ' '), T + 4, DescCol, Attr.InputField);
+    PutText(std::string(3, ' '), T + 4, CodeCol, Attr.InputField);
+    PutText(PadRight(fm.f.name, 13), T + 2, NameCol, Attr.InputField);
+    PutText(RightJustified(fm.f.size, 8), T + 2, SizeCol, Attr.InputField);
+    PutText(ShownDate(fm.f.date), T + 2, DateCol, Attr.InputField);
+    PutText(PadRight(fm.f.desc, fm.D), T + 4, DescCol, Attr.InputField);
+    PutText(PadRight(fm.f.code, 3), T + 4, CodeCol, Attr.InputField);
+    if (!fm.extShown) return;
+    for (int k = 1; k <= 5; ++k) {
+        PutText(std::string(ExtShown, ' '), ExtRow(k), ExtCol, Attr.InputField);
+        PutText(PadRight(fm.f.ext[k - 1], fm.D + 31), ExtRow(k), ExtCol, Attr.InputField);
+    }
+}
+
+void DrawForm(const Form& fm, int left, int bottom, int right) {
+    const int T = fm.top;
+    FillRect(T + 1, left + 1, bottom - 1, right - 1, Attr.Normal);
+    ShadowFrame(T, left, bottom, right, 2, Attr.Frame, ShadowAttr);
+    PutText(Msg(23), T + 1, 6, Attr.Frame);
+    PutText(Msg(26), T + 1, 44, Attr.Normal);
+    PutText(Msg(24), T + 3, 40, Attr.Frame);
+    PutText(Msg(27), T + 5, 4, Attr.Frame);
+    if (fm.extShown && T + 11 <= ScreenRows) PutText(Msg(322), T + 11, 34, Attr.Frame);
+    DrawFields(fm);
+}
+
+void FillForm(Form& fm) {
+    const EntryBufferData& eb = EntryBuffer;
+    if (fm.prefilled) {
+        FieldsFromEntryLine(fm.f, eb.slot[0], fm.D);
+    } else if (fm.returnWith && !LastEntry.empty()) {
+        FieldsFromEntryLine(fm.f, LastEntry, fm.D);
+    } else {
+        fm.f.date = "      ";
+        return;
+    }
+    if (fm.extShown && (fm.returnWith || fm.prefilled))
+        for (int k = 1; k <= 5; ++k) fm.f.ext[k - 1] = ExtFieldFromLine(eb.slot[k], fm.D);
+}
+
+// The ending keys every plain field shares.
+Move CommonMove(int key) {
+    switch (key) {
+    case Key::Enter:
+    case Key::Tab: return Move::Next;
+    case Key::ShiftTab: return Move::Prev;
+    case Key::Esc: return Move::Finish;
+    default: return Move::Stay;
+    }
+}
+
+// Edits one text field; `key` carries the previous ending key so that a
+// field asked again resumes as the field editor expects.
+int EditText(std::string& value, int width, int numeric, int upper, int row, int col) {
+    std::string text = PadRight(value, width);
+    int used = 0, key = 0;
+    EditField(text, used, key, numeric, upper, Attr.InputField, Attr.InputField, row, col);
+    value = text;
+    return key;
+}
+
+// ---- The security insertion (Alt-S in the name field) ----
+
+void InsertSecurity(Form& fm) {
+    const int T = fm.top;
+    const std::string text = "Security Level to insert:   ";
+    MessageBox(text, static_cast<int>(text.size()), T + 5);
+    std::string level = "   ";
+    int used = 0, key = 0;
+    do {
+        EditField(level, used, key, 1, 0, Attr.InputField, Attr.InputField, T + 6, 52);
+    } while (key != Key::Enter && key != Key::Esc);
+    MessageBox("", 0, 0);
+    // A level left blank adds nothing, as Esc does.
+    if (key != Key::Enter || Trim(level).empty()) return;
+    ApplySecurityLevel(fm.f, level, fm.D);
+    PutText(PadRight(fm.f.name, 13), T + 2, NameCol, Attr.InputField);
+    if (fm.returnWith || fm.prefilled)
+        PutText(PadRight(fm.f.desc, fm.D), T + 4, DescCol, Attr.InputField);
+}
+
+// ---- The date editor ----
+
+constexpr int DatePositions[6] = {0, 1, 3, 4, 6, 7};
+
+Move LeaveDate(int key) {
+    switch (key) {
+    case Key::ShiftTab:
+    case Key::Up: return Move::Prev;
+    case Key::Enter:
+    case Key::Tab:
+    case Key::Down: return Move::Next;
+    case Key::Esc: return Move::Finish;
+    default: return Move::Stay;
+    }
+}
+
+Move EditDate(Form& fm) {
+    const int row = fm.top + 2;
+    std::string shown = ShownDate(fm.f.date);
+    int pos = 0; // index into DatePositions
+    for (;;) {
+        PutText(shown, row, DateCol, Attr.InputField);
+        SetCursor(row, DateCol + DatePositions[pos], true);
+        int key = NextEditorKey();
+        Move leave = LeaveDate(key);
+        if ((key >= '0' && key <= '9') || key == ' ') {
+            shown[static_cast<size_t>(DatePositions[pos])] = static_cast<char>(key);
+            pos = std::min(pos + 1, 5);
+        } else if (key == Key::Backspace || key == Key::Left) {
+            if (pos == 0) leave = Move::Prev;
+            else --pos;
+        } else if (key == Key::Right) {
+            if (pos == 5) leave = Move::Next;
+            else ++pos;
+        } else if (key == Key::AltC) {
+            shown = "  -  -  ";
+            pos = 0;
+        }
+        if (leave == Move::Stay) continue;
+        int fail = DateFailPos(shown);
+        if (fail != 0) {
+            pos = fail == 1 ? 0 : fail == 4 ? 2 : 4;
+            Beep();
+            continue;
+        }
+        fm.f.date = {shown[0], shown[1], shown[3], shown[4], shown[6], shown[7]};
+        PutText(shown, row, DateCol, Attr.InputField);
+        return leave;
+    }
+}
+
+// ---- One visit of each field ----
+
+Move VisitName(Form& fm) {
+    int key = EditText(fm.f.name, 13, 0, 1, fm.top + 2, NameCol);
+    if (TrimLeft(fm.f.name).empty()) return Move::Finish;
+    if (key == Key::AltS) {
+        InsertSecurity(fm);
+        return Move::Next;
+    }
+    if (key == Key::Esc && fm.edit)
+        PutText(RightJustified(fm.f.size, 8), fm.top + 2, SizeCol, Attr.InputField);
+    Move m = CommonMove(key);
+    return m == Move::Prev ? Move::Stay : m;
+}
+
+Move VisitSize(Form& fm) {
+    std::string shown = RightJustified(fm.f.size, 8);
+    int key = EditText(shown, 8, 1, 0, fm.top + 2, SizeCol);
+    fm.f.size = Trim(shown);
+    PutText(RightJustified(fm.f.size, 8), fm.top + 2, SizeCol, Attr.InputField);
+    return CommonMove(key);
+}
+
+Move VisitDesc(Form& fm) {
+    return CommonMove(EditText(fm.f.desc, fm.D, 0, 0, fm.top + 4, DescCol));
+}
+
+Move VisitCode(Form& fm) {
+    Move m = CommonMove(EditText(fm.f.code, 3, 0, 1, fm.top + 4, CodeCol));
+    // Edit and Import end at the code; New and Return With go on to the
+    // extended lines.
+    if (m == Move::Next && fm.prefilled) return Move::Finish;
+    return m;
+}
+
+Move VisitExt(Form& fm, int k) {
+    std::string& value = fm.f.ext[static_cast<size_t>(k - 1)];
+    int key = EditText(value, fm.D + 31, 0, 0, ExtRow(k), ExtCol);
+    Move m = CommonMove(key);
+    if (m == Move::Next && Trim(value).empty()) return Move::Finish;
+    if (k == 5) {
+        if (m == Move::Stay) return Move::ToName;
+        if (m == Move::Next) return Move::Finish;
+    }
+    return m;
+}
+
+Move Visit(Form& fm, int field) {
+    switch (field) {
+    case NameField: return VisitName(fm);
+    case SizeField: return VisitSize(fm);
+    case DateField: return EditDate(fm);
+    case DescField: return VisitDesc(fm);
+    case CodeField: return VisitCode(fm);
+    default: return VisitExt(fm, field - Ext1Field + 1);
+    }
+}
+
+// ---- Finishing ----
+
+void ComposeResult(const Form& fm) {
+    EntryBufferData& eb = EntryBuffer;
+    eb.slot[0] = ComposeEntryLine(fm.f, fm.D);
+    LastEntry = eb.slot[0];
+    if (fm.edit) return;
+    int n = 0;
+    for (int k = 1; k <= 5; ++k)
+        if (!Trim(fm.f.ext[static_cast<size_t>(k - 1)]).empty()) n = k;
+    for (int k = 1; k <= 5; ++k)
+        eb.slot[k] = k <= n ? ComposeExtLine(fm.f.ext[static_cast<size_t>(k - 1)], fm.D) : "";
+    eb.count = n;
+    SetFlag(ExtLinesPending, n > 0);
+}
+
+} // namespace
+
+const std::string& LastFormEntry() { return LastEntry; }
+void ClearLastFormEntry() { LastEntry.clear(); }
+
+void AddFileForm(int top, int left, int bottom, int right) {
+    Form fm;
+    fm.top = top;
+    fm.D = ManagerConfig.DescLength;
+    fm.prefilled = Flag(FormPrefilled);
+    fm.edit = fm.prefilled && Flag(FormEditsLine);
+    fm.returnWith = Flag(ReturnWithEntry) && !fm.prefilled;
+    fm.extShown = !fm.edit;
+    FillForm(fm);
+
+    SavedBlock saved = SaveRect(top, 1, std::min(bottom + 1, ScreenRows), ScreenCols);
+    DrawForm(fm, left, bottom, right);
+
+    const int lastField = fm.extShown ? Ext5Field : CodeField;
+    int field = NameField;
+    for (;;) {
+        Move m = Visit(fm, field);
+        if (m == Move::Finish) break;
+        if (m == Move::Next) {
+            if (field == lastField) break;
+            ++field;
+        } else if (m == Move::Prev) {
+            field = std::max<int>(NameField, field - 1);
+        } else if (m == Move::ToName) {
+            field = NameField;
+        }
+    }
+
+    bool named = !Trim(fm.f.name).empty();
+    SetFlag(EntryPending, named);
+    SetFlag(ReturnWithEntry, false);
+    if (named) ComposeResult(fm);
+    RestoreRect(top, 1, std::min(bottom + 1, ScreenRows), ScreenCols, saved);
+    SetCursor(1, 1, false);
+}

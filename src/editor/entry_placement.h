@@ -1,0 +1,21 @@
+// Placing a new entry in the loaded listing: by date (InsertMode 1) or by
+// name (InsertMode 2). The sysop sees the lines above the place and accepts
+// with Enter or Ins; the entry and its extended lines come from the
+// EntryBuffer, which keeps them when nothing is inserted (Return With).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// Where an entry dated `date` (MM-DD-YY) goes in dated mode: 0 to append
+// it, else the line it goes before.
+int32_t DatedPlace(std::string_view date);
+// Where an entry named `name` (columns 1-13) goes in alphabetical mode: 0
+// when no line qualifies, else the line it goes before.
+int32_t AlphabeticalPlace(std::string_view name);
+// The place moved up over the extended lines directly above it.
+int32_t AboveExtendedLines(int32_t place, int limit);
+
+// The whole placement of the entry in the EntryBuffer: find the place, show
+// it, ask, and insert or append.
+void PlaceEntry();

@@ -1,0 +1,95 @@
+// The FMS editor's main loop: redraw, wait for a key, act on it.
+#include "editor/fms_editor.h"
+
+#include <string>
+
+#include "console/app_state.h"
+#include "console/keys.h"
+#include "console/screen.h"
+#include "editor/editor_keys.h"
+#include "editor/fms_editor_state.h"
+#include "platform/memory.h"
+#include "shell/menus.h"
+
+namespace {
+
+
+// The editor's items of the Edit menu (separators excluded).
+constexpr int EditItems[] = {1, 2, 3, 4, 6, 8};
+
+void SetEditItems(bool enabled) {
+    for (int item : EditItems) SetItemEnabled(MenuEdit, item, enabled);
+}
+
+// The free memory at row 25, column 65, seven columns at most.
+void ShowFreeMemoryFigure() {
+    long long bytes = FreeMemoryBytes();
+    std::string text = std::to_string(bytes);
+    if (text.size() > 7) text = std::to_string(bytes / 1024) + "K";
+    if (text.size() > 7) text = std::to_string(bytes / (1024 * 1024)) + "M";
+    PutText(text + std::string(7 - std::min<size_t>(7, text.size()), ' '), 25, 65, Attr.Normal);
+}
+
+using Action = void (*)(EditorState&);
+
+void Up(EditorState& st) { MoveUp(st.pos, EditorGeometry()); }
+void Down(EditorState& st) { MoveDown(st.pos, EditorGeometry()); }
+void PgUp(EditorState& st) { MovePgUp(st.pos, EditorGeometry()); }
+void PgDn(EditorState& st) { MovePgDn(st.pos, EditorGeometry()); }
+void JumpDown(EditorState& st) { MoveJumpDown(st.pos, EditorGeometry()); }
+void JumpUp(EditorState& st) { MoveJumpUp(st.pos, EditorGeometry()); }
+void Home(EditorState& st) { MoveHome(st.pos, EditorGeometry()); }
+void End(EditorState& st) { MoveEnd(st.pos, EditorGeometry()); }
+void Right(EditorState& st) { MoveRight(st.pos); }
+void Left(EditorState& st) { MoveLeft(st.pos); }
+
+struct KeyAction {
+    int key;
+    Action act;
+};
+
+const KeyAction KeyTable[] = {
+    {Key::Up, Up},           {Key::Down, Down},
+    {Key::PgUp, PgUp},       {Key::PgDn, PgDn},
+    {Key::CtrlPgDn, JumpDown}, {Key::CtrlPgUp, JumpUp},
+    {Key::Home, Home},       {Key::End, End},
+    {Key::Right, Right},     {Key::Left, Left},
+    {Key::AltS, SearchMenu}, {Key::AltLetter('E'), EditMenu},
+    {Key::AltLetter('V'), ViewMenu}, {Key::CtrlB, MarkBlockThenMenu},
+    {Key::Tab, PasteClipboard}, {Key::CtrlL, LineEditor},
+    {Key::CtrlT, ToggleOffLineTag},
+};
+
+void Redraw(EditorState& st) {
+    ClampPos(st.pos, EditorGeometry());
+    ShowEditorLineNumber(CurrentLine(st.pos));
+    DrawEditorRows(st);
+    ShowHighlight(st);
+    SetCursor(st.pos.cursorRow, 1, false);
+}
+
+} // namespace
+
+void RunEditor() {
+    SavedBlock screen = SaveRect(1, 1, ScreenRows, ScreenCols);
+    EditorState st;
+    SetEditItems(true);
+    ShowFreeMemoryFigure();
+    EditorLine(1); // brings the first window in
+
+    for (;;) {
+        Redraw(st);
+        int key = UpperKey(NextEditorKey());
+        if (key == Key::Esc) break;
+        for (const KeyAction& ka : KeyTable)
+            if (ka.key == key) {
+                ka.act(st);
+                break;
+            }
+    }
+
+    SetEditItems(false);
+    SetMenuText(MenuEdit, 2, std::string("Mark Block") + char(25));
+    SetMenuText(MenuEdit, 3, "Insert");
+    RestoreRect(1, 1, ScreenRows, ScreenCols, screen);
+}

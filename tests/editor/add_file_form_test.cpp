@@ -1,0 +1,191 @@
+// The Add File form and the placement of its entry, driven key by key.
+#include <gtest/gtest.h>
+
+#include "console/app_state.h"
+#include "console/keys.h"
+#include "console/message_table.h"
+#include "editor/add_file_form.h"
+#include "editor/editor_fixture.h"
+#include "editor/entry_placement.h"
+#include "fms/listing_store.h"
+#include "support/scenario.h"
+
+using namespace fixture;
+
+namespace {
+
+std::string Trim(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// Opens the form as FMS Add File does, places a pending entry, and reports
+// the listing and the first EntryBuffer slot.
+std::function<int()> AddFile(std::vector<std::string> lines, bool ems, int insertMode) {
+    return [lines, ems, insertMode] {
+        Load(lines, ems);
+        ManagerConfig.InsertMode = insertMode;
+        AddFileForm(5, 3, 17, 77);
+        if (Flag(EntryPending)) PlaceEntry();
+        SetFlag(EntryPending, false);
+        ScenarioReport(ListingText());
+        ScenarioReport(EntryBuffer.slot[0]);
+        return 0;
+    };
+}
+
+const std::vector<std::string> Dated = {
+    "\\ Header of the listing",
+    Entry("A.ZIP", "100", "01-05-91", "first"),
+    Ext("b ext 1"),
+    Entry("B.ZIP", "200", "02-01-91", "second"),
+    Ext("c ext 2"),
+    Ext("c ext 1"),
+    Entry("C.ZIP", "300", "03-15-91", "third"),
+};
+
+// Name, size, date, description, code, two extended lines, then an empty
+// third one that finishes the form.
+const char* NewEntryKeys = "new.zip\t1234\t031291\tA new file\tga\tfirst ext\tsecond ext\t\t";
+
+class AddFileModes : public ::testing::TestWithParam<bool> {};
+
+TEST_P(AddFileModes, DatedEntryGoesAboveTheExtendedLinesOfTheLaterEntry) {
+    Scenario s(AddFile(Dated, GetParam(), 1));
+    s.Type(NewEntryKeys);
+    ASSERT_TRUE(s.Contains(Msg(89)));
+    // The lines above the place, the nearest (line 4) on row 10.
+    EXPECT_EQ(s.Row(10).substr(0, 5), "B.ZIP");
+    EXPECT_EQ(s.Row(9).substr(0, 9), "  b ext 1");
+    s.Type("\r");
+    ASSERT_TRUE(s.Ended());
+    std::vector<std::string> want = Dated;
+    want.insert(want.begin() + 4, {Ext("second ext"), Ext("first ext"),
+                                   Entry("NEW.ZIP", "1234", "03-12-91", "A new file", "GA")});
+    std::string text;
+    for (size_t i = 0; i < want.size(); ++i) text += (i ? "\n" : "") + Trim(want[i]);
+    EXPECT_EQ(s.Reports().at(0), text);
+}
+
+TEST_P(AddFileModes, LaterDateIsAppendedWithItsExtendedLines) {
+    Scenario s(AddFile(Dated, GetParam(), 1));
+    s.Type("late.zip\t1\t031591\tlate\t\tits ext\t\t");
+    ASSERT_TRUE(s.Ended());
+    std::string got = s.Reports().at(0);
+    std::string tail = Trim(Entry("C.ZIP", "300", "03-15-91", "third")) + "\n  its ext\n" +
+                       Trim(Entry("LATE.ZIP", "1", "03-15-91", "late", ""));
+    ASSERT_GE(got.size(), tail.size());
+    EXPECT_EQ(got.substr(got.size() - tail.size()), tail);
+    EXPECT_EQ(s.Reports().at(1), ""); // the buffer is emptied
+}
+
+TEST_P(AddFileModes, AlphabeticalEntryGoesBeforeTheFirstLowerName) {
+    const std::vector<std::string> names = {
+        Entry("ZIP.ZIP", "1", "01-01-91", "z"), Ext("mid ext 2"), Ext("mid ext 1"),
+        Entry("MID.ZIP", "2", "01-01-91", "m"), Entry("ABC.ZIP", "3", "01-01-91", "a"),
+    };
+    Scenario s(AddFile(names, GetParam(), 2));
+    s.Type("new.zip\t5\t010191\tnew\t\t\t");
+    ASSERT_TRUE(s.Contains(Msg(89)));
+    s.Key(Key::Ins);
+    ASSERT_TRUE(s.Ended());
+    std::string got = s.Reports().at(0);
+    EXPECT_LT(got.find("ZIP.ZIP"), got.find("NEW.ZIP"));
+    EXPECT_LT(got.find("NEW.ZIP"), got.find("mid ext 2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Memory, AddFileModes, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Expanded" : "Ordinary"; });
+
+TEST(AddFile, NoPlaceOrDeclinedKeepsTheEntryForReturnWith) {
+    const std::vector<std::string> names = {Entry("MID.ZIP", "2", "01-01-91", "m")};
+    {
+        Scenario s(AddFile(names, false, 2));
+        s.Type("aaa.zip\t\t\t\t\t\t"); // nothing sorts below AAA
+        ASSERT_TRUE(s.Ended());
+        EXPECT_EQ(s.Reports().at(0).find("AAA"), std::string::npos);
+        EXPECT_EQ(s.Reports().at(1).substr(0, 7), "AAA.ZIP");
+    }
+    Scenario s([names] {
+        Load(names, false);
+        ManagerConfig.InsertMode = 2;
+        AddFileForm(5, 3, 17, 77);
+        PlaceEntry();
+        SetFlag(ReturnWithEntry, true);
+        AddFileForm(5, 3, 17, 77);
+        return 0;
+    });
+    s.Type("nnn.zip\t77\t010191\tkept text\t\tkept ext\t\t");
+    ASSERT_TRUE(s.Contains(Msg(89)));
+    s.Key(Key::Esc); // declined
+    EXPECT_EQ(s.Row(7).substr(4, 7), "NNN.ZIP");
+    EXPECT_EQ(s.Row(9).substr(24, 9), "kept text");
+    EXPECT_EQ(s.Row(11).substr(3, 8), "kept ext");
+}
+
+TEST(AddFile, DateRefusalsBeepAndBlankDateIsAccepted) {
+    struct { const char* digits; int cursorCol; } refused[] = {
+        {"001591", 30}, {"131591", 30}, {"033291", 33}, {"031500", 36},
+    };
+    for (const auto& r : refused) {
+        Scenario s(AddFile({Entry("A.ZIP", "1", "01-01-91", "a")}, false, 1));
+        s.Type("x.zip\t1\t");
+        s.Type(r.digits);
+        int before = s.Beeps();
+        s.Type("\r");
+        EXPECT_EQ(s.Beeps(), before + 1) << r.digits;
+        EXPECT_EQ(s.CursorRow(), 7) << r.digits;
+        EXPECT_EQ(s.CursorCol(), r.cursorCol) << r.digits;
+    }
+    Scenario s(AddFile({Entry("A.ZIP", "1", "01-01-91", "a")}, false, 1));
+    s.Type("x.zip\t1\t");
+    s.Key(Key::AltC);
+    s.Type("\r");
+    EXPECT_EQ(s.CursorCol(), 25); // on to the description
+    s.Type("\r\r\r");
+    ASSERT_TRUE(s.Contains(Msg(89))); // a blank date is earlier than any
+    EXPECT_TRUE(s.Contains(Msg(20)));
+    s.Type("\r");
+    ASSERT_TRUE(s.Ended());
+    std::string got = s.Reports().at(0);
+    EXPECT_EQ(got.substr(0, got.find('\n')), "X.ZIP" + std::string(15, ' ') + "1");
+}
+
+TEST(AddFile, AltSInsertsSecurityLevel) {
+    Scenario s([] {
+        Load({Entry("A.ZIP", "1", "01-01-91", "a")}, false);
+        EntryBuffer.slot[0] = Entry("FILE.ZIP", "10", "01-01-91", std::string(D, 'd')) + "\r\n";
+        SetFlag(FormPrefilled, true);
+        AddFileForm(5, 3, 17, 77);
+        ScenarioReport(EntryBuffer.slot[0]);
+        return 0;
+    });
+    s.Key(Key::AltS);
+    EXPECT_TRUE(s.Contains("Security Level to insert:"));
+    s.Type("20\r");
+    EXPECT_EQ(s.Row(7).substr(4, 9), "=FILE.ZIP");
+    s.Key(Key::Esc);
+    ASSERT_TRUE(s.Ended());
+    std::string line = s.Reports().at(0);
+    EXPECT_EQ(line.substr(0, 13), "=FILE.ZIP    ");
+    EXPECT_EQ(line.substr(33, D), "20 " + std::string(D - 3, 'd'));
+}
+
+TEST(AddFile, EmptyNameAbandonsAndEscAccepts) {
+    Scenario s(AddFile({Entry("A.ZIP", "1", "01-01-91", "a")}, false, 1));
+    s.Type("\r");
+    ASSERT_TRUE(s.Ended());
+    EXPECT_EQ(s.Reports().at(1), "");
+    Scenario t([] {
+        Load({}, false);
+        AddFileForm(5, 3, 17, 77);
+        ScenarioReport(Flag(EntryPending) ? EntryBuffer.slot[0] : "abandoned");
+        return 0;
+    });
+    t.Type("esc.zip\t  42");
+    t.Key(Key::Esc);
+    ASSERT_TRUE(t.Ended());
+    EXPECT_EQ(t.Reports().at(0).substr(0, 23), "ESC.ZIP" + std::string(12, ' ') + "42  ");
+}
+
+} // namespace

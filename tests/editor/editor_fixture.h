@@ -1,0 +1,32 @@
+// Small listings for the editor's scenario tests. Everything here runs in
+// the scenario's child: it writes a listing into the working directory and
+// loads it into the store, in ordinary or expanded memory.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace fixture {
+
+constexpr int D = 44; // description length of every fixture listing
+
+// The lines of a listing, without their line ends.
+std::string Entry(const std::string& name, const std::string& size, const std::string& date,
+                  const std::string& desc, const std::string& code = "GA ");
+std::string Ext(const std::string& text);
+std::string Comment(const std::string& text);
+
+// A listing of `count` entries named F0000001.ZIP .. dated in order.
+std::vector<std::string> NumberedEntries(int count);
+
+// Sets the shared state for a listing test (attributes, description
+// length, menus), writes the lines to LISTING.FMS and loads it.
+void Load(const std::vector<std::string>& lines, bool ems);
+
+// The loaded listing, one line a report-line: each line's text with its
+// trailing blanks and line end removed, lines joined by '\n'.
+std::string ListingText();
+// The file as written on disk, the same way.
+std::string FileText(const std::string& name);
+
+} // namespace fixture
