@@ -1,0 +1,262 @@
+// The FMS editor driven key by key over small listings, in ordinary and in
+// expanded memory.
+#include <gtest/gtest.h>
+
+#include "console/app_state.h"
+#include "console/keys.h"
+#include "console/message_table.h"
+#include "editor/editor_fixture.h"
+#include "editor/fms_editor.h"
+#include "editor/search.h"
+#include "fms/listing_store.h"
+#include "shell/menus.h"
+#include "support/scenario.h"
+
+using namespace fixture;
+
+namespace {
+
+std::string Trim(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// Runs the editor over the lines and reports the listing when it ends.
+std::function<int()> Editor(std::vector<std::string> lines, bool ems) {
+    return [lines, ems] {
+        Load(lines, ems);
+        RunEditor();
+        ScenarioReport(ListingText());
+        return 0;
+    };
+}
+
+// The line number on row 25 and the name on row 2.
+int LineNumber(const Scenario& s) { return std::stoi(s.Row(25).substr(39, 8)); }
+std::string TopName(const Scenario& s) { return Trim(s.Row(2).substr(0, 13)); }
+
+std::string Numbered(int n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%07d.ZIP", n);
+    return name;
+}
+
+class EditorModes : public ::testing::TestWithParam<bool> {};
+
+TEST_P(EditorModes, MovementKeys) {
+    const bool ems = GetParam();
+    Scenario s(Editor(NumberedEntries(1000), ems));
+    struct Step { int key; int top; int line; } steps[] = {
+        {Key::Down, 1, 2},       {Key::Down, 1, 3},       {Key::PgDn, 23, 23},
+        {Key::PgDn, 45, 45},     {Key::PgUp, ems ? 23 : 22, ems ? 23 : 22},
+        {Key::Home, 1, 1},       {Key::CtrlPgDn, 201, 201}, {Key::CtrlPgUp, 201, 201},
+        {Key::CtrlPgDn, 401, 401}, {Key::CtrlPgUp, 201, 201}, {Key::End, 978, 1000},
+        {Key::Down, 978, 1000},  {Key::Up, 978, 999},     {Key::Home, 1, 1},
+        {Key::Up, 1, 1},
+    };
+    EXPECT_EQ(TopName(s), Numbered(1));
+    EXPECT_EQ(s.Attr(2, 1), 0x74); // the cursor bar
+    EXPECT_EQ(s.Attr(3, 1), 0x71);
+    for (const Step& st : steps) {
+        s.Key(st.key);
+        EXPECT_EQ(TopName(s), Numbered(st.top)) << st.key;
+        EXPECT_EQ(LineNumber(s), st.line) << st.key;
+    }
+    s.Key(Key::Right);
+    EXPECT_EQ(s.Row(2).substr(0, 11), Numbered(1).substr(1));
+    s.Key(Key::Right);
+    s.Key(Key::Right);
+    EXPECT_EQ(s.Row(2).substr(0, 10), Numbered(1).substr(2));
+    s.Key(Key::Left);
+    s.Key(Key::Left);
+    EXPECT_EQ(TopName(s), Numbered(1));
+    s.Key(Key::Esc);
+    EXPECT_TRUE(s.Ended());
+}
+
+TEST_P(EditorModes, ShortListingEndAndDownStopAtTheLastLine) {
+    Scenario s(Editor(NumberedEntries(10), GetParam()));
+    s.Key(Key::End);
+    EXPECT_EQ(TopName(s), Numbered(1));
+    EXPECT_EQ(LineNumber(s), 10);
+    EXPECT_EQ(s.Attr(11, 1), 0x74);
+    s.Key(Key::Down);
+    EXPECT_EQ(LineNumber(s), 10);
+    EXPECT_EQ(s.Row(12), std::string(80, ' '));
+}
+
+TEST_P(EditorModes, CutThreeLinesAndPasteThemAfterAnother) {
+    Scenario s(Editor(NumberedEntries(10), GetParam()));
+    s.Key(Key::Down);            // line 2
+    s.Key(Key::CtrlB);
+    s.Key(Key::Down);
+    s.Key(Key::Down);
+    EXPECT_EQ(s.Attr(4, 1), 0x30); // the block's rows
+    s.Type("\r");                // marked: the Edit menu opens
+    ASSERT_TRUE(s.Contains("ClipBoard"));
+    s.Type("C\r");               // cut
+    EXPECT_EQ(TopName(s), Numbered(1));
+    EXPECT_EQ(Trim(s.Row(3).substr(0, 13)), Numbered(5));
+    s.Key(Key::Down);            // line 3, now F0000006
+    s.Key(Key::Tab);             // paste after it
+    s.Key(Key::Tab);             // the clipboard is empty now: nothing more
+    s.Key(Key::Esc);
+    ASSERT_TRUE(s.Ended());
+    std::string order;
+    const std::vector<std::string> all = NumberedEntries(10);
+    for (int n : {1, 5, 6, 2, 3, 4, 7, 8, 9, 10}) order += (order.empty() ? "" : "\n") + Trim(all[n - 1]);
+    EXPECT_EQ(s.Reports().at(0), order);
+}
+
+TEST_P(EditorModes, DeleteBlockAndWriteTheListing) {
+    Scenario s([ems = GetParam()] {
+        Load(NumberedEntries(100), ems);
+        RunEditor();
+        WriteListing();
+        ScenarioReport(std::to_string(FmsStore.Count()));
+        ScenarioReport(FileText("LISTING.FMS"));
+        return 0;
+    });
+    s.Key(Key::CtrlB);
+    s.Key(Key::Down);
+    s.Type("\r");
+    s.Type("D\r");
+    EXPECT_EQ(TopName(s), Numbered(3));
+    s.Key(Key::Esc);
+    ASSERT_TRUE(s.Ended());
+    EXPECT_EQ(s.Reports().at(0), "98");
+    std::string file = s.Reports().at(1);
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n') + 1, 98);
+    EXPECT_EQ(file.substr(0, 12), Numbered(3));
+}
+
+TEST_P(EditorModes, SixthDownCancelsMarkingSoNothingIsDeleted) {
+    Scenario s(Editor(NumberedEntries(20), GetParam()));
+    s.Key(Key::CtrlB);
+    for (int i = 0; i < 5; ++i) s.Key(Key::Down);
+    int beeps = s.Beeps();
+    s.Key(Key::Down);
+    EXPECT_EQ(s.Beeps(), beeps + 1);
+    EXPECT_EQ(s.Attr(3, 1), 0x71); // nothing marked
+    s.Key(Key::AltLetter('E'));
+    s.Type("D\r");               // "Lines To Delete Must be Marked"
+    s.Key(Key::Esc);
+    ASSERT_TRUE(s.Ended());
+    std::string got = s.Reports().at(0);
+    EXPECT_EQ(std::count(got.begin(), got.end(), '\n') + 1, 20);
+}
+
+TEST_P(EditorModes, CtrlTTagsAndUntags) {
+    Scenario s(Editor({Entry("A.ZIP", "1234", "01-01-91", "a"), Ext("an ext line")}, GetParam()));
+    s.Key(Key::CtrlT);
+    EXPECT_EQ(s.Row(2).substr(13, 8), "  {1234}");
+    s.Key(Key::CtrlT);
+    EXPECT_EQ(s.Row(2).substr(13, 8), "    1234");
+    s.Key(Key::Down);
+    int beeps = s.Beeps();
+    s.Key(Key::CtrlT);           // an extended line has no size to tag
+    EXPECT_EQ(s.Beeps(), beeps + 1);
+    EXPECT_EQ(s.Row(3).substr(0, 13), "  an ext line");
+}
+
+TEST_P(EditorModes, LineEditorEditsEntriesAndOtherLines) {
+    std::vector<std::string> lines = {Entry("A.ZIP", "1", "01-01-91", "old text"), Ext("ext text"),
+                                      Comment(" a comment")};
+    Scenario s(Editor(lines, GetParam()));
+    s.Key(Key::CtrlL);           // the entry goes to the Add File form
+    ASSERT_TRUE(s.Contains(Msg(26)));
+    EXPECT_EQ(s.Row(19).substr(4, 5), "A.ZIP"); // window from row 17
+    s.Type("\t\t\rNEW\r\r");
+    EXPECT_FALSE(s.Contains(Msg(26)));
+    EXPECT_EQ(s.Row(2).substr(33, 8), "NEW text");
+    s.Key(Key::Down);
+    s.Key(Key::CtrlL);           // the extended line goes to the line editor
+    ASSERT_TRUE(s.Contains(Msg(21)));
+    s.Key(Key::Esc);             // only Enter leaves it
+    EXPECT_TRUE(s.Contains(Msg(21)));
+    s.Type("X\r");
+    s.Key(Key::Down);
+    s.Key(Key::CtrlL);
+    s.Type("*Y\r");
+    s.Key(Key::Esc);
+    ASSERT_TRUE(s.Ended());
+    std::string want = Trim(Entry("A.ZIP", "1", "01-01-91", "NEW text")) + "\n" + Trim(Ext("Xxt text")) +
+                       "\n" + Trim(Comment("Ya comment"));
+    EXPECT_EQ(s.Reports().at(0), want);
+}
+
+TEST_P(EditorModes, FindWithIgnoreCaseAndRepeat) {
+    std::vector<std::string> lines = NumberedEntries(100);
+    lines[29] = Entry("README.TXT", "1", "01-01-91", "first");
+    lines[49] = Entry("README.TXT", "2", "01-01-91", "second");
+    lines[99] = Entry("LAST.TXT", "3", "01-01-91", "only here");
+    Scenario s(Editor(lines, GetParam()));
+    s.Key(Key::AltS);
+    s.Type("\r");                // Find...
+    ASSERT_TRUE(s.Contains("Find What"));
+    s.Type("readme\r");
+    ASSERT_TRUE(s.Contains("Ignore Case?"));
+    s.Type("y");
+    EXPECT_EQ(LineNumber(s), 30);
+    EXPECT_EQ(s.Row(2).substr(0, 10), "README.TXT");
+    EXPECT_EQ(s.Attr(2, 1), 0x30); // the match, highlighted
+    s.Key(Key::AltS);
+    s.Type("R\r");               // Repeat Last Find
+    EXPECT_EQ(LineNumber(s), 50);
+    EXPECT_EQ(s.Row(2).substr(0, 10), "README.TXT");
+    s.Key(Key::AltS);
+    s.Type("\r");
+    s.Type("readme\rn");         // exact case: no match
+    EXPECT_TRUE(s.Contains(Msg(111)));
+    s.Type(" ");
+    EXPECT_EQ(LineNumber(s), 50);
+    s.Key(Key::AltS);
+    s.Type("\r");
+    s.Key(Key::Esc);             // Esc in the field
+    EXPECT_TRUE(s.Contains(Msg(111)));
+    s.Type(" ");
+    s.Key(Key::AltS);
+    s.Type("\r");
+    s.Type("only h?re\r\r");     // only in the last line: the last window
+    EXPECT_EQ(LineNumber(s), 100);
+    EXPECT_EQ(TopName(s), Numbered(78));
+    EXPECT_EQ(s.Row(24).substr(0, 8), "LAST.TXT");
+    EXPECT_EQ(s.Attr(24, 34), 0x30);
+}
+
+INSTANTIATE_TEST_SUITE_P(Memory, EditorModes, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Expanded" : "Ordinary"; });
+
+TEST(Editor, ClipboardViewShowsTheSlots) {
+    Scenario s([] {
+        Load(NumberedEntries(3), false);
+        EntryBuffer.slot[5] = "first slot";
+        EntryBuffer.slot[0] = "last slot";
+        ShowClipboard();
+        return 0;
+    });
+    EXPECT_EQ(s.Row(8).substr(34, 9), Msg(58));
+    EXPECT_EQ(s.Row(9).substr(0, 10), "first slot");
+    EXPECT_EQ(s.Row(14).substr(0, 9), "last slot");
+    EXPECT_EQ(s.Attr(9, 1), 0x30);
+    EXPECT_EQ(s.Attr(7, 1), 8);
+}
+
+TEST(Editor, LeavingRestoresScreenAndMenus) {
+    Scenario s([] {
+        Load(NumberedEntries(3), false);
+        PutText("backdrop", 10, 5, 0x07);
+        RunEditor();
+        ScenarioReport(MenuText[MenuEdit][2] + "|" + MenuText[MenuEdit][3]);
+        ScenarioReport(ItemEnabled(MenuEdit, 1) ? "enabled" : "disabled");
+        WaitKey();
+        return 0;
+    });
+    s.Key(Key::Esc);
+    EXPECT_EQ(s.Row(10).substr(4, 8), "backdrop");
+    ASSERT_EQ(s.Reports().size(), 2u);
+    EXPECT_EQ(s.Reports()[0], std::string("Mark Block") + char(25) + "|Insert");
+    EXPECT_EQ(s.Reports()[1], "disabled");
+}
+
+} // namespace
