@@ -72,7 +72,7 @@ TEST_P(AddFileModes, LaterDateIsAppendedWithItsExtendedLines) {
     s.Type("late.zip\t1\t031591\tlate\t\tits ext\t\t");
     ASSERT_TRUE(s.Ended());
     std::string got = s.Reports().at(0);
-    std::string tail = Trim(Entry("C.ZIP", "300", "03-15-91", "third")) + "\n  its ext\n" +
+    std::string tail = Trim(Entry("C.ZIP", "300", "03-15-91", "third")) + "\n" + Trim(Ext("its ext")) + "\n" +
                        Trim(Entry("LATE.ZIP", "1", "03-15-91", "late", ""));
     ASSERT_GE(got.size(), tail.size());
     EXPECT_EQ(got.substr(got.size() - tail.size()), tail);

@@ -5,6 +5,7 @@
 #include "console/app_state.h"
 #include "console/keys.h"
 #include "console/message_table.h"
+#include "console/screen.h"
 #include "editor/editor_fixture.h"
 #include "editor/fms_editor.h"
 #include "editor/search.h"
