@@ -51,7 +51,8 @@ const char* NewEntryKeys = "new.zip\t1234\t031291\tA new file\tga\tfirst ext\tse
 class AddFileModes : public ::testing::TestWithParam<bool> {};
 
 TEST_P(AddFileModes, DatedEntryGoesAboveTheExtendedLinesOfTheLaterEntry) {
-    Scenario s(AddFile(Dated, GetParam(), 1));
+    ScratchDir sDir;
+    Scenario s(AddFile(Dated, GetParam(), 1), sDir.Options());
     s.Type(NewEntryKeys);
     ASSERT_TRUE(s.Contains(Msg(89)));
     // The lines above the place, the nearest (line 4) on row 10.
@@ -68,7 +69,8 @@ TEST_P(AddFileModes, DatedEntryGoesAboveTheExtendedLinesOfTheLaterEntry) {
 }
 
 TEST_P(AddFileModes, LaterDateIsAppendedWithItsExtendedLines) {
-    Scenario s(AddFile(Dated, GetParam(), 1));
+    ScratchDir sDir;
+    Scenario s(AddFile(Dated, GetParam(), 1), sDir.Options());
     s.Type("late.zip\t1\t031591\tlate\t\tits ext\t\t");
     ASSERT_TRUE(s.Ended());
     std::string got = s.Reports().at(0);
@@ -84,7 +86,8 @@ TEST_P(AddFileModes, AlphabeticalEntryGoesBeforeTheFirstLowerName) {
         Entry("ZIP.ZIP", "1", "01-01-91", "z"), Ext("mid ext 2"), Ext("mid ext 1"),
         Entry("MID.ZIP", "2", "01-01-91", "m"), Entry("ABC.ZIP", "3", "01-01-91", "a"),
     };
-    Scenario s(AddFile(names, GetParam(), 2));
+    ScratchDir sDir;
+    Scenario s(AddFile(names, GetParam(), 2), sDir.Options());
     s.Type("new.zip\t5\t010191\tnew\t\t\t");
     ASSERT_TRUE(s.Contains(Msg(89)));
     s.Key(Key::Ins);
@@ -100,12 +103,14 @@ INSTANTIATE_TEST_SUITE_P(Memory, AddFileModes, ::testing::Values(false, true),
 TEST(AddFile, NoPlaceOrDeclinedKeepsTheEntryForReturnWith) {
     const std::vector<std::string> names = {Entry("MID.ZIP", "2", "01-01-91", "m")};
     {
-        Scenario s(AddFile(names, false, 2));
+        ScratchDir sDir;
+        Scenario s(AddFile(names, false, 2), sDir.Options());
         s.Type("aaa.zip\t\t\t\t\t\t"); // nothing sorts below AAA
         ASSERT_TRUE(s.Ended());
         EXPECT_EQ(s.Reports().at(0).find("AAA"), std::string::npos);
         EXPECT_EQ(s.Reports().at(1).substr(0, 7), "AAA.ZIP");
     }
+    ScratchDir sDir;
     Scenario s([names] {
         Load(names, false);
         ManagerConfig.InsertMode = 2;
@@ -114,7 +119,7 @@ TEST(AddFile, NoPlaceOrDeclinedKeepsTheEntryForReturnWith) {
         SetFlag(ReturnWithEntry, true);
         AddFileForm(5, 3, 17, 77);
         return 0;
-    });
+    }, sDir.Options());
     s.Type("nnn.zip\t77\t010191\tkept text\t\tkept ext\t\t");
     ASSERT_TRUE(s.Contains(Msg(89)));
     s.Key(Key::Esc); // declined
@@ -128,7 +133,8 @@ TEST(AddFile, DateRefusalsBeepAndBlankDateIsAccepted) {
         {"001591", 30}, {"131591", 30}, {"033291", 33}, {"031500", 36},
     };
     for (const auto& r : refused) {
-        Scenario s(AddFile({Entry("A.ZIP", "1", "01-01-91", "a")}, false, 1));
+        ScratchDir sDir;
+        Scenario s(AddFile({Entry("A.ZIP", "1", "01-01-91", "a")}, false, 1), sDir.Options());
         s.Type("x.zip\t1\t");
         s.Type(r.digits);
         int before = s.Beeps();
@@ -137,7 +143,8 @@ TEST(AddFile, DateRefusalsBeepAndBlankDateIsAccepted) {
         EXPECT_EQ(s.CursorRow(), 7) << r.digits;
         EXPECT_EQ(s.CursorCol(), r.cursorCol) << r.digits;
     }
-    Scenario s(AddFile({Entry("A.ZIP", "1", "01-01-91", "a")}, false, 1));
+    ScratchDir sDir;
+    Scenario s(AddFile({Entry("A.ZIP", "1", "01-01-91", "a")}, false, 1), sDir.Options());
     s.Type("x.zip\t1\t");
     s.Key(Key::AltC);
     s.Type("\r");
@@ -152,6 +159,7 @@ TEST(AddFile, DateRefusalsBeepAndBlankDateIsAccepted) {
 }
 
 TEST(AddFile, AltSInsertsSecurityLevel) {
+    ScratchDir sDir;
     Scenario s([] {
         Load({Entry("A.ZIP", "1", "01-01-91", "a")}, false);
         EntryBuffer.slot[0] = Entry("FILE.ZIP", "10", "01-01-91", std::string(D, 'd')) + "\r\n";
@@ -159,7 +167,7 @@ TEST(AddFile, AltSInsertsSecurityLevel) {
         AddFileForm(5, 3, 17, 77);
         ScenarioReport(EntryBuffer.slot[0]);
         return 0;
-    });
+    }, sDir.Options());
     s.Key(Key::AltS);
     EXPECT_TRUE(s.Contains("Security Level to insert:"));
     s.Type("20\r");
@@ -172,16 +180,18 @@ TEST(AddFile, AltSInsertsSecurityLevel) {
 }
 
 TEST(AddFile, EmptyNameAbandonsAndEscAccepts) {
-    Scenario s(AddFile({Entry("A.ZIP", "1", "01-01-91", "a")}, false, 1));
+    ScratchDir sDir;
+    Scenario s(AddFile({Entry("A.ZIP", "1", "01-01-91", "a")}, false, 1), sDir.Options());
     s.Type("\r");
     ASSERT_TRUE(s.Ended());
     EXPECT_EQ(s.Reports().at(1), "");
+    ScratchDir tDir;
     Scenario t([] {
         Load({}, false);
         AddFileForm(5, 3, 17, 77);
         ScenarioReport(Flag(EntryPending) ? EntryBuffer.slot[0] : "abandoned");
         return 0;
-    });
+    }, tDir.Options());
     t.Type("esc.zip\t  42");
     t.Key(Key::Esc);
     ASSERT_TRUE(t.Ended());

@@ -1,6 +1,8 @@
 #include "editor/editor_fixture.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -89,6 +91,16 @@ std::string FileText(const std::string& name) {
         start = end + 2;
     }
     return out;
+}
+
+ScratchDir::ScratchDir() {
+    std::string templ = (std::filesystem::temp_directory_path() / "tarn-editor-XXXXXX").string();
+    if (mkdtemp(templ.data())) path_ = templ;
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
 }
 
 } // namespace fixture

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scenario.h"
+
 namespace fixture {
 
 constexpr int D = 44; // description length of every fixture listing
@@ -28,5 +30,19 @@ void Load(const std::vector<std::string>& lines, bool ems);
 std::string ListingText();
 // The file as written on disk, the same way.
 std::string FileText(const std::string& name);
+
+// A fresh directory for one scenario, removed with its files afterwards.
+class ScratchDir {
+  public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::string& Path() const { return path_; }
+    ScenarioOptions Options() const { return ScenarioOptions{path_, {}, {}}; }
+
+  private:
+    std::string path_;
+};
 
 } // namespace fixture

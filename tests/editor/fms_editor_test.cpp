@@ -46,7 +46,8 @@ class EditorModes : public ::testing::TestWithParam<bool> {};
 
 TEST_P(EditorModes, MovementKeys) {
     const bool ems = GetParam();
-    Scenario s(Editor(NumberedEntries(1000), ems));
+    ScratchDir sDir;
+    Scenario s(Editor(NumberedEntries(1000), ems), sDir.Options());
     struct Step { int key; int top; int line; } steps[] = {
         {Key::Down, 1, 2},       {Key::Down, 1, 3},       {Key::PgDn, 23, 23},
         {Key::PgDn, 45, 45},     {Key::PgUp, ems ? 23 : 22, ems ? 23 : 22},
@@ -76,7 +77,8 @@ TEST_P(EditorModes, MovementKeys) {
 }
 
 TEST_P(EditorModes, ShortListingEndAndDownStopAtTheLastLine) {
-    Scenario s(Editor(NumberedEntries(10), GetParam()));
+    ScratchDir sDir;
+    Scenario s(Editor(NumberedEntries(10), GetParam()), sDir.Options());
     s.Key(Key::End);
     EXPECT_EQ(TopName(s), Numbered(1));
     EXPECT_EQ(LineNumber(s), 10);
@@ -87,7 +89,8 @@ TEST_P(EditorModes, ShortListingEndAndDownStopAtTheLastLine) {
 }
 
 TEST_P(EditorModes, CutThreeLinesAndPasteThemAfterAnother) {
-    Scenario s(Editor(NumberedEntries(10), GetParam()));
+    ScratchDir sDir;
+    Scenario s(Editor(NumberedEntries(10), GetParam()), sDir.Options());
     s.Key(Key::Down);            // line 2
     s.Key(Key::CtrlB);
     s.Key(Key::Down);
@@ -110,6 +113,7 @@ TEST_P(EditorModes, CutThreeLinesAndPasteThemAfterAnother) {
 }
 
 TEST_P(EditorModes, DeleteBlockAndWriteTheListing) {
+    ScratchDir sDir;
     Scenario s([ems = GetParam()] {
         Load(NumberedEntries(100), ems);
         RunEditor();
@@ -117,7 +121,7 @@ TEST_P(EditorModes, DeleteBlockAndWriteTheListing) {
         ScenarioReport(std::to_string(FmsStore.Count()));
         ScenarioReport(FileText("LISTING.FMS"));
         return 0;
-    });
+    }, sDir.Options());
     s.Key(Key::CtrlB);
     s.Key(Key::Down);
     s.Type("\r");
@@ -132,7 +136,8 @@ TEST_P(EditorModes, DeleteBlockAndWriteTheListing) {
 }
 
 TEST_P(EditorModes, SixthDownCancelsMarkingSoNothingIsDeleted) {
-    Scenario s(Editor(NumberedEntries(20), GetParam()));
+    ScratchDir sDir;
+    Scenario s(Editor(NumberedEntries(20), GetParam()), sDir.Options());
     s.Key(Key::CtrlB);
     for (int i = 0; i < 5; ++i) s.Key(Key::Down);
     int beeps = s.Beeps();
@@ -148,7 +153,8 @@ TEST_P(EditorModes, SixthDownCancelsMarkingSoNothingIsDeleted) {
 }
 
 TEST_P(EditorModes, CtrlTTagsAndUntags) {
-    Scenario s(Editor({Entry("A.ZIP", "1234", "01-01-91", "a"), Ext("an ext line")}, GetParam()));
+    ScratchDir sDir;
+    Scenario s(Editor({Entry("A.ZIP", "1234", "01-01-91", "a"), Ext("an ext line")}, GetParam()), sDir.Options());
     s.Key(Key::CtrlT);
     EXPECT_EQ(s.Row(2).substr(13, 8), "  {1234}");
     s.Key(Key::CtrlT);
@@ -163,7 +169,8 @@ TEST_P(EditorModes, CtrlTTagsAndUntags) {
 TEST_P(EditorModes, LineEditorEditsEntriesAndOtherLines) {
     std::vector<std::string> lines = {Entry("A.ZIP", "1", "01-01-91", "old text"), Ext("ext text"),
                                       Comment(" a comment")};
-    Scenario s(Editor(lines, GetParam()));
+    ScratchDir sDir;
+    Scenario s(Editor(lines, GetParam()), sDir.Options());
     s.Key(Key::CtrlL);           // the entry goes to the Add File form
     ASSERT_TRUE(s.Contains(Msg(26)));
     EXPECT_EQ(s.Row(19).substr(4, 5), "A.ZIP"); // window from row 17
@@ -191,7 +198,8 @@ TEST_P(EditorModes, FindWithIgnoreCaseAndRepeat) {
     lines[29] = Entry("README.TXT", "1", "01-01-91", "first");
     lines[49] = Entry("README.TXT", "2", "01-01-91", "second");
     lines[99] = Entry("LAST.TXT", "3", "01-01-91", "only here");
-    Scenario s(Editor(lines, GetParam()));
+    ScratchDir sDir;
+    Scenario s(Editor(lines, GetParam()), sDir.Options());
     s.Key(Key::AltS);
     s.Type("\r");                // Find...
     ASSERT_TRUE(s.Contains("Find What"));
@@ -229,13 +237,14 @@ INSTANTIATE_TEST_SUITE_P(Memory, EditorModes, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Expanded" : "Ordinary"; });
 
 TEST(Editor, ClipboardViewShowsTheSlots) {
+    ScratchDir sDir;
     Scenario s([] {
         Load(NumberedEntries(3), false);
         EntryBuffer.slot[5] = "first slot";
         EntryBuffer.slot[0] = "last slot";
         ShowClipboard();
         return 0;
-    });
+    }, sDir.Options());
     EXPECT_EQ(s.Row(8).substr(34, 9), Msg(58));
     EXPECT_EQ(s.Row(9).substr(0, 10), "first slot");
     EXPECT_EQ(s.Row(14).substr(0, 9), "last slot");
@@ -244,6 +253,7 @@ TEST(Editor, ClipboardViewShowsTheSlots) {
 }
 
 TEST(Editor, LeavingRestoresScreenAndMenus) {
+    ScratchDir sDir;
     Scenario s([] {
         Load(NumberedEntries(3), false);
         PutText("backdrop", 10, 5, 0x07);
@@ -252,7 +262,7 @@ TEST(Editor, LeavingRestoresScreenAndMenus) {
         ScenarioReport(ItemEnabled(MenuEdit, 1) ? "enabled" : "disabled");
         WaitKey();
         return 0;
-    });
+    }, sDir.Options());
     s.Key(Key::Esc);
     EXPECT_EQ(s.Row(10).substr(4, 8), "backdrop");
     ASSERT_EQ(s.Reports().size(), 2u);
