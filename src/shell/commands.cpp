@@ -11,6 +11,7 @@
 #include "console/message_table.h"
 #include "console/screen.h"
 #include "console/text_utils.h"
+#include "editor/editor_commands.h"
 #include "platform/program_exit.h"
 #include "platform/shell_process.h"
 #include "shell/config_reader.h"
@@ -106,7 +107,7 @@ void ClearReturnCommand() {
     if (key >= 'a' && key <= 'z') key -= 32;
     CloseBox();
     if (key == Key::Enter || key == 'Y') {
-        SetFlag(ReturnWithEntry, false);
+        FreshEntryCommand();
     } else if (key == Key::Esc || key == 'N') {
         Beep();
     }
@@ -207,12 +208,16 @@ struct CommandRow {
 // nothing (separators, disabled items, the Edit and Search menus, which act
 // only inside the FMS editor).
 const CommandRow Commands[] = {
+    {MenuFiles, 1, AddFileCommand},
+    {MenuFiles, 2, EditorCommand},
     {MenuFiles, 9, CreateFileCommand},
     {MenuFiles, 10, WriteFileCommand},
     {MenuFiles, 11, UnloadCommand},
     {MenuFiles, 13, ExitSaveCommand},
     {MenuFiles, 14, ExitCommand},
+    {MenuRecord, 1, ReturnWithCommand},
     {MenuRecord, 2, ClearReturnCommand},
+    {MenuView, 4, ClipboardCommand},
     {MenuTools, 10, ShellCommand},
     {MenuConfig, 1, SetBJumpCommand},
     {MenuConfig, 2, LoadNewCfgCommand},
