@@ -1,0 +1,68 @@
+// The editor's commands through the whole program, as a sysop reaches them
+// from the menu bar on a small board.
+#include <gtest/gtest.h>
+
+#include "console/keys.h"
+#include "console/message_table.h"
+#include "editor/editor_fixture.h"
+#include "shell/board_fixture.h"
+
+namespace {
+
+std::string Listing(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines) text += l + std::string(80 - l.size(), ' ') + "\r\n";
+    return text;
+}
+
+TEST(EditorProgram, AddFileThenWriteFileWritesTheNewLines) {
+    using fixture::Entry;
+    using fixture::Ext;
+    ScratchBoard board;
+    const std::vector<std::string> lines = {Entry("A.ZIP", "1", "01-05-91", "a"),
+                                            Entry("C.ZIP", "3", "03-15-91", "c")};
+    board.Write("DIR01.FMS", Listing(lines));
+    Scenario s(RunTarn, board.Options());
+    s.Key(Key::AltLetter('F'));
+    s.Type("\r"); // FMS Add File
+    ASSERT_TRUE(s.Contains(Msg(26)));
+    s.Type("b.zip\t2\t020191\tb\t\tone\ttwo\t\t");
+    ASSERT_TRUE(s.Contains(Msg(89)));
+    s.Type("\r");
+    EXPECT_FALSE(s.Contains(Msg(89)));
+    s.Key(Key::AltLetter('F'));
+    s.Type("W\r"); // Write File
+    ASSERT_TRUE(s.Contains(Msg(7)));
+    s.Type("\r");
+    std::vector<std::string> want = {lines[0], Ext("two"), Ext("one"),
+                                     Entry("B.ZIP", "2", "02-01-91", "b", ""), lines[1]};
+    std::string file = board.Read("DIR01.FMS");
+    std::string expected;
+    for (std::string l : want) {
+        while (!l.empty() && l.back() == ' ') l.pop_back();
+        expected += l + "\r\n";
+    }
+    EXPECT_EQ(file, expected);
+}
+
+TEST(EditorProgram, EditorFromTheFilesMenuAndClipboardView) {
+    ScratchBoard board;
+    board.Write("DIR01.FMS", Listing({fixture::Entry("A.ZIP", "1", "01-05-91", "first line")}));
+    Scenario s(RunTarn, board.Options());
+    s.Key(Key::AltLetter('F'));
+    s.Type("E\r"); // FMS Editor
+    EXPECT_EQ(s.Row(2).substr(0, 5), "A.ZIP");
+    EXPECT_EQ(s.Row(25).substr(34, 6), "Line: ");
+    s.Key(Key::AltLetter('V'));
+    EXPECT_EQ(s.Attr(3, s.Row(3).find("Comments") + 1), 0x78); // disabled inside the editor
+    s.Type("L\r");
+    EXPECT_TRUE(s.Contains(Msg(58)));
+    s.Type(" ");
+    s.Key(Key::Esc);
+    EXPECT_NE(s.Row(2).substr(0, 5), "A.ZIP"); // the screen is given back
+    s.Key(Key::AltLetter('V'));
+    s.Type("L\r"); // View > Clipboard from the menu bar
+    EXPECT_TRUE(s.Contains(Msg(58)));
+}
+
+} // namespace
