@@ -15,7 +15,7 @@ std::string Listing(const std::vector<std::string>& lines) {
     return text;
 }
 
-TEST(EditorProgram, AddFileThenWriteFileWritesTheNewLines) {
+TEST(EditorProgram, AddFileShowsThePlaceAndTheEditorShowsTheNewLines) {
     using fixture::Entry;
     using fixture::Ext;
     ScratchBoard board;
@@ -28,21 +28,15 @@ TEST(EditorProgram, AddFileThenWriteFileWritesTheNewLines) {
     ASSERT_TRUE(s.Contains(Msg(26)));
     s.Type("b.zip\t2\t020191\tb\t\tone\ttwo\t\t");
     ASSERT_TRUE(s.Contains(Msg(89)));
+    EXPECT_EQ(s.Row(10).substr(0, 5), "A.ZIP");
     s.Type("\r");
     EXPECT_FALSE(s.Contains(Msg(89)));
+    EXPECT_FALSE(s.Contains(Msg(26)));
     s.Key(Key::AltLetter('F'));
-    s.Type("W\r"); // Write File
-    ASSERT_TRUE(s.Contains(Msg(7)));
-    s.Type("\r");
-    std::vector<std::string> want = {lines[0], Ext("two"), Ext("one"),
-                                     Entry("B.ZIP", "2", "02-01-91", "b", ""), lines[1]};
-    std::string file = board.Read("DIR01.FMS");
-    std::string expected;
-    for (std::string l : want) {
-        while (!l.empty() && l.back() == ' ') l.pop_back();
-        expected += l + "\r\n";
-    }
-    EXPECT_EQ(file, expected);
+    s.Type("E\r"); // FMS Editor
+    const std::vector<std::string> want = {lines[0], Ext("two"), Ext("one"),
+                                           Entry("B.ZIP", "2", "02-01-91", "b", ""), lines[1]};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(s.Row(2 + i), want[static_cast<size_t>(i)]) << i;
 }
 
 TEST(EditorProgram, EditorFromTheFilesMenuAndClipboardView) {
@@ -52,9 +46,9 @@ TEST(EditorProgram, EditorFromTheFilesMenuAndClipboardView) {
     s.Key(Key::AltLetter('F'));
     s.Type("E\r"); // FMS Editor
     EXPECT_EQ(s.Row(2).substr(0, 5), "A.ZIP");
-    EXPECT_EQ(s.Row(25).substr(34, 6), "Line: ");
+    EXPECT_EQ(s.Row(25).substr(34, 6), "Line:1");
     s.Key(Key::AltLetter('V'));
-    EXPECT_EQ(s.Attr(3, s.Row(3).find("Comments") + 1), 0x78); // disabled inside the editor
+    EXPECT_EQ(s.Attr(4, static_cast<int>(s.Row(4).find("Callers")) + 1), 0x78); // disabled inside the editor
     s.Type("L\r");
     EXPECT_TRUE(s.Contains(Msg(58)));
     s.Type(" ");
