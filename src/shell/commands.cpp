@@ -62,9 +62,9 @@ void CreateFileCommand() {
     std::string name = lastName;
     int key = 0;
     FileNamePrompt(name, PromptRow, PromptCol, PromptWidth, key);
-    lastName = name;
     CloseBox();
     if (key == Key::Esc) return;
+    lastName = name;
     CreateFile(name);
     if (ErrorOccurred())
         Notice(name + " " + ErrorText(LastError()));
