@@ -264,23 +264,38 @@ int Resolve(const std::string& name, bool forCreate, Resolved& r) {
 
 // ---- Handles ----
 
-std::vector<int> g_fds; // handle n is g_fds[n - 1]; -1 for a free slot
+// An open file: the host descriptor and the handle's own byte position.
+// Reads and writes go to that position (pread, pwrite), so a seek or a
+// position query costs no call to the host.
+struct OpenEntry {
+    int fd = -1;
+    long long pos = 0;
+};
+
+std::vector<OpenEntry> g_open; // handle n is g_open[n - 1]; fd -1 for a free slot
+
 long long g_writeBudget = -1; // bytes that may still be written (tests); -1 no limit
 int g_writeFailure = DosOk;
 
 int NewHandle(int fd) {
-    for (std::size_t i = 0; i < g_fds.size(); ++i)
-        if (g_fds[i] < 0) {
-            g_fds[i] = fd;
+    for (std::size_t i = 0; i < g_open.size(); ++i)
+        if (g_open[i].fd < 0) {
+            g_open[i] = OpenEntry{fd, 0};
             return static_cast<int>(i + 1);
         }
-    g_fds.push_back(fd);
-    return static_cast<int>(g_fds.size());
+    g_open.push_back(OpenEntry{fd, 0});
+    return static_cast<int>(g_open.size());
+}
+
+OpenEntry* EntryOf(int handle) {
+    if (handle <= 0 || static_cast<std::size_t>(handle) > g_open.size()) return nullptr;
+    OpenEntry* e = &g_open[static_cast<std::size_t>(handle) - 1];
+    return e->fd < 0 ? nullptr : e;
 }
 
 int FdOf(int handle) {
-    if (handle <= 0 || static_cast<std::size_t>(handle) > g_fds.size()) return -1;
-    return g_fds[static_cast<std::size_t>(handle) - 1];
+    OpenEntry* e = EntryOf(handle);
+    return e ? e->fd : -1;
 }
 
 // ---- Sharing locks ----
@@ -547,31 +562,33 @@ int DosCreate(const std::string& name, int& handle) {
 }
 
 int DosClose(int handle) {
-    int fd = FdOf(handle);
-    if (fd < 0) return DosErrBadFileNumber;
-    g_fds[static_cast<std::size_t>(handle) - 1] = -1;
+    OpenEntry* e = EntryOf(handle);
+    if (!e) return DosErrBadFileNumber;
+    const int fd = e->fd;
+    e->fd = -1;
     return ::close(fd) == 0 || errno == EINTR ? DosOk : LastHostError();
 }
 
 int DosRead(int handle, void* buffer, std::size_t count, std::size_t& got) {
     got = 0;
-    int fd = FdOf(handle);
-    if (fd < 0) return DosErrBadFileNumber;
+    OpenEntry* e = EntryOf(handle);
+    if (!e) return DosErrBadFileNumber;
     auto* p = static_cast<char*>(buffer);
     while (got < count) {
-        ssize_t n = ::read(fd, p + got, count - got);
+        ssize_t n = ::pread(e->fd, p + got, count - got, static_cast<off_t>(e->pos));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return LastHostError();
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
+        e->pos += n;
     }
     return DosOk;
 }
 
 int DosWrite(int handle, const void* buffer, std::size_t count, std::size_t& written) {
     written = 0;
-    int fd = FdOf(handle);
-    if (fd < 0) return DosErrBadFileNumber;
+    OpenEntry* e = EntryOf(handle);
+    if (!e) return DosErrBadFileNumber;
     if (g_writeBudget >= 0) {
         if (static_cast<long long>(count) > g_writeBudget) {
             g_writeBudget = 0;
@@ -581,11 +598,12 @@ int DosWrite(int handle, const void* buffer, std::size_t count, std::size_t& wri
     }
     const auto* p = static_cast<const char*>(buffer);
     while (written < count) {
-        ssize_t n = ::write(fd, p + written, count - written);
+        ssize_t n = ::pwrite(e->fd, p + written, count - written, static_cast<off_t>(e->pos));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return LastHostError();
         if (n == 0) break;
         written += static_cast<std::size_t>(n);
+        e->pos += n;
     }
     return DosOk;
 }
@@ -602,19 +620,18 @@ void DosFailWritesAfter(long long bytes, int error) {
 }
 
 int DosSeek(int handle, long long position) {
-    int fd = FdOf(handle);
-    if (fd < 0) return DosErrBadFileNumber;
+    OpenEntry* e = EntryOf(handle);
+    if (!e) return DosErrBadFileNumber;
     if (position < 0) return DosErrDeviceIo; // a seek error
-    return ::lseek(fd, static_cast<off_t>(position), SEEK_SET) < 0 ? LastHostError() : DosOk;
+    e->pos = position;
+    return DosOk;
 }
 
 int DosTell(int handle, long long& position) {
     position = -1;
-    int fd = FdOf(handle);
-    if (fd < 0) return DosErrBadFileNumber;
-    off_t at = ::lseek(fd, 0, SEEK_CUR);
-    if (at < 0) return LastHostError();
-    position = at;
+    OpenEntry* e = EntryOf(handle);
+    if (!e) return DosErrBadFileNumber;
+    position = e->pos;
     return DosOk;
 }
 
@@ -730,13 +747,11 @@ int DosCurrentDir(char drive, std::string& dir) {
     std::string root = DriveRoot(drive);
     if (root.empty()) return DosErrInvalidDrive;
     std::string host = DriveCurrentHostDir(drive, root);
-    if (!Inside(host, root)) {
-        dir = "\\";
-        return DosOk;
-    }
-    std::string rel = root == "/" ? host.substr(1) : host.substr(std::min(host.size(), root.size() + 1));
-    std::replace(rel.begin(), rel.end(), '/', '\\');
-    dir = "\\" + UpperText(rel); // as DOS shows it; parts resolve without regard to case
+    dir.assign(1, '\\');
+    if (!Inside(host, root)) return DosOk;
+    // As DOS shows it, in capitals; parts resolve without regard to case.
+    const std::size_t skip = root == "/" ? 1 : std::min(host.size(), root.size() + 1);
+    for (std::size_t i = skip; i < host.size(); ++i) dir.push_back(host[i] == '/' ? '\\' : Upper(host[i]));
     return DosOk;
 }
 
