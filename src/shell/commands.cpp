@@ -12,6 +12,7 @@
 #include "console/screen.h"
 #include "console/text_utils.h"
 #include "editor/editor_commands.h"
+#include "fms/listing_commands.h"
 #include "platform/program_exit.h"
 #include "platform/shell_process.h"
 #include "shell/config_reader.h"
@@ -72,31 +73,12 @@ void CreateFileCommand() {
         Notice(name + Msg(6));
 }
 
-void WriteFileCommand() {
-    if (!Flag(FmsLoaded)) Notice(Msg(8));
-}
-
-void UnloadCommand() {
-    if (!Flag(FmsLoaded)) Notice(Msg(8));
-}
-
 void ExitSaveCommand() {
-    if (!Flag(FmsLoaded)) {
-        NoticeBox("No File Loaded.  Exiting.");
-        Pause(18);
-        CloseBox();
-    }
-    KeepRunning = false;
+    if (ExitSaveListing()) KeepRunning = false;
 }
 
 void ExitCommand() {
-    if (Flag(FmsLoaded) && !Flag(FmsWritten)) {
-        NoticeBox(Msg(11));
-        KeepRunning = PollForKey() != Key::Enter;
-        CloseBox();
-    } else {
-        KeepRunning = false;
-    }
+    if (ExitConfirmed()) KeepRunning = false;
 }
 
 // ---- Record --------------------------------------------------------------
@@ -131,7 +113,7 @@ void ShellCommand() {
 
 void SetBJumpCommand() {
     MessageBox(Msg(117), 50, NoticeRow);
-    const long long count = 0; // lines of the loaded listing
+    const long long count = LoadedLineCount();
     if (count == 0) {
         PutText(" Fms Must be Loaded ", 14, 30, Attr.Frame);
         WaitKey();
@@ -210,9 +192,10 @@ struct CommandRow {
 const CommandRow Commands[] = {
     {MenuFiles, 1, AddFileCommand},
     {MenuFiles, 2, EditorCommand},
+    {MenuFiles, 3, NewFmsCommand},
     {MenuFiles, 9, CreateFileCommand},
     {MenuFiles, 10, WriteFileCommand},
-    {MenuFiles, 11, UnloadCommand},
+    {MenuFiles, 11, UnloadFileCommand},
     {MenuFiles, 13, ExitSaveCommand},
     {MenuFiles, 14, ExitCommand},
     {MenuRecord, 1, ReturnWithCommand},

@@ -7,6 +7,7 @@
 #include "console/message_table.h"
 #include "console/screen.h"
 #include "platform/program_exit.h"
+#include "fms/listing_commands.h"
 #include "shell/config_reader.h"
 #include "shell/main_loop.h"
 #include "shell/menus.h"
@@ -56,6 +57,7 @@ int TarnMain(int argc, char** argv) {
         EndProgram(1);
     }
     ReadConfig();
+    SetUpExpandedMemory();
     StatusLine();
     MainLoop();
 }
