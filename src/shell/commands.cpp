@@ -121,7 +121,7 @@ void SetBJumpCommand() {
         return;
     }
     for (;;) {
-        std::string text = count > 200 ? "200" : "1";
+        std::string text = PadRight(count > 200 ? "200" : "1", 3);
         int used = 0, key = 0;
         EditField(text, used, key, 1, 0, Attr.InputField, Attr.InputField, 13, 60);
         if (key == Key::Esc) break;

@@ -78,6 +78,46 @@ TEST(Commands, SetBJumpNeedsAListing) {
     EXPECT_FALSE(s.Contains("Number of Lines"));
 }
 
+// A listing of `count` entry lines of the board's width (80 characters).
+std::string Listing(int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i) {
+        std::string line = "FILE" + std::to_string(10000 + i).substr(1) + ".ZIP";
+        line.resize(80, ' ');
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+TEST(Commands, SetBJumpFieldAndRange) {
+    struct Case {
+        int lines;
+        const char* start;
+    } cases[] = {{150, "1  "}, {201, "200"}};
+    for (const Case& c : cases) {
+        ScratchBoard board;
+        board.Write("DIR01.FMS", Listing(c.lines));
+        Scenario s(RunTarn, board.Options());
+        Choose(s, 'F', "e"); // the FMS editor loads the listing
+        s.Key(Key::Esc);
+        ASSERT_EQ(s.Row(25).substr(57, 4), "FmsL") << s.Screen();
+        Choose(s, 'C', "");
+        EXPECT_EQ(s.Row(13).substr(59, 3), c.start) << c.lines;
+        EXPECT_EQ(s.Attr(13, 60), ColourAttributes.InputField);
+        s.Key(Key::AltC);
+        s.Type(std::to_string(c.lines + 1)); // the third digit ends the field
+        EXPECT_EQ(s.Row(14).substr(31, 16), " Improper Range ") << c.lines;
+        EXPECT_EQ(s.Row(13).substr(59, 3), c.start) << c.lines; // asked again
+        s.Key(Key::Esc);
+        EXPECT_FALSE(s.Contains("Number of Lines To Jump?"));
+        Choose(s, 'C', "");
+        s.Key(Key::AltC);
+        s.Type("99");
+        s.Key(Key::Enter);
+        EXPECT_FALSE(s.Contains("Number of Lines To Jump?")) << c.lines;
+    }
+}
+
 TEST(Commands, BackUpAndInsModeToggleStatusAndMenu) {
     ScratchBoard board;
     Scenario s(RunTarn, board.Options());
