@@ -131,12 +131,18 @@ std::string DriveCurrentHostDir(char drive, const std::string& root) {
 }
 
 // ---- Case-insensitive lookup, with a small index per directory so that
-// looking up many names in one directory stays linear ----
+// looking up many names in one directory stays linear. An index is kept
+// while the directory's identity and modification time stay the same. The
+// host stamps directories with a coarse clock, so a change within the same
+// tick as the last one may not show; an index built while the directory's
+// last change was that recent is therefore read again before a miss is
+// believed. ----
 
 struct DirIndex {
     dev_t dev = 0;
     ino_t ino = 0;
     timespec mtime{};
+    bool settled = false; // built well after the last change it saw
     std::unordered_map<std::string, std::string> byUpper; // upper name -> host name
 };
 
@@ -146,18 +152,19 @@ bool SameStamp(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-const DirIndex* IndexOf(const std::string& dir) {
+// The index of dir; with fresh the directory is read again in any case.
+const DirIndex* IndexOf(const std::string& dir, bool fresh) {
     struct stat st;
     if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
     auto it = g_indexes.find(dir);
-    if (it != g_indexes.end() && it->second.dev == st.st_dev && it->second.ino == st.st_ino &&
-        SameStamp(it->second.mtime, st.st_mtim))
+    if (!fresh && it != g_indexes.end() && it->second.dev == st.st_dev &&
+        it->second.ino == st.st_ino && SameStamp(it->second.mtime, st.st_mtim))
         return &it->second;
     DIR* d = ::opendir(dir.c_str());
     if (!d) return nullptr;
     if (g_indexes.size() >= 32) g_indexes.clear();
     DirIndex& idx = g_indexes[dir];
-    idx = DirIndex{st.st_dev, st.st_ino, st.st_mtim, {}};
+    idx = DirIndex{st.st_dev, st.st_ino, st.st_mtim, ::time(nullptr) > st.st_mtim.tv_sec + 2, {}};
     while (dirent* e = ::readdir(d)) {
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
@@ -177,9 +184,16 @@ std::string Join(const std::string& dir, const std::string& name) {
 std::string FindPart(const std::string& dir, const std::string& part) {
     struct stat st;
     if (::lstat(Join(dir, part).c_str(), &st) == 0) return part;
-    const DirIndex* idx = IndexOf(dir);
+    const std::string upper = UpperText(part);
+    const DirIndex* idx = IndexOf(dir, false);
     if (!idx) return {};
-    auto it = idx->byUpper.find(UpperText(part));
+    auto it = idx->byUpper.find(upper);
+    const bool gone = it != idx->byUpper.end() && ::lstat(Join(dir, it->second).c_str(), &st) != 0;
+    if (gone || (it == idx->byUpper.end() && !idx->settled)) {
+        idx = IndexOf(dir, true);
+        if (!idx) return {};
+        it = idx->byUpper.find(upper);
+    }
     return it == idx->byUpper.end() ? std::string() : it->second;
 }
 
@@ -485,7 +499,7 @@ int DosFindFiles(const std::string& spec, uint8_t attributes, std::vector<DosDir
             found.push_back(EntryFor(UpperText(host), st, attr));
         return DosOk;
     }
-    const DirIndex* idx = IndexOf(dir);
+    const DirIndex* idx = IndexOf(dir, true); // a listing reads the directory itself
     if (!idx) return DosErrPathNotFound;
     for (const auto& [upper, host] : idx->byUpper) {
         std::string shortName;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <ctime>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -425,6 +426,49 @@ TEST(OpenConfigured, FailureShowsTheBoxWaitsAndReturnsZero) {
     ASSERT_EQ(s.Reports().size(), 1u);
     EXPECT_EQ(s.Reports()[0], "0 76");
     EXPECT_FALSE(s.Contains("Can Not be Opened")) << "the box is closed again";
+}
+
+} // namespace
+
+namespace {
+
+// Names with any characters go through every name-taking operation without
+// a crash, each failing with an error number, and the files stay as they were.
+TEST(BadInput, OddNamesFailCleanlyAndChangeNothing) {
+    ScratchDir dir;
+    dir.Write("keep.txt", "keep");
+    std::vector<std::string> names = {
+        "", "\\", "C:", "C:\\", "::", "\\\\server\\share", "C:\\KEEP.TXT\\X", "*", "?.?",
+        std::string("KEEP.TXT\0X", 10), "\x01\x02\xff", "C:\\" + std::string(5000, 'A'),
+        std::string(300, 'B') + ".TXT", "..\\..\\..\\..", "Q:\\X", "A B C", "%s%n%x",
+    };
+    std::mt19937 rng(3);
+    for (int i = 0; i < 200; ++i) {
+        std::string s(rng() % 40, ' ');
+        for (char& c : s) c = static_cast<char>(rng() % 256);
+        names.push_back(s);
+    }
+    for (const std::string& n : names) {
+        FileExists(n);
+        CountMatches(n);
+        ListFiles(n);
+        uint32_t total = 0;
+        ReadDirectory(n, total);
+        int h = OpenFile(n);
+        if (h > 0) CloseFile(h);
+        FileSize(n);
+        CountLines(n, 256);
+        ReadWholeFile(n, nullptr, 0, 0);
+        SetFileStamp(n, "12:00", "01-01-92");
+        DeleteFile(n);
+        RenameFile(n, "KEEP.TXT");
+        RenameFile("KEEP.TXT", n);
+        if (!ErrorOccurred()) RenameFile(n, "keep.txt"); // put it back if the name was usable
+        ChangeDir(n);
+        ChangeDir("\\");
+        ASSERT_EQ(dir.Read("keep.txt"), "keep") << '"' << n << '"';
+    }
+    EXPECT_EQ(dir.Read("keep.txt"), "keep");
 }
 
 } // namespace

@@ -255,3 +255,23 @@ TEST(DosErrors, HostErrorsMapOntoTheProgramsNumbers) {
 }
 
 } // namespace
+
+namespace {
+
+// Names found through the index must follow changes made right after it was
+// read, however coarse the host's directory stamps are.
+TEST(DosPaths, LookupsSeeFilesMadeJustAfterTheDirectoryWasRead) {
+    ScratchDir dir;
+    dir.Write("d/first.txt", "1");
+    std::string host;
+    ASSERT_EQ(DosHostPath("D\\FIRST.TXT", false, host), 0); // reads the directory
+    dir.Write("d/second.txt", "2");
+    ASSERT_EQ(DosHostPath("D\\SECOND.TXT", false, host), 0);
+    EXPECT_EQ(host, dir.Host("d/second.txt"));
+    std::filesystem::rename(dir.Host("d/second.txt"), dir.Host("d/Second.Txt"));
+    ASSERT_EQ(DosHostPath("D\\SECOND.TXT", false, host), 0);
+    EXPECT_EQ(host, dir.Host("d/Second.Txt"));
+    EXPECT_EQ(Names("D\\*.TXT"), (std::vector<std::string>{"FIRST.TXT", "SECOND.TXT"}));
+}
+
+} // namespace
