@@ -13,8 +13,12 @@ import struct
 import subprocess
 import tempfile
 import time
+import sys
 import unittest
 import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tmux_harness import Pane  # noqa: E402
 
 SOURCE = os.environ.get("TARN_SOURCE_DIR") or os.path.join(os.path.dirname(__file__), "..", "..")
 MAKE = os.path.join(SOURCE, "scripts", "make-sample-board.sh")
@@ -372,6 +376,35 @@ class SampleBoard(unittest.TestCase):
             data = self.read(self.cfg[n])
             self.assertTrue(data.endswith(b"\r\n"))
             self.assertEqual(data.count(b"\n"), data.count(b"\r\n"), self.cfg[n])
+
+
+class SampleBoardRun(unittest.TestCase):
+    """The README's way in: source board.env in the board and start tarn-mgr."""
+
+    def test_tarn_mgr_starts_on_the_board_with_board_env_and_exits(self):
+        program = os.environ.get("TARN_MGR")
+        if not program:
+            self.skipTest("TARN_MGR names the built program")
+        scratch = tempfile.mkdtemp(prefix="tarn-sample-run-")
+        try:
+            top = os.path.join(scratch, "board")
+            self.assertEqual(make_board(top).returncode, 0)
+            # The shell records the exit status itself: tmux can be slow to reap.
+            status = os.path.join(scratch, "status")
+            command = ["sh", "-c", '. ./board.env && "$0"; echo $? > "$1"', program, status]
+            with Pane(command, cwd=top, env={"TARN_DRIVE_D": None}) as pane:
+                screen = pane.wait_for("3 Download Directories Listed")
+                self.assertIn("D:\\UPLOADS", screen)
+                self.assertNotIn("File Does Not Exist", screen)
+                pane.send_keys("M-f")
+                pane.wait_for("EXit")
+                pane.send_keys("x", "Enter")
+                pane.wait_until(lambda s: os.path.exists(status) and os.path.getsize(status) > 0,
+                                what="the program to end")
+                with open(status) as f:
+                    self.assertEqual(f.read().strip(), "0")
+        finally:
+            shutil.rmtree(scratch)
 
 
 if __name__ == "__main__":
