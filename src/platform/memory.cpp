@@ -36,20 +36,60 @@ long long ReadCgroupValue(const std::string& path) {
     return (end && *end == '\0' && v >= 0) ? v : -1;
 }
 
-// What the cgroup (v2, else v1) still allows; -1 when it sets no limit.
-long long CgroupRoom() {
-    const char* pairs[][2] = {
-        {"/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory.current"},
-        {"/sys/fs/cgroup/memory/memory.limit_in_bytes", "/sys/fs/cgroup/memory/memory.usage_in_bytes"},
-    };
-    for (const auto& p : pairs) {
-        long long limit = ReadCgroupValue(p[0]);
-        long long used = ReadCgroupValue(p[1]);
-        // v1 reports "no limit" as a huge number.
-        if (limit < 0 || used < 0 || limit >= (1LL << 62)) continue;
-        return limit > used ? limit - used : 0;
+// The process's cgroup path for a hierarchy line of /proc/self/cgroup:
+// "0::" for the unified (v2) one, ":memory:" for the v1 memory controller.
+std::string CgroupPath(const std::string& marker) {
+    std::ifstream in("/proc/self/cgroup");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::size_t at = line.find(marker);
+        if (at != std::string::npos && (marker[0] != '0' || at == 0))
+            return line.substr(at + marker.size());
     }
-    return -1;
+    return {};
+}
+
+// The least room left by the limits of dir and of each parent up to the
+// mount point; -1 when none of them sets a limit.
+long long RoomUpFrom(const std::string& mount, std::string rel, const char* limitFile,
+                     const char* usageFile) {
+    long long room = -1;
+    while (true) {
+        const std::string dir = mount + rel;
+        long long limit = ReadCgroupValue(dir + "/" + limitFile);
+        long long used = ReadCgroupValue(dir + "/" + usageFile);
+        // v1 reports "no limit" as a huge number.
+        if (limit >= 0 && used >= 0 && limit < (1LL << 62)) {
+            long long left = limit > used ? limit - used : 0;
+            if (room < 0 || left < room) room = left;
+        }
+        if (rel.empty() || rel == "/") return room;
+        std::size_t slash = rel.rfind('/');
+        rel = slash == std::string::npos ? std::string() : rel.substr(0, slash);
+    }
+}
+
+// What the cgroup (v2, else v1) still allows; -1 when it sets no limit. In
+// a cgroup namespace the mount shows the own group at its root.
+long long CgroupRoom() {
+    struct Hierarchy {
+        const char* marker;
+        const char* mount;
+        const char* limit;
+        const char* usage;
+    } hierarchies[] = {
+        {"0::", "/sys/fs/cgroup", "memory.max", "memory.current"},
+        {":memory:", "/sys/fs/cgroup/memory", "memory.limit_in_bytes", "memory.usage_in_bytes"},
+    };
+    long long room = -1;
+    for (const Hierarchy& h : hierarchies) {
+        std::string rel = CgroupPath(h.marker);
+        for (const std::string& r : {rel, std::string()}) {
+            long long left = RoomUpFrom(h.mount, r, h.limit, h.usage);
+            if (left >= 0 && (room < 0 || left < room)) room = left;
+        }
+    }
+    return room;
 }
 
 // Address space still free under RLIMIT_AS; -1 without a limit.
