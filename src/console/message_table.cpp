@@ -22,7 +22,7 @@ constexpr NumberedText kTexts[] = {
     {2, "No Valid Config"},
     {3, "No Directory Specified.  Use New FMS Prompt"},
     {4, "Currently Loaded FMS Must be Written to Disk to Save Changes.  [Enter] "
-     "will Continue and lose File.  Any Other Key aborts."},
+        "will Continue and lose File.  Any Other Key aborts."},
     {5, "Enter Filename at CurFile Prompt"},
     {6, "now on Disk"},
     {7, "[Enter] Retains File in Memory. Any Other key UnLoads."},
@@ -102,15 +102,18 @@ constexpr NumberedText kTexts[] = {
     {83, "Load NewCfg..."},
     {84, "Colors"},
     {85, "BackUp   \xFB"},
-    {86, "InsMode  \xFB" "d"},
+    {86, "InsMode  \xFB"
+         "d"},
     {87, "Shunt"},
     // Entry placement, Config toggles, configuration reader, listing store
     {88, "Error-First Letter of File Not in Directory"},
     {89, "File will be inserted here.  ENTER Accepts.  Any other key aborts."},
     {90, "BackUp   \xFB"},
     {91, "BackUp"},
-    {92, "InsMode  \xFB" "d"},
-    {93, "InsMode  \xFB" "a"},
+    {92, "InsMode  \xFB"
+         "d"},
+    {93, "InsMode  \xFB"
+         "a"},
     {94, "Shunt    \xFB"},
     {95, "Shunt"},
     {96, "Config FileName does not Match!"},
@@ -136,7 +139,7 @@ constexpr NumberedText kTexts[] = {
     {115, "File Exists Cannot Create"},
     {116, "Writing Current File"},
     {117, "You may set the number of lines that CTRL-PageDown and CTRL-PageUp move "
-     "the cursor.  The default setting is 200.  Number of Lines To Jump?"},
+          "the cursor.  The default setting is 200.  Number of Lines To Jump?"},
     {118, "TARN Category Codes"},
     {119, "Alt-C Check Code"},
     {120, "Scroll Up/Dwn"},
@@ -244,13 +247,13 @@ constexpr NumberedText kTexts[] = {
     {218, "Invalid Record, No Change Made"},
     // Format and structure check
     {219, "Checks line length and corrects.  Descriptions will be per your Config "
-     "choice.   FixFMS will reformat and check ALL fields."},
+          "choice.   FixFMS will reformat and check ALL fields."},
     {220, "Check All Fields ?             (Y)or[N]"},
     {221, "Checking Format/Structure"},
     {222, "Check/Reformat"},
     {223, "Writing New File(s)"},
     {224, "FMS has been Unloaded. NEWFORM.FMS is On Disk. Reload FMS to work on "
-     "Unchanged origional or load new NEWFORM.FMS to view."},
+          "Unchanged origional or load new NEWFORM.FMS to view."},
     {225, "NEWFORM.FMS is On Disk. You may load new NEWFORM.FMS to view."},
     {226, "A 43 space Description yeilds 79 columns total - 44 space description = 80, etc."},
     // Reconcile
@@ -299,11 +302,11 @@ constexpr NumberedText kTexts[] = {
     {269, " Processing Line :        "},
     {270, "         Search on any Category Code to quickly find a section"},
     {272, "About to Process Currently loaded Fms.  No change to Origional, Sorted "
-     "result written to file an      file."},
+          "result written to file an      file."},
     {273, "Doing the actual Sort"},
     {274, "Writing SORTED.FMS to Disk"},
     {275, "FMS has been Unloaded. SORTED.FMS is On Disk. Reload FMS to work on "
-     "Unchanged origional or load new SORTED.FMS to view."},
+          "Unchanged origional or load new SORTED.FMS to view."},
     {276, "File(s) Now on Disk. We re Done."},
     {277, "Changes will not be reflected in loaded Fms."},
     // User editor
@@ -372,7 +375,8 @@ using Table = std::array<std::string, MessageCount + 1>;
 const Table& Texts() {
     static const Table table = [] {
         Table t;
-        for (const NumberedText& e : kTexts) t[e.number] = e.text;
+        for (const NumberedText& e : kTexts)
+            t[e.number] = e.text;
         return t;
     }();
     return table;

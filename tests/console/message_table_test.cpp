@@ -42,7 +42,8 @@ TEST(MessageTable, TextsAreExactIncludingBlanks) {
         {321, "Security"},
         {322, "Alt-S adds Security when in FileName Field"},
     };
-    for (const auto& [number, text] : cases) EXPECT_EQ(Msg(number), text) << "message " << number;
+    for (const auto& [number, text] : cases)
+        EXPECT_EQ(Msg(number), text) << "message " << number;
 }
 
 TEST(MessageTable, CodePageCharactersAreSingleBytes) {
@@ -74,16 +75,18 @@ TEST(MessageTable, TextsThatCallersPlaceByColumnKeepTheirWidths) {
     EXPECT_EQ(heading.substr(22, 4), "Code");
 
     // The command lists of the user and message editors are 9-wide pick lists.
-    for (int n = 198; n <= 204; ++n) EXPECT_EQ(Msg(n).size(), 9u) << "message " << n;
+    for (int n = 198; n <= 204; ++n)
+        EXPECT_EQ(Msg(n).size(), 9u) << "message " << n;
     EXPECT_EQ(Msg(198), "  Next   ");
     EXPECT_EQ(Msg(204), "  Delete ");
 }
 
 TEST(MessageTable, MenuTextsFollowMenuOrder) {
     const std::vector<std::string> files = {
-        "Files",       "FMS Add File", "FMS Editor", "New FMS",          "Message Edit", "Users Edit",
-        "TARN Def",    "Create File",  "Write File", "Unload Curr File", "Exit Save",    "EXit"};
-    for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(Msg(37 + static_cast<int>(i)), files[i]);
+        "Files",    "FMS Add File", "FMS Editor", "New FMS",          "Message Edit", "Users Edit",
+        "TARN Def", "Create File",  "Write File", "Unload Curr File", "Exit Save",    "EXit"};
+    for (size_t i = 0; i < files.size(); ++i)
+        EXPECT_EQ(Msg(37 + static_cast<int>(i)), files[i]);
     EXPECT_EQ(Msg(64), "View");
     EXPECT_EQ(Msg(70), "AnyFile");
     EXPECT_EQ(Msg(71), "Tools");
@@ -92,10 +95,13 @@ TEST(MessageTable, MenuTextsFollowMenuOrder) {
 }
 
 TEST(MessageTable, NumbersOutsideTheTableOrWithoutTextAreEmpty) {
-    for (int n : {-1, 0, MessageCount + 1, 1000}) EXPECT_TRUE(Msg(n).empty()) << n;
-    for (int n : {1, 12, 19, 25, 122, 159, 160, 251, 271}) EXPECT_TRUE(Msg(n).empty()) << n;
+    for (int n : {-1, 0, MessageCount + 1, 1000})
+        EXPECT_TRUE(Msg(n).empty()) << n;
+    for (int n : {1, 12, 19, 25, 122, 159, 160, 251, 271})
+        EXPECT_TRUE(Msg(n).empty()) << n;
     int filled = 0;
-    for (int n = 1; n <= MessageCount; ++n) filled += Msg(n).empty() ? 0 : 1;
+    for (int n = 1; n <= MessageCount; ++n)
+        filled += Msg(n).empty() ? 0 : 1;
     EXPECT_EQ(filled, MessageCount - 9);
 }
 

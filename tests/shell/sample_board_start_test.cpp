@@ -23,7 +23,8 @@ class SampleBoardStart : public ::testing::Test {
         ASSERT_NE(mkdtemp(pattern), nullptr);
         scratch_ = pattern;
         board_ = scratch_ + "/board";
-        std::string cmd = std::string(source) + "/scripts/make-sample-board.sh '" + board_ + "' >/dev/null";
+        std::string cmd =
+            std::string(source) + "/scripts/make-sample-board.sh '" + board_ + "' >/dev/null";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
     }
     void TearDown() override {
