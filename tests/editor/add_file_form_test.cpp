@@ -97,6 +97,22 @@ TEST_P(AddFileModes, AlphabeticalEntryGoesBeforeTheFirstLowerName) {
     EXPECT_LT(got.find("NEW.ZIP"), got.find("mid ext 2"));
 }
 
+TEST_P(AddFileModes, DateLikeTextOutsideEntriesDoesNotTakeThePlace) {
+    // The extended line of A.ZIP holds "12-31-99" where an entry's date stands.
+    const std::vector<std::string> lines = {Ext(std::string(21, 'x') + "12-31-99"),
+                                            Entry("A.ZIP", "1", "01-01-91", "a"),
+                                            Entry("B.ZIP", "2", "05-01-91", "b")};
+    ScratchDir sDir;
+    Scenario s(AddFile(lines, GetParam(), 1), sDir.Options());
+    s.Type("new.zip\t3\t030191\tnew\t\t\t");
+    ASSERT_TRUE(s.Contains(Msg(89)));
+    s.Type("\r");
+    ASSERT_TRUE(s.Ended());
+    std::string got = s.Reports().at(0);
+    EXPECT_LT(got.find("A.ZIP"), got.find("NEW.ZIP"));
+    EXPECT_LT(got.find("NEW.ZIP"), got.find("B.ZIP"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Memory, AddFileModes, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Expanded" : "Ordinary"; });
 

@@ -55,14 +55,17 @@ std::vector<std::string> NumberedEntries(int count) {
 }
 
 void Load(const std::vector<std::string>& lines, bool ems) {
+    std::string bytes;
+    for (const std::string& l : lines) bytes += Pad(l, D + 36) + "\r\n";
+    LoadRaw(bytes, ems);
+}
+
+void LoadRaw(const std::string& bytes, bool ems) {
     Attr = ColourAttributes;
     ManagerConfig.DescLength = D;
     ManagerConfig.UseEms = ems;
     BuildMenus();
-    {
-        std::ofstream out("LISTING.FMS", std::ios::binary);
-        for (const std::string& l : lines) out << Pad(l, D + 36) << "\r\n";
-    }
+    std::ofstream("LISTING.FMS", std::ios::binary) << bytes;
     CurFile = "LISTING.FMS";
     if (ems && EmsSetup() > 0) SetFlag(EmsStoreInUse, true);
     LoadListing();

@@ -25,6 +25,10 @@ std::vector<std::string> NumberedEntries(int count);
 // length, menus), writes the lines to LISTING.FMS and loads it.
 void Load(const std::vector<std::string>& lines, bool ems);
 
+// The same for a listing file given byte for byte (misaligned or odd
+// lines).
+void LoadRaw(const std::string& bytes, bool ems);
+
 // The loaded listing, one line a report-line: each line's text with its
 // trailing blanks and line end removed, lines joined by '\n'.
 std::string ListingText();
