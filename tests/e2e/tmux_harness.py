@@ -96,12 +96,15 @@ class Pane:
 
     # -- output -------------------------------------------------------------
 
-    def capture(self, colours=False):
+    def capture(self, colours=False, history=False):
         """The visible screen as text, one line per row (with colours=True
-        the lines carry the terminal's SGR escape sequences)."""
+        the lines carry the terminal's SGR escape sequences; with
+        history=True the lines scrolled off the top come first)."""
         args = ["capture-pane", "-p", "-t", self.target]
         if colours:
             args.append("-e")
+        if history:
+            args += ["-S", "-"]
         return self._tmux(*args)
 
     def rows(self):
@@ -122,23 +125,25 @@ class Pane:
     # -- waiting ------------------------------------------------------------
 
     def wait_until(self, predicate, deadline=DEFAULT_DEADLINE, what="a condition",
-                   colours=False):
+                   colours=False, history=False):
         end = time.monotonic() + deadline
         screen = ""
         while True:
-            screen = self.capture(colours=colours)
+            screen = self.capture(colours=colours, history=history)
             if predicate(screen):
                 return screen
             if time.monotonic() > end:
                 raise TmuxError(f"gave up waiting for {what}; the screen:\n{screen}")
             time.sleep(0.05)
 
-    def wait_for(self, text, deadline=DEFAULT_DEADLINE):
-        return self.wait_until(lambda s: text in s, deadline, what=repr(text))
+    def wait_for(self, text, deadline=DEFAULT_DEADLINE, history=False):
+        return self.wait_until(lambda s: text in s, deadline, what=repr(text), history=history)
 
     def wait_gone(self, text, deadline=DEFAULT_DEADLINE):
         return self.wait_until(lambda s: text not in s, deadline, what=f"{text!r} to go")
 
     def wait_dead(self, deadline=DEFAULT_DEADLINE):
-        self.wait_until(lambda s: self.dead(), deadline, what="the program to end")
+        """Waits until the program has ended; returns its exit status."""
+        self.wait_until(lambda s: self.dead() and self.pane_info("#{pane_dead_status}") != "",
+                        deadline, what="the program to end")
         return self.exit_status()
