@@ -248,6 +248,7 @@ long long ListFiles(const std::string& spec, char* block, long long fields) {
 
 std::vector<DirRecord> ReadDirectory(const std::string& spec, uint32_t& totalSize) {
     Begin();
+    totalSize = 0;
     std::vector<DosDirEntry> found;
     std::vector<DirRecord> records;
     if (!FindFiles(spec, found)) return records;

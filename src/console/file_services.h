@@ -45,8 +45,9 @@ constexpr int DirRecordLength = 30;
 using DirRecord = std::array<char, DirRecordLength>;
 static_assert(sizeof(DirRecord) == DirRecordLength);
 
-// One record per matching file, in the order of the directory search; adds
-// their sizes into totalSize (32-bit, wrapping). No match is not an error.
+// One record per matching file, in the order of the directory search (by
+// name); totalSize becomes the sum of their sizes (32-bit, wrapping). No
+// match is not an error.
 std::vector<DirRecord> ReadDirectory(const std::string& spec, uint32_t& totalSize);
 
 // Field readers for a directory record.

@@ -157,7 +157,7 @@ TEST(ReadDirectory, RecordsWithDosDatesAndTimes) {
     uint32_t total = 7;
     std::vector<DirRecord> recs = ReadDirectory("C:\\FILES\\*.*", total);
     ASSERT_EQ(recs.size(), 5u);
-    EXPECT_EQ(total, 7u + 4 * 300 + 5);
+    EXPECT_EQ(total, 4u * 300 + 5);
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(Field(recs[i], 0, 11), std::string(1, 'A' + static_cast<char>(i)) + "       ZIP");
         EXPECT_EQ(DirRecordSize(recs[i]), 300u);
