@@ -349,7 +349,8 @@ long long CountLines(const std::string& name, int bufferSize) {
     }
     int handle = -1;
     if (Failed(DosOpen(name, DosOpenMode::Read, handle))) return -1;
-    std::string buffer(static_cast<std::size_t>(bufferSize), '\0');
+    // Pieces of any size give the same count; a huge buffer is not allocated.
+    std::string buffer(static_cast<std::size_t>(std::min(bufferSize, 1 << 20)), '\0');
     long long crs = 0;
     int lastNotLf = -1; // the last byte that is not a LF, -1 before any
     while (true) {
@@ -429,9 +430,14 @@ std::string ReadLine(int handle, int bufferWidth) {
     long long start = 0;
     if (Failed(DosTell(handle, start))) return {};
     const auto width = static_cast<std::size_t>(bufferWidth);
+    // One byte beyond the buffer tells a line of exactly its width from a
+    // longer one. A huge buffer reads no more than the file still holds.
+    std::size_t want = width + 1;
+    long long length = 0;
+    if (want > 65536 && DosLength(handle, length) == DosOk)
+        want = static_cast<std::size_t>(std::clamp<long long>(length - start, 0, static_cast<long long>(want)));
     std::string data;
-    // One byte beyond the buffer tells a line of exactly its width from a longer one.
-    if (!ReadAt(handle, start, data, width + 1)) return {};
+    if (!ReadAt(handle, start, data, want)) return {};
     if (data.empty()) {
         Failed(DosErrInputPastEnd);
         return {};

@@ -88,7 +88,7 @@ TEST(ReadLine, LongLinesComeInPiecesAndTheLastLineWhole) {
 
 TEST(ReadLine, CtrlZAndBinaryData) {
     ScratchDir dir;
-    dir.Write("z.txt", std::string("AB\r\n\0\xFF\x1A" "C\r\n\x1A", 10));
+    dir.Write("z.txt", std::string("AB\r\n\0\xFF\x1A" "C\r\n\x1A", 11));
     int h = OpenFile("Z.TXT");
     EXPECT_EQ(ReadLine(h, 82), "AB");
     EXPECT_EQ(ReadLine(h, 82), std::string("\0\xFF\x1A" "C", 4)); // only an ending Ctrl-Z goes
@@ -96,6 +96,9 @@ TEST(ReadLine, CtrlZAndBinaryData) {
     EXPECT_EQ(LastError(), 62);
     EXPECT_EQ(ReadLine(h, 0), "");
     EXPECT_TRUE(ErrorOccurred());
+    SeekFile(h, 0);
+    EXPECT_EQ(ReadLine(h, 2147483647), "AB"); // no buffer of that size is made
+    EXPECT_EQ(CountLines("Z.TXT", 2147483647), 3);
     CloseFile(h);
     for (int bad : {0, -1, 12345}) {
         EXPECT_EQ(ReadLine(bad, 82), "");
