@@ -21,7 +21,6 @@ TEST(MessageTable, TextsAreExactIncludingBlanks) {
         {22, " Entry Appended to Current FMS"},
         {41, "Message Edit"},
         {48, "EXit"},
-        {80, "Shell To DOS"},
         {91, "BackUp"},
         {97, "Improper Description Length."},
         {106, " MmNeed"},
@@ -52,7 +51,6 @@ TEST(MessageTable, CodePageCharactersAreSingleBytes) {
     EXPECT_EQ(Msg(92), std::string("InsMode  \xFB") + "d");
     EXPECT_EQ(Msg(93), std::string("InsMode  \xFB") + "a");
     EXPECT_EQ(Msg(94), std::string("Shunt    \xFB"));
-    EXPECT_EQ(Msg(55), std::string("Mark Block\x19") + "  Ctrl-B");
 
     // The ZIP viewer's title row: 66 cells, titles joined by double lines.
     const std::string titles = Msg(167);
@@ -81,17 +79,14 @@ TEST(MessageTable, TextsThatCallersPlaceByColumnKeepTheirWidths) {
     EXPECT_EQ(Msg(204), "  Delete ");
 }
 
-TEST(MessageTable, MenuTextsFollowMenuOrder) {
-    const std::vector<std::string> files = {
-        "Files",    "FMS Add File", "FMS Editor", "New FMS",          "Message Edit", "Users Edit",
-        "TARN Def", "Create File",  "Write File", "Unload Curr File", "Exit Save",    "EXit"};
-    for (size_t i = 0; i < files.size(); ++i)
-        EXPECT_EQ(Msg(37 + static_cast<int>(i)), files[i]);
-    EXPECT_EQ(Msg(64), "View");
+TEST(MessageTable, MenuTextsOnlyWhereTheyAreNumbered) {
+    // Menu texts carry numbers only where the program quotes them by number.
+    EXPECT_EQ(Msg(41), "Message Edit");
+    EXPECT_EQ(Msg(58), "ClipBoard");
     EXPECT_EQ(Msg(70), "AnyFile");
-    EXPECT_EQ(Msg(71), "Tools");
-    EXPECT_EQ(Msg(81), "Config");
-    EXPECT_EQ(Msg(87), "Shunt");
+    EXPECT_EQ(Msg(79), "List Offline Tagged");
+    for (int n : {37, 40, 64, 71, 81, 87})
+        EXPECT_TRUE(Msg(n).empty()) << n;
 }
 
 TEST(MessageTable, NumbersOutsideTheTableOrWithoutTextAreEmpty) {
@@ -102,7 +97,7 @@ TEST(MessageTable, NumbersOutsideTheTableOrWithoutTextAreEmpty) {
     int filled = 0;
     for (int n = 1; n <= MessageCount; ++n)
         filled += Msg(n).empty() ? 0 : 1;
-    EXPECT_EQ(filled, MessageCount - 9);
+    EXPECT_EQ(filled, MessageCount - 9 - 35);
 }
 
 } // namespace
