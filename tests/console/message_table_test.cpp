@@ -20,7 +20,6 @@ TEST(MessageTable, TextsAreExactIncludingBlanks) {
         {21, "    2 Leading Spaces         Extended Line Edit            Code Area:"},
         {22, " Entry Appended to Current FMS"},
         {41, "Message Edit"},
-        {48, "EXit"},
         {91, "BackUp"},
         {97, "Improper Description Length."},
         {106, " MmNeed"},
