@@ -1,32 +1,14 @@
 #include "editor/editor_commands.h"
 
 #include "console/app_state.h"
-#include "console/message_box.h"
-#include "console/message_table.h"
 #include "console/screen.h"
 #include "editor/add_file_form.h"
 #include "editor/entry_placement.h"
 #include "editor/fms_editor.h"
+#include "fms/listing_commands.h"
 #include "fms/listing_store.h"
 
 namespace {
-
-// Loads CurFile when no listing is loaded; false when there is none to
-// work on afterwards.
-bool EnsureListing() {
-    if (Flag(FmsLoaded)) return true;
-    if (CurFile.empty()) {
-        const std::string& text = Msg(3);
-        MessageBox(text, static_cast<int>(text.size()), 10);
-        WaitKey();
-        MessageBox("", 0, 10);
-        return false;
-    }
-    LoadListing();
-    if (Flag(LoadFailed) || !Flag(FmsLoaded)) return false;
-    StatusLine();
-    return true;
-}
 
 // The form over rows 5-17, then the placement of the entry it left.
 void FormAndPlacement() {
@@ -41,24 +23,24 @@ void FormAndPlacement() {
 } // namespace
 
 void AddFileCommand() {
-    if (EnsureListing()) FormAndPlacement();
+    if (EnsureLoaded()) FormAndPlacement();
 }
 
 void EditorCommand() {
-    if (EnsureListing()) RunEditor();
+    if (EnsureLoaded()) RunEditor();
     StatusLine();
 }
 
 // Return With and the form after Clear Return place their entry as FMS Add
 // File does, so the entry they reopen reaches the listing.
 void ReturnWithCommand() {
-    if (!EnsureListing()) return;
+    if (!EnsureLoaded()) return;
     SetFlag(ReturnWithEntry, true);
     FormAndPlacement();
 }
 
 void FreshEntryCommand() {
-    if (!EnsureListing()) return;
+    if (!EnsureLoaded()) return;
     SetFlag(ReturnWithEntry, false);
     FormAndPlacement();
 }

@@ -2,6 +2,7 @@
 // bar, the marked block, the search highlight and the line number on row 25.
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "console/app_state.h"
 #include "console/screen.h"
@@ -12,14 +13,17 @@ namespace {
 
 constexpr int ListingAttr = 0x71; // blue on light grey
 
-// The part of a line shown from view column `from`: its first W characters
-// only (never the line end), blank-filled to the screen width.
-std::string ShownPart(const std::string& line, int from) {
+// Writes the part of a line shown from view column `from` on a row: its
+// first W characters only (never the line end), blanks after them.
+void PutShownPart(std::string_view line, int from, int row) {
     const size_t visible = std::min(line.size(), static_cast<size_t>(VisibleWidth()));
-    std::string out;
-    if (static_cast<size_t>(from - 1) < visible) out = line.substr(static_cast<size_t>(from - 1), visible - static_cast<size_t>(from - 1));
-    out.resize(ScreenCols, ' ');
-    return out;
+    size_t start = static_cast<size_t>(from - 1), shown = 0;
+    if (start < visible) {
+        shown = std::min(visible - start, static_cast<size_t>(ScreenCols));
+        PutText(line.substr(start, shown), row, 1, ListingAttr);
+    }
+    if (shown < static_cast<size_t>(ScreenCols))
+        FillRect(row, static_cast<int>(shown) + 1, row, ScreenCols, ListingAttr);
 }
 
 } // namespace
@@ -28,9 +32,10 @@ void DrawEditorRows(const EditorState& st) {
     const int32_t count = EditorLineCount();
     for (int row = EditorFirstRow; row <= EditorLastRow; ++row) {
         int32_t n = st.pos.top + row - EditorFirstRow;
-        std::string shown = n <= count ? ShownPart(EditorLine(n), st.pos.viewCol)
-                                       : std::string(ScreenCols, ' ');
-        PutText(shown, row, 1, ListingAttr);
+        if (n <= count)
+            PutShownPart(EditorLine(n), st.pos.viewCol, row);
+        else
+            FillRect(row, 1, row, ScreenCols, ListingAttr);
     }
     PaintRect(st.pos.cursorRow, 1, st.pos.cursorRow, ScreenCols, Attr.HotKey);
 }

@@ -15,7 +15,7 @@ std::string Listing(const std::vector<std::string>& lines) {
     return text;
 }
 
-TEST(EditorProgram, AddFileShowsThePlaceAndTheEditorShowsTheNewLines) {
+TEST(EditorProgram, AddFileShowsThePlaceAndWriteFileWritesTheNewLines) {
     using fixture::Entry;
     using fixture::Ext;
     ScratchBoard board;
@@ -37,6 +37,12 @@ TEST(EditorProgram, AddFileShowsThePlaceAndTheEditorShowsTheNewLines) {
     const std::vector<std::string> want = {lines[0], Ext("two"), Ext("one"),
                                            Entry("B.ZIP", "2", "02-01-91", "b", ""), lines[1]};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(s.Row(2 + i), want[static_cast<size_t>(i)]) << i;
+    s.Key(Key::Esc);
+    s.Key(Key::AltLetter('F'));
+    s.Type("W\r"); // Write File
+    ASSERT_TRUE(s.Contains(Msg(7)));
+    s.Type("\r");
+    EXPECT_EQ(board.Read("DIR01.FMS"), Listing(want)); // fixed-width records
 }
 
 TEST(EditorProgram, EditorFromTheFilesMenuAndClipboardView) {
