@@ -19,7 +19,7 @@ const FunctionKey FunctionKeys[] = {
     {KEY_UP, 72},    {KEY_DOWN, 80},   {KEY_LEFT, 75},   {KEY_RIGHT, 77},  {KEY_HOME, 71},
     {KEY_END, 79},   {KEY_PPAGE, 73},  {KEY_NPAGE, 81},  {KEY_IC, 82},     {KEY_DC, 83},
     {KEY_BTAB, 15},  {KEY_A1, 71},     {KEY_A3, 73},     {KEY_B2, 76},     {KEY_C1, 79},
-    {KEY_C3, 81},    {KEY_F(1), 59},   {KEY_F(2), 60},   {KEY_F(3), 61},   {KEY_F(4), 62},
+    {KEY_C3, 81},    {KEY_FIND, 71},   {KEY_SELECT, 79}, {KEY_F(1), 59},   {KEY_F(2), 60},   {KEY_F(3), 61},   {KEY_F(4), 62},
     {KEY_F(5), 63},  {KEY_F(6), 64},   {KEY_F(7), 65},   {KEY_F(8), 66},   {KEY_F(9), 67},
     {KEY_F(10), 68}, {KEY_F(11), 133}, {KEY_F(12), 134},
 };
@@ -68,6 +68,8 @@ void Push(std::deque<KeyText>& out, KeyText k) {
 } // namespace
 
 void BindFunctionKey(int code, int keyCode) { Bound()[code] = keyCode; }
+
+bool FunctionKeyHasMeaning(int code) { return !FunctionKeyText(code).empty(); }
 
 void DecodeBurst(const std::vector<InputEvent>& burst, std::deque<KeyText>& out) {
     for (size_t i = 0; i < burst.size(); ++i) {

@@ -20,6 +20,7 @@ struct InputEvent {
 // Makes a function-key code (one bound at start-up) stand for a key code of
 // the program (a negative scan code).
 void BindFunctionKey(int code, int keyCode);
+bool FunctionKeyHasMeaning(int code);
 
 // Appends the keys of one burst to `out`. Esc then a letter or digit is
 // Alt+that key; Esc then a function key is that key; an Esc with nothing

@@ -90,8 +90,9 @@ void OnCrash(int sig) {
     EmergencyRestore();
     for (size_t i = 0; i < std::size(CrashSignals); ++i)
         if (CrashSignals[i] == sig) sigaction(sig, &oldCrash[i], nullptr);
-    if (sig == SIGABRT) raise(sig);
-    // A fault repeats when the handler returns, now reaching the old handler.
+    // Delivered again when the handler returns (blocked until then), now to
+    // the old handler: a crash still ends the program the way it would have.
+    raise(sig);
 }
 
 void InstallSignals() {
@@ -147,11 +148,19 @@ void BindKeys() {
         char* s = tigetstr(const_cast<char*>(k.capability));
         if (!s || s == reinterpret_cast<char*>(-1)) continue;
         int code = key_defined(s);
-        if (code > 0 && code != KEY_BTAB) BindFunctionKey(code, k.key);
+        if (code > 0 && !FunctionKeyHasMeaning(code)) BindFunctionKey(code, k.key);
     }
+    // Codes above KEY_MAX are also given by the library to the terminal
+    // description's own extended keys: new ones start past those.
     int next = KEY_MAX + 1;
     for (const auto& b : HandBound) {
-        if (key_defined(b.seq) != 0) continue; // the description has it (or a clash)
+        int code = key_defined(b.seq);
+        if (code < 0) continue; // a prefix of another key: leave it alone
+        if (code > 0) {         // the description has it, perhaps under another name
+            if (!FunctionKeyHasMeaning(code)) BindFunctionKey(code, b.key);
+            continue;
+        }
+        while (keyname(next) != nullptr) ++next;
         if (define_key(b.seq, next) == OK) BindFunctionKey(next++, b.key);
     }
 }
