@@ -73,5 +73,16 @@ private:
     std::string dir_;
 };
 
+// A listing of `count` entry lines of the board's width (80 characters).
+inline std::string Listing(int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i) {
+        std::string line = "FILE" + std::to_string(10000 + i).substr(1) + ".ZIP";
+        line.resize(80, ' ');
+        text += line + "\r\n";
+    }
+    return text;
+}
+
 // The whole program on the board.
 inline int RunTarn(int argc, char** argv) { return TarnMain(argc, argv); }

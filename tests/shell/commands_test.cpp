@@ -78,17 +78,6 @@ TEST(Commands, SetBJumpNeedsAListing) {
     EXPECT_FALSE(s.Contains("Number of Lines"));
 }
 
-// A listing of `count` entry lines of the board's width (80 characters).
-std::string Listing(int count) {
-    std::string text;
-    for (int i = 1; i <= count; ++i) {
-        std::string line = "FILE" + std::to_string(10000 + i).substr(1) + ".ZIP";
-        line.resize(80, ' ');
-        text += line + "\r\n";
-    }
-    return text;
-}
-
 TEST(Commands, SetBJumpFieldAndRange) {
     struct Case {
         int lines;
@@ -198,6 +187,30 @@ TEST(Commands, LoadNewCfgSwitchesConfiguration) {
     Choose(s, 'C', "l");
     s.Key(Key::Esc);
     EXPECT_EQ(s.Row(25).substr(71, 2), "46");
+}
+
+// A listing loaded from one board keeps its own name when another
+// configuration is loaded, so that writing it never fills the other board's
+// listing with its lines.
+TEST(Commands, LoadNewCfgKeepsTheLoadedListingsName) {
+    ScratchBoard board;
+    board.Write("DIR01.FMS", Listing(3));
+    board.Write("DIR02.FMS", Listing(7));
+    auto other = ScratchBoard::ConfigLines("OTHER.CFG");
+    other[9] = "DIR02.FMS";
+    board.WriteConfig("OTHER.CFG", other);
+    Scenario s(RunTarn, board.Options());
+    Choose(s, 'F', "e");
+    s.Key(Key::Esc);
+    ASSERT_EQ(s.Row(25).substr(9, 9), "DIR01.FMS");
+    Choose(s, 'C', "l");
+    s.Key(Key::Enter); // OTHER.CFG
+    EXPECT_EQ(s.Row(12).substr(4, 9), "DIR02.FMS"); // the summary shows the new listing
+    EXPECT_EQ(s.Row(25).substr(9, 9), "DIR01.FMS");
+    Choose(s, 'F', "w"); // Write File, then unload
+    s.Key(' ');
+    EXPECT_EQ(board.Read("DIR02.FMS"), Listing(7));
+    EXPECT_EQ(board.Read("DIR01.FMS"), Listing(3));
 }
 
 TEST(Commands, LoadNewCfgThroughNewFileSpec) {

@@ -106,6 +106,20 @@ TEST(Startup, ToolsItemsNeedingAListingAreDisabled) {
     EXPECT_EQ(s.Attr(4, 39), ColourAttributes.HotKey); // "Make DownLoadable Text" stays enabled
 }
 
+TEST(Startup, ToolsItemsEnabledWhileAListingIsLoaded) {
+    ScratchBoard board;
+    board.Write("DIR01.FMS", Listing(5));
+    Scenario s(RunTarn, board.Options());
+    s.Key(Key::AltLetter('F'));
+    s.Type("e"); // FMS Editor loads the listing
+    s.Key(Key::Enter);
+    s.Key(Key::Esc);
+    s.Key(Key::AltLetter('T'));
+    for (int row = 7; row <= 10; ++row) EXPECT_NE(s.Attr(row, 40), ColourAttributes.Disabled) << row;
+    EXPECT_EQ(s.Attr(7, 41), ColourAttributes.HotKey); // "Import ...": p, its third letter
+    EXPECT_EQ(s.Attr(8, 39), ColourAttributes.HotKey);
+}
+
 TEST(Startup, EscInAMenuDoesNothingAndExitEnds) {
     ScratchBoard board;
     Scenario s(RunTarn, board.Options());
