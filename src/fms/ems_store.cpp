@@ -362,14 +362,23 @@ void EmsDelete(int32_t position, int32_t extra) {
 }
 
 bool EmsWrite(int fileHandle) {
+    // Pages are gathered 32 at a time into one buffer for the disk.
+    constexpr int PagesPerTransfer = 32;
     const int l = L(), r = R();
+    std::vector<char> buffer(static_cast<size_t>(PagesPerTransfer) * l * r);
+    size_t used = 0;
     for (int32_t page = 0; static_cast<int64_t>(page) * l < Ems.lines; ++page) {
         int32_t records = std::min<int32_t>(l, Ems.lines - page * l);
         int status = Map(0, page);
         if (status != EmsOk) FatalReleasing("EMM: " + StatusText(status));
-        WriteText(fileHandle, std::string_view(reinterpret_cast<const char*>(EmsPhysicalPage(0)),
-                                               static_cast<size_t>(records) * r));
-        if (ErrorOccurred()) return false;
+        std::memcpy(buffer.data() + used, EmsPhysicalPage(0), static_cast<size_t>(records) * r);
+        used += static_cast<size_t>(records) * r;
+        bool last = static_cast<int64_t>(page + 1) * l >= Ems.lines;
+        if (last || (page + 1) % PagesPerTransfer == 0) {
+            WriteText(fileHandle, std::string_view(buffer.data(), used));
+            if (ErrorOccurred()) return false;
+            used = 0;
+        }
     }
     return true;
 }

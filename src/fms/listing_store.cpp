@@ -32,9 +32,13 @@ EntryBufferData EntryBuffer;
 namespace {
 
 constexpr int BlockRecords = 200;
+// Blocks of 200 records are handed to the disk 32 at a time (about half a
+// megabyte): the host's file system takes one large transfer at a fraction
+// of the cost of 32 small ones.
+constexpr int BlocksPerTransfer = 32;
 constexpr int64_t BytesPerLineEstimate = 128;
 constexpr int64_t FixedMemoryEstimate = 12560;
-constexpr int CountBufferBytes = 4096;
+constexpr int CountBufferBytes = 1 << 20;
 
 // ---- Ordinary-memory lines: a gap buffer of 84-byte records ----
 
@@ -45,16 +49,21 @@ public:
     const char* At(int32_t i) const { return Slot(i < gapStart_ ? i : i + GapLength()); }
     char* At(int32_t i) { return Slot(i < gapStart_ ? i : i + GapLength()); }
 
-    // Makes room for `count` records, all blank, with a small gap at the end.
+    // Makes room for `count` records with a small gap at the end; their
+    // texts are left for the caller to fill.
+    // A buffer already held is used again when it fits without holding
+    // much more than the listing needs.
     bool Reset(int32_t count) {
         int64_t capacity = static_cast<int64_t>(count) + std::max<int64_t>(64, count / 16);
-        std::unique_ptr<char[]> buffer(new (std::nothrow) char[capacity * FmsTextWidth]);
-        if (!buffer) return false;
-        buffer_ = std::move(buffer);
-        capacity_ = capacity;
+        if (!buffer_ || capacity_ < capacity || capacity_ > capacity + capacity / 4) {
+            buffer_.reset();
+            std::unique_ptr<char[]> buffer(new (std::nothrow) char[capacity * FmsTextWidth]);
+            if (!buffer) return false;
+            buffer_ = std::move(buffer);
+            capacity_ = capacity;
+        }
         count_ = count;
         gapStart_ = count;
-        std::memset(buffer_.get(), ' ', static_cast<size_t>(count) * FmsTextWidth);
         return true;
     }
 
@@ -195,44 +204,57 @@ std::string WorkFileName(const std::string& listing) {
 }
 
 // The records of lines first .. first + count - 1 (1-based) put into
-// `block` at R bytes each: the text without trailing blanks, blank-filled.
-void FillBlock(std::vector<char>& block, int32_t first, int32_t count, int r) {
-    std::memset(block.data(), ' ', static_cast<size_t>(count) * r);
+// `out` at R bytes each: the text without trailing blanks, blank-filled.
+void FillBlock(char* out, int32_t first, int32_t count, int r) {
+    std::memset(out, ' ', static_cast<size_t>(count) * r);
     for (int32_t k = 0; k < count; ++k) {
         std::string_view text(Lines.At(first - 1 + k), FmsTextWidth);
         text = TrimRight(text.substr(0, r));
-        std::memcpy(block.data() + static_cast<size_t>(k) * r, text.data(), text.size());
+        std::memcpy(out + static_cast<size_t>(k) * r, text.data(), text.size());
+    }
+}
+
+// The records of `out` (R bytes each) made the texts of lines first ..
+// first + count - 1, blank-padded to 84.
+void TakeBlock(const char* in, int32_t first, int32_t count, int r) {
+    for (int32_t k = 0; k < count; ++k) {
+        char* record = Lines.At(first - 1 + k);
+        std::memcpy(record, in + static_cast<size_t>(k) * r, r);
+        std::memset(record + r, ' ', FmsTextWidth - r);
     }
 }
 
 // Writes the ordinary-memory lines to the open file in blocks of 200.
 bool WriteOrdinaryLines(int handle) {
-    int r = RecordWidth();
-    std::vector<char> block(static_cast<size_t>(BlockRecords) * r);
-    int32_t count = Lines.Count();
-    for (int32_t first = 1; first <= count; first += BlockRecords) {
-        int32_t n = std::min<int32_t>(BlockRecords, count - first + 1);
-        FillBlock(block, first, n, r);
-        WriteText(handle, std::string_view(block.data(), static_cast<size_t>(n) * r));
+    const int r = RecordWidth();
+    const int32_t perTransfer = BlockRecords * BlocksPerTransfer;
+    std::vector<char> buffer(static_cast<size_t>(perTransfer) * r);
+    const int32_t count = Lines.Count();
+    for (int32_t start = 1; start <= count; start += perTransfer) {
+        int32_t n = std::min<int32_t>(perTransfer, count - start + 1);
+        for (int32_t b = 0; b < n; b += BlockRecords)
+            FillBlock(buffer.data() + static_cast<size_t>(b) * r, start + b,
+                      std::min<int32_t>(BlockRecords, n - b), r);
+        WriteText(handle, std::string_view(buffer.data(), static_cast<size_t>(n) * r));
         if (ErrorOccurred()) return false;
     }
     return true;
 }
 
 // Reads `count` records of the open file into the lines, 200 at a time.
+// A short read leaves the records it did not reach blank.
 void ReadOrdinaryLines(int handle, int32_t count) {
-    int r = RecordWidth();
-    std::vector<char> block(static_cast<size_t>(BlockRecords) * r);
-    for (int32_t first = 1; first <= count; first += BlockRecords) {
-        int32_t n = std::min<int32_t>(BlockRecords, count - first + 1);
+    const int r = RecordWidth();
+    const int32_t perTransfer = BlockRecords * BlocksPerTransfer;
+    std::vector<char> buffer(static_cast<size_t>(perTransfer) * r);
+    for (int32_t start = 1; start <= count; start += perTransfer) {
+        int32_t n = std::min<int32_t>(perTransfer, count - start + 1);
         size_t bytes = static_cast<size_t>(n) * r;
-        std::memset(block.data(), ' ', bytes); // a short block leaves blank records
-        ReadBlock(handle, block.data(), bytes);
-        for (int32_t k = 0; k < n; ++k) {
-            char* record = Lines.At(first - 1 + k);
-            std::memcpy(record, block.data() + static_cast<size_t>(k) * r, r);
-            std::memset(record + r, ' ', FmsTextWidth - r);
-        }
+        std::memset(buffer.data(), ' ', bytes);
+        ReadBlock(handle, buffer.data(), bytes);
+        for (int32_t b = 0; b < n; b += BlockRecords)
+            TakeBlock(buffer.data() + static_cast<size_t>(b) * r, start + b,
+                      std::min<int32_t>(BlockRecords, n - b), r);
     }
 }
 
@@ -250,7 +272,10 @@ int64_t ListingLines(const std::string& name) {
 }
 
 void ShowMemoryNeed(int64_t need) {
-    PutText(" " + std::to_string(need) + Msg(106), 25, 36, Attr.Normal);
+    std::string text = " ";
+    text += std::to_string(need);
+    text += Msg(106);
+    PutText(text, 25, 36, Attr.Normal);
 }
 
 void LoadOrdinary() {

@@ -15,7 +15,7 @@ class StoreInBothModes : public ListingTest, public ::testing::WithParamInterfac
 // lines at D = 44) loads line for line and writes back byte for byte.
 TEST_P(StoreInBothModes, LoadsAndWritesBackByteForByte) {
     for (int d : {42, 44, 46}) {
-        for (int lines : {1, 199, 200, 201, 400, 401}) {
+        for (int lines : {1, 199, 200, 201, 400, 401, 6401}) {
             ManagerConfig.DescLength = d;
             std::string bytes = TestListing(lines, d);
             WriteAll("LIST.FMS", bytes);
