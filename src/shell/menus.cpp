@@ -370,8 +370,10 @@ int MenuBarKey(const std::string& key) {
     if (code < 0) {
         for (int m = 0; m < MenuCount; ++m) {
             if (HotScan[m] != 0 && -code == HotScan[m]) {
+                // Alt may still be down: its release is then no tap.
                 Selecting = false;
-                AltWasDown = false;
+                AltWasDown = AltHeld();
+                KeyWhileAlt = true;
                 DrawMenuBar();
                 return m;
             }

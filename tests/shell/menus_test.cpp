@@ -206,6 +206,16 @@ TEST(MenuBar, HeldAltShowsHotLettersAndATapSelects) {
     s.Key(Key::Down);
     s.Key(Key::Esc);
     EXPECT_EQ(LastReport(s), "0 1 27");
+
+    // Alt held for Alt-V and released after the menu closed: no tap.
+    s.HoldAlt(true);
+    s.Key(Key::AltLetter('V'));
+    s.Key(Key::Esc);
+    s.HoldAlt(false);
+    EXPECT_EQ(s.Attr(1, 3), ColourAttributes.Normal);
+    EXPECT_EQ(s.Attr(1, 4), ColourAttributes.Normal);
+    s.Key(Key::Down); // not in selection mode: nothing opens
+    EXPECT_EQ(s.Reports().size(), 2u);
 }
 
 TEST(MenuBar, PullDownKeptInsideTheRightEdge) {

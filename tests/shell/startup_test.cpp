@@ -108,12 +108,20 @@ TEST(Startup, ToolsItemsNeedingAListingAreDisabled) {
 
 TEST(Startup, ToolsItemsEnabledWhileAListingIsLoaded) {
     ScratchBoard board;
-    board.Write("DIR01.FMS", Listing(5));
+    const std::string name = "A-LISTING-WITH-A-LONG-NAME.FMS"; // 30 characters
+    board.Write(name, Listing(5));
+    auto lines = ScratchBoard::ConfigLines();
+    lines[9] = name;
+    board.WriteConfig("TARN-MGR.CFG", lines);
     Scenario s(RunTarn, board.Options());
     s.Key(Key::AltLetter('F'));
     s.Type("e"); // FMS Editor loads the listing
     s.Key(Key::Enter);
     s.Key(Key::Esc);
+    // The status line shows the first 25 characters of the name.
+    EXPECT_EQ(s.Row(25).substr(9, 27), name.substr(0, 25) + "  ");
+    EXPECT_EQ(s.Attr(25, 10), ColourAttributes.Frame);
+    EXPECT_EQ(s.Row(25).substr(57, 4), "FmsL");
     s.Key(Key::AltLetter('T'));
     for (int row = 7; row <= 10; ++row) EXPECT_NE(s.Attr(row, 40), ColourAttributes.Disabled) << row;
     EXPECT_EQ(s.Attr(7, 41), ColourAttributes.HotKey); // "Import ...": p, its third letter
