@@ -74,6 +74,7 @@ void RunEditor() {
     SavedBlock screen = SaveRect(1, 1, ScreenRows, ScreenCols);
     EditorState st;
     SetEditItems(true);
+    ForgetStaleMark();
     ShowFreeMemoryFigure();
     EditorLine(1); // brings the first window in
 

@@ -23,6 +23,10 @@ namespace {
 
 enum EditItem { LineEditorItem = 1, MarkBlockItem = 2, InsertItem = 3, DeleteItem = 4,
                 ClipBoardItem = 6, OffLineTagItem = 8 };
+// Lines cut to the clipboard wait in the EntryBuffer until pasted; this
+// survives from one run of the editor to the next, as LineMarked does.
+bool ClipboardHeld = false;
+
 enum ViewItem { CommentsItem = 1, CallersItem = 2, CatCodesItem = 3, ClipboardItem = 4,
                 ZipFileItem = 5, AnyFileItem = 6 };
 
@@ -60,6 +64,7 @@ bool MarkBlock(EditorState& st) {
     if (!OnListing(st)) return false;
     st.blockFirst = CurrentLine(st.pos);
     st.blockLive = false;
+    ClipboardHeld = false;
     SetFlag(LineMarked, true);
     int extra = 0;
     for (;;) {
@@ -125,6 +130,7 @@ void CutBlock(EditorState& st) {
     for (int i = 0; i < EntrySlotCount; ++i)
         EntryBuffer.slot[EntrySlotCount - 1 - i] = i < n ? EditorLine(st.blockFirst + i) : std::string();
     RemoveBlock(st, 114); // the lines now live on the clipboard; LineMarked stays
+    ClipboardHeld = true;
 }
 
 void EditEntryLine(int top) {
@@ -191,12 +197,20 @@ void ApplyFound(EditorState& st, const FindResult& r) {
 
 void EditMenu(EditorState& st) { EditMenuLoop(st, 1); }
 
+void ForgetStaleMark() {
+    // A block marked in an earlier run and never cut: its line numbers may
+    // no longer hold the same lines.
+    if (Flag(LineMarked) && !ClipboardHeld) SetFlag(LineMarked, false);
+}
+
 void MarkBlockThenMenu(EditorState& st) {
     if (MarkBlock(st)) EditMenuLoop(st, MarkBlockItem);
 }
 
 void PasteClipboard(EditorState& st) {
-    if (!Flag(LineMarked)) {
+    // A block that was marked but not cut has put nothing on the clipboard:
+    // the slots hold older lines, which must not be pasted.
+    if (!Flag(LineMarked) || !ClipboardHeld) {
         TimedNotice(112, 24);
         return;
     }
@@ -210,6 +224,7 @@ void PasteClipboard(EditorState& st) {
     SetFlag(ExtLinesPending, false);
     SetFlag(LineMarked, false);
     st.blockLive = false;
+    ClipboardHeld = false;
 }
 
 void LineEditor(EditorState& st) {
@@ -228,6 +243,7 @@ void LineEditor(EditorState& st) {
     EditorSetLine(n, EntryBuffer.slot[0]);
     SetFlag(LineMarked, false);
     st.blockLive = false;
+    ClipboardHeld = false;
 }
 
 void ToggleOffLineTag(EditorState& st) {

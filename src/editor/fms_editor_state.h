@@ -42,3 +42,4 @@ void MarkBlockThenMenu(EditorState& st); // Ctrl-B
 void PasteClipboard(EditorState& st); // Ctrl-I / Tab
 void LineEditor(EditorState& st);     // Ctrl-L
 void ToggleOffLineTag(EditorState& st); // Ctrl-T
+void ForgetStaleMark();               // at the start of a run

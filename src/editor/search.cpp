@@ -142,5 +142,3 @@ FindResult FindText(int mode, int32_t topLine) {
     if (!r.found) ShowNotFound();
     return r;
 }
-
-void ResetSearch() { Kept = SearchState{}; }

@@ -33,6 +33,3 @@ struct FindResult {
 // Last Find, lines topLine + 1 .. the extent of the last Find. A miss (or
 // Esc in the dialog) shows "String  not  found" until a key is pressed.
 FindResult FindText(int mode, int32_t topLine);
-
-// Forgets the kept search text (tests; a new program run starts empty).
-void ResetSearch();

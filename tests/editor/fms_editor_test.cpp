@@ -112,6 +112,33 @@ TEST_P(EditorModes, CutThreeLinesAndPasteThemAfterAnother) {
     EXPECT_EQ(s.Reports().at(0), order);
 }
 
+TEST_P(EditorModes, OnlyCutLinesArePastedAndDeleteNeverTakesOthers) {
+    ScratchDir sDir;
+    Scenario s([ems = GetParam()] {
+        Load(NumberedEntries(10), ems);
+        EntryBuffer.slot[0] = Entry("STALE.ZIP", "1", "01-01-91", "older slot");
+        RunEditor();
+        ScenarioReport(ListingText());
+        return 0;
+    }, sDir.Options());
+    s.Key(Key::CtrlB);
+    s.Type("\r");               // marked; the Edit menu opens
+    s.Key(Key::Esc);
+    s.Key(Key::Tab);             // nothing was cut: nothing to paste
+    s.Key(Key::AltLetter('E'));
+    s.Type("C\r");              // cut line 1
+    s.Key(Key::AltLetter('E'));
+    s.Type("D\r");              // the cut lines are gone already: nothing more is deleted
+    s.Key(Key::End);
+    s.Key(Key::Tab);             // paste after the last line
+    s.Key(Key::Esc);
+    ASSERT_TRUE(s.Ended());
+    const std::vector<std::string> all = NumberedEntries(10);
+    std::string order;
+    for (int n : {2, 3, 4, 5, 6, 7, 8, 9, 10, 1}) order += (order.empty() ? "" : "\n") + Trim(all[n - 1]);
+    EXPECT_EQ(s.Reports().at(0), order);
+}
+
 TEST_P(EditorModes, DeleteBlockAndWriteTheListing) {
     ScratchDir sDir;
     Scenario s([ems = GetParam()] {
