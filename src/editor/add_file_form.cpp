@@ -110,12 +110,13 @@ Move CommonMove(int key) {
     case Key::Tab: return Move::Next;
     case Key::ShiftTab: return Move::Prev;
     case Key::Esc: return Move::Finish;
-    default: return Move::Stay;
+    // A character ends the edit only when typed into the last cell: the
+    // field is full, so the form goes on to the next one.
+    default: return key >= 32 ? Move::Next : Move::Stay;
     }
 }
 
-// Edits one text field; `key` carries the previous ending key so that a
-// field asked again resumes as the field editor expects.
+// Edits one text field afresh and returns its ending key.
 int EditText(std::string& value, int width, int numeric, int upper, int row, int col) {
     std::string text = PadRight(value, width);
     int used = 0, key = 0;
@@ -233,13 +234,13 @@ Move VisitCode(Form& fm) {
 Move VisitExt(Form& fm, int k) {
     std::string& value = fm.f.ext[static_cast<size_t>(k - 1)];
     int key = EditText(value, fm.D + 31, 0, 0, ExtRow(k), ExtCol);
-    Move m = CommonMove(key);
-    if (m == Move::Next && Trim(value).empty()) return Move::Finish;
+    const bool enterOrTab = key == Key::Enter || key == Key::Tab;
+    if (enterOrTab && Trim(value).empty()) return Move::Finish;
     if (k == 5) {
-        if (m == Move::Stay) return Move::ToName;
-        if (m == Move::Next) return Move::Finish;
+        if (enterOrTab) return Move::Finish;
+        if (key != Key::ShiftTab && key != Key::Esc) return Move::ToName;
     }
-    return m;
+    return CommonMove(key);
 }
 
 Move Visit(Form& fm, int field) {

@@ -195,6 +195,19 @@ TEST(AddFile, AltSInsertsSecurityLevel) {
     EXPECT_EQ(line.substr(33, D), "20 " + std::string(D - 3, 'd'));
 }
 
+TEST(AddFile, FullFieldMovesOnAndExtendedLineFiveWrapsToTheName) {
+    ScratchDir sDir;
+    Scenario s(AddFile({Entry("A.ZIP", "1", "01-01-91", "a")}, false, 1), sDir.Options());
+    s.Type("=abcdefgh.zip"); // thirteen characters fill the name field
+    EXPECT_EQ(s.CursorRow(), 7);
+    EXPECT_EQ(s.CursorCol(), 20);
+    s.Type("\t\t\t\t1\t2\t3\t4\t5");
+    EXPECT_EQ(s.CursorRow(), 15); // extended line 5
+    s.Key(Key::Down);
+    EXPECT_EQ(s.CursorRow(), 7);
+    EXPECT_EQ(s.CursorCol(), 5);
+}
+
 TEST(AddFile, EmptyNameAbandonsAndEscAccepts) {
     ScratchDir sDir;
     Scenario s(AddFile({Entry("A.ZIP", "1", "01-01-91", "a")}, false, 1), sDir.Options());
