@@ -11,7 +11,7 @@
 #include "console/message_box.h"
 #include "console/message_table.h"
 #include "console/screen.h"
-#include "editor/editor_keys.h"
+#include "console/key_input.h"
 #include "fms/listing_store.h"
 
 namespace {
@@ -168,7 +168,7 @@ Move EditDate(Form& fm) {
     for (;;) {
         PutText(shown, row, DateCol, Attr.InputField);
         SetCursor(row, DateCol + DatePositions[pos], true);
-        int key = NextEditorKey();
+        int key = NextKeyCode();
         Move leave = LeaveDate(key);
         if ((key >= '0' && key <= '9') || key == ' ') {
             shown[static_cast<size_t>(DatePositions[pos])] = static_cast<char>(key);

@@ -6,6 +6,7 @@
 #include "console/app_state.h"
 #include "console/keys.h"
 #include "console/screen.h"
+#include "console/key_input.h"
 #include "editor/editor_keys.h"
 #include "editor/fms_editor_state.h"
 #include "platform/memory.h"
@@ -80,7 +81,7 @@ void RunEditor() {
 
     for (;;) {
         Redraw(st);
-        int key = UpperKey(NextEditorKey());
+        int key = UpperKey(NextKeyCode());
         if (key == Key::Esc) break;
         for (const KeyAction& ka : KeyTable)
             if (ka.key == key) {

@@ -9,7 +9,7 @@
 #include "console/message_table.h"
 #include "console/screen.h"
 #include "editor/add_file_form.h"
-#include "editor/editor_keys.h"
+#include "console/key_input.h"
 #include "editor/ext_line_editor.h"
 #include "editor/fms_editor.h"
 #include "editor/fms_editor_state.h"
@@ -72,7 +72,7 @@ bool MarkBlock(EditorState& st) {
         DrawEditorRows(st);
         PaintBlock(st, last);
         ShowEditorLineNumber(last);
-        int key = NextEditorKey();
+        int key = NextKeyCode();
         if (key == Key::Down) {
             if (last >= EditorLineCount()) continue;
             if (extra == MaxExtendedLines) {

@@ -8,6 +8,7 @@
 #include "console/message_box.h"
 #include "console/message_table.h"
 #include "console/screen.h"
+#include "console/key_input.h"
 #include "editor/editor_keys.h"
 #include "fms/fms_line.h"
 #include "fms/listing_store.h"
@@ -90,7 +91,7 @@ bool AskSearchText() {
         PutText("Y", 14, 44, Attr.Bold);
         PutText("or[N] ", 14, 46, Attr.Normal);
         SetCursor(14, 44, true);
-        int answer = UpperKey(NextEditorKey());
+        int answer = UpperKey(NextKeyCode());
         Kept.ignoreCase = answer == 'Y' || answer == Key::Enter;
         SetCursor(14, 44, false);
     }
