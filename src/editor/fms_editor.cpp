@@ -9,8 +9,8 @@
 #include "console/key_input.h"
 #include "editor/editor_keys.h"
 #include "editor/fms_editor_state.h"
-#include "platform/memory.h"
 #include "shell/menus.h"
+#include "shell/status_line.h"
 
 namespace {
 
@@ -20,15 +20,6 @@ constexpr int EditItems[] = {1, 2, 3, 4, 6, 8};
 
 void SetEditItems(bool enabled) {
     for (int item : EditItems) SetItemEnabled(MenuEdit, item, enabled);
-}
-
-// The free memory at row 25, column 65, seven columns at most.
-void ShowFreeMemoryFigure() {
-    long long bytes = FreeMemoryBytes();
-    std::string text = std::to_string(bytes);
-    if (text.size() > 7) text = std::to_string(bytes / 1024) + "K";
-    if (text.size() > 7) text = std::to_string(bytes / (1024 * 1024)) + "M";
-    PutText(text + std::string(7 - std::min<size_t>(7, text.size()), ' '), 25, 65, Attr.Normal);
 }
 
 using Action = void (*)(EditorState&);
@@ -76,7 +67,7 @@ void RunEditor() {
     EditorState st;
     SetEditItems(true);
     ForgetStaleMark();
-    ShowFreeMemoryFigure();
+    ShowFreeMemory();
     EditorLine(1); // brings the first window in
 
     for (;;) {
