@@ -5,43 +5,29 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-bool suspended = false;
-}
+// The terminal's Suspend and Resume do nothing when it already is in that
+// state, so these may be called in any order.
 
 void EndProgram(int status) {
-    Terminal& t = ActiveTerminal();
-    if (!suspended) {
-        PresentConsole();
-        t.Suspend();
-        suspended = true;
-    }
+    PresentConsole();
+    ActiveTerminal().Suspend();
     std::fflush(nullptr);
     std::exit(status);
 }
 
 void ConsoleLine(std::string_view text) {
+    PresentConsole();
     Terminal& t = ActiveTerminal();
-    if (!suspended) {
-        PresentConsole();
-        t.Suspend();
-        suspended = true;
-    }
+    t.Suspend();
     t.WriteLine(text);
 }
 
 void SuspendScreen() {
-    if (suspended) return;
     PresentConsole();
     ActiveTerminal().Suspend();
-    suspended = true;
 }
 
-void ResumeScreen() {
-    if (!suspended) return;
-    ActiveTerminal().Resume();
-    suspended = false;
-}
+void ResumeScreen() { ActiveTerminal().Resume(); }
 
 void WaitForKeyboard() {
     PresentConsole();

@@ -9,7 +9,8 @@
 
 // A plain line of console output (no screen), for texts written when the
 // program ends without its screen ("No Valid Config"). The terminal is given
-// back first; the screen is not taken again.
+// back first; it is taken again (and the screen repainted) only when the
+// program next reads the keyboard.
 void ConsoleLine(std::string_view text);
 
 // Around running another program in the terminal (Shell To DOS): the

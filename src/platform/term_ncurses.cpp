@@ -274,6 +274,21 @@ void BuildGlyphs(Glyph (&g)[256]) {
 
 // ---- the terminal ----------------------------------------------------------
 
+// On the Linux console the keyboard's shift state can be read: 1 while an
+// Alt key is down, 0 when not; -1 on any other terminal.
+int ConsoleAltState() {
+#ifdef TIOCLINUX
+    char arg = 6; // TIOCL_GETSHIFTSTATE
+    if (ioctl(STDIN_FILENO, TIOCLINUX, &arg) != 0) return -1;
+    return (arg & (1 << 3)) ? 1 : 0; // KG_ALT
+#else
+    return -1;
+#endif
+}
+
+// How often a wait looks at the Alt key on the Linux console.
+constexpr int AltPollMs = 40;
+
 int64_t MonotonicMs() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -291,7 +306,10 @@ class CursesTerminal final : public Terminal {
     bool Monochrome() override { return palette_ == Palette::Mono; }
     void Present(const TermCell* cells, const TermCursor& cursor) override;
     void ReadKeys(std::deque<KeyText>& queue, bool wait) override;
-    bool AltHeld() override { return false; }
+    bool AltHeld() override {
+        if (consoleAlt_) lastAlt_ = ConsoleAltState() > 0;
+        return consoleAlt_ && lastAlt_;
+    }
     void Beep() override {
         if (!suspended_) beep();
     }
@@ -315,7 +333,10 @@ class CursesTerminal final : public Terminal {
     TermCell shown_[TermCells];    // what the terminal shows
     bool shownValid_ = false;
     TermCursor cursor_;
+    TermCursor shownCursor_;
     int cursorMode_ = -1; // last curs_set value
+    bool consoleAlt_ = false; // the Linux console tells the Alt key's state
+    bool lastAlt_ = false;
     bool tooSmall_ = false;
     bool suspended_ = false;
     bool ending_ = false;
@@ -364,6 +385,7 @@ bool CursesTerminal::Init(std::string* error) {
     nodelay(stdscr, TRUE);
     leaveok(stdscr, FALSE);
     BindKeys();
+    consoleAlt_ = ConsoleAltState() >= 0;
 
     bool colours = has_colors() && !EnvSet("NO_COLOR");
     if (colours) {
@@ -418,15 +440,19 @@ void CursesTerminal::Draw() {
         shownValid_ = true;
         return;
     }
+    int changed = 0;
     for (int i = 0; i < TermCells; ++i) {
         if (shownValid_ && shown_[i] == grid_[i]) continue;
         DrawCell(i, grid_[i]);
         shown_[i] = grid_[i];
+        ++changed;
     }
-    shownValid_ = true;
     bool inside = cursor_.row >= 1 && cursor_.row <= TermRows && cursor_.col >= 1 &&
                   cursor_.col <= TermCols;
     int mode = cursor_.visible && inside ? (cursor_.block ? 2 : 1) : 0;
+    if (changed == 0 && shownValid_ && mode == cursorMode_ && cursor_ == shownCursor_) return;
+    shownValid_ = true;
+    shownCursor_ = cursor_;
     if (mode != cursorMode_ && curs_set(mode) == ERR && mode == 2) curs_set(1);
     cursorMode_ = mode;
     if (inside) move(cursor_.row - 1, cursor_.col - 1);
@@ -464,6 +490,7 @@ void CursesTerminal::HandleSignals() {
 }
 
 void CursesTerminal::ReadKeys(std::deque<KeyText>& queue, bool wait) {
+    Resume(); // reading the keyboard takes the terminal back after a console line
     for (;;) {
         HandleSignals();
         std::vector<InputEvent> burst;
@@ -477,7 +504,8 @@ void CursesTerminal::ReadKeys(std::deque<KeyText>& queue, bool wait) {
         if (!tooSmall_) DecodeBurst(burst, queue); // keys typed blind are dropped
         if (!wait || queue.size() > before) return;
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeFd[0], POLLIN, 0}};
-        int n = poll(fds, wakeFd[0] >= 0 ? 2 : 1, -1);
+        int n = poll(fds, wakeFd[0] >= 0 ? 2 : 1, consoleAlt_ ? AltPollMs : -1);
+        if (n == 0 && consoleAlt_ && (ConsoleAltState() > 0) != lastAlt_) return; // Alt changed
         if (n > 0 && (fds[1].revents & POLLIN)) {
             char buf[64];
             while (read(wakeFd[0], buf, sizeof buf) > 0) {

@@ -53,7 +53,8 @@ class Terminal {
     virtual int64_t NowMs() = 0;
     virtual void Sleep(int64_t ms) = 0;
     // Gives the terminal back to the line-mode world (a shell, the end of the
-    // program) and takes it again, repainting everything.
+    // program) and takes it again, repainting everything. Either does nothing
+    // when the terminal already is in that state.
     virtual void Suspend() = 0;
     virtual void Resume() = 0;
     // A plain line of console output; called while suspended.

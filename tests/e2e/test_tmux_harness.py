@@ -33,6 +33,15 @@ class TmuxHarnessTest(unittest.TestCase):
             p.wait_for("20 70")
             self.assertEqual(p.wait_dead(), 7)
 
+    def test_ctrl_c_ends_the_command_and_its_status_is_kept(self):
+        with Pane(["sh", "-c", "echo running; exec sleep 100"]) as p:
+            p.wait_for("running")
+            pid = p.program_pid()
+            self.assertIn("sleep", open(f"/proc/{pid}/cmdline").read())
+            self.assertIsNone(p.exit_status())
+            p.send_keys("C-c")
+            self.assertEqual(p.wait_dead(), 130)
+
     def test_waiting_gives_up_with_the_screen(self):
         with Pane(["sh", "-c", "echo hello; read x"]) as p:
             p.wait_for("hello")

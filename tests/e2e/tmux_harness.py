@@ -14,7 +14,9 @@ pause between polls only saves processor time.
 
 import os
 import shlex
+import shutil
 import subprocess
+import tempfile
 import time
 import uuid
 
@@ -42,7 +44,15 @@ class Pane:
         unset = [k for k, v in environment.items() if v is None]
         sets = [f"{k}={shlex.quote(v)}" for k, v in environment.items() if v is not None]
         prefix = "env " + " ".join([f"-u {k}" for k in unset] + sets) + " "
-        started = prefix + ("/bin/sh -i" if shell else command)
+        # The command's exit status goes to a file: tmux may take its time to
+        # reap a pane's process, and its own pane_dead_status waits for that.
+        # The wrapping shell survives the keyboard's Ctrl-C and Ctrl-\ (a
+        # trap, not an ignore: the command gets the default handling).
+        self.scratch = tempfile.mkdtemp(prefix="tarn-e2e-")
+        self.status_file = os.path.join(self.scratch, "status")
+        wrapper = (f"trap : INT QUIT\n{command}\n"
+                   f"s=$?; echo $s > {shlex.quote(self.status_file)}; exit $s")
+        started = prefix + ("/bin/sh -i" if shell else "/bin/sh -c " + shlex.quote(wrapper))
         self._tmux("-f", "/dev/null", "start-server", ";",
                    "set-option", "-g", "remain-on-exit", "on", ";",
                    "set-option", "-g", "status", "off", ";",
@@ -65,6 +75,7 @@ class Pane:
 
     def close(self):
         self._tmux("kill-server", check=False)
+        shutil.rmtree(self.scratch, ignore_errors=True)
 
     def __enter__(self):
         return self
@@ -116,11 +127,30 @@ class Pane:
     def pane_pid(self):
         return int(self.pane_info("#{pane_pid}"))
 
+    def program_pid(self):
+        """The command's process: the child of the pane's shell (None once
+        it has ended)."""
+        pid = self.pane_pid()
+        try:
+            with open(f"/proc/{pid}/task/{pid}/children") as f:
+                children = f.read().split()
+        except OSError:
+            return None
+        return int(children[0]) if children else None
+
     def dead(self):
-        return self.pane_info("#{pane_dead}") == "1"
+        """True once the command (not started with shell=True) has ended."""
+        return os.path.exists(self.status_file) or self.pane_info("#{pane_dead}") == "1"
 
     def exit_status(self):
-        return int(self.pane_info("#{pane_dead_status}") or -1)
+        """The command's exit status (128 + the signal when one ended it);
+        None while it runs."""
+        try:
+            with open(self.status_file) as f:
+                return int(f.read().strip())
+        except (OSError, ValueError):
+            status = self.pane_info("#{pane_dead_status}")
+            return int(status) if status else None
 
     # -- waiting ------------------------------------------------------------
 
@@ -144,6 +174,6 @@ class Pane:
 
     def wait_dead(self, deadline=DEFAULT_DEADLINE):
         """Waits until the program has ended; returns its exit status."""
-        self.wait_until(lambda s: self.dead() and self.pane_info("#{pane_dead_status}") != "",
-                        deadline, what="the program to end")
+        self.wait_until(lambda s: self.exit_status() is not None, deadline,
+                        what="the program to end")
         return self.exit_status()
