@@ -121,7 +121,7 @@ void InsertDelete(benchmark::State& state) {
     }
     state.counters["lines"] = static_cast<double>(EditorLineCount());
 }
-BENCHMARK(InsertDelete)->Arg(0)->Arg(1)->ArgName("ems")->Unit(benchmark::kMillisecond);
+BENCHMARK(InsertDelete)->Arg(0)->Arg(1)->ArgName("ems")->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
