@@ -260,6 +260,24 @@ TEST_P(EditorModes, FindWithIgnoreCaseAndRepeat) {
     EXPECT_EQ(s.Attr(24, 34), 0x30);
 }
 
+TEST_P(EditorModes, RepeatInTheLastWindowGoesOnPastTheFoundLine) {
+    std::vector<std::string> lines = NumberedEntries(100);
+    lines[94] = Entry("NEEDLE.ZIP", "1", "01-01-91", "one");
+    lines[97] = Entry("NEEDLE.ZIP", "2", "01-01-91", "two");
+    ScratchDir sDir;
+    Scenario s(Editor(lines, GetParam()), sDir.Options());
+    s.Key(Key::AltS);
+    s.Type("\rNEEDLE\r\r");
+    EXPECT_EQ(LineNumber(s), 95);
+    EXPECT_EQ(TopName(s), Numbered(78));
+    s.Key(Key::AltS);
+    s.Type("R\r");
+    EXPECT_EQ(LineNumber(s), 98);
+    s.Key(Key::AltS);
+    s.Type("R\r");
+    EXPECT_TRUE(s.Contains(Msg(111)));
+}
+
 INSTANTIATE_TEST_SUITE_P(Memory, EditorModes, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Expanded" : "Ordinary"; });
 
