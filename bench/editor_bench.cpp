@@ -82,19 +82,32 @@ void KeyBench(benchmark::State& state, MoveFn move) {
 }
 
 void EndAndHome(EditorPos& p, const EditorExtent& e) {
-    if (p.top == 1) MoveEnd(p, e);
-    else MoveHome(p, e);
+    if (p.top == 1)
+        MoveEnd(p, e);
+    else
+        MoveHome(p, e);
 }
 
-void Down(benchmark::State& s) { KeyBench(s, MoveDown); }
-void PgDn(benchmark::State& s) { KeyBench(s, MovePgDn); }
-void End(benchmark::State& s) { KeyBench(s, EndAndHome); }
-void CtrlPgDn(benchmark::State& s) { KeyBench(s, MoveJumpDown); }
-void Redraw(benchmark::State& s) { KeyBench(s, nullptr); }
+void Down(benchmark::State& s) {
+    KeyBench(s, MoveDown);
+}
+void PgDn(benchmark::State& s) {
+    KeyBench(s, MovePgDn);
+}
+void End(benchmark::State& s) {
+    KeyBench(s, EndAndHome);
+}
+void CtrlPgDn(benchmark::State& s) {
+    KeyBench(s, MoveJumpDown);
+}
+void Redraw(benchmark::State& s) {
+    KeyBench(s, nullptr);
+}
 
 void Sizes(benchmark::internal::Benchmark* b) {
     for (int ems : {0, 1})
-        for (int lines : {100, 1000000}) b->Args({lines, ems});
+        for (int lines : {100, 1000000})
+            b->Args({lines, ems});
     b->ArgNames({"lines", "ems"})->Unit(benchmark::kMicrosecond);
 }
 
@@ -111,7 +124,8 @@ void InsertDelete(benchmark::State& state) {
     LoadListingOf(1000000, ems);
     const int32_t at = EditorLineCount() / 2;
     for (auto _ : state) {
-        EntryBuffer.slot[0] = Pad("NEW.ZIP", 13) + "     100  01-02-91  " + Pad("new", D) + "GA \r\n";
+        EntryBuffer.slot[0] =
+            Pad("NEW.ZIP", 13) + "     100  01-02-91  " + Pad("new", D) + "GA \r\n";
         EntryBuffer.slot[1] = Pad("  first", D + 33) + "  .\r\n";
         EntryBuffer.slot[2] = Pad("  second", D + 33) + "  .\r\n";
         EntryBuffer.count = 2;

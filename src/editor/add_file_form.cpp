@@ -7,16 +7,24 @@
 
 #include "console/app_state.h"
 #include "console/field_editor.h"
+#include "console/key_input.h"
 #include "console/keys.h"
 #include "console/message_box.h"
 #include "console/message_table.h"
 #include "console/screen.h"
-#include "console/key_input.h"
 #include "fms/listing_store.h"
 
 namespace {
 
-enum Field { NameField, SizeField, DateField, DescField, CodeField, Ext1Field, Ext5Field = Ext1Field + 4 };
+enum Field {
+    NameField,
+    SizeField,
+    DateField,
+    DescField,
+    CodeField,
+    Ext1Field,
+    Ext5Field = Ext1Field + 4
+};
 enum class Move { Stay, Next, Prev, Finish, ToName };
 
 constexpr int NameCol = 5, SizeCol = 20, DateCol = 30, DescCol = 25, CodeCol = 72, ExtCol = 4;
@@ -26,7 +34,7 @@ std::string LastEntry; // the last entry line the form produced
 
 struct Form {
     int top = 5;
-    bool edit = false;     // edits an existing line: no extended fields
+    bool edit = false; // edits an existing line: no extended fields
     bool prefilled = false;
     bool returnWith = false;
     bool extShown = true;
@@ -51,7 +59,9 @@ std::string RightJustified(const std::string& s, size_t width) {
     return std::string(width - t.size(), ' ') + t;
 }
 
-int ExtRow(int k) { return 10 + k; } // extended line k = 1 .. 5
+int ExtRow(int k) {
+    return 10 + k;
+} // extended line k = 1 .. 5
 
 std::string ShownDate(const std::string& mmddyy) {
     std::string d = PadRight(mmddyy, 6);
@@ -100,19 +110,24 @@ void FillForm(Form& fm) {
         return;
     }
     if (fm.extShown && (fm.returnWith || fm.prefilled))
-        for (int k = 1; k <= 5; ++k) fm.f.ext[k - 1] = ExtFieldFromLine(eb.slot[k], fm.D);
+        for (int k = 1; k <= 5; ++k)
+            fm.f.ext[k - 1] = ExtFieldFromLine(eb.slot[k], fm.D);
 }
 
 // The ending keys every plain field shares.
 Move CommonMove(int key) {
     switch (key) {
     case Key::Enter:
-    case Key::Tab: return Move::Next;
-    case Key::ShiftTab: return Move::Prev;
-    case Key::Esc: return Move::Finish;
+    case Key::Tab:
+        return Move::Next;
+    case Key::ShiftTab:
+        return Move::Prev;
+    case Key::Esc:
+        return Move::Finish;
     // A character ends the edit only when typed into the last cell: the
     // field is full, so the form goes on to the next one.
-    default: return key >= 32 ? Move::Next : Move::Stay;
+    default:
+        return key >= 32 ? Move::Next : Move::Stay;
     }
 }
 
@@ -152,12 +167,16 @@ constexpr int DatePositions[6] = {0, 1, 3, 4, 6, 7};
 Move LeaveDate(int key) {
     switch (key) {
     case Key::ShiftTab:
-    case Key::Up: return Move::Prev;
+    case Key::Up:
+        return Move::Prev;
     case Key::Enter:
     case Key::Tab:
-    case Key::Down: return Move::Next;
-    case Key::Esc: return Move::Finish;
-    default: return Move::Stay;
+    case Key::Down:
+        return Move::Next;
+    case Key::Esc:
+        return Move::Finish;
+    default:
+        return Move::Stay;
     }
 }
 
@@ -174,11 +193,15 @@ Move EditDate(Form& fm) {
             shown[static_cast<size_t>(DatePositions[pos])] = static_cast<char>(key);
             pos = std::min(pos + 1, 5);
         } else if (key == Key::Backspace || key == Key::Left) {
-            if (pos == 0) leave = Move::Prev;
-            else --pos;
+            if (pos == 0)
+                leave = Move::Prev;
+            else
+                --pos;
         } else if (key == Key::Right) {
-            if (pos == 5) leave = Move::Next;
-            else ++pos;
+            if (pos == 5)
+                leave = Move::Next;
+            else
+                ++pos;
         } else if (key == Key::AltC) {
             shown = "  -  -  ";
             pos = 0;
@@ -245,12 +268,18 @@ Move VisitExt(Form& fm, int k) {
 
 Move Visit(Form& fm, int field) {
     switch (field) {
-    case NameField: return VisitName(fm);
-    case SizeField: return VisitSize(fm);
-    case DateField: return EditDate(fm);
-    case DescField: return VisitDesc(fm);
-    case CodeField: return VisitCode(fm);
-    default: return VisitExt(fm, field - Ext1Field + 1);
+    case NameField:
+        return VisitName(fm);
+    case SizeField:
+        return VisitSize(fm);
+    case DateField:
+        return EditDate(fm);
+    case DescField:
+        return VisitDesc(fm);
+    case CodeField:
+        return VisitCode(fm);
+    default:
+        return VisitExt(fm, field - Ext1Field + 1);
     }
 }
 
@@ -272,8 +301,12 @@ void ComposeResult(const Form& fm) {
 
 } // namespace
 
-const std::string& LastFormEntry() { return LastEntry; }
-void ClearLastFormEntry() { LastEntry.clear(); }
+const std::string& LastFormEntry() {
+    return LastEntry;
+}
+void ClearLastFormEntry() {
+    LastEntry.clear();
+}
 
 void AddFileForm(int top, int left, int bottom, int right) {
     Form fm;

@@ -20,11 +20,11 @@ void ClearLastFormEntry();
 
 // The values of the form's fields.
 struct FormFields {
-    std::string name;              // up to 13 characters
-    std::string size;              // up to 8 characters, blanks removed
-    std::string date;              // six characters MMDDYY, or six blanks
-    std::string desc;              // up to DescLength characters
-    std::string code;              // up to 3 characters
+    std::string name;               // up to 13 characters
+    std::string size;               // up to 8 characters, blanks removed
+    std::string date;               // six characters MMDDYY, or six blanks
+    std::string desc;               // up to DescLength characters
+    std::string code;               // up to 3 characters
     std::array<std::string, 5> ext; // extended lines 1 .. 5
 };
 

@@ -45,4 +45,6 @@ void FreshEntryCommand() {
     FormAndPlacement();
 }
 
-void ClipboardCommand() { ShowClipboard(); }
+void ClipboardCommand() {
+    ShowClipboard();
+}

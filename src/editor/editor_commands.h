@@ -2,8 +2,8 @@
 // the clipboard view.
 #pragma once
 
-void AddFileCommand();      // Files > FMS Add File
-void EditorCommand();       // Files > FMS Editor
-void ReturnWithCommand();   // Record > Return With
-void FreshEntryCommand();   // the empty form after Record > Clear Return
-void ClipboardCommand();    // View > Clipboard
+void AddFileCommand();    // Files > FMS Add File
+void EditorCommand();     // Files > FMS Editor
+void ReturnWithCommand(); // Record > Return With
+void FreshEntryCommand(); // the empty form after Record > Clear Return
+void ClipboardCommand();  // View > Clipboard

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "console/app_state.h"
+#include "console/keys.h"
 #include "console/message_box.h"
 #include "console/message_table.h"
 #include "console/screen.h"
-#include "console/keys.h"
 #include "fms/fms_line.h"
 #include "fms/listing_store.h"
 
@@ -15,7 +15,9 @@ namespace {
 
 constexpr int DatedClimb = 10, AlphaClimb = 5;
 
-bool Marked(std::string_view key) { return key.find_first_of("\\*=/") != std::string_view::npos; }
+bool Marked(std::string_view key) {
+    return key.find_first_of("\\*=/") != std::string_view::npos;
+}
 
 // The name key: columns 1-13 without trailing blanks, cut before the first
 // "."; a marked new name loses its first character first.

@@ -4,10 +4,10 @@
 
 #include "console/app_state.h"
 #include "console/field_editor.h"
+#include "console/keys.h"
 #include "console/message_box.h"
 #include "console/message_table.h"
 #include "console/screen.h"
-#include "console/keys.h"
 #include "fms/fms_line.h"
 #include "fms/listing_store.h"
 
@@ -47,8 +47,8 @@ void EditOtherLine(int top, int left, int bottom, int right, int mode) {
     text = PadRight(text, D + 31);
     EditUntilEnter(text, top + 2, left + 1);
 
-    std::string composed = (mode == ExtendedLineMode) ? "  " + PadRight(text, D + 31)
-                                                      : PadRight(text, D + 33);
+    std::string composed =
+        (mode == ExtendedLineMode) ? "  " + PadRight(text, D + 31) : PadRight(text, D + 33);
     EntryBuffer.slot[0] = composed + code + "\r\n";
     RestoreRect(top, 1, bottom + 1, ScreenCols, saved);
 }

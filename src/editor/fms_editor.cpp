@@ -4,9 +4,9 @@
 #include <string>
 
 #include "console/app_state.h"
+#include "console/key_input.h"
 #include "console/keys.h"
 #include "console/screen.h"
-#include "console/key_input.h"
 #include "editor/editor_keys.h"
 #include "editor/fms_editor_state.h"
 #include "shell/menus.h"
@@ -14,26 +14,46 @@
 
 namespace {
 
-
 // The editor's items of the Edit menu (separators excluded).
 constexpr int EditItems[] = {1, 2, 3, 4, 6, 8};
 
 void SetEditItems(bool enabled) {
-    for (int item : EditItems) SetItemEnabled(MenuEdit, item, enabled);
+    for (int item : EditItems)
+        SetItemEnabled(MenuEdit, item, enabled);
 }
 
 using Action = void (*)(EditorState&);
 
-void Up(EditorState& st) { MoveUp(st.pos, EditorGeometry()); }
-void Down(EditorState& st) { MoveDown(st.pos, EditorGeometry()); }
-void PgUp(EditorState& st) { MovePgUp(st.pos, EditorGeometry()); }
-void PgDn(EditorState& st) { MovePgDn(st.pos, EditorGeometry()); }
-void JumpDown(EditorState& st) { MoveJumpDown(st.pos, EditorGeometry()); }
-void JumpUp(EditorState& st) { MoveJumpUp(st.pos, EditorGeometry()); }
-void Home(EditorState& st) { MoveHome(st.pos, EditorGeometry()); }
-void End(EditorState& st) { MoveEnd(st.pos, EditorGeometry()); }
-void Right(EditorState& st) { MoveRight(st.pos); }
-void Left(EditorState& st) { MoveLeft(st.pos); }
+void Up(EditorState& st) {
+    MoveUp(st.pos, EditorGeometry());
+}
+void Down(EditorState& st) {
+    MoveDown(st.pos, EditorGeometry());
+}
+void PgUp(EditorState& st) {
+    MovePgUp(st.pos, EditorGeometry());
+}
+void PgDn(EditorState& st) {
+    MovePgDn(st.pos, EditorGeometry());
+}
+void JumpDown(EditorState& st) {
+    MoveJumpDown(st.pos, EditorGeometry());
+}
+void JumpUp(EditorState& st) {
+    MoveJumpUp(st.pos, EditorGeometry());
+}
+void Home(EditorState& st) {
+    MoveHome(st.pos, EditorGeometry());
+}
+void End(EditorState& st) {
+    MoveEnd(st.pos, EditorGeometry());
+}
+void Right(EditorState& st) {
+    MoveRight(st.pos);
+}
+void Left(EditorState& st) {
+    MoveLeft(st.pos);
+}
 
 struct KeyAction {
     int key;
@@ -41,14 +61,22 @@ struct KeyAction {
 };
 
 const KeyAction KeyTable[] = {
-    {Key::Up, Up},           {Key::Down, Down},
-    {Key::PgUp, PgUp},       {Key::PgDn, PgDn},
-    {Key::CtrlPgDn, JumpDown}, {Key::CtrlPgUp, JumpUp},
-    {Key::Home, Home},       {Key::End, End},
-    {Key::Right, Right},     {Key::Left, Left},
-    {Key::AltS, SearchMenu}, {Key::AltLetter('E'), EditMenu},
-    {Key::AltLetter('V'), ViewMenu}, {Key::CtrlB, MarkBlockThenMenu},
-    {Key::Tab, PasteClipboard}, {Key::CtrlL, LineEditor},
+    {Key::Up, Up},
+    {Key::Down, Down},
+    {Key::PgUp, PgUp},
+    {Key::PgDn, PgDn},
+    {Key::CtrlPgDn, JumpDown},
+    {Key::CtrlPgUp, JumpUp},
+    {Key::Home, Home},
+    {Key::End, End},
+    {Key::Right, Right},
+    {Key::Left, Left},
+    {Key::AltS, SearchMenu},
+    {Key::AltLetter('E'), EditMenu},
+    {Key::AltLetter('V'), ViewMenu},
+    {Key::CtrlB, MarkBlockThenMenu},
+    {Key::Tab, PasteClipboard},
+    {Key::CtrlL, LineEditor},
     {Key::CtrlT, ToggleOffLineTag},
 };
 

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "console/app_state.h"
+#include "console/key_input.h"
 #include "console/keys.h"
 #include "console/message_box.h"
 #include "console/message_table.h"
 #include "console/screen.h"
 #include "editor/add_file_form.h"
-#include "console/key_input.h"
 #include "editor/ext_line_editor.h"
 #include "editor/fms_editor.h"
 #include "editor/fms_editor_state.h"
@@ -21,14 +21,26 @@
 
 namespace {
 
-enum EditItem { LineEditorItem = 1, MarkBlockItem = 2, InsertItem = 3, DeleteItem = 4,
-                ClipBoardItem = 6, OffLineTagItem = 8 };
+enum EditItem {
+    LineEditorItem = 1,
+    MarkBlockItem = 2,
+    InsertItem = 3,
+    DeleteItem = 4,
+    ClipBoardItem = 6,
+    OffLineTagItem = 8
+};
 // Lines cut to the clipboard wait in the EntryBuffer until pasted; this
 // survives from one run of the editor to the next, as LineMarked does.
 bool ClipboardHeld = false;
 
-enum ViewItem { CommentsItem = 1, CallersItem = 2, CatCodesItem = 3, ClipboardItem = 4,
-                ZipFileItem = 5, AnyFileItem = 6 };
+enum ViewItem {
+    CommentsItem = 1,
+    CallersItem = 2,
+    CatCodesItem = 3,
+    ClipboardItem = 4,
+    ZipFileItem = 5,
+    AnyFileItem = 6
+};
 
 // Runs a pull-down from inside the editor until the sysop chooses an item
 // (true) or leaves it. The editor redraws its rows afterwards, so the area
@@ -128,7 +140,8 @@ void CutBlock(EditorState& st) {
     int32_t count = EditorLineCount();
     int n = 1 + std::min<int>(EntryBuffer.count, static_cast<int>(count - st.blockFirst));
     for (int i = 0; i < EntrySlotCount; ++i)
-        EntryBuffer.slot[EntrySlotCount - 1 - i] = i < n ? EditorLine(st.blockFirst + i) : std::string();
+        EntryBuffer.slot[EntrySlotCount - 1 - i] =
+            i < n ? EditorLine(st.blockFirst + i) : std::string();
     RemoveBlock(st, 114); // the lines now live on the clipboard; LineMarked stays
     ClipboardHeld = true;
 }
@@ -147,15 +160,26 @@ void EditMenuLoop(EditorState& st, int item);
 
 void ChooseEditItem(EditorState& st, int item) {
     switch (item) {
-    case LineEditorItem: LineEditor(st); break;
+    case LineEditorItem:
+        LineEditor(st);
+        break;
     case MarkBlockItem:
         if (MarkBlock(st)) EditMenuLoop(st, MarkBlockItem);
         break;
-    case InsertItem: PasteClipboard(st); break;
-    case DeleteItem: DeleteBlock(st); break;
-    case ClipBoardItem: CutBlock(st); break;
-    case OffLineTagItem: ToggleOffLineTag(st); break;
-    default: break;
+    case InsertItem:
+        PasteClipboard(st);
+        break;
+    case DeleteItem:
+        DeleteBlock(st);
+        break;
+    case ClipBoardItem:
+        CutBlock(st);
+        break;
+    case OffLineTagItem:
+        ToggleOffLineTag(st);
+        break;
+    default:
+        break;
     }
 }
 
@@ -171,11 +195,15 @@ constexpr int ViewDisabled[] = {CommentsItem, CallersItem, AnyFileItem};
 
 void ChooseViewItem(EditorState& st, int item) {
     switch (item) {
-    case ClipboardItem: ShowClipboard(); break;
+    case ClipboardItem:
+        ShowClipboard();
+        break;
     case CatCodesItem: // the category-code viewer joins here
     case ZipFileItem:  // the ZIP viewer, for the current line, joins here
         break;
-    default: Beep(); break;
+    default:
+        Beep();
+        break;
     }
 }
 
@@ -195,7 +223,9 @@ void ApplyFound(EditorState& st, const FindResult& r) {
 
 } // namespace
 
-void EditMenu(EditorState& st) { EditMenuLoop(st, 1); }
+void EditMenu(EditorState& st) {
+    EditMenuLoop(st, 1);
+}
 
 void ForgetStaleMark() {
     // A block marked in an earlier run and never cut: its line numbers may
@@ -236,9 +266,15 @@ void LineEditor(EditorState& st) {
     EntryBuffer.slot[0] = EditorLine(n);
     const int top = st.pos.cursorRow < 13 ? 17 : 5;
     switch (LineKind(EntryBuffer.slot[0])) {
-    case FmsLineKind::Entry: EditEntryLine(top); break;
-    case FmsLineKind::Extended: EditOtherLine(top, 1, top + 3, 79, ExtendedLineMode); break;
-    default: EditOtherLine(top, 1, top + 3, 79, PlainLineMode); break;
+    case FmsLineKind::Entry:
+        EditEntryLine(top);
+        break;
+    case FmsLineKind::Extended:
+        EditOtherLine(top, 1, top + 3, 79, ExtendedLineMode);
+        break;
+    default:
+        EditOtherLine(top, 1, top + 3, 79, PlainLineMode);
+        break;
     }
     EditorSetLine(n, EntryBuffer.slot[0]);
     SetFlag(LineMarked, false);
@@ -261,10 +297,12 @@ void ToggleOffLineTag(EditorState& st) {
 }
 
 void ViewMenu(EditorState& st) {
-    for (int item : ViewDisabled) SetItemEnabled(MenuView, item, false);
+    for (int item : ViewDisabled)
+        SetItemEnabled(MenuView, item, false);
     int item = 1;
     bool chosen = PullDown(MenuView, item);
-    for (int item2 : ViewDisabled) SetItemEnabled(MenuView, item2, true);
+    for (int item2 : ViewDisabled)
+        SetItemEnabled(MenuView, item2, true);
     if (chosen) ChooseViewItem(st, item);
 }
 
@@ -294,7 +332,8 @@ void ShowClipboard() {
     PutText(Msg(58), 8, 35, Attr.Frame);
     for (int i = 0; i < EntrySlotCount; ++i) {
         const std::string& slot = EntryBuffer.slot[EntrySlotCount - 1 - i];
-        size_t shown = std::min<size_t>(slot.size(), static_cast<size_t>(std::min(VisibleWidth(), ScreenCols)));
+        size_t shown = std::min<size_t>(slot.size(),
+                                        static_cast<size_t>(std::min(VisibleWidth(), ScreenCols)));
         PutText(PadRight(slot.substr(0, shown), ScreenCols), 9 + i, 1, Attr.InputField);
     }
     WaitKey();

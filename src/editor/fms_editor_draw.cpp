@@ -48,8 +48,9 @@ void ShowEditorLineNumber(int32_t n) {
 void ShowHighlight(EditorState& st) {
     if (!st.highlight.on) return;
     int col = st.highlight.column - st.pos.viewCol + 1;
-    if (col >= 1) PutText(st.highlight.text.substr(0, static_cast<size_t>(std::max(0, ScreenCols - col + 1))),
-                          st.highlight.row, col, Attr.InputField);
+    if (col >= 1)
+        PutText(st.highlight.text.substr(0, static_cast<size_t>(std::max(0, ScreenCols - col + 1))),
+                st.highlight.row, col, Attr.InputField);
     st.highlight.on = false;
 }
 

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
-int32_t LastWindowTop(int32_t count) { return std::max<int32_t>(1, count - (EditorRows - 1)); }
+int32_t LastWindowTop(int32_t count) {
+    return std::max<int32_t>(1, count - (EditorRows - 1));
+}
 
 // Keeps the cursor on a line that exists (row 2 for an empty listing).
 static void KeepCursorOnListing(EditorPos& p, const EditorExtent& e) {
     int32_t lastRow = e.count - p.top + EditorFirstRow;
-    if (p.cursorRow > lastRow) p.cursorRow = static_cast<int>(std::max<int32_t>(EditorFirstRow, lastRow));
+    if (p.cursorRow > lastRow)
+        p.cursorRow = static_cast<int>(std::max<int32_t>(EditorFirstRow, lastRow));
     p.cursorRow = std::clamp(p.cursorRow, EditorFirstRow, EditorLastRow);
 }
 
@@ -61,8 +64,12 @@ void MoveEnd(EditorPos& p, const EditorExtent& e) {
     KeepCursorOnListing(p, e);
 }
 
-void MoveRight(EditorPos& p) { p.viewCol = std::min(3, p.viewCol + 1); }
-void MoveLeft(EditorPos& p) { p.viewCol = std::max(1, p.viewCol - 1); }
+void MoveRight(EditorPos& p) {
+    p.viewCol = std::min(3, p.viewCol + 1);
+}
+void MoveLeft(EditorPos& p) {
+    p.viewCol = std::max(1, p.viewCol - 1);
+}
 
 void ClampPos(EditorPos& p, const EditorExtent& e) {
     p.top = std::clamp<int32_t>(p.top, 1, std::max<int32_t>(1, e.count));

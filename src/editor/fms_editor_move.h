@@ -11,13 +11,15 @@ constexpr int EditorLastRow = 24;
 constexpr int EditorRows = EditorLastRow - EditorFirstRow + 1; // 23
 
 struct EditorPos {
-    int32_t top = 1;     // line shown on row 2
-    int cursorRow = 2;   // 2 .. 24
-    int viewCol = 1;     // 1 .. 3
+    int32_t top = 1;   // line shown on row 2
+    int cursorRow = 2; // 2 .. 24
+    int viewCol = 1;   // 1 .. 3
 };
 
 // The line under the cursor.
-inline int32_t CurrentLine(const EditorPos& p) { return p.top + p.cursorRow - EditorFirstRow; }
+inline int32_t CurrentLine(const EditorPos& p) {
+    return p.top + p.cursorRow - EditorFirstRow;
+}
 
 // The listing geometry a move needs. `paged` selects the rules of the
 // expanded-memory store (PgUp by 22 lines, Ctrl-PgDn and End never put the

@@ -5,7 +5,9 @@
 #include "editor/fms_editor_state.h"
 #include "fms/listing_store.h"
 
-int32_t EditorLineCount() { return FmsStore.Count(); }
+int32_t EditorLineCount() {
+    return FmsStore.Count();
+}
 
 std::string EditorLine(int32_t n) {
     if (n < 1 || n > FmsStore.Count()) return std::string();

@@ -4,11 +4,11 @@
 
 #include "console/app_state.h"
 #include "console/field_editor.h"
+#include "console/key_input.h"
 #include "console/keys.h"
 #include "console/message_box.h"
 #include "console/message_table.h"
 #include "console/screen.h"
-#include "console/key_input.h"
 #include "editor/editor_keys.h"
 #include "fms/fms_line.h"
 #include "fms/listing_store.h"
@@ -33,7 +33,7 @@ bool MatchesAt(std::string_view line, size_t at, std::string_view pattern, bool 
 int FirstColumn(std::string_view line, std::string_view pattern, bool ignoreCase, size_t limit,
                 bool wildcard) {
     if (pattern.empty() || pattern.size() > line.size()) return 0;
-    size_t last = std::min(limit, line.size()) ;
+    size_t last = std::min(limit, line.size());
     for (size_t at = 0; at + pattern.size() <= line.size() && at < last; ++at)
         if (MatchesAt(line, at, pattern, ignoreCase, wildcard)) return static_cast<int>(at + 1);
     return 0;
@@ -58,9 +58,9 @@ int WildcardColumn(std::string_view line, std::string_view pattern, bool ignoreC
 namespace {
 
 struct SearchState {
-    std::string text;       // the kept search text, blanks trimmed
+    std::string text; // the kept search text, blanks trimmed
     bool ignoreCase = false;
-    int32_t extent = 0;     // the line count at the last Find
+    int32_t extent = 0; // the line count at the last Find
 };
 SearchState Kept;
 

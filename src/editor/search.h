@@ -24,9 +24,9 @@ int WildcardColumn(std::string_view line, std::string_view pattern, bool ignoreC
 
 struct FindResult {
     bool found = false;
-    int32_t line = 0;   // the found line
-    int column = 0;     // where the matched text starts in the line (1-based)
-    std::string text;   // the matched characters as they stand in the line
+    int32_t line = 0; // the found line
+    int column = 0;   // where the matched text starts in the line (1-based)
+    std::string text; // the matched characters as they stand in the line
 };
 
 // Mode 1: the Find dialog, then lines 1 .. the line count. Mode 2: Repeat

@@ -15,7 +15,8 @@ using namespace fixture;
 namespace {
 
 std::string Trim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
     return s;
 }
 
@@ -64,7 +65,8 @@ TEST_P(AddFileModes, DatedEntryGoesAboveTheExtendedLinesOfTheLaterEntry) {
     want.insert(want.begin() + 4, {Ext("second ext"), Ext("first ext"),
                                    Entry("NEW.ZIP", "1234", "03-12-91", "A new file", "GA")});
     std::string text;
-    for (size_t i = 0; i < want.size(); ++i) text += (i ? "\n" : "") + Trim(want[i]);
+    for (size_t i = 0; i < want.size(); ++i)
+        text += (i ? "\n" : "") + Trim(want[i]);
     EXPECT_EQ(s.Reports().at(0), text);
 }
 
@@ -74,7 +76,8 @@ TEST_P(AddFileModes, LaterDateIsAppendedWithItsExtendedLines) {
     s.Type("late.zip\t1\t031591\tlate\t\tits ext\t\t");
     ASSERT_TRUE(s.Ended());
     std::string got = s.Reports().at(0);
-    std::string tail = Trim(Entry("C.ZIP", "300", "03-15-91", "third")) + "\n" + Trim(Ext("its ext")) + "\n" +
+    std::string tail = Trim(Entry("C.ZIP", "300", "03-15-91", "third")) + "\n" +
+                       Trim(Ext("its ext")) + "\n" +
                        Trim(Entry("LATE.ZIP", "1", "03-15-91", "late", ""));
     ASSERT_GE(got.size(), tail.size());
     EXPECT_EQ(got.substr(got.size() - tail.size()), tail);
@@ -83,8 +86,11 @@ TEST_P(AddFileModes, LaterDateIsAppendedWithItsExtendedLines) {
 
 TEST_P(AddFileModes, AlphabeticalEntryGoesBeforeTheFirstLowerName) {
     const std::vector<std::string> names = {
-        Entry("ZIP.ZIP", "1", "01-01-91", "z"), Ext("mid ext 2"), Ext("mid ext 1"),
-        Entry("MID.ZIP", "2", "01-01-91", "m"), Entry("ABC.ZIP", "3", "01-01-91", "a"),
+        Entry("ZIP.ZIP", "1", "01-01-91", "z"),
+        Ext("mid ext 2"),
+        Ext("mid ext 1"),
+        Entry("MID.ZIP", "2", "01-01-91", "m"),
+        Entry("ABC.ZIP", "3", "01-01-91", "a"),
     };
     ScratchDir sDir;
     Scenario s(AddFile(names, GetParam(), 2), sDir.Options());
@@ -127,15 +133,17 @@ TEST(AddFile, NoPlaceOrDeclinedKeepsTheEntryForReturnWith) {
         EXPECT_EQ(s.Reports().at(1).substr(0, 7), "AAA.ZIP");
     }
     ScratchDir sDir;
-    Scenario s([names] {
-        Load(names, false);
-        ManagerConfig.InsertMode = 2;
-        AddFileForm(5, 3, 17, 77);
-        PlaceEntry();
-        SetFlag(ReturnWithEntry, true);
-        AddFileForm(5, 3, 17, 77);
-        return 0;
-    }, sDir.Options());
+    Scenario s(
+        [names] {
+            Load(names, false);
+            ManagerConfig.InsertMode = 2;
+            AddFileForm(5, 3, 17, 77);
+            PlaceEntry();
+            SetFlag(ReturnWithEntry, true);
+            AddFileForm(5, 3, 17, 77);
+            return 0;
+        },
+        sDir.Options());
     s.Type("nnn.zip\t77\t010191\tkept text\t\tkept ext\t\t");
     ASSERT_TRUE(s.Contains(Msg(89)));
     s.Key(Key::Esc); // declined
@@ -145,8 +153,14 @@ TEST(AddFile, NoPlaceOrDeclinedKeepsTheEntryForReturnWith) {
 }
 
 TEST(AddFile, DateRefusalsBeepAndBlankDateIsAccepted) {
-    struct { const char* digits; int cursorCol; } refused[] = {
-        {"001591", 30}, {"131591", 30}, {"033291", 33}, {"031500", 36},
+    struct {
+        const char* digits;
+        int cursorCol;
+    } refused[] = {
+        {"001591", 30},
+        {"131591", 30},
+        {"033291", 33},
+        {"031500", 36},
     };
     for (const auto& r : refused) {
         ScratchDir sDir;
@@ -176,14 +190,16 @@ TEST(AddFile, DateRefusalsBeepAndBlankDateIsAccepted) {
 
 TEST(AddFile, AltSInsertsSecurityLevel) {
     ScratchDir sDir;
-    Scenario s([] {
-        Load({Entry("A.ZIP", "1", "01-01-91", "a")}, false);
-        EntryBuffer.slot[0] = Entry("FILE.ZIP", "10", "01-01-91", std::string(D, 'd')) + "\r\n";
-        SetFlag(FormPrefilled, true);
-        AddFileForm(5, 3, 17, 77);
-        ScenarioReport(EntryBuffer.slot[0]);
-        return 0;
-    }, sDir.Options());
+    Scenario s(
+        [] {
+            Load({Entry("A.ZIP", "1", "01-01-91", "a")}, false);
+            EntryBuffer.slot[0] = Entry("FILE.ZIP", "10", "01-01-91", std::string(D, 'd')) + "\r\n";
+            SetFlag(FormPrefilled, true);
+            AddFileForm(5, 3, 17, 77);
+            ScenarioReport(EntryBuffer.slot[0]);
+            return 0;
+        },
+        sDir.Options());
     s.Key(Key::AltS);
     EXPECT_TRUE(s.Contains("Security Level to insert:"));
     s.Type("20\r");
@@ -215,12 +231,14 @@ TEST(AddFile, EmptyNameAbandonsAndEscAccepts) {
     ASSERT_TRUE(s.Ended());
     EXPECT_EQ(s.Reports().at(1), "");
     ScratchDir tDir;
-    Scenario t([] {
-        Load({}, false);
-        AddFileForm(5, 3, 17, 77);
-        ScenarioReport(Flag(EntryPending) ? EntryBuffer.slot[0] : "abandoned");
-        return 0;
-    }, tDir.Options());
+    Scenario t(
+        [] {
+            Load({}, false);
+            AddFileForm(5, 3, 17, 77);
+            ScenarioReport(Flag(EntryPending) ? EntryBuffer.slot[0] : "abandoned");
+            return 0;
+        },
+        tDir.Options());
     t.Type("esc.zip\t  42");
     t.Key(Key::Esc);
     ASSERT_TRUE(t.Ended());

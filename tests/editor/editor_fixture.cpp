@@ -27,7 +27,8 @@ std::string RightJust(const std::string& s, size_t w) {
 }
 
 std::string Trimmed(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\n')) s.pop_back();
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\n'))
+        s.pop_back();
     return s;
 }
 
@@ -39,9 +40,13 @@ std::string Entry(const std::string& name, const std::string& size, const std::s
            Pad(code, 3);
 }
 
-std::string Ext(const std::string& text) { return "  " + Pad(text, D + 31) + "  ."; }
+std::string Ext(const std::string& text) {
+    return "  " + Pad(text, D + 31) + "  .";
+}
 
-std::string Comment(const std::string& text) { return Pad("*" + text, D + 36); }
+std::string Comment(const std::string& text) {
+    return Pad("*" + text, D + 36);
+}
 
 std::vector<std::string> NumberedEntries(int count) {
     std::vector<std::string> lines;
@@ -56,7 +61,8 @@ std::vector<std::string> NumberedEntries(int count) {
 
 void Load(const std::vector<std::string>& lines, bool ems) {
     std::string bytes;
-    for (const std::string& l : lines) bytes += Pad(l, D + 36) + "\r\n";
+    for (const std::string& l : lines)
+        bytes += Pad(l, D + 36) + "\r\n";
     LoadRaw(bytes, ems);
 }
 

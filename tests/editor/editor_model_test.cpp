@@ -32,9 +32,24 @@ TEST(EditorMove, KeysFollowTheirTable) {
         {"pgdn to the last window", MovePgDn, {54, 9, 1}, {100, 200, false}, 78, 2},
         {"pgdn in a short listing", MovePgDn, {1, 5, 1}, {10, 200, false}, 1, 2},
         {"ctrl-pgdn jumps", MoveJumpDown, {1, 2, 1}, {1000, 200, false}, 201, 2},
-        {"ctrl-pgdn past the end does nothing", MoveJumpDown, {900, 2, 1}, {1000, 200, false}, 900, 2},
-        {"ctrl-pgdn keeps the cursor on the listing", MoveJumpDown, {1, 24, 1}, {210, 200, false}, 201, 11},
-        {"ctrl-pgdn paged keeps the last window full", MoveJumpDown, {1, 24, 1}, {210, 200, true}, 188, 24},
+        {"ctrl-pgdn past the end does nothing",
+         MoveJumpDown,
+         {900, 2, 1},
+         {1000, 200, false},
+         900,
+         2},
+        {"ctrl-pgdn keeps the cursor on the listing",
+         MoveJumpDown,
+         {1, 24, 1},
+         {210, 200, false},
+         201,
+         11},
+        {"ctrl-pgdn paged keeps the last window full",
+         MoveJumpDown,
+         {1, 24, 1},
+         {210, 200, true},
+         188,
+         24},
         {"ctrl-pgup from 150 does nothing", MoveJumpUp, {150, 2, 1}, {1000, 200, false}, 150, 2},
         {"ctrl-pgup jumps", MoveJumpUp, {500, 2, 1}, {1000, 200, false}, 300, 2},
         {"home", MoveHome, {500, 9, 1}, {1000, 200, false}, 1, 2},
@@ -54,16 +69,19 @@ TEST(EditorMove, KeysFollowTheirTable) {
 TEST(EditorMove, HoldingDownInThirtyLinesEndsOnLineThirty) {
     EditorPos p;
     EditorExtent e{30, 200, false};
-    for (int i = 0; i < 100; ++i) MoveDown(p, e);
+    for (int i = 0; i < 100; ++i)
+        MoveDown(p, e);
     EXPECT_EQ(p.top, 8);
     EXPECT_EQ(CurrentLine(p), 30);
 }
 
 TEST(EditorMove, ViewColumnStaysWithinOneToThree) {
     EditorPos p;
-    for (int i = 0; i < 5; ++i) MoveRight(p);
+    for (int i = 0; i < 5; ++i)
+        MoveRight(p);
     EXPECT_EQ(p.viewCol, 3);
-    for (int i = 0; i < 5; ++i) MoveLeft(p);
+    for (int i = 0; i < 5; ++i)
+        MoveLeft(p);
     EXPECT_EQ(p.viewCol, 1);
 }
 
@@ -96,11 +114,15 @@ TEST(SearchMatch, CaseWildcardAndColumn) {
 }
 
 TEST(AddFileFields, DateCheck) {
-    struct { const char* shown; int fail; } cases[] = {
+    struct {
+        const char* shown;
+        int fail;
+    } cases[] = {
         {"03-15-91", 0}, {"  -  -  ", 0}, {"00-15-91", 1}, {"13-15-91", 1}, {" 3-15-91", 1},
         {"03-00-91", 4}, {"03-32-91", 4}, {"03-31-00", 7}, {"12-31-99", 0}, {"03-1 -91", 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(DateFailPos(c.shown), c.fail) << c.shown;
+    for (const auto& c : cases)
+        EXPECT_EQ(DateFailPos(c.shown), c.fail) << c.shown;
 }
 
 TEST(AddFileFields, ComposeAndReadBack) {

@@ -11,7 +11,8 @@ namespace {
 
 std::string Listing(const std::vector<std::string>& lines) {
     std::string text;
-    for (const std::string& l : lines) text += l + std::string(80 - l.size(), ' ') + "\r\n";
+    for (const std::string& l : lines)
+        text += l + std::string(80 - l.size(), ' ') + "\r\n";
     return text;
 }
 
@@ -36,7 +37,8 @@ TEST(EditorProgram, AddFileShowsThePlaceAndWriteFileWritesTheNewLines) {
     s.Type("E\r"); // FMS Editor
     const std::vector<std::string> want = {lines[0], Ext("two"), Ext("one"),
                                            Entry("B.ZIP", "2", "02-01-91", "b", ""), lines[1]};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(s.Row(2 + i), want[static_cast<size_t>(i)]) << i;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(s.Row(2 + i), want[static_cast<size_t>(i)]) << i;
     s.Key(Key::Esc);
     s.Key(Key::AltLetter('F'));
     s.Type("W\r"); // Write File
@@ -54,7 +56,8 @@ TEST(EditorProgram, EditorFromTheFilesMenuAndClipboardView) {
     EXPECT_EQ(s.Row(2).substr(0, 5), "A.ZIP");
     EXPECT_EQ(s.Row(25).substr(34, 6), "Line:1");
     s.Key(Key::AltLetter('V'));
-    EXPECT_EQ(s.Attr(4, static_cast<int>(s.Row(4).find("Callers")) + 1), 0x78); // disabled inside the editor
+    EXPECT_EQ(s.Attr(4, static_cast<int>(s.Row(4).find("Callers")) + 1),
+              0x78); // disabled inside the editor
     s.Type("L\r");
     EXPECT_TRUE(s.Contains(Msg(58)));
     s.Type(" ");

@@ -18,7 +18,8 @@ using namespace fixture;
 namespace {
 
 std::string Trim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
     return s;
 }
 
@@ -33,8 +34,12 @@ std::function<int()> Editor(std::vector<std::string> lines, bool ems) {
 }
 
 // The line number on row 25 and the name on row 2.
-int LineNumber(const Scenario& s) { return std::stoi(s.Row(25).substr(39, 8)); }
-std::string TopName(const Scenario& s) { return Trim(s.Row(2).substr(0, 13)); }
+int LineNumber(const Scenario& s) {
+    return std::stoi(s.Row(25).substr(39, 8));
+}
+std::string TopName(const Scenario& s) {
+    return Trim(s.Row(2).substr(0, 13));
+}
 
 std::string Numbered(int n) {
     char name[16];
@@ -48,12 +53,25 @@ TEST_P(EditorModes, MovementKeys) {
     const bool ems = GetParam();
     ScratchDir sDir;
     Scenario s(Editor(NumberedEntries(1000), ems), sDir.Options());
-    struct Step { int key; int top; int line; } steps[] = {
-        {Key::Down, 1, 2},       {Key::Down, 1, 3},       {Key::PgDn, 23, 23},
-        {Key::PgDn, 45, 45},     {Key::PgUp, ems ? 23 : 22, ems ? 23 : 22},
-        {Key::Home, 1, 1},       {Key::CtrlPgDn, 201, 201}, {Key::CtrlPgUp, 201, 201},
-        {Key::CtrlPgDn, 401, 401}, {Key::CtrlPgUp, 201, 201}, {Key::End, 978, 1000},
-        {Key::Down, 978, 1000},  {Key::Up, 978, 999},     {Key::Home, 1, 1},
+    struct Step {
+        int key;
+        int top;
+        int line;
+    } steps[] = {
+        {Key::Down, 1, 2},
+        {Key::Down, 1, 3},
+        {Key::PgDn, 23, 23},
+        {Key::PgDn, 45, 45},
+        {Key::PgUp, ems ? 23 : 22, ems ? 23 : 22},
+        {Key::Home, 1, 1},
+        {Key::CtrlPgDn, 201, 201},
+        {Key::CtrlPgUp, 201, 201},
+        {Key::CtrlPgDn, 401, 401},
+        {Key::CtrlPgUp, 201, 201},
+        {Key::End, 978, 1000},
+        {Key::Down, 978, 1000},
+        {Key::Up, 978, 999},
+        {Key::Home, 1, 1},
         {Key::Up, 1, 1},
     };
     EXPECT_EQ(TopName(s), Numbered(1));
@@ -91,64 +109,70 @@ TEST_P(EditorModes, ShortListingEndAndDownStopAtTheLastLine) {
 TEST_P(EditorModes, CutThreeLinesAndPasteThemAfterAnother) {
     ScratchDir sDir;
     Scenario s(Editor(NumberedEntries(10), GetParam()), sDir.Options());
-    s.Key(Key::Down);            // line 2
+    s.Key(Key::Down); // line 2
     s.Key(Key::CtrlB);
     s.Key(Key::Down);
     s.Key(Key::Down);
     EXPECT_EQ(s.Attr(4, 1), 0x30); // the block's rows
-    s.Type("\r");                // marked: the Edit menu opens
+    s.Type("\r");                  // marked: the Edit menu opens
     ASSERT_TRUE(s.Contains("ClipBoard"));
-    s.Type("C\r");               // cut
+    s.Type("C\r"); // cut
     EXPECT_EQ(TopName(s), Numbered(1));
     EXPECT_EQ(Trim(s.Row(3).substr(0, 13)), Numbered(5));
-    s.Key(Key::Down);            // line 3, now F0000006
-    s.Key(Key::Tab);             // paste after it
-    s.Key(Key::Tab);             // the clipboard is empty now: nothing more
+    s.Key(Key::Down); // line 3, now F0000006
+    s.Key(Key::Tab);  // paste after it
+    s.Key(Key::Tab);  // the clipboard is empty now: nothing more
     s.Key(Key::Esc);
     ASSERT_TRUE(s.Ended());
     std::string order;
     const std::vector<std::string> all = NumberedEntries(10);
-    for (int n : {1, 5, 6, 2, 3, 4, 7, 8, 9, 10}) order += (order.empty() ? "" : "\n") + Trim(all[n - 1]);
+    for (int n : {1, 5, 6, 2, 3, 4, 7, 8, 9, 10})
+        order += (order.empty() ? "" : "\n") + Trim(all[n - 1]);
     EXPECT_EQ(s.Reports().at(0), order);
 }
 
 TEST_P(EditorModes, OnlyCutLinesArePastedAndDeleteNeverTakesOthers) {
     ScratchDir sDir;
-    Scenario s([ems = GetParam()] {
-        Load(NumberedEntries(10), ems);
-        EntryBuffer.slot[0] = Entry("STALE.ZIP", "1", "01-01-91", "older slot");
-        RunEditor();
-        ScenarioReport(ListingText());
-        return 0;
-    }, sDir.Options());
+    Scenario s(
+        [ems = GetParam()] {
+            Load(NumberedEntries(10), ems);
+            EntryBuffer.slot[0] = Entry("STALE.ZIP", "1", "01-01-91", "older slot");
+            RunEditor();
+            ScenarioReport(ListingText());
+            return 0;
+        },
+        sDir.Options());
     s.Key(Key::CtrlB);
-    s.Type("\r");               // marked; the Edit menu opens
+    s.Type("\r"); // marked; the Edit menu opens
     s.Key(Key::Esc);
-    s.Key(Key::Tab);             // nothing was cut: nothing to paste
+    s.Key(Key::Tab); // nothing was cut: nothing to paste
     s.Key(Key::AltLetter('E'));
-    s.Type("C\r");              // cut line 1
+    s.Type("C\r"); // cut line 1
     s.Key(Key::AltLetter('E'));
-    s.Type("D\r");              // the cut lines are gone already: nothing more is deleted
+    s.Type("D\r"); // the cut lines are gone already: nothing more is deleted
     s.Key(Key::End);
-    s.Key(Key::Tab);             // paste after the last line
+    s.Key(Key::Tab); // paste after the last line
     s.Key(Key::Esc);
     ASSERT_TRUE(s.Ended());
     const std::vector<std::string> all = NumberedEntries(10);
     std::string order;
-    for (int n : {2, 3, 4, 5, 6, 7, 8, 9, 10, 1}) order += (order.empty() ? "" : "\n") + Trim(all[n - 1]);
+    for (int n : {2, 3, 4, 5, 6, 7, 8, 9, 10, 1})
+        order += (order.empty() ? "" : "\n") + Trim(all[n - 1]);
     EXPECT_EQ(s.Reports().at(0), order);
 }
 
 TEST_P(EditorModes, DeleteBlockAndWriteTheListing) {
     ScratchDir sDir;
-    Scenario s([ems = GetParam()] {
-        Load(NumberedEntries(100), ems);
-        RunEditor();
-        WriteListing();
-        ScenarioReport(std::to_string(FmsStore.Count()));
-        ScenarioReport(FileText("LISTING.FMS"));
-        return 0;
-    }, sDir.Options());
+    Scenario s(
+        [ems = GetParam()] {
+            Load(NumberedEntries(100), ems);
+            RunEditor();
+            WriteListing();
+            ScenarioReport(std::to_string(FmsStore.Count()));
+            ScenarioReport(FileText("LISTING.FMS"));
+            return 0;
+        },
+        sDir.Options());
     s.Key(Key::CtrlB);
     s.Key(Key::Down);
     s.Type("\r");
@@ -166,13 +190,14 @@ TEST_P(EditorModes, SixthDownCancelsMarkingSoNothingIsDeleted) {
     ScratchDir sDir;
     Scenario s(Editor(NumberedEntries(20), GetParam()), sDir.Options());
     s.Key(Key::CtrlB);
-    for (int i = 0; i < 5; ++i) s.Key(Key::Down);
+    for (int i = 0; i < 5; ++i)
+        s.Key(Key::Down);
     int beeps = s.Beeps();
     s.Key(Key::Down);
     EXPECT_EQ(s.Beeps(), beeps + 1);
     EXPECT_EQ(s.Attr(3, 1), 0x71); // nothing marked
     s.Key(Key::AltLetter('E'));
-    s.Type("D\r");               // "Lines To Delete Must be Marked"
+    s.Type("D\r"); // "Lines To Delete Must be Marked"
     s.Key(Key::Esc);
     ASSERT_TRUE(s.Ended());
     std::string got = s.Reports().at(0);
@@ -181,14 +206,15 @@ TEST_P(EditorModes, SixthDownCancelsMarkingSoNothingIsDeleted) {
 
 TEST_P(EditorModes, CtrlTTagsAndUntags) {
     ScratchDir sDir;
-    Scenario s(Editor({Entry("A.ZIP", "1234", "01-01-91", "a"), Ext("an ext line")}, GetParam()), sDir.Options());
+    Scenario s(Editor({Entry("A.ZIP", "1234", "01-01-91", "a"), Ext("an ext line")}, GetParam()),
+               sDir.Options());
     s.Key(Key::CtrlT);
     EXPECT_EQ(s.Row(2).substr(13, 8), "  {1234}");
     s.Key(Key::CtrlT);
     EXPECT_EQ(s.Row(2).substr(13, 8), "    1234");
     s.Key(Key::Down);
     int beeps = s.Beeps();
-    s.Key(Key::CtrlT);           // an extended line has no size to tag
+    s.Key(Key::CtrlT); // an extended line has no size to tag
     EXPECT_EQ(s.Beeps(), beeps + 1);
     EXPECT_EQ(s.Row(3).substr(0, 13), "  an ext line");
 }
@@ -198,16 +224,16 @@ TEST_P(EditorModes, LineEditorEditsEntriesAndOtherLines) {
                                       Comment(" a comment")};
     ScratchDir sDir;
     Scenario s(Editor(lines, GetParam()), sDir.Options());
-    s.Key(Key::CtrlL);           // the entry goes to the Add File form
+    s.Key(Key::CtrlL); // the entry goes to the Add File form
     ASSERT_TRUE(s.Contains(Msg(26)));
     EXPECT_EQ(s.Row(19).substr(4, 5), "A.ZIP"); // window from row 17
     s.Type("\t\t\rNEW\r\r");
     EXPECT_FALSE(s.Contains(Msg(26)));
     EXPECT_EQ(s.Row(2).substr(33, 8), "NEW text");
     s.Key(Key::Down);
-    s.Key(Key::CtrlL);           // the extended line goes to the line editor
+    s.Key(Key::CtrlL); // the extended line goes to the line editor
     ASSERT_TRUE(s.Contains(Msg(21)));
-    s.Key(Key::Esc);             // only Enter leaves it
+    s.Key(Key::Esc); // only Enter leaves it
     EXPECT_TRUE(s.Contains(Msg(21)));
     s.Type("X\r");
     s.Key(Key::Down);
@@ -215,8 +241,8 @@ TEST_P(EditorModes, LineEditorEditsEntriesAndOtherLines) {
     s.Type("*Y\r");
     s.Key(Key::Esc);
     ASSERT_TRUE(s.Ended());
-    std::string want = Trim(Entry("A.ZIP", "1", "01-01-91", "NEW text")) + "\n" + Trim(Ext("Xxt text")) +
-                       "\n" + Trim(Comment("Ya comment"));
+    std::string want = Trim(Entry("A.ZIP", "1", "01-01-91", "NEW text")) + "\n" +
+                       Trim(Ext("Xxt text")) + "\n" + Trim(Comment("Ya comment"));
     EXPECT_EQ(s.Reports().at(0), want);
 }
 
@@ -228,7 +254,7 @@ TEST_P(EditorModes, FindWithIgnoreCaseAndRepeat) {
     ScratchDir sDir;
     Scenario s(Editor(lines, GetParam()), sDir.Options());
     s.Key(Key::AltS);
-    s.Type("\r");                // Find...
+    s.Type("\r"); // Find...
     ASSERT_TRUE(s.Contains("Find What"));
     s.Type("readme\r");
     ASSERT_TRUE(s.Contains("Ignore Case?"));
@@ -237,23 +263,23 @@ TEST_P(EditorModes, FindWithIgnoreCaseAndRepeat) {
     EXPECT_EQ(s.Row(2).substr(0, 10), "README.TXT");
     EXPECT_EQ(s.Attr(2, 1), 0x30); // the match, highlighted
     s.Key(Key::AltS);
-    s.Type("R\r");               // Repeat Last Find
+    s.Type("R\r"); // Repeat Last Find
     EXPECT_EQ(LineNumber(s), 50);
     EXPECT_EQ(s.Row(2).substr(0, 10), "README.TXT");
     s.Key(Key::AltS);
     s.Type("\r");
-    s.Type("readme\rn");         // exact case: no match
+    s.Type("readme\rn"); // exact case: no match
     EXPECT_TRUE(s.Contains(Msg(111)));
     s.Type(" ");
     EXPECT_EQ(LineNumber(s), 50);
     s.Key(Key::AltS);
     s.Type("\r");
-    s.Key(Key::Esc);             // Esc in the field
+    s.Key(Key::Esc); // Esc in the field
     EXPECT_TRUE(s.Contains(Msg(111)));
     s.Type(" ");
     s.Key(Key::AltS);
     s.Type("\r");
-    s.Type("only h?re\r\r");     // only in the last line: the last window
+    s.Type("only h?re\r\r"); // only in the last line: the last window
     EXPECT_EQ(LineNumber(s), 100);
     EXPECT_EQ(TopName(s), Numbered(78));
     EXPECT_EQ(s.Row(24).substr(0, 8), "LAST.TXT");
@@ -283,13 +309,15 @@ INSTANTIATE_TEST_SUITE_P(Memory, EditorModes, ::testing::Values(false, true),
 
 TEST(Editor, ClipboardViewShowsTheSlots) {
     ScratchDir sDir;
-    Scenario s([] {
-        Load(NumberedEntries(3), false);
-        EntryBuffer.slot[5] = "first slot";
-        EntryBuffer.slot[0] = "last slot";
-        ShowClipboard();
-        return 0;
-    }, sDir.Options());
+    Scenario s(
+        [] {
+            Load(NumberedEntries(3), false);
+            EntryBuffer.slot[5] = "first slot";
+            EntryBuffer.slot[0] = "last slot";
+            ShowClipboard();
+            return 0;
+        },
+        sDir.Options());
     EXPECT_EQ(s.Row(8).substr(34, 9), Msg(58));
     EXPECT_EQ(s.Row(9).substr(0, 10), "first slot");
     EXPECT_EQ(s.Row(14).substr(0, 9), "last slot");
@@ -299,15 +327,17 @@ TEST(Editor, ClipboardViewShowsTheSlots) {
 
 TEST(Editor, LeavingRestoresScreenAndMenus) {
     ScratchDir sDir;
-    Scenario s([] {
-        Load(NumberedEntries(3), false);
-        PutText("backdrop", 10, 5, 0x07);
-        RunEditor();
-        ScenarioReport(MenuText[MenuEdit][2] + "|" + MenuText[MenuEdit][3]);
-        ScenarioReport(ItemEnabled(MenuEdit, 1) ? "enabled" : "disabled");
-        WaitKey();
-        return 0;
-    }, sDir.Options());
+    Scenario s(
+        [] {
+            Load(NumberedEntries(3), false);
+            PutText("backdrop", 10, 5, 0x07);
+            RunEditor();
+            ScenarioReport(MenuText[MenuEdit][2] + "|" + MenuText[MenuEdit][3]);
+            ScenarioReport(ItemEnabled(MenuEdit, 1) ? "enabled" : "disabled");
+            WaitKey();
+            return 0;
+        },
+        sDir.Options());
     s.Key(Key::Esc);
     EXPECT_EQ(s.Row(10).substr(4, 8), "backdrop");
     ASSERT_EQ(s.Reports().size(), 2u);

@@ -19,7 +19,9 @@ namespace {
 
 std::string OddBytes() {
     std::string bytes;
-    auto line = [&](const std::string& l) { bytes += l + std::string(80 - std::min<size_t>(80, l.size()), ' ') + "\r\n"; };
+    auto line = [&](const std::string& l) {
+        bytes += l + std::string(80 - std::min<size_t>(80, l.size()), ' ') + "\r\n";
+    };
     line(Entry("=SECRET.ZIP", "12", "01-01-91", "20 restricted"));
     line(Entry("*STAR.ZIP", "abc", "?\?-?\?-?\?", "malformed size and date"));
     line(Entry("A/B.ZIP", "", "", "no size, no date"));
@@ -28,9 +30,10 @@ std::string OddBytes() {
     line(Entry("M.ZIP", "1", "02-02-91", "plain"));
     bytes += "SHORT.ZIP 12\r\n"; // shorter than a record: the rest loads misaligned
     std::string all(256, '\0');
-    for (int i = 0; i < 256; ++i) all[static_cast<size_t>(i)] = static_cast<char>(i);
-    bytes += all;                 // every byte value
-    bytes += "TAIL.ZIP";          // a last line without its line end
+    for (int i = 0; i < 256; ++i)
+        all[static_cast<size_t>(i)] = static_cast<char>(i);
+    bytes += all;        // every byte value
+    bytes += "TAIL.ZIP"; // a last line without its line end
     return bytes;
 }
 
@@ -38,13 +41,15 @@ class OddListing : public ::testing::TestWithParam<bool> {};
 
 TEST_P(OddListing, EditorShowsSearchesTagsAndEditsEveryLine) {
     ScratchDir dir;
-    Scenario s([ems = GetParam()] {
-        LoadRaw(OddBytes(), ems);
-        ScenarioReport(std::to_string(FmsStore.Count()));
-        RunEditor();
-        ScenarioReport(std::to_string(FmsStore.Count()));
-        return 0;
-    }, dir.Options());
+    Scenario s(
+        [ems = GetParam()] {
+            LoadRaw(OddBytes(), ems);
+            ScenarioReport(std::to_string(FmsStore.Count()));
+            RunEditor();
+            ScenarioReport(std::to_string(FmsStore.Count()));
+            return 0;
+        },
+        dir.Options());
     std::vector<int> keys = {Key::End, Key::Home, Key::Right, Key::Right, Key::Right, Key::Left};
     for (int i = 0; i < 12; ++i) {
         keys.push_back(Key::CtrlT);
@@ -53,9 +58,10 @@ TEST_P(OddListing, EditorShowsSearchesTagsAndEditsEveryLine) {
         keys.push_back(Key::Enter); // leaves the line editor (ignored by the editor)
         keys.push_back(Key::Down);
     }
-    for (int k : keys) s.Key(k);
+    for (int k : keys)
+        s.Key(k);
     s.Key(Key::AltS);
-    s.Type("\r?\x01?\rY");          // a pattern over control bytes
+    s.Type("\r?\x01?\rY"); // a pattern over control bytes
     if (s.Contains(Msg(111))) s.Type(" ");
     s.Key(Key::CtrlPgDn);
     s.Key(Key::PgDn);
@@ -70,19 +76,21 @@ TEST_P(OddListing, EditorShowsSearchesTagsAndEditsEveryLine) {
 TEST_P(OddListing, PlacementStaysInsideTheListing) {
     for (int mode : {1, 2}) {
         ScratchDir dir;
-        Scenario s([ems = GetParam(), mode] {
-            LoadRaw(OddBytes(), ems);
-            ManagerConfig.InsertMode = mode;
-            const int32_t before = FmsStore.Count();
-            AddFileForm(5, 3, 17, 77);
-            if (Flag(EntryPending)) PlaceEntry();
-            const int32_t after = FmsStore.Count();
-            int32_t at = 0;
-            for (int32_t n = 1; n <= after; ++n)
-                if (FmsStore.LineAt(n).rfind("/NEW.ZIP", 0) == 0) at = n;
-            ScenarioReport(std::to_string(after - before) + " " + std::to_string(at));
-            return 0;
-        }, dir.Options());
+        Scenario s(
+            [ems = GetParam(), mode] {
+                LoadRaw(OddBytes(), ems);
+                ManagerConfig.InsertMode = mode;
+                const int32_t before = FmsStore.Count();
+                AddFileForm(5, 3, 17, 77);
+                if (Flag(EntryPending)) PlaceEntry();
+                const int32_t after = FmsStore.Count();
+                int32_t at = 0;
+                for (int32_t n = 1; n <= after; ++n)
+                    if (FmsStore.LineAt(n).rfind("/NEW.ZIP", 0) == 0) at = n;
+                ScenarioReport(std::to_string(after - before) + " " + std::to_string(at));
+                return 0;
+            },
+            dir.Options());
         s.Type("/new.zip\t\t\tdesc\t\t\t"); // a marked name, no size, no date
         if (s.Contains(Msg(89))) s.Type("\r");
         ASSERT_TRUE(s.Ended()) << mode;
