@@ -249,9 +249,11 @@ void PasteClipboard(EditorState& st) {
     int shunt = StateFlags[ShuntOn];
     StateFlags[ShuntOn] = 0;
     int32_t at = std::min(CurrentLine(st.pos) + 1, EditorLineCount() + 1);
-    FmsStore.InsertEntry(std::max<int32_t>(1, at));
+    bool pasted = FmsStore.InsertEntry(std::max<int32_t>(1, at));
     StateFlags[ShuntOn] = shunt;
     SetFlag(ExtLinesPending, false);
+    // Lines the store had no room for stay on the clipboard.
+    if (!pasted) return;
     SetFlag(LineMarked, false);
     st.blockLive = false;
     ClipboardHeld = false;

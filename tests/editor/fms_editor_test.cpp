@@ -307,6 +307,34 @@ TEST_P(EditorModes, RepeatInTheLastWindowGoesOnPastTheFoundLine) {
 INSTANTIATE_TEST_SUITE_P(Memory, EditorModes, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Expanded" : "Ordinary"; });
 
+TEST(Editor, CutLinesStayOnTheClipboardWhenThePagesAreFull) {
+    ScratchDir sDir;
+    Scenario s(
+        [] {
+            Load(NumberedEntries(10), true);
+            RunEditor(); // cuts line 1
+            while (FmsStore.AppendLine(Entry("FILL.ZIP", "1", "01-01-91", "fill"))) {
+            }
+            RunEditor(); // the paste finds no room
+            FmsStore.DeleteLines(2, 9);
+            RunEditor(); // now it fits
+            ScenarioReport(FmsStore.LineAt(1).substr(0, 12) + "|" +
+                           FmsStore.LineAt(2).substr(0, 12));
+            return 0;
+        },
+        sDir.Options());
+    s.Key(Key::CtrlB);
+    s.Type("\rC\r");
+    s.Key(Key::Esc);
+    s.Key(Key::Tab);
+    s.Type("\r"); // the store's notice, if it waits
+    s.Key(Key::Esc);
+    s.Key(Key::Tab);
+    s.Key(Key::Esc);
+    ASSERT_TRUE(s.Ended());
+    EXPECT_EQ(s.Reports().at(0), Numbered(2) + "|" + Numbered(1));
+}
+
 TEST(Editor, ClipboardViewShowsTheSlots) {
     ScratchDir sDir;
     Scenario s(
