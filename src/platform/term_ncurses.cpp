@@ -371,6 +371,7 @@ bool CursesTerminal::Init(std::string* error) {
     if (!EnvSet("ESCDELAY")) set_escdelay(25);
     screen_ = newterm(nullptr, stdout, stdin);
     if (!screen_) return fail(std::string("cannot open the terminal \"") + term + "\".");
+    if (!EnvSet("ESCDELAY")) set_escdelay(25); // a lone Esc after 25 ms
     restoreLen = 0;
     AppendCap("sgr0");
     AppendCap("cnorm");

@@ -37,7 +37,8 @@ class TmuxHarnessTest(unittest.TestCase):
         with Pane(["sh", "-c", "echo running; exec sleep 100"]) as p:
             p.wait_for("running")
             pid = p.program_pid()
-            self.assertIn("sleep", open(f"/proc/{pid}/cmdline").read())
+            with open(f"/proc/{pid}/cmdline") as f:
+                self.assertIn("sleep", f.read())
             self.assertIsNone(p.exit_status())
             p.send_keys("C-c")
             self.assertEqual(p.wait_dead(), 130)
@@ -51,7 +52,7 @@ class TmuxHarnessTest(unittest.TestCase):
 
     def test_an_interactive_shell_runs_the_command(self):
         with Pane("echo typed-in-the-shell", shell=True) as p:
-            p.wait_until(lambda s: s.count("typed-in-the-shell") >= 2, what="the command and its output")
+            p.wait_until(lambda s: "typed-in-the-shell" in s.split("\n"), what="the command's output")
 
 
 if __name__ == "__main__":

@@ -36,7 +36,8 @@ class Pane:
         self.socket = "tarn-e2e-" + uuid.uuid4().hex[:12]
         self.target = "main"
         self.cwd = cwd or os.getcwd()
-        environment = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "TERM": term}
+        # A value of None removes the variable (the tester's own NO_COLOR, say).
+        environment = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "TERM": term, "NO_COLOR": None}
         environment.update(env or {})
         self.env = environment
         if isinstance(command, (list, tuple)):

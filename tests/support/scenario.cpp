@@ -156,6 +156,7 @@ void ChildEnd() {
                      std::strerror(errno));
         _exit(2);
     }
+    unsetenv("NO_COLOR"); // the tester's own setting must not change the screen
     for (const auto& [name, value] : opts.env) setenv(name.c_str(), value.c_str(), 1);
     OpenConsole(ConsoleKind::Headless);
     headless::SetHandOver(ChildHandOver);
@@ -287,7 +288,7 @@ void Scenario::Finish() {
 }
 
 void Scenario::SendKeys(const std::vector<std::string>& keys) {
-    if (ended_) return;
+    if (ended_ || keys.empty()) return;
     std::string m(1, 'K');
     PutU32(m, uint32_t(keys.size()));
     for (const auto& k : keys) PutStr(m, k);

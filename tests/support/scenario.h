@@ -23,7 +23,8 @@
 struct ScenarioOptions {
     std::string dir;               // working directory of the child ("" = unchanged)
     std::vector<std::string> args; // argv[1..] for a program taking (argc, argv)
-    std::vector<std::pair<std::string, std::string>> env; // set in the child
+    // Set in the child, after NO_COLOR is removed from the inherited ones.
+    std::vector<std::pair<std::string, std::string>> env;
 };
 
 class Scenario {
