@@ -152,6 +152,32 @@ TEST(AddFile, NoPlaceOrDeclinedKeepsTheEntryForReturnWith) {
     EXPECT_EQ(s.Row(11).substr(3, 8), "kept ext");
 }
 
+TEST(AddFile, ShuntOnCopiesEachPlacedEntryToTheShuntFile) {
+    ScratchDir sDir;
+    Scenario s(
+        [] {
+            Load(Dated, false);
+            ManagerConfig.InsertMode = 1;
+            SetFlag(ShuntOn, true);
+            ShuntFile = "SHUNT.FMS";
+            for (int i = 0; i < 2; ++i) {
+                AddFileForm(5, 3, 17, 77);
+                if (Flag(EntryPending)) PlaceEntry();
+            }
+            ScenarioReport(FileText("SHUNT.FMS"));
+            return 0;
+        },
+        sDir.Options());
+    s.Type("old.zip\t1\t011091\told one\t\text of old\t\t"); // inserted
+    ASSERT_TRUE(s.Contains(Msg(89)));
+    s.Type("\r");
+    s.Type("new.zip\t2\t123191\tnew one\t\t\t"); // appended
+    ASSERT_TRUE(s.Ended());
+    EXPECT_EQ(s.Reports().at(0), Trim(Ext("ext of old")) + "\n" +
+                                     Trim(Entry("OLD.ZIP", "1", "01-10-91", "old one", "")) + "\n" +
+                                     Trim(Entry("NEW.ZIP", "2", "12-31-91", "new one", "")));
+}
+
 TEST(AddFile, DateRefusalsBeepAndBlankDateIsAccepted) {
     struct {
         const char* digits;

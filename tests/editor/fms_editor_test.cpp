@@ -335,6 +335,29 @@ TEST(Editor, CutLinesStayOnTheClipboardWhenThePagesAreFull) {
     EXPECT_EQ(s.Reports().at(0), Numbered(2) + "|" + Numbered(1));
 }
 
+TEST(Editor, PastedLinesAreNotShunted) {
+    ScratchDir sDir;
+    Scenario s(
+        [] {
+            Load(NumberedEntries(5), false);
+            SetFlag(ShuntOn, true);
+            ShuntFile = "SHUNT.FMS";
+            RunEditor();
+            ScenarioReport(FileText("SHUNT.FMS"));
+            ScenarioReport(Flag(ShuntOn) ? "on" : "off");
+            return 0;
+        },
+        sDir.Options());
+    s.Key(Key::CtrlB);
+    s.Type("\rC\r");
+    s.Key(Key::Down);
+    s.Key(Key::Tab);
+    s.Key(Key::Esc);
+    ASSERT_TRUE(s.Ended());
+    EXPECT_EQ(s.Reports().at(0), "");
+    EXPECT_EQ(s.Reports().at(1), "on");
+}
+
 TEST(Editor, ClipboardViewShowsTheSlots) {
     ScratchDir sDir;
     Scenario s(
