@@ -52,7 +52,8 @@ char restoreSeq[256];
 size_t restoreLen = 0;
 
 const int EndSignals[] = {SIGINT, SIGTERM, SIGHUP};
-const int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Ctrl-\ (SIGQUIT) asks for a core dump; it gets one, with the terminal restored.
+const int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 struct sigaction oldCrash[sizeof CrashSignals / sizeof CrashSignals[0]];
 
 // Async-signal-safe: only write() and tcsetattr().

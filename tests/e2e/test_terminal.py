@@ -7,6 +7,7 @@ $TARN_SOURCE_DIR) in a private tmux server at 80x25.
 import os
 import re
 import shlex
+import signal
 import subprocess
 import sys
 import tempfile
@@ -200,6 +201,16 @@ class TerminalTest(unittest.TestCase):
         p.wait_gone("needs a window")
         p.resize(80, 25)
         self.assert_terminal_usable(p)
+
+    def test_signals_end_the_program_with_the_terminal_restored(self):
+        for sig, name in ((signal.SIGTERM, "TERM"), (signal.SIGHUP, "HUP"), (signal.SIGQUIT, "QUIT")):
+            with self.subTest(name):
+                p = self.shell_with_tarn_mgr()
+                p.send_keys("M-f")
+                p.wait_for("FMS Add File")
+                os.kill(p.program_pid(), sig)
+                p.wait_gone("CurFile:")
+                self.assert_terminal_usable(p)
 
     def test_dumb_terminal_gets_a_message(self):
         p = self.board.start(env={"TERM": "dumb"})
