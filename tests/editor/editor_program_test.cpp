@@ -47,6 +47,29 @@ TEST(EditorProgram, AddFileShowsThePlaceAndWriteFileWritesTheNewLines) {
     EXPECT_EQ(board.Read("DIR01.FMS"), Listing(want)); // fixed-width records
 }
 
+TEST(EditorProgram, ReturnWithPlacesTheDeclinedEntry) {
+    using fixture::Entry;
+    ScratchBoard board;
+    board.Write("DIR01.FMS", Listing({Entry("A.ZIP", "1", "01-05-91", "a"),
+                                      Entry("C.ZIP", "3", "03-15-91", "c")}));
+    Scenario s(RunTarn, board.Options());
+    s.Key(Key::AltLetter('F'));
+    s.Type("\r");
+    s.Type("b.zip\t2\t020191\tb\t\t\t");
+    ASSERT_TRUE(s.Contains(Msg(89)));
+    s.Key(Key::Esc); // declined
+    s.Key(Key::AltLetter('R'));
+    s.Type("\r"); // Return With
+    ASSERT_TRUE(s.Contains(Msg(26)));
+    EXPECT_EQ(s.Row(7).substr(4, 5), "B.ZIP");
+    s.Key(Key::Esc);
+    ASSERT_TRUE(s.Contains(Msg(89)));
+    s.Type("\r");
+    s.Key(Key::AltLetter('F'));
+    s.Type("E\r");
+    EXPECT_EQ(s.Row(3).substr(0, 5), "B.ZIP");
+}
+
 TEST(EditorProgram, EditorFromTheFilesMenuAndClipboardView) {
     ScratchBoard board;
     board.Write("DIR01.FMS", Listing({fixture::Entry("A.ZIP", "1", "01-05-91", "first line")}));
