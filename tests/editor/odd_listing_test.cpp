@@ -104,6 +104,28 @@ TEST_P(OddListing, PlacementStaysInsideTheListing) {
     }
 }
 
+TEST_P(OddListing, EmptyListingTakesEveryKey) {
+    ScratchDir dir;
+    Scenario s(
+        [ems = GetParam()] {
+            LoadRaw("", ems);
+            RunEditor();
+            ScenarioReport(std::to_string(FmsStore.Count()));
+            return 0;
+        },
+        dir.Options());
+    for (int k : {Key::Down, Key::End, Key::PgDn, Key::CtrlPgDn, Key::PgUp, Key::CtrlPgUp, Key::Up,
+                  Key::Right, Key::CtrlL, Key::CtrlT, Key::CtrlB, Key::Tab})
+        s.Key(k);
+    s.Key(Key::AltS);
+    s.Type("\rx\r\r");
+    if (s.Contains(Msg(111))) s.Type(" ");
+    s.Key(Key::Esc);
+    ASSERT_TRUE(s.Ended());
+    EXPECT_EQ(s.ExitStatus(), 0);
+    EXPECT_EQ(s.Reports().at(0), "0");
+}
+
 INSTANTIATE_TEST_SUITE_P(Memory, OddListing, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Expanded" : "Ordinary"; });
 
