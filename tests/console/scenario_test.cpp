@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <gtest/gtest-spi.h>
 #include <unistd.h>
 
 namespace {
@@ -125,6 +127,31 @@ TEST(Scenario, APollLoopThatFindsNothingIsAHandOver) {
     EXPECT_FALSE(s.Ended());
     s.Type("q");
     EXPECT_EQ(s.Reports(), (std::vector<std::string>{"q", "polled"}));
+}
+
+TEST(Scenario, ACrashFailsTheTest) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+            Scenario s([] {
+                WaitKey();
+                std::raise(SIGABRT);
+                return 0;
+            });
+            s.Type("x");
+            EXPECT_EQ(s.ExitStatus(), 128 + SIGABRT);
+        },
+        "killed by signal 6");
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_NONFATAL_FAILURE(
+        {
+            Scenario s([] {
+                std::vector<int> v(3);
+                volatile int i = 3;
+                return v.data()[i];
+            });
+        },
+        "sanitizer error");
+#endif
 }
 
 TEST(Scenario, OptionsReachTheProgram) {

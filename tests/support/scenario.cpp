@@ -14,11 +14,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#define SCENARIO_SANITIZER 1
+#endif
+
 // Messages between the test (parent) and the program (child), over two pipes.
 // Child to parent, at every hand-over and at the end:
 //   'W' or 'E', 4000 bytes of cells, cursor row and col (int32), visible,
 //   beeps (int32), virtual clock (int64), new console text (string), new
 //   reports (uint32 count, strings). A string is a uint32 length and bytes.
+// A sanitizer error in the child sends a lone 'X' before the child dies.
 // Parent to child: 'K' with a uint32 count of key texts (strings), or 'A'
 // with one byte, 1 for Alt down.
 
@@ -158,6 +164,12 @@ void ChildEnd() {
     }
     unsetenv("NO_COLOR"); // the tester's own setting must not change the screen
     for (const auto& [name, value] : opts.env) setenv(name.c_str(), value.c_str(), 1);
+#ifdef SCENARIO_SANITIZER
+    __sanitizer_set_death_callback([] {
+        char m = 'X';
+        WriteAll(child.toParent, &m, 1);
+    });
+#endif
     OpenConsole(ConsoleKind::Headless);
     headless::SetHandOver(ChildHandOver);
     std::atexit(ChildEnd);
@@ -247,6 +259,12 @@ void Scenario::AwaitHandOver() {
         kill(pid_, SIGKILL);
     }
     if (!ReadAll(fromChild_, &type, 1)) {
+        Finish();
+        return;
+    }
+    if (type == 'X') {
+        ADD_FAILURE() << "scenario: the program hit a sanitizer error (its report is above)";
+        stopped_ = true;
         Finish();
         return;
     }

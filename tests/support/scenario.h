@@ -6,6 +6,9 @@
 // loop that keeps finding nothing), then sends its screen to the test and
 // waits for the next keys. Nothing sleeps and nothing depends on timing.
 // A program that ends (return, EndProgram, exit) ends only the child.
+// A child killed by a signal, or stopped by a sanitizer error, fails the
+// test. Assertions inside the program function are not seen by the test:
+// pass results out with ScenarioReport.
 //
 //   Scenario s([] { int key = WaitKey(); ScenarioReport(std::to_string(key)); return 0; });
 //   s.Key(Key::Up);
