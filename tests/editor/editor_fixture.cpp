@@ -66,9 +66,9 @@ void Load(const std::vector<std::string>& lines, bool ems) {
     LoadRaw(bytes, ems);
 }
 
-void LoadRaw(const std::string& bytes, bool ems) {
+void LoadRaw(const std::string& bytes, bool ems, int descLength) {
     Attr = ColourAttributes;
-    ManagerConfig.DescLength = D;
+    ManagerConfig.DescLength = descLength;
     ManagerConfig.UseEms = ems;
     BuildMenus();
     std::ofstream("LISTING.FMS", std::ios::binary) << bytes;

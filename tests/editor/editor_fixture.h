@@ -27,7 +27,7 @@ void Load(const std::vector<std::string>& lines, bool ems);
 
 // The same for a listing file given byte for byte (misaligned or odd
 // lines).
-void LoadRaw(const std::string& bytes, bool ems);
+void LoadRaw(const std::string& bytes, bool ems, int descLength = D);
 
 // The loaded listing, one line a report-line: each line's text with its
 // trailing blanks and line end removed, lines joined by '\n'.

@@ -358,6 +358,25 @@ TEST(Editor, PastedLinesAreNotShunted) {
     EXPECT_EQ(s.Reports().at(1), "on");
 }
 
+TEST(Editor, WideLinesScrollToShowAMatchPastColumnEighty) {
+    // D = 46: 82 visible columns; the code "XYZ" stands in columns 80-82.
+    std::string line = std::string(79, 'a') + "XYZ\r\n";
+    ScratchDir sDir;
+    Scenario s(
+        [line] {
+            LoadRaw(line + line, false, 46);
+            RunEditor();
+            return 0;
+        },
+        sDir.Options());
+    EXPECT_EQ(s.Row(2), std::string(79, 'a') + "X");
+    s.Key(Key::AltS);
+    s.Type("\rxyz\r\r");
+    EXPECT_EQ(s.Row(2), std::string(77, 'a') + "XYZ");
+    EXPECT_EQ(s.Attr(2, 78), 0x30);
+    EXPECT_EQ(s.Attr(2, 80), 0x30);
+}
+
 TEST(Editor, ClipboardViewShowsTheSlots) {
     ScratchDir sDir;
     Scenario s(
