@@ -65,6 +65,10 @@ class HeadlessTerminal final : public Terminal {
         }
     }
     bool AltHeld() override { return S().alt; }
+    void Size(int& rows, int& cols) override {
+        rows = TermRows;
+        cols = TermCols;
+    }
     void Beep() override { ++S().beeps; }
     int64_t NowMs() override { return S().clockMs; }
     void Sleep(int64_t ms) override {

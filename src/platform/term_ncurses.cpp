@@ -314,6 +314,10 @@ class CursesTerminal final : public Terminal {
     void Beep() override {
         if (!suspended_) beep();
     }
+    void Size(int& rows, int& cols) override {
+        rows = LINES;
+        cols = COLS;
+    }
     int64_t NowMs() override { return MonotonicMs(); }
     void Sleep(int64_t ms) override;
     void Suspend() override;

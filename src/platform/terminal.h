@@ -48,6 +48,9 @@ class Terminal {
     // released, the window resized).
     virtual void ReadKeys(std::deque<KeyText>& queue, bool wait) = 0;
     virtual bool AltHeld() = 0;
+    // The window's size in rows and columns. Smaller than 25x80, the
+    // terminal shows a notice instead of the screen until it is enlarged.
+    virtual void Size(int& rows, int& cols) = 0;
     virtual void Beep() = 0;
     // Monotonic milliseconds, and a wait of that many milliseconds.
     virtual int64_t NowMs() = 0;

@@ -54,7 +54,7 @@ class Scenario {
     std::string Row(int row) const; // the 80 CP437 bytes of a row (1-25)
     uint8_t Ch(int row, int col) const;
     uint8_t Attr(int row, int col) const;
-    bool Contains(std::string_view text) const;
+    bool Contains(std::string_view text) const; // within one row
     std::string Screen() const; // 25 rows joined by '\n'
     int CursorRow() const { return cursorRow_; }
     int CursorCol() const { return cursorCol_; }
