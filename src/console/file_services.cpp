@@ -108,10 +108,10 @@ DirRecord MakeDirRecord(const DosDirEntry& e) {
     return rec;
 }
 
-// The files (not directories) matching spec; records the error of a failed
+// The files (not directories) matching fileSpec; records the error of a failed
 // search.
-bool FindFiles(const std::string& spec, std::vector<DosDirEntry>& found) {
-    return !Failed(DosFindFiles(spec, DosAttrAnyFile, found));
+bool FindFiles(const std::string& fileSpec, std::vector<DosDirEntry>& found) {
+    return !Failed(DosFindFiles(fileSpec, DosAttrAnyFile, found));
 }
 
 std::string PaddedName(const std::string& name) {
@@ -221,37 +221,37 @@ bool FileExists(const std::string& name) {
     return FindFiles(name, found) && !found.empty();
 }
 
-long long CountMatches(const std::string& spec) {
+long long CountMatches(const std::string& fileSpec) {
     Begin();
     std::vector<DosDirEntry> found;
-    FindFiles(spec, found);
+    FindFiles(fileSpec, found);
     return static_cast<long long>(found.size());
 }
 
-std::vector<std::string> ListFiles(const std::string& spec) {
+std::vector<std::string> ListFiles(const std::string& fileSpec) {
     Begin();
     std::vector<DosDirEntry> found;
-    FindFiles(spec, found);
+    FindFiles(fileSpec, found);
     std::vector<std::string> names;
     names.reserve(found.size());
     for (const DosDirEntry& e : found) names.push_back(PaddedName(e.name));
     return names;
 }
 
-long long ListFiles(const std::string& spec, char* block, long long fields) {
-    std::vector<std::string> names = ListFiles(spec);
+long long ListFiles(const std::string& fileSpec, char* block, long long fields) {
+    std::vector<std::string> names = ListFiles(fileSpec);
     if (!block || fields <= 0) return 0;
     const long long n = std::min<long long>(fields, static_cast<long long>(names.size()));
     for (long long i = 0; i < n; ++i) std::memcpy(block + i * 12, names[static_cast<std::size_t>(i)].data(), 12);
     return n;
 }
 
-std::vector<DirRecord> ReadDirectory(const std::string& spec, uint32_t& totalSize) {
+std::vector<DirRecord> ReadDirectory(const std::string& fileSpec, uint32_t& totalSize) {
     Begin();
     totalSize = 0;
     std::vector<DosDirEntry> found;
     std::vector<DirRecord> records;
-    if (!FindFiles(spec, found)) return records;
+    if (!FindFiles(fileSpec, found)) return records;
     records.reserve(found.size());
     for (const DosDirEntry& e : found) {
         records.push_back(MakeDirRecord(e));

@@ -23,15 +23,15 @@
 // matching records no error; other failures (a missing path) are recorded.
 bool FileExists(const std::string& name);
 
-// Number of files matching spec; 0 when none.
-long long CountMatches(const std::string& spec);
+// Number of files matching fileSpec; 0 when none.
+long long CountMatches(const std::string& fileSpec);
 
 // The names of the matching files, each blank-padded (or cut) to 12.
-std::vector<std::string> ListFiles(const std::string& spec);
+std::vector<std::string> ListFiles(const std::string& fileSpec);
 
 // The same names into a block of 12-byte fields, at most `fields` of them;
 // returns the number written.
-long long ListFiles(const std::string& spec, char* block, long long fields);
+long long ListFiles(const std::string& fileSpec, char* block, long long fields);
 
 // The 30-byte directory record:
 //   0-7   name without extension, blank-padded
@@ -48,7 +48,7 @@ static_assert(sizeof(DirRecord) == DirRecordLength);
 // One record per matching file, in the order of the directory search (by
 // name); totalSize becomes the sum of their sizes (32-bit, wrapping). No
 // match is not an error.
-std::vector<DirRecord> ReadDirectory(const std::string& spec, uint32_t& totalSize);
+std::vector<DirRecord> ReadDirectory(const std::string& fileSpec, uint32_t& totalSize);
 
 // Field readers for a directory record.
 uint32_t DirRecordSize(const DirRecord& record);

@@ -444,13 +444,13 @@ DosDirEntry EntryFor(const std::string& dosName, const struct stat& st, uint8_t 
     return e;
 }
 
-// The directory part of a spec (with its drive) and the pattern after it.
-void SplitSpec(const std::string& spec, std::string& dirPart, std::string& pattern) {
-    std::size_t cut = spec.find_last_of("\\/");
+// The directory part of a file fileSpec (with its drive) and the pattern after it.
+void SplitSpec(const std::string& fileSpec, std::string& dirPart, std::string& pattern) {
+    std::size_t cut = fileSpec.find_last_of("\\/");
     if (cut == std::string::npos)
-        cut = (spec.size() >= 2 && spec[1] == ':') ? 1 : std::string::npos;
-    dirPart = cut == std::string::npos ? std::string() : spec.substr(0, cut + 1);
-    pattern = cut == std::string::npos ? spec : spec.substr(cut + 1);
+        cut = (fileSpec.size() >= 2 && fileSpec[1] == ':') ? 1 : std::string::npos;
+    dirPart = cut == std::string::npos ? std::string() : fileSpec.substr(0, cut + 1);
+    pattern = cut == std::string::npos ? fileSpec : fileSpec.substr(cut + 1);
 }
 
 int ResolveDirectory(const std::string& dirPart, std::string& host) {
@@ -482,11 +482,11 @@ bool DosWildcardMatch(const std::string& pattern, const std::string& name) {
     return true;
 }
 
-int DosFindFiles(const std::string& spec, uint8_t attributes, std::vector<DosDirEntry>& found) {
+int DosFindFiles(const std::string& fileSpec, uint8_t attributes, std::vector<DosDirEntry>& found) {
     found.clear();
-    if (spec.empty() || spec.find('\0') != std::string::npos) return DosErrBadFileName;
+    if (fileSpec.empty() || fileSpec.find('\0') != std::string::npos) return DosErrBadFileName;
     std::string dirPart, pattern, dir;
-    SplitSpec(spec, dirPart, pattern);
+    SplitSpec(fileSpec, dirPart, pattern);
     if (int err = ResolveDirectory(dirPart, dir)) return err;
     if (pattern.empty() || pattern == "." || pattern == "..") return DosOk;
     if (!HasWildcard(pattern)) {

@@ -93,13 +93,13 @@ enum class DosOpenMode {
     Write,     // writing only, ordinary sharing
 };
 
-// The files matching spec (wildcards "*" and "?" in the last part, DOS
+// The files matching fileSpec (wildcards "*" and "?" in the last part, DOS
 // rules: "*.*" every name, "?" one character or none at the end of the name
 // or extension). Normal and archive files always match; hidden, system
 // and directory entries only when their bit is in attributes. The names
 // come in order of their DOS name. No match is not an error; a missing
 // directory gives 76.
-int DosFindFiles(const std::string& spec, uint8_t attributes, std::vector<DosDirEntry>& found);
+int DosFindFiles(const std::string& fileSpec, uint8_t attributes, std::vector<DosDirEntry>& found);
 
 // True when name matches a DOS wildcard pattern (both as 8.3 names).
 bool DosWildcardMatch(const std::string& pattern, const std::string& name);

@@ -19,9 +19,9 @@ std::string ReadAll(int handle) {
     return out;
 }
 
-std::vector<std::string> Names(const std::string& spec, uint8_t attrs = DosAttrAnyFile) {
+std::vector<std::string> Names(const std::string& fileSpec, uint8_t attrs = DosAttrAnyFile) {
     std::vector<DosDirEntry> found;
-    EXPECT_EQ(DosFindFiles(spec, attrs, found), 0) << spec;
+    EXPECT_EQ(DosFindFiles(fileSpec, attrs, found), 0) << fileSpec;
     std::vector<std::string> names;
     for (const auto& e : found) names.push_back(e.name);
     return names;
