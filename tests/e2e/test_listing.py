@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""The built tarn-mgr on the sample board, in ordinary and in expanded
+memory: New FMS loads the listing, Write File writes it back byte for byte
+with its backup copy, Unload says so, and EXit asks while the listing is
+unwritten."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from tmux_harness import Pane  # noqa: E402
+
+SOURCE = os.environ.get("TARN_SOURCE_DIR") or os.path.join(os.path.dirname(__file__), "..", "..")
+PROGRAM = os.environ.get("TARN_MGR") or os.path.join(SOURCE, "build", "tarn-mgr")
+
+
+def board_env(board):
+    env = {}
+    with open(os.path.join(board, "board.env")) as f:
+        for line in f:
+            line = line.strip()
+            if line.startswith("export "):
+                name, _, value = line[len("export "):].partition("=")
+                env[name] = value.strip("'\"")
+    return env
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+class ListingOnSampleBoard(unittest.TestCase):
+    def setUp(self):
+        self.scratch = tempfile.mkdtemp(prefix="tarn-e2e-listing.")
+        self.board = os.path.join(self.scratch, "board")
+        subprocess.run([os.path.join(SOURCE, "scripts", "make-sample-board.sh"), self.board],
+                       check=True, capture_output=True)
+        self.env = board_env(self.board)
+
+    def tearDown(self):
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def use_ems(self):
+        cfg = os.path.join(self.board, "TARN-MGR.CFG")
+        lines = read(cfg).split(b"\r\n")
+        at = next(i for i, l in enumerate(lines) if b"expanded memory" in l)
+        lines[at] = b"YES" + lines[at][3:]
+        with open(cfg, "wb") as f:
+            f.write(b"\r\n".join(lines))
+
+    def menu_item(self, p, letter):
+        p.send_keys("M-f")
+        p.wait_for("FMS Add File")
+        p.send_keys(letter, "Enter")
+
+    def write_and_exit(self, ems):
+        listing = os.path.join(self.board, "DIR01.FMS")
+        original = read(listing)
+        # The exit status comes from the shell around the program: tmux does
+        # not always record a pane's status when its program ends.
+        script = '"$0"; echo "STATUS=$?"; sleep 60'
+        with Pane(["/bin/sh", "-c", script, PROGRAM], cwd=self.board, env=self.env) as p:
+            p.wait_for("Allocated" if ems else "Download Directories Listed")
+
+            self.menu_item(p, "n")  # New FMS: the prompt starts from CurFile
+            p.wait_for("Enter New FMS at CurFile Prompt")
+            p.send_keys("Enter")
+            if not ems:
+                p.wait_for("DIR01.FMS Loaded")
+                p.send_keys("Enter")
+            p.wait_for("FmsL")
+
+            self.menu_item(p, "w")
+            p.wait_for("[Enter] Retains File in Memory")
+            p.send_keys("Enter")
+            p.wait_gone("[Enter] Retains File in Memory")
+            self.assertEqual(read(listing), original)
+            self.assertEqual(read(os.path.join(self.board, "DIR01.BAK")), original)
+            self.assertFalse(os.path.exists(os.path.join(self.board, "DIR01.$$$")))
+
+            # In ordinary memory the header of line 1, "(DIR02.FMS)", names
+            # the next listing of the chain; expanded memory keeps the name.
+            current = "DIR01.FMS" if ems else "DIR02.FMS"
+            self.assertIn("CurFile: " + current, p.rows()[24])
+            self.menu_item(p, "l")
+            p.wait_for(current + "Unloaded from Memory")
+            p.send_keys("Enter")
+            p.wait_gone("FmsL")
+
+            self.menu_item(p, "n")  # loaded again: unwritten since this load
+            p.wait_for("Enter New FMS at CurFile Prompt")
+            p.send_keys("Enter")
+            if not ems:
+                p.wait_for(current + " Loaded")
+                p.send_keys("Enter")
+            p.wait_for("FmsL")
+
+            self.menu_item(p, "x")
+            p.wait_for("Files Have NOT been Written To Disk.")
+            p.send_keys("n")
+            p.wait_gone("Files Have NOT been Written To Disk.")
+            self.assertNotIn("STATUS=", p.capture())
+            self.assertIn("FmsL", p.rows()[24])
+
+            self.menu_item(p, "x")
+            p.wait_for("Files Have NOT been Written To Disk.")
+            p.send_keys("Enter")
+            self.assertIn("STATUS=0", p.wait_for("STATUS="))
+        self.assertEqual(read(listing), original)
+
+    def test_ordinary_memory(self):
+        self.write_and_exit(ems=False)
+
+    def test_expanded_memory(self):
+        self.use_ems()
+        self.write_and_exit(ems=True)
+
+
+if __name__ == "__main__":
+    unittest.main()
