@@ -397,13 +397,14 @@ std::string FmsListing::LineAt(int32_t index) const {
     return std::string(Lines.At(index - 1), FmsTextWidth);
 }
 
+// A change to the lines makes a listing written by Write File unwritten
+// again, so that EXit asks before the change is lost.
 void FmsListing::SetLine(int32_t index, std::string_view text) {
     if (index < 1 || index > Count()) return;
-    if (EmsMode()) {
-        EmsWriteText(index, PadLine(text));
-        return;
-    }
-    GapLines::Fill(Lines.At(index - 1), text);
+    std::string padded = PadLine(text);
+    if (LineAt(index) != padded) SetFlag(FmsWritten, false);
+    if (EmsMode()) EmsWriteText(index, padded);
+    else GapLines::Fill(Lines.At(index - 1), padded);
 }
 
 bool FmsListing::InsertLine(int32_t position, std::string_view text) {
@@ -417,6 +418,7 @@ bool FmsListing::InsertLines(int32_t position, const std::vector<std::string>& l
     position = std::clamp<int32_t>(position, 1, Count() + 1);
     if (static_cast<int64_t>(Count()) + static_cast<int64_t>(lines.size()) > INT32_MAX) return false;
     bool ok = EmsMode() ? EmsInsertLines(position, lines) : Lines.Insert(position - 1, lines);
+    if (ok) SetFlag(FmsWritten, false);
     if (ok && !SortFields.empty())
         SortFields.insert(SortFields.begin() + (position - 1), lines.size(), FmsSortWork{});
     return ok;
@@ -449,6 +451,7 @@ void FmsListing::DeleteLines(int32_t position, int32_t extra) {
     int32_t n = std::min<int64_t>(static_cast<int64_t>(extra) + 1, count - position + 1);
     if (EmsMode()) EmsDelete(position, n - 1);
     else Lines.Erase(position - 1, n);
+    SetFlag(FmsWritten, false);
     if (!SortFields.empty())
         SortFields.erase(SortFields.begin() + (position - 1), SortFields.begin() + (position - 1 + n));
 }

@@ -6,7 +6,8 @@
 // EmsStoreInUse flag is set, in expanded-memory pages (ems_store.h) with a
 // window of lines in ordinary memory; every operation below works the same
 // in both modes, and the rest of the program reads and changes lines only
-// through them.
+// through them. Any change to the lines clears FmsWritten: a listing
+// written and then changed counts as unwritten again.
 #pragma once
 
 #include <cstdint>

@@ -101,6 +101,26 @@ TEST_F(CommandsTest, ExitAsksWhenTheListingIsUnwritten) {
     }
 }
 
+// A listing changed after Write File is unwritten again: EXit asks.
+TEST_F(CommandsTest, ChangeAfterWritingMakesExitAsk) {
+    WriteAll("LIST.FMS", TestListing(3, 44));
+    Scenario s([] {
+        LoadTestListing();
+        WriteFileCommand();
+        FmsStore.SetLine(1, FmsStore.LineAt(1)); // the same text: no change
+        bool quiet = Flag(FmsWritten);
+        FmsStore.SetLine(2, TestLine(99, 44));
+        bool end = ExitConfirmed();
+        ScenarioReport(std::to_string(quiet) + std::to_string(end));
+        return 0;
+    }, In(dir_));
+    s.Key(Key::Enter); // keep the listing after writing it
+    EXPECT_TRUE(s.Contains("Files Have NOT been Written To Disk."));
+    s.Key('n');
+    ASSERT_TRUE(s.Ended());
+    EXPECT_EQ(s.Reports().at(0), "10");
+}
+
 TEST_F(CommandsTest, NewFmsOverAnUnwrittenListingAsksFirst) {
     WriteAll("LIST.FMS", TestListing(3, 44));
     Scenario s([] {
