@@ -328,7 +328,8 @@ bool LoadExpanded() {
     return result == 0;
 }
 
-// A header in line 1 holding "(name)" names the listing's file.
+// A header in line 1 holding "(name)" names the listing's file (the next
+// listing of a chain).
 void TakeNameFromHeader() {
     if (FmsStore.Count() < 1) return;
     std::string first = FmsStore.LineAt(1);
@@ -340,7 +341,10 @@ void TakeNameFromHeader() {
     std::string name = first.substr(open + 1, close - open - 1);
     size_t a = name.find_first_not_of(' '), b = name.find_last_not_of(' ');
     if (a == std::string::npos) return;
-    CurFile = name.substr(a, b - a + 1);
+    name = name.substr(a, b - a + 1);
+    // Only a proper file name is taken: header text such as "(see below)"
+    // must not become the file the next write goes to.
+    if (ValidFileName(name)) CurFile = name;
 }
 
 // Writes the lines to the work file and flushes it to the disk. Returns 0,

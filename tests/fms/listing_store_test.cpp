@@ -203,6 +203,13 @@ TEST_F(StoreTest, HeaderInLineOneNamesTheFileAfterWriting) {
     ASSERT_TRUE(WriteListing());
     EXPECT_EQ(CurFile, "AREA2.FMS");
     EXPECT_FALSE(Exists("AREA2.FMS")); // written to LIST.FMS; the name is for later
+
+    // Text in parentheses that is no file name leaves CurFile alone.
+    header = WithLineEnd("\\ Files (see below) for you", 44).substr(0, 82);
+    WriteAll("LIST.FMS", header + TestListing(2, 44));
+    Load("LIST.FMS", Mode::Ordinary);
+    ASSERT_TRUE(WriteListing());
+    EXPECT_EQ(CurFile, "LIST.FMS");
 }
 
 TEST_F(StoreTest, SortWorkFollowsItsLine) {
