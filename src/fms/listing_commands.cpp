@@ -9,14 +9,17 @@
 #include "fms/listing_store.h"
 #include "platform/program_exit.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
 
 constexpr int NoticeRow = 10;
 
+// A box as wide as its text (wrapped when wider than the screen), or `width`.
 void ShowBox(const std::string& text, int width = 0) {
-    MessageBox(text, width > 0 ? width : static_cast<int>(text.size()), NoticeRow);
+    int w = width > 0 ? width : std::clamp(static_cast<int>(text.size()), 1, ScreenCols - 4);
+    MessageBox(text, w, NoticeRow);
 }
 void CloseBox() { MessageBox("", 0, 0); }
 

@@ -56,7 +56,7 @@ public:
     bool Reset(int32_t count) {
         int64_t capacity = static_cast<int64_t>(count) + std::max<int64_t>(64, count / 16);
         if (!buffer_ || capacity_ < capacity || capacity_ > capacity + capacity / 4) {
-            buffer_.reset();
+            Clear(); // the old lines go first, so that both are never held at once
             std::unique_ptr<char[]> buffer(new (std::nothrow) char[capacity * FmsTextWidth]);
             if (!buffer) return false;
             buffer_ = std::move(buffer);
@@ -168,8 +168,9 @@ std::string SlotLine(const std::string& slot) {
     return line;
 }
 
+// A box as wide as its text, wrapped when the text is wider than the screen.
 void ShowBox(const std::string& text, int row) {
-    MessageBox(text, static_cast<int>(text.size()), row);
+    MessageBox(text, std::clamp(static_cast<int>(text.size()), 1, ScreenCols - 4), row);
 }
 void CloseBox() { MessageBox("", 0, 0); }
 
@@ -422,6 +423,7 @@ bool FmsListing::InsertLines(int32_t position, const std::vector<std::string>& l
     position = std::clamp<int32_t>(position, 1, Count() + 1);
     if (static_cast<int64_t>(Count()) + static_cast<int64_t>(lines.size()) > INT32_MAX) return false;
     bool ok = EmsMode() ? EmsInsertLines(position, lines) : Lines.Insert(position - 1, lines);
+    if (!ok && !EmsMode()) TellAndWait(ErrorText(7) + ".  Nothing Inserted"); // the pages tell their own
     if (ok) SetFlag(FmsWritten, false);
     if (ok && !SortFields.empty())
         SortFields.insert(SortFields.begin() + (position - 1), lines.size(), FmsSortWork{});
