@@ -293,7 +293,14 @@ int32_t EmsWindowEnd() { return Ems.windowEnd; }
 
 std::string EmsLineAt(int32_t line) {
     if (line < 1 || line > Ems.lines) return std::string(FmsTextWidth, ' ');
-    if (line < Ems.windowStart || line >= Ems.windowEnd) EmsFetchWindow(line);
+    if (line < Ems.windowStart || line >= Ems.windowEnd) {
+        // Reading backwards (a line shortly before the window) takes the
+        // window that ends at the line, so that a backward scan fetches once
+        // a page as a forward one does.
+        bool backwards = Ems.windowEnd > Ems.windowStart && line < Ems.windowStart &&
+                         line >= Ems.windowStart - L();
+        EmsFetchWindow(backwards ? std::max<int32_t>(1, line - L()) : line);
+    }
     if (line < Ems.windowStart || line >= Ems.windowEnd) return PadLine(EmsReadLine(line));
     return Ems.window[line - Ems.windowStart];
 }

@@ -95,6 +95,12 @@ TEST_F(EmsStoreTest, WindowFetchStopsAtTheEndOfTheListing) {
     EXPECT_EQ(EmsWindowEnd(), 301);
     EXPECT_EQ(FmsStore.LineAt(300), TestLine(300, 44));
     EXPECT_EQ(FmsStore.LineAt(301), std::string(84, ' '));
+
+    // Walking backwards from the window takes the window that ends there.
+    EXPECT_EQ(FmsStore.LineAt(289), TestLine(289, 44));
+    EXPECT_EQ(EmsWindowStart(), 90);
+    for (int k = 288; k >= 90; --k) ASSERT_EQ(FmsStore.LineAt(k), TestLine(k, 44));
+    EXPECT_EQ(EmsWindowStart(), 90);
 }
 
 ScenarioOptions In(const std::string& dir, std::vector<std::pair<std::string, std::string>> env = {}) {
