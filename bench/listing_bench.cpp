@@ -78,6 +78,16 @@ void EditTimes(int32_t lines) {
     }) / 400;
     std::printf("    edit: insert far from the last edit %.2f ms, next to it %.4f ms\n", far * 1e3,
                 near * 1e3);
+    size_t sum = 0;
+    double forward = Seconds([&] {
+        for (int32_t k = 1; k <= FmsStore.Count(); ++k) sum += static_cast<unsigned char>(FmsStore.LineAt(k)[5]);
+    });
+    double backward = Seconds([&] {
+        for (int32_t k = FmsStore.Count(); k >= 1; --k) sum += static_cast<unsigned char>(FmsStore.LineAt(k)[5]);
+    });
+    benchmark::DoNotOptimize(sum);
+    std::printf("    scan: every line through LineAt forwards %.1f ms, backwards %.1f ms\n", forward * 1e3,
+                backward * 1e3);
 }
 
 void Measure(int lines, bool expanded) {
