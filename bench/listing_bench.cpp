@@ -49,7 +49,8 @@ void MakeListing(const std::string& name, int lines) {
         char file[16];
         std::snprintf(file, sizeof file, "F%07d.ZIP", k);
         block += BuildEntryLine({file, std::to_string(k * 17 % 9999999), "03-14-94",
-                                 "Description of file number " + std::to_string(k), "ABC"}, D)
+                                 "Description of file number " + std::to_string(k), "ABC"},
+                                D)
                      .substr(0, RecordWidth(D));
         if (block.size() > (1 << 20)) {
             out << block;
@@ -69,25 +70,31 @@ long long ResidentBytes() {
 // A million-line edit: an insert far from the last edit moves the gap.
 void EditTimes(int32_t lines) {
     double far = Seconds([&] {
-        FmsStore.InsertLine(1, BuildEntryLine({"NEW.ZIP", "1", "", "x", ""}, D));
-        FmsStore.InsertLine(lines, BuildEntryLine({"NEW.ZIP", "1", "", "x", ""}, D));
-    }) / 2;
-    double near = Seconds([&] {
-        for (int i = 0; i < 200; ++i) FmsStore.InsertLine(lines / 2, BuildEntryLine({"N.ZIP", "1", "", "x", ""}, D));
-        FmsStore.DeleteLines(lines / 2, 199);
-    }) / 400;
+                     FmsStore.InsertLine(1, BuildEntryLine({"NEW.ZIP", "1", "", "x", ""}, D));
+                     FmsStore.InsertLine(lines, BuildEntryLine({"NEW.ZIP", "1", "", "x", ""}, D));
+                 }) /
+                 2;
+    double near =
+        Seconds([&] {
+            for (int i = 0; i < 200; ++i)
+                FmsStore.InsertLine(lines / 2, BuildEntryLine({"N.ZIP", "1", "", "x", ""}, D));
+            FmsStore.DeleteLines(lines / 2, 199);
+        }) /
+        400;
     std::printf("    edit: insert far from the last edit %.2f ms, next to it %.4f ms\n", far * 1e3,
                 near * 1e3);
     size_t sum = 0;
     double forward = Seconds([&] {
-        for (int32_t k = 1; k <= FmsStore.Count(); ++k) sum += static_cast<unsigned char>(FmsStore.LineAt(k)[5]);
+        for (int32_t k = 1; k <= FmsStore.Count(); ++k)
+            sum += static_cast<unsigned char>(FmsStore.LineAt(k)[5]);
     });
     double backward = Seconds([&] {
-        for (int32_t k = FmsStore.Count(); k >= 1; --k) sum += static_cast<unsigned char>(FmsStore.LineAt(k)[5]);
+        for (int32_t k = FmsStore.Count(); k >= 1; --k)
+            sum += static_cast<unsigned char>(FmsStore.LineAt(k)[5]);
     });
     benchmark::DoNotOptimize(sum);
-    std::printf("    scan: every line through LineAt forwards %.1f ms, backwards %.1f ms\n", forward * 1e3,
-                backward * 1e3);
+    std::printf("    scan: every line through LineAt forwards %.1f ms, backwards %.1f ms\n",
+                forward * 1e3, backward * 1e3);
 }
 
 void Measure(int lines, bool expanded) {
@@ -96,10 +103,12 @@ void Measure(int lines, bool expanded) {
     long long fileBytes = static_cast<long long>(std::filesystem::file_size(name));
     Shell("cat " + name + " > /dev/null");
     double cat = Seconds([&] { Shell("cat " + name + " > /dev/null"); });
-    double dd = Seconds([&] { Shell("dd if=" + name + " of=COPY.FMS bs=1M conv=fsync status=none"); });
+    double dd =
+        Seconds([&] { Shell("dd if=" + name + " of=COPY.FMS bs=1M conv=fsync status=none"); });
     std::filesystem::remove("COPY.FMS");
 
-    for (int& f : StateFlags) f = 0;
+    for (int& f : StateFlags)
+        f = 0;
     ManagerConfig.UseEms = expanded;
     CurFile = name;
     if (expanded) {
@@ -117,19 +126,23 @@ void Measure(int lines, bool expanded) {
     }
     double load = Seconds([] { LoadListing(); });
     double write = Seconds([] { WriteListing(); });
-    long long held = expanded ? static_cast<long long>(EmsHandle() ? 1 : 0) : FmsStore.MemoryBytes();
+    long long held =
+        expanded ? static_cast<long long>(EmsHandle() ? 1 : 0) : FmsStore.MemoryBytes();
     std::printf("%8d lines, %s memory, file %.1f MB\n", lines, expanded ? "expanded" : "ordinary",
                 fileBytes / 1e6);
-    std::printf("    load  %7.1f ms   cat %7.1f ms   ratio %.2f (target 3); first load %.1f ms, ratio %.2f\n",
-                load * 1e3, cat * 1e3, load / cat, firstLoad.count() * 1e3, firstLoad.count() / cat);
-    std::printf("    write %7.1f ms   dd  %7.1f ms   ratio %.2f (target 1.5)\n", write * 1e3, dd * 1e3,
-                write / dd);
+    std::printf("    load  %7.1f ms   cat %7.1f ms   ratio %.2f (target 3); first load %.1f ms, "
+                "ratio %.2f\n",
+                load * 1e3, cat * 1e3, load / cat, firstLoad.count() * 1e3,
+                firstLoad.count() / cat);
+    std::printf("    write %7.1f ms   dd  %7.1f ms   ratio %.2f (target 1.5)\n", write * 1e3,
+                dd * 1e3, write / dd);
     if (expanded) {
         int32_t unallocated = 0, total = 0;
         EmsGetPageCounts(unallocated, total);
-        std::printf("    memory: %d pages of 16 KiB = %.2f x the file; ordinary memory grew %.2f x\n",
-                    total - unallocated, (total - unallocated) * 16384.0 / fileBytes,
-                    double(grown) / fileBytes);
+        std::printf(
+            "    memory: %d pages of 16 KiB = %.2f x the file; ordinary memory grew %.2f x\n",
+            total - unallocated, (total - unallocated) * 16384.0 / fileBytes,
+            double(grown) / fileBytes);
     } else {
         std::printf("    memory: lines hold %.2f x the file; resident memory grew %.2f x\n",
                     double(held) / fileBytes, double(grown) / fileBytes);

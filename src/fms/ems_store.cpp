@@ -21,15 +21,19 @@ constexpr int SparePages = 3;
 struct EmsState {
     int handle = 0;
     int32_t pagesHeld = 0;
-    int32_t lines = 0;      // N
+    int32_t lines = 0;       // N
     int32_t cachedPage = -1; // logical page last mapped to physical page 0
     int32_t windowStart = 0, windowEnd = 0;
     std::vector<std::string> window;
 };
 EmsState Ems;
 
-int R() { return RecordWidth(); }
-int L() { return EmsLinesPerPage(ManagerConfig.DescLength); }
+int R() {
+    return RecordWidth();
+}
+int L() {
+    return EmsLinesPerPage(ManagerConfig.DescLength);
+}
 
 std::string Hex(unsigned value) {
     static const char digits[] = "0123456789ABCDEF";
@@ -43,7 +47,10 @@ std::string Hex(unsigned value) {
 
 // The text of an EMS status.
 std::string StatusText(int status) {
-    static const struct { int status; int message; } table[] = {
+    static const struct {
+        int status;
+        int message;
+    } table[] = {
         {0x00, 134}, {0x80, 135}, {0x81, 136}, {0x83, 137}, {0x84, 138}, {0x85, 139},
         {0x86, 140}, {0x87, 141}, {0x88, 142}, {0x89, 143}, {0x8A, 144}, {0x8B, 145},
         {0x8C, 146}, {0x8D, 147}, {0x8E, 148}, {0x8F, 149},
@@ -56,10 +63,14 @@ std::string StatusText(int status) {
 // Texts of the driver's device-information failures.
 std::string IoctlText(int error) {
     switch (error) {
-    case 1: return Msg(130);
-    case 5: return Msg(131);
-    case 6: return Msg(132);
-    default: return Msg(133);
+    case 1:
+        return Msg(130);
+    case 5:
+        return Msg(131);
+    case 6:
+        return Msg(132);
+    default:
+        return Msg(133);
     }
 }
 
@@ -105,7 +116,9 @@ int Map(int physical, int32_t logical) {
 uint8_t* RecordIn(int physical, int32_t line) {
     return EmsPhysicalPage(physical) + static_cast<size_t>((line - 1) % L()) * R();
 }
-int32_t PageOf(int32_t line) { return (line - 1) / L(); }
+int32_t PageOf(int32_t line) {
+    return (line - 1) / L();
+}
 
 void ForgetWindow() {
     Ems.window.clear();
@@ -168,7 +181,9 @@ void UpdateWindow(int32_t line) {
 
 } // namespace
 
-int EmsLinesPerPage(int descLength) { return EmsPageBytes / RecordWidth(descLength); }
+int EmsLinesPerPage(int descLength) {
+    return EmsPageBytes / RecordWidth(descLength);
+}
 
 int32_t EmsPagesFor(int64_t lines, int descLength) {
     return static_cast<int32_t>(lines / EmsLinesPerPage(descLength) + SparePages);
@@ -179,8 +194,7 @@ int EmsSetup() {
     FillRect(5, 43, 15, 75, Attr.Normal);
     PutText(Msg(151), 4, 52, Attr.Frame);
 
-    if (int error = EmsOpenDevice(); error != 0)
-        Fatal(ErrorLine(error) + "  Must Have EMS Memory");
+    if (int error = EmsOpenDevice(); error != 0) Fatal(ErrorLine(error) + "  Must Have EMS Memory");
     bool characterDevice = false;
     if (int error = EmsDeviceInfo(characterDevice); error != 0) Fatal(IoctlText(error));
     if (!characterDevice) {
@@ -229,8 +243,12 @@ int EmsSetup() {
     return handle;
 }
 
-int EmsHandle() { return Ems.handle; }
-int32_t EmsLineCount() { return Ems.lines; }
+int EmsHandle() {
+    return Ems.handle;
+}
+int32_t EmsLineCount() {
+    return Ems.lines;
+}
 
 int EmsLoad() {
     if (Ems.handle <= 0) return -1;
@@ -288,8 +306,12 @@ void EmsFetchWindow(int32_t start) {
     PutText("      ", 25, 46, Attr.Frame);
 }
 
-int32_t EmsWindowStart() { return Ems.windowStart; }
-int32_t EmsWindowEnd() { return Ems.windowEnd; }
+int32_t EmsWindowStart() {
+    return Ems.windowStart;
+}
+int32_t EmsWindowEnd() {
+    return Ems.windowEnd;
+}
 
 std::string EmsLineAt(int32_t line) {
     if (line < 1 || line > Ems.lines) return std::string(FmsTextWidth, ' ');
@@ -358,13 +380,14 @@ bool EmsInsert(int32_t position) {
 
 void EmsDelete(int32_t position, int32_t extra) {
     if (position < 1 || position > Ems.lines || extra < 0) return;
-    int32_t n = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(extra) + 1,
-                                                       Ems.lines - position + 1));
+    int32_t n = static_cast<int32_t>(
+        std::min<int64_t>(static_cast<int64_t>(extra) + 1, Ems.lines - position + 1));
     ForgetWindow();
     int32_t after = Ems.lines - (position + n) + 1;
     if (after > 0 && !MoveRecords(position + n, position, after)) return;
     const std::string blank(FmsTextWidth, ' ');
-    for (int32_t k = Ems.lines - n + 1; k <= Ems.lines; ++k) StoreRecord(k, blank, R());
+    for (int32_t k = Ems.lines - n + 1; k <= Ems.lines; ++k)
+        StoreRecord(k, blank, R());
     Ems.lines -= n;
 }
 

@@ -7,16 +7,20 @@ namespace {
 constexpr int GapEndCol = 23; // last column of the blank gap after the size
 
 std::string_view TrimBlanksRight(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
     return s;
 }
 
 std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
     return TrimBlanksRight(s);
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Leading decimal digits of the text with blanks trimmed; 0 when none.
 int64_t LeadingNumber(std::string_view s) {
@@ -50,16 +54,24 @@ void ClearSizeArea(std::string& line) {
 
 } // namespace
 
-int VisibleWidth() { return VisibleWidth(ManagerConfig.DescLength); }
-int RecordWidth() { return RecordWidth(ManagerConfig.DescLength); }
+int VisibleWidth() {
+    return VisibleWidth(ManagerConfig.DescLength);
+}
+int RecordWidth() {
+    return RecordWidth(ManagerConfig.DescLength);
+}
 
 FmsLineKind LineKind(std::string_view line) {
     char c = line.empty() ? ' ' : line.front();
     switch (c) {
-    case ' ': return FmsLineKind::Extended;
-    case '\\': return FmsLineKind::Header;
-    case '*': return FmsLineKind::Comment;
-    default: return FmsLineKind::Entry;
+    case ' ':
+        return FmsLineKind::Extended;
+    case '\\':
+        return FmsLineKind::Header;
+    case '*':
+        return FmsLineKind::Comment;
+    default:
+        return FmsLineKind::Entry;
     }
 }
 
@@ -98,8 +110,12 @@ std::string EntryName(std::string_view line) {
     return std::string(TrimBlanksRight(FieldText(line, NameCol, NameWidth)));
 }
 
-std::string EntrySizeField(std::string_view line) { return FieldText(line, SizeCol, SizeWidth); }
-std::string EntryDateField(std::string_view line) { return FieldText(line, DateCol, DateWidth); }
+std::string EntrySizeField(std::string_view line) {
+    return FieldText(line, SizeCol, SizeWidth);
+}
+std::string EntryDateField(std::string_view line) {
+    return FieldText(line, DateCol, DateWidth);
+}
 
 std::string EntryDescription(std::string_view line, int descLength) {
     return std::string(TrimBlanksRight(FieldText(line, DescCol, descLength)));
@@ -110,7 +126,8 @@ std::string EntryCategory(std::string_view line, int descLength) {
 }
 
 std::string ExtendedText(std::string_view line, int descLength) {
-    return std::string(TrimBlanksRight(FieldText(line, ExtTextCol, CodeCol(descLength) - ExtTextCol)));
+    return std::string(
+        TrimBlanksRight(FieldText(line, ExtTextCol, CodeCol(descLength) - ExtTextCol)));
 }
 
 std::string BuildEntryLine(const EntryFields& f, int descLength) {
@@ -142,7 +159,9 @@ int64_t ReadSize(std::string_view line) {
     return LeadingNumber(digits);
 }
 
-std::string FormatSize(int64_t size) { return RightJustify(std::to_string(size), SizeWidth); }
+std::string FormatSize(int64_t size) {
+    return RightJustify(std::to_string(size), SizeWidth);
+}
 
 void PutSize(std::string& line, int64_t size) {
     PutField(line, SizeCol, SizeWidth, FormatSize(size));
@@ -186,7 +205,9 @@ FmsDate ParseDate(std::string_view d) {
     return out;
 }
 
-FmsDate EntryDate(std::string_view line) { return ParseDate(EntryDateField(line)); }
+FmsDate EntryDate(std::string_view line) {
+    return ParseDate(EntryDateField(line));
+}
 
 bool DateIsLater(const FmsDate& a, const FmsDate& b) {
     if (a.year != b.year) return a.year > b.year;

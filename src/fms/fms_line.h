@@ -26,7 +26,7 @@
 #include <string>
 #include <string_view>
 
-constexpr int FmsTextWidth = 84;   // in-memory line text
+constexpr int FmsTextWidth = 84; // in-memory line text
 constexpr int MinDescLength = 42;
 constexpr int MaxDescLength = 46;
 constexpr int MaxExtendedLines = 5;
@@ -39,9 +39,15 @@ constexpr int DescCol = 34;
 constexpr int ExtTextCol = 3;
 constexpr int CodeWidth = 3;
 
-inline int VisibleWidth(int descLength) { return descLength + 36; }
-inline int RecordWidth(int descLength) { return descLength + 38; }
-inline int CodeCol(int descLength) { return DescCol + descLength; }
+inline int VisibleWidth(int descLength) {
+    return descLength + 36;
+}
+inline int RecordWidth(int descLength) {
+    return descLength + 38;
+}
+inline int CodeCol(int descLength) {
+    return DescCol + descLength;
+}
 // The same from the configured DescLength.
 int VisibleWidth();
 int RecordWidth();

@@ -21,7 +21,9 @@ void ShowBox(const std::string& text, int width = 0) {
     int w = width > 0 ? width : std::clamp(static_cast<int>(text.size()), 1, ScreenCols - 4);
     MessageBox(text, w, NoticeRow);
 }
-void CloseBox() { MessageBox("", 0, 0); }
+void CloseBox() {
+    MessageBox("", 0, 0);
+}
 
 void Notice(const std::string& text) {
     ShowBox(text);
@@ -69,8 +71,10 @@ void NewFmsCommand() {
         ShowBox(Msg(4), 50);
         int key = PollForKey();
         CloseBox();
-        if (key == Key::Enter) NewListing();
-        else Beep();
+        if (key == Key::Enter)
+            NewListing();
+        else
+            Beep();
     }
     StatusLine();
 }
@@ -137,4 +141,6 @@ void SetUpExpandedMemory() {
     SetFlag(EmsStoreInUse, EmsSetup() > 0);
 }
 
-int LoadedLineCount() { return Flag(FmsLoaded) ? FmsStore.Count() : 0; }
+int LoadedLineCount() {
+    return Flag(FmsLoaded) ? FmsStore.Count() : 0;
+}

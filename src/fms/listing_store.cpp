@@ -43,7 +43,7 @@ constexpr int CountBufferBytes = 1 << 20;
 // ---- Ordinary-memory lines: a gap buffer of 84-byte records ----
 
 class GapLines {
-public:
+  public:
     int32_t Count() const { return count_; }
 
     const char* At(int32_t i) const { return Slot(i < gapStart_ ? i : i + GapLength()); }
@@ -79,7 +79,8 @@ public:
         int32_t n = static_cast<int32_t>(lines.size());
         if (!EnsureGap(n)) return false;
         MoveGap(at);
-        for (int32_t k = 0; k < n; ++k) Fill(Slot(gapStart_ + k), lines[k]);
+        for (int32_t k = 0; k < n; ++k)
+            Fill(Slot(gapStart_ + k), lines[k]);
         gapStart_ += n;
         count_ += n;
         return true;
@@ -99,14 +100,15 @@ public:
 
     int64_t MemoryBytes() const { return capacity_ * FmsTextWidth; }
 
-private:
+  private:
     int64_t GapLength() const { return capacity_ - count_; }
     char* Slot(int64_t physical) const { return buffer_.get() + physical * FmsTextWidth; }
 
     void MoveGap(int32_t at) {
         int64_t gap = GapLength();
         if (at < gapStart_) {
-            std::memmove(Slot(at + gap), Slot(at), static_cast<size_t>(gapStart_ - at) * FmsTextWidth);
+            std::memmove(Slot(at + gap), Slot(at),
+                         static_cast<size_t>(gapStart_ - at) * FmsTextWidth);
         } else if (at > gapStart_) {
             std::memmove(Slot(gapStart_), Slot(gapStart_ + gap),
                          static_cast<size_t>(at - gapStart_) * FmsTextWidth);
@@ -142,10 +144,13 @@ GapLines Lines;
 std::vector<FmsSortWork> SortFields;
 int64_t LoadedEstimate = 0;
 
-bool EmsMode() { return Flag(EmsStoreInUse); }
+bool EmsMode() {
+    return Flag(EmsStoreInUse);
+}
 
 std::string_view TrimRight(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
     return s;
 }
 
@@ -156,7 +161,9 @@ size_t LengthWithoutLeadingBlanks(std::string_view s) {
 
 // A slot counts for an insert or the shunt file when its text, leading
 // blanks removed, is longer than 3 characters.
-bool SlotCounts(const std::string& slot) { return LengthWithoutLeadingBlanks(TrimRight(slot)) > 3; }
+bool SlotCounts(const std::string& slot) {
+    return LengthWithoutLeadingBlanks(TrimRight(slot)) > 3;
+}
 
 // The line text as a stored slot: trailing blanks removed, and a line end
 // added when the slot was given without one, so that every line written
@@ -164,7 +171,8 @@ bool SlotCounts(const std::string& slot) { return LengthWithoutLeadingBlanks(Tri
 std::string SlotLine(const std::string& slot) {
     std::string_view t = TrimRight(slot);
     std::string line(t);
-    if (t.size() < 2 || t.substr(t.size() - 2) != "\r\n") line = WithLineEnd(t, ManagerConfig.DescLength);
+    if (t.size() < 2 || t.substr(t.size() - 2) != "\r\n")
+        line = WithLineEnd(t, ManagerConfig.DescLength);
     return line;
 }
 
@@ -172,7 +180,9 @@ std::string SlotLine(const std::string& slot) {
 void ShowBox(const std::string& text, int row) {
     MessageBox(text, std::clamp(static_cast<int>(text.size()), 1, ScreenCols - 4), row);
 }
-void CloseBox() { MessageBox("", 0, 0); }
+void CloseBox() {
+    MessageBox("", 0, 0);
+}
 
 void TellAndWait(const std::string& text) {
     ShowBox(text, 10);
@@ -192,7 +202,8 @@ int OpenListingFile(const std::string& name) {
 bool SameName(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+        if (std::toupper(static_cast<unsigned char>(a[i])) !=
+            std::toupper(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }
@@ -394,7 +405,9 @@ int ReplaceListing(const std::string& work) {
 
 // ---- FmsListing ----
 
-int32_t FmsListing::Count() const { return EmsMode() ? EmsLineCount() : Lines.Count(); }
+int32_t FmsListing::Count() const {
+    return EmsMode() ? EmsLineCount() : Lines.Count();
+}
 
 std::string FmsListing::LineAt(int32_t index) const {
     if (EmsMode()) return EmsLineAt(index);
@@ -408,22 +421,28 @@ void FmsListing::SetLine(int32_t index, std::string_view text) {
     if (index < 1 || index > Count()) return;
     std::string padded = PadLine(text);
     if (LineAt(index) != padded) SetFlag(FmsWritten, false);
-    if (EmsMode()) EmsWriteText(index, padded);
-    else GapLines::Fill(Lines.At(index - 1), padded);
+    if (EmsMode())
+        EmsWriteText(index, padded);
+    else
+        GapLines::Fill(Lines.At(index - 1), padded);
 }
 
 bool FmsListing::InsertLine(int32_t position, std::string_view text) {
     return InsertLines(position, {std::string(text)});
 }
 
-bool FmsListing::AppendLine(std::string_view text) { return InsertLine(Count() + 1, text); }
+bool FmsListing::AppendLine(std::string_view text) {
+    return InsertLine(Count() + 1, text);
+}
 
 bool FmsListing::InsertLines(int32_t position, const std::vector<std::string>& lines) {
     if (lines.empty()) return true;
     position = std::clamp<int32_t>(position, 1, Count() + 1);
-    if (static_cast<int64_t>(Count()) + static_cast<int64_t>(lines.size()) > INT32_MAX) return false;
+    if (static_cast<int64_t>(Count()) + static_cast<int64_t>(lines.size()) > INT32_MAX)
+        return false;
     bool ok = EmsMode() ? EmsInsertLines(position, lines) : Lines.Insert(position - 1, lines);
-    if (!ok && !EmsMode()) TellAndWait(ErrorText(7) + ".  Nothing Inserted"); // the pages tell their own
+    if (!ok && !EmsMode())
+        TellAndWait(ErrorText(7) + ".  Nothing Inserted"); // the pages tell their own
     if (ok) SetFlag(FmsWritten, false);
     if (ok && !SortFields.empty())
         SortFields.insert(SortFields.begin() + (position - 1), lines.size(), FmsSortWork{});
@@ -455,11 +474,14 @@ void FmsListing::DeleteLines(int32_t position, int32_t extra) {
     int32_t count = Count();
     if (position < 1 || position > count || extra < 0) return;
     int32_t n = std::min<int64_t>(static_cast<int64_t>(extra) + 1, count - position + 1);
-    if (EmsMode()) EmsDelete(position, n - 1);
-    else Lines.Erase(position - 1, n);
+    if (EmsMode())
+        EmsDelete(position, n - 1);
+    else
+        Lines.Erase(position - 1, n);
     SetFlag(FmsWritten, false);
     if (!SortFields.empty())
-        SortFields.erase(SortFields.begin() + (position - 1), SortFields.begin() + (position - 1 + n));
+        SortFields.erase(SortFields.begin() + (position - 1),
+                         SortFields.begin() + (position - 1 + n));
 }
 
 FmsSortWork& FmsListing::SortWork(int32_t index) {
@@ -479,7 +501,8 @@ int64_t FmsListing::MemoryBytes() const {
 // ---- EntryBuffer ----
 
 void ClearEntryBuffer() {
-    for (auto& s : EntryBuffer.slot) s.clear();
+    for (auto& s : EntryBuffer.slot)
+        s.clear();
     EntryBuffer.count = 0;
     SetFlag(ExtLinesPending, false);
 }
@@ -501,19 +524,26 @@ void ShuntEntryBuffer() {
     long long end = FileLength(handle);
     if (end > 0) SeekFile(handle, end);
     for (int s = EntrySlotCount - 1; s >= 0; --s)
-        if (SlotCounts(EntryBuffer.slot[s])) WriteText(handle, TrimRight(SlotLine(EntryBuffer.slot[s])));
+        if (SlotCounts(EntryBuffer.slot[s]))
+            WriteText(handle, TrimRight(SlotLine(EntryBuffer.slot[s])));
     CloseFile(handle);
 }
 
 // ---- Load, write, unload ----
 
-int64_t MemoryNeed(int64_t count) { return count * BytesPerLineEstimate + FixedMemoryEstimate; }
-int64_t LoadedMemoryEstimate() { return LoadedEstimate; }
+int64_t MemoryNeed(int64_t count) {
+    return count * BytesPerLineEstimate + FixedMemoryEstimate;
+}
+int64_t LoadedMemoryEstimate() {
+    return LoadedEstimate;
+}
 
 void LoadListing() {
     SetFlag(FmsLoaded, false);
-    if (EmsMode()) LoadExpanded();
-    else LoadOrdinary();
+    if (EmsMode())
+        LoadExpanded();
+    else
+        LoadOrdinary();
 }
 
 std::string BackupName(const std::string& listing, const std::string& extension) {
@@ -539,8 +569,10 @@ bool WriteListing() {
 }
 
 void UnloadListing() {
-    if (EmsMode()) EmsClear();
-    else Lines.Clear();
+    if (EmsMode())
+        EmsClear();
+    else
+        Lines.Clear();
     SortFields.clear();
     SortFields.shrink_to_fit();
     SetFlag(FmsLoaded, false);

@@ -23,7 +23,7 @@ struct FmsSortWork {
 };
 
 class FmsListing {
-public:
+  public:
     int32_t Count() const;
     // Requires: 1 <= index <= Count(). The 84-character text of the line.
     std::string LineAt(int32_t index) const;

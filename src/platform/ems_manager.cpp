@@ -36,7 +36,8 @@ Manager& State() {
         if (const char* v = std::getenv("TARN_EMS_VERSION"); v && *v) {
             char* end = nullptr;
             m.versionMajor = static_cast<int>(std::strtol(v, &end, 10));
-            m.versionMinor = (end && *end == '.') ? static_cast<int>(std::strtol(end + 1, nullptr, 10)) : 0;
+            m.versionMinor =
+                (end && *end == '.') ? static_cast<int>(std::strtol(end + 1, nullptr, 10)) : 0;
         }
     }
     return m;
@@ -56,11 +57,15 @@ bool ValidHandle(int handle) {
     return handle >= 1 && handle <= MaxHandles && m.handles[handle].open;
 }
 
-bool Present() { return State().totalPages > 0; }
+bool Present() {
+    return State().totalPages > 0;
+}
 
 } // namespace
 
-int EmsOpenDevice() { return Present() ? 0 : 53; }
+int EmsOpenDevice() {
+    return Present() ? 0 : 53;
+}
 
 int EmsDeviceInfo(bool& characterDevice) {
     characterDevice = Present();
@@ -102,7 +107,8 @@ int EmsAllocatePages(int32_t pages, int& handle) {
         slot.open = true;
         slot.pages.clear();
         slot.pages.reserve(pages);
-        for (int32_t i = 0; i < pages; ++i) slot.pages.emplace_back(new uint8_t[EmsPageBytes]());
+        for (int32_t i = 0; i < pages; ++i)
+            slot.pages.emplace_back(new uint8_t[EmsPageBytes]());
         m.allocated += pages;
         handle = h;
         return EmsOk;

@@ -38,13 +38,13 @@ int EmsOpenDevice();
 // error number); `characterDevice` tells whether it is a character device.
 int EmsDeviceInfo(bool& characterDevice);
 
-int EmsGetStatus();                                       // function 40h
-int EmsGetPageFrame(uint16_t& segment);                   // function 41h
-int EmsGetPageCounts(int32_t& unallocated, int32_t& total); // function 42h
-int EmsAllocatePages(int32_t pages, int& handle);         // function 43h
+int EmsGetStatus();                                                // function 40h
+int EmsGetPageFrame(uint16_t& segment);                            // function 41h
+int EmsGetPageCounts(int32_t& unallocated, int32_t& total);        // function 42h
+int EmsAllocatePages(int32_t pages, int& handle);                  // function 43h
 int EmsMapPage(int handle, int32_t logicalPage, int physicalPage); // 44h
-int EmsReleasePages(int handle);                          // function 45h
-int EmsGetVersion(int& major, int& minor);                // function 46h
+int EmsReleasePages(int handle);                                   // function 45h
+int EmsGetVersion(int& major, int& minor);                         // function 46h
 
 // The bytes of physical page 0 .. 3 (EmsPageBytes long); null while no
 // logical page is mapped there.

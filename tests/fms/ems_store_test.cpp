@@ -13,7 +13,8 @@ using EmsStoreTest = ListingTest;
 
 TEST_F(EmsStoreTest, PageLayout) {
     const int perPage[] = {204, 202, 199, 197, 195};
-    for (int d = 42; d <= 46; ++d) EXPECT_EQ(EmsLinesPerPage(d), perPage[d - 42]) << d;
+    for (int d = 42; d <= 46; ++d)
+        EXPECT_EQ(EmsLinesPerPage(d), perPage[d - 42]) << d;
     EXPECT_EQ(16384 - 199 * RecordWidth(44), 66); // the unused end of a page at D = 44
     EXPECT_EQ(EmsPagesFor(1000, 43), 7);
     EXPECT_EQ(EmsPagesFor(0, 44), 3);
@@ -99,11 +100,13 @@ TEST_F(EmsStoreTest, WindowFetchStopsAtTheEndOfTheListing) {
     // Walking backwards from the window takes the window that ends there.
     EXPECT_EQ(FmsStore.LineAt(289), TestLine(289, 44));
     EXPECT_EQ(EmsWindowStart(), 90);
-    for (int k = 288; k >= 90; --k) ASSERT_EQ(FmsStore.LineAt(k), TestLine(k, 44));
+    for (int k = 288; k >= 90; --k)
+        ASSERT_EQ(FmsStore.LineAt(k), TestLine(k, 44));
     EXPECT_EQ(EmsWindowStart(), 90);
 }
 
-ScenarioOptions In(const std::string& dir, std::vector<std::pair<std::string, std::string>> env = {}) {
+ScenarioOptions In(const std::string& dir,
+                   std::vector<std::pair<std::string, std::string>> env = {}) {
     ScenarioOptions o;
     o.dir = dir;
     o.env = std::move(env);
@@ -132,15 +135,17 @@ TEST_F(EmsStoreTest, NoDriverEndsTheProgram) {
 
 TEST_F(EmsStoreTest, FailingMapDuringLoadEndsTheProgramWithItsText) {
     WriteAll("LIST.FMS", TestListing(10, 44));
-    Scenario s([] {
-        ManagerConfig.UseEms = true;
-        CurFile = "LIST.FMS";
-        EmsSetup();
-        SetFlag(EmsStoreInUse, true);
-        EmsInjectFailure(0x44, EmsHardwareMalfunction);
-        LoadListing();
-        return 0;
-    }, In(dir_));
+    Scenario s(
+        [] {
+            ManagerConfig.UseEms = true;
+            CurFile = "LIST.FMS";
+            EmsSetup();
+            SetFlag(EmsStoreInUse, true);
+            EmsInjectFailure(0x44, EmsHardwareMalfunction);
+            LoadListing();
+            return 0;
+        },
+        In(dir_));
     ASSERT_TRUE(s.Ended());
     EXPECT_NE(s.ConsoleOutput().find("EMM: Hardware Malfunction"), std::string::npos);
 }
@@ -149,16 +154,19 @@ TEST_F(EmsStoreTest, FailingMapDuringLoadEndsTheProgramWithItsText) {
 // lines; an insert beyond them is refused and the listing stays as it was.
 TEST_F(EmsStoreTest, InsertBeyondTheSparePagesIsRefused) {
     WriteAll("LIST.FMS", TestListing(199, 44)); // one full page, 4 pages held
-    Scenario s([] {
-        LoadExpanded("LIST.FMS");
-        std::vector<std::string> fill(3 * 199, TestLine(7777, 44));
-        bool first = FmsStore.InsertLines(100, fill);
-        bool second = FmsStore.InsertLine(1, TestLine(8888, 44));
-        ScenarioReport(std::to_string(first) + std::to_string(second) + " " +
-                       std::to_string(FmsStore.Count()) + " " + FmsStore.LineAt(1).substr(0, 12) +
-                       " " + FmsStore.LineAt(796).substr(0, 12));
-        return 0;
-    }, In(dir_));
+    Scenario s(
+        [] {
+            LoadExpanded("LIST.FMS");
+            std::vector<std::string> fill(3 * 199, TestLine(7777, 44));
+            bool first = FmsStore.InsertLines(100, fill);
+            bool second = FmsStore.InsertLine(1, TestLine(8888, 44));
+            ScenarioReport(std::to_string(first) + std::to_string(second) + " " +
+                           std::to_string(FmsStore.Count()) + " " +
+                           FmsStore.LineAt(1).substr(0, 12) + " " +
+                           FmsStore.LineAt(796).substr(0, 12));
+            return 0;
+        },
+        In(dir_));
     EXPECT_TRUE(s.Contains("Not enough free pages")) << s.Screen();
     s.Key(Key::Enter);
     ASSERT_TRUE(s.Ended());
@@ -170,16 +178,18 @@ TEST_F(EmsStoreTest, InsertBeyondTheSparePagesIsRefused) {
 TEST_F(EmsStoreTest, FailedWriteKeepsTheFileAndTheListing) {
     std::string original = TestListing(600, 44);
     WriteAll("LIST.FMS", original);
-    Scenario s([] {
-        LoadExpanded("LIST.FMS");
-        FmsStore.DeleteLines(1, 0);
-        DosFailWritesAfter(20000, DosErrDiskFull);
-        bool first = WriteListing();
-        DosFailWritesAfter(-1, 0);
-        bool second = WriteListing();
-        ScenarioReport(std::to_string(first) + std::to_string(second));
-        return 0;
-    }, In(dir_));
+    Scenario s(
+        [] {
+            LoadExpanded("LIST.FMS");
+            FmsStore.DeleteLines(1, 0);
+            DosFailWritesAfter(20000, DosErrDiskFull);
+            bool first = WriteListing();
+            DosFailWritesAfter(-1, 0);
+            bool second = WriteListing();
+            ScenarioReport(std::to_string(first) + std::to_string(second));
+            return 0;
+        },
+        In(dir_));
     EXPECT_TRUE(s.Contains("Disk is full"));
     EXPECT_EQ(ReadAll("LIST.FMS"), original);
     s.Key(Key::Enter);

@@ -34,12 +34,16 @@ TEST(FmsLine, EntryColumns) {
 }
 
 TEST(FmsLine, Kinds) {
-    struct Case { const char* text; FmsLineKind kind; } cases[] = {
-        {"  ext", FmsLineKind::Extended}, {"\\ header", FmsLineKind::Header},
+    struct Case {
+        const char* text;
+        FmsLineKind kind;
+    } cases[] = {
+        {"  ext", FmsLineKind::Extended},    {"\\ header", FmsLineKind::Header},
         {"* comment", FmsLineKind::Comment}, {"FILE.ZIP", FmsLineKind::Entry},
-        {"=FILE.ZIP", FmsLineKind::Entry}, {"", FmsLineKind::Extended},
+        {"=FILE.ZIP", FmsLineKind::Entry},   {"", FmsLineKind::Extended},
     };
-    for (auto& c : cases) EXPECT_EQ(LineKind(c.text), c.kind) << c.text;
+    for (auto& c : cases)
+        EXPECT_EQ(LineKind(c.text), c.kind) << c.text;
     // A blank first character is never an entry, whatever the size columns hold.
     std::string line = Entry(44, "1234");
     line[0] = ' ';
@@ -47,10 +51,14 @@ TEST(FmsLine, Kinds) {
 }
 
 TEST(FmsLine, TagAndUntag) {
-    struct Case { const char* size; const char* taggedField; const char* gap; } cases[] = {
+    struct Case {
+        const char* size;
+        const char* taggedField;
+        const char* gap;
+    } cases[] = {
         {"1234", "  {1234}", "  "},
         {"123456", "{123456}", "  "},
-        {"1234567", "{1234567", "} "},  // runs on into the gap
+        {"1234567", "{1234567", "} "}, // runs on into the gap
         {"12345678", "{1234567", "8}"},
     };
     for (auto& c : cases) {

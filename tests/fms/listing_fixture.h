@@ -24,20 +24,26 @@
 namespace listing_test {
 
 enum class Mode { Ordinary, Expanded };
-inline const char* ModeName(Mode m) { return m == Mode::Ordinary ? "Ordinary" : "Expanded"; }
+inline const char* ModeName(Mode m) {
+    return m == Mode::Ordinary ? "Ordinary" : "Expanded";
+}
 
 // Line k of a test listing: an entry whose name and description carry k.
 inline std::string TestLine(int k, int d) {
     char name[16];
     std::snprintf(name, sizeof name, "F%07d.ZIP", k);
-    return BuildEntryLine({name, std::to_string(k * 10), "01-02-93", "line " + std::to_string(k), "AB"}, d);
+    return BuildEntryLine(
+        {name, std::to_string(k * 10), "01-02-93", "line " + std::to_string(k), "AB"}, d);
 }
 // The R bytes of that line as a file holds them.
-inline std::string TestRecord(int k, int d) { return TestLine(k, d).substr(0, RecordWidth(d)); }
+inline std::string TestRecord(int k, int d) {
+    return TestLine(k, d).substr(0, RecordWidth(d));
+}
 
 inline std::string TestListing(int lines, int d) {
     std::string out;
-    for (int k = 1; k <= lines; ++k) out += TestRecord(k, d);
+    for (int k = 1; k <= lines; ++k)
+        out += TestRecord(k, d);
     return out;
 }
 
@@ -52,10 +58,12 @@ inline void WriteAll(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+inline bool Exists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
 
 class ListingTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
                ("tarn-fms-" + std::to_string(::getpid()) + "-" +
@@ -65,7 +73,8 @@ protected:
         old_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_);
         OpenConsole(ConsoleKind::Headless);
-        for (int& f : StateFlags) f = 0;
+        for (int& f : StateFlags)
+            f = 0;
         ManagerConfig = ManagerConfigValues{};
         ManagerConfig.DescLength = 44;
         ManagerConfig.BackupExt = "BAK";
@@ -102,7 +111,8 @@ protected:
 
     std::vector<std::string> Lines() {
         std::vector<std::string> out;
-        for (int32_t k = 1; k <= FmsStore.Count(); ++k) out.push_back(FmsStore.LineAt(k));
+        for (int32_t k = 1; k <= FmsStore.Count(); ++k)
+            out.push_back(FmsStore.LineAt(k));
         return out;
     }
 

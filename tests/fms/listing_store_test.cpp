@@ -40,7 +40,8 @@ TEST_P(StoreInBothModes, EditsAgreeWithAPlainListOfLines) {
     WriteAll("LIST.FMS", TestListing(900, d));
     Load("LIST.FMS", GetParam());
     std::vector<std::string> model;
-    for (int k = 1; k <= 900; ++k) model.push_back(TestLine(k, d));
+    for (int k = 1; k <= 900; ++k)
+        model.push_back(TestLine(k, d));
     std::mt19937 rng(7);
     int next = 100000;
     for (int step = 0; step < 400; ++step) {
@@ -49,7 +50,8 @@ TEST_P(StoreInBothModes, EditsAgreeWithAPlainListOfLines) {
         if (op == 0) {
             int32_t pos = 1 + rng() % (count + 1);
             std::vector<std::string> add;
-            for (int n = 1 + rng() % 5; n > 0; --n) add.push_back(TestLine(next++, d));
+            for (int n = 1 + rng() % 5; n > 0; --n)
+                add.push_back(TestLine(next++, d));
             ASSERT_TRUE(FmsStore.InsertLines(pos, add));
             model.insert(model.begin() + (pos - 1), add.begin(), add.end());
         } else if (op == 1 && count > 1) {
@@ -71,7 +73,8 @@ TEST_P(StoreInBothModes, EditsAgreeWithAPlainListOfLines) {
     EXPECT_EQ(Lines(), model);
     ASSERT_TRUE(WriteListing());
     std::string expected;
-    for (auto& line : model) expected += line.substr(0, RecordWidth(d));
+    for (auto& line : model)
+        expected += line.substr(0, RecordWidth(d));
     EXPECT_EQ(ReadAll("LIST.FMS"), expected);
 }
 
@@ -93,7 +96,8 @@ TEST_P(StoreInBothModes, InsertEntryPutsExtendedLinesAboveTheEntry) {
     EXPECT_EQ(FmsStore.LineAt(12), TestLine(500, 44));
     EXPECT_EQ(FmsStore.LineAt(13), TestLine(10, 44));
     EXPECT_FALSE(Flag(ExtLinesPending));
-    for (auto& s : EntryBuffer.slot) EXPECT_TRUE(s.empty());
+    for (auto& s : EntryBuffer.slot)
+        EXPECT_TRUE(s.empty());
 
     // Without ExtLinesPending only the entry line goes in.
     EntryBuffer.slot[0] = TestLine(501, 44);
@@ -115,7 +119,8 @@ TEST_P(StoreInBothModes, AppendEntryTakesEverySlotAndEmptiesThem) {
     EXPECT_EQ(FmsStore.LineAt(4), WithLineEnd("  ab", 44));
     EXPECT_EQ(FmsStore.LineAt(5), BuildExtendedLine("one", 44));
     EXPECT_EQ(FmsStore.LineAt(6), TestLine(600, 44));
-    for (auto& s : EntryBuffer.slot) EXPECT_TRUE(s.empty());
+    for (auto& s : EntryBuffer.slot)
+        EXPECT_TRUE(s.empty());
     EntryBuffer.slot[0] = TestLine(601, 44);
     ASSERT_TRUE(FmsStore.AppendEntry());
     EXPECT_EQ(FmsStore.Count(), 7);
@@ -135,8 +140,7 @@ TEST_P(StoreInBothModes, SetLineCutsAndPadsTo84) {
     EXPECT_EQ(FmsStore.Count(), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, StoreInBothModes,
-                         ::testing::Values(Mode::Ordinary, Mode::Expanded),
+INSTANTIATE_TEST_SUITE_P(Modes, StoreInBothModes, ::testing::Values(Mode::Ordinary, Mode::Expanded),
                          [](const auto& info) { return std::string(ModeName(info.param)); });
 
 using StoreTest = ListingTest;
@@ -151,7 +155,8 @@ TEST_F(StoreTest, LinesWithoutCarriageReturnsAreKept) {
     EXPECT_EQ(FmsStore.LineAt(2), PadLine("LAST.ZIP  no line end"));
 
     std::string unix;
-    for (int k = 1; k <= 50; ++k) unix += "FILE" + std::to_string(k) + ".ZIP  text\n";
+    for (int k = 1; k <= 50; ++k)
+        unix += "FILE" + std::to_string(k) + ".ZIP  text\n";
     WriteAll("UNIX.FMS", unix);
     Load("UNIX.FMS", Mode::Ordinary);
     ASSERT_TRUE(WriteListing());
@@ -172,14 +177,18 @@ TEST_F(StoreTest, EmptyFileLoadsAsAnEmptyListing) {
 }
 
 TEST_F(StoreTest, BackupNames) {
-    struct Case { const char* listing; const char* backup; } cases[] = {
+    struct Case {
+        const char* listing;
+        const char* backup;
+    } cases[] = {
         {"NEW.FMS", "NEW.BAK"},
         {"NEW", "NEW.BAK"},
         {"A.B.C", "A.BAK"},
         {"C:\\BOARD.V2\\FILES.FMS", "C:\\BOARD.V2\\FILES.BAK"},
         {"..\\FILES", "..\\FILES.BAK"},
     };
-    for (auto& c : cases) EXPECT_EQ(BackupName(c.listing, "BAK"), c.backup) << c.listing;
+    for (auto& c : cases)
+        EXPECT_EQ(BackupName(c.listing, "BAK"), c.backup) << c.listing;
 }
 
 TEST_F(StoreTest, WriteWithBackupReplacesTheOldBackup) {
@@ -229,14 +238,16 @@ TEST_F(StoreTest, MemoryStaysCloseToTheFileSize) {
     Load("BIG.FMS", Mode::Ordinary);
     double ratio = double(FmsStore.MemoryBytes()) / double(int64_t(lines) * RecordWidth(42));
     EXPECT_LT(ratio, 1.5);
-    for (int k = 0; k < 5000; ++k) FmsStore.InsertLine(lines / 2, TestLine(k, 42));
+    for (int k = 0; k < 5000; ++k)
+        FmsStore.InsertLine(lines / 2, TestLine(k, 42));
     ratio = double(FmsStore.MemoryBytes()) / double(int64_t(lines + 5000) * RecordWidth(42));
     EXPECT_LT(ratio, 1.5);
 }
 
 // ---- Through the screen: refusals and failures that wait for a key ----
 
-ScenarioOptions In(const std::string& dir, std::vector<std::pair<std::string, std::string>> env = {}) {
+ScenarioOptions In(const std::string& dir,
+                   std::vector<std::pair<std::string, std::string>> env = {}) {
     ScenarioOptions o;
     o.dir = dir;
     o.env = std::move(env);
@@ -247,19 +258,23 @@ ScenarioOptions In(const std::string& dir, std::vector<std::pair<std::string, st
 TEST_F(StoreTest, RefusedLoadKeepsThePreviousListing) {
     WriteAll("SMALL.FMS", TestListing(10, 44));
     WriteAll("LARGE.FMS", TestListing(3000, 44));
-    Scenario s([] {
-        ManagerConfig.DescLength = 44;
-        CurFile = "SMALL.FMS";
-        LoadListing();
-        setenv("TARN_FREE_MEMORY", "300000", 1); // below the need of 3000 lines
-        NewListing();
-        ScenarioReport(CurFile + "|" + std::to_string(FmsStore.Count()) + "|" +
-                       FmsStore.LineAt(10).substr(0, 12) + "|" + std::to_string(Flag(FmsLoaded)) +
-                       "|" + std::to_string(Flag(LoadFailed)));
-        return 0;
-    }, In(dir_));
+    Scenario s(
+        [] {
+            ManagerConfig.DescLength = 44;
+            CurFile = "SMALL.FMS";
+            LoadListing();
+            setenv("TARN_FREE_MEMORY", "300000", 1); // below the need of 3000 lines
+            NewListing();
+            ScenarioReport(CurFile + "|" + std::to_string(FmsStore.Count()) + "|" +
+                           FmsStore.LineAt(10).substr(0, 12) + "|" +
+                           std::to_string(Flag(FmsLoaded)) + "|" +
+                           std::to_string(Flag(LoadFailed)));
+            return 0;
+        },
+        In(dir_));
     EXPECT_TRUE(s.Contains("Enter New FMS at CurFile Prompt"));
-    for (int i = 0; i < 12; ++i) s.Key(Key::Backspace);
+    for (int i = 0; i < 12; ++i)
+        s.Key(Key::Backspace);
     s.Type("LARGE.FMS");
     s.Key(Key::Enter);
     EXPECT_TRUE(s.Contains("Not Enough Available Memory to Load"));
@@ -278,18 +293,20 @@ TEST_F(StoreTest, FailedWriteKeepsThePreviousFile) {
     std::string original = TestListing(500, 44);
     WriteAll("LIST.FMS", original);
     WriteAll("LIST.BAK", "previous backup");
-    Scenario s([] {
-        ManagerConfig.DescLength = 44;
-        ManagerConfig.AutoBackup = true;
-        ManagerConfig.BackupExt = "BAK";
-        CurFile = "LIST.FMS";
-        LoadListing();
-        FmsStore.DeleteLines(1, 99);
-        DosFailWritesAfter(20000, DosErrDiskFull);
-        bool ok = WriteListing();
-        ScenarioReport(ok ? "written" : "not written");
-        return 0;
-    }, In(dir_));
+    Scenario s(
+        [] {
+            ManagerConfig.DescLength = 44;
+            ManagerConfig.AutoBackup = true;
+            ManagerConfig.BackupExt = "BAK";
+            CurFile = "LIST.FMS";
+            LoadListing();
+            FmsStore.DeleteLines(1, 99);
+            DosFailWritesAfter(20000, DosErrDiskFull);
+            bool ok = WriteListing();
+            ScenarioReport(ok ? "written" : "not written");
+            return 0;
+        },
+        In(dir_));
     EXPECT_TRUE(s.Contains("Error 61 occurred - Disk is full")) << s.Screen();
     s.Key(Key::Enter);
     ASSERT_TRUE(s.Ended());
@@ -303,15 +320,17 @@ TEST_F(StoreTest, FailedWriteKeepsThePreviousFile) {
 TEST_F(StoreTest, ReadOnlyListingIsNotReplaced) {
     std::string original = TestListing(20, 44);
     WriteAll("LIST.FMS", original);
-    Scenario s([] {
-        ManagerConfig.DescLength = 44;
-        CurFile = "LIST.FMS";
-        LoadListing();
-        std::filesystem::permissions("LIST.FMS", std::filesystem::perms::owner_read);
-        FmsStore.DeleteLines(1, 5);
-        ScenarioReport(WriteListing() ? "written" : "not written");
-        return 0;
-    }, In(dir_));
+    Scenario s(
+        [] {
+            ManagerConfig.DescLength = 44;
+            CurFile = "LIST.FMS";
+            LoadListing();
+            std::filesystem::permissions("LIST.FMS", std::filesystem::perms::owner_read);
+            FmsStore.DeleteLines(1, 5);
+            ScenarioReport(WriteListing() ? "written" : "not written");
+            return 0;
+        },
+        In(dir_));
     EXPECT_TRUE(s.Contains("Read-only conflict")) << s.Screen();
     s.Key(Key::Enter);
     ASSERT_TRUE(s.Ended());
@@ -327,14 +346,17 @@ TEST_F(StoreTest, ReadOnlyDirectoryLosesNothing) {
     std::filesystem::create_directory("RO");
     std::string original = TestListing(20, 44);
     WriteAll("RO/LIST.FMS", original);
-    std::filesystem::permissions("RO", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    Scenario s([] {
-        CurFile = "RO\\LIST.FMS";
-        LoadListing();
-        FmsStore.DeleteLines(1, 5);
-        ScenarioReport(WriteListing() ? "written" : "not written");
-        return 0;
-    }, In(dir_));
+    std::filesystem::permissions("RO", std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_exec);
+    Scenario s(
+        [] {
+            CurFile = "RO\\LIST.FMS";
+            LoadListing();
+            FmsStore.DeleteLines(1, 5);
+            ScenarioReport(WriteListing() ? "written" : "not written");
+            return 0;
+        },
+        In(dir_));
     s.Key(Key::Enter);
     std::filesystem::permissions("RO", std::filesystem::perms::owner_all);
     EXPECT_EQ(s.Reports().at(0), "not written");

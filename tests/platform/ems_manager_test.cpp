@@ -7,8 +7,14 @@
 namespace {
 
 void UseManager(const char* pages, const char* version) {
-    if (pages) setenv("TARN_EMS_PAGES", pages, 1); else unsetenv("TARN_EMS_PAGES");
-    if (version) setenv("TARN_EMS_VERSION", version, 1); else unsetenv("TARN_EMS_VERSION");
+    if (pages)
+        setenv("TARN_EMS_PAGES", pages, 1);
+    else
+        unsetenv("TARN_EMS_PAGES");
+    if (version)
+        setenv("TARN_EMS_VERSION", version, 1);
+    else
+        unsetenv("TARN_EMS_VERSION");
     EmsResetManager();
 }
 
