@@ -4,6 +4,8 @@
 // "  ." code area.
 #include "fms/fms_line.h"
 
+#include "support/sample_board.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,28 +20,7 @@ namespace fs = std::filesystem;
 
 constexpr int SampleDescLength = 44;
 
-class SampleListings : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        const char* source = std::getenv("TARN_SOURCE_DIR");
-        ASSERT_NE(source, nullptr) << "TARN_SOURCE_DIR names the source tree";
-        char pattern[] = "/tmp/tarn-sample-listing-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        scratch_ = pattern;
-        board_ = scratch_ + "/board";
-        std::string cmd =
-            std::string(source) + "/scripts/make-sample-board.sh '" + board_ + "' >/dev/null";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
-    void TearDown() override {
-        if (!scratch_.empty()) fs::remove_all(scratch_);
-    }
-    std::string Read(const std::string& name) const {
-        std::ifstream in(board_ + "/" + name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    std::string scratch_, board_;
-};
+using SampleListings = SampleBoardTest;
 
 TEST_F(SampleListings, EveryLineRebuildsFromItsFields) {
     const int d = SampleDescLength, r = RecordWidth(d);

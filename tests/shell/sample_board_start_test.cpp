@@ -4,6 +4,8 @@
 #include "shell/startup.h"
 #include "support/scenario.h"
 
+#include "support/sample_board.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,24 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SampleBoardStart : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        const char* source = std::getenv("TARN_SOURCE_DIR");
-        ASSERT_NE(source, nullptr) << "TARN_SOURCE_DIR names the source tree";
-        char pattern[] = "/tmp/tarn-board-start-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        scratch_ = pattern;
-        board_ = scratch_ + "/board";
-        std::string cmd =
-            std::string(source) + "/scripts/make-sample-board.sh '" + board_ + "' >/dev/null";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
-    void TearDown() override {
-        if (!scratch_.empty()) fs::remove_all(scratch_);
-    }
-    std::string scratch_, board_;
-};
+using SampleBoardStart = SampleBoardTest;
 
 TEST_F(SampleBoardStart, ConfigurationSummaryShowsTheMappedDownloadDirectories) {
     Scenario s(TarnMain, {board_, {}, {{"TARN_DRIVE_D", board_ + "/drive_d"}}});
