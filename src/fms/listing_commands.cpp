@@ -1,6 +1,7 @@
 #include "fms/listing_commands.h"
 
 #include "console/app_state.h"
+#include "console/key_input.h"
 #include "console/keys.h"
 #include "console/message_box.h"
 #include "console/message_table.h"
@@ -31,17 +32,6 @@ void Notice(const std::string& text) {
     CloseBox();
 }
 
-// Reads the keyboard until a key arrives, keeping keys typed ahead.
-int PollForKey() {
-    for (;;) {
-        if (KeysWaiting() == 0) WaitForKeyboard();
-        std::string k = PollKey();
-        if (k.empty()) continue;
-        if (k[0] == '\0') return k.size() > 1 ? -static_cast<unsigned char>(k[1]) : 0;
-        return static_cast<unsigned char>(k[0]);
-    }
-}
-
 // Gives the pages back at the end of the program, with its notice.
 void ReleaseOnExit() {
     if (!Flag(EmsStoreInUse)) return;
@@ -69,7 +59,7 @@ void NewFmsCommand() {
         NewListing();
     } else {
         ShowBox(Msg(4), 50);
-        int key = PollForKey();
+        int key = NextKeyCode();
         CloseBox();
         if (key == Key::Enter)
             NewListing();
@@ -93,7 +83,7 @@ void WriteFileCommand() {
     ShuntFile.clear();
     SetFlag(FmsWritten, true);
     ShowBox(Msg(7));
-    if (PollForKey() == Key::Enter) {
+    if (NextKeyCode() == Key::Enter) {
         SetFlag(FmsLoaded, true);
     } else {
         UnloadListing();
@@ -129,7 +119,7 @@ bool ExitConfirmed() {
     bool end = true;
     if (Flag(FmsLoaded) && !Flag(FmsWritten)) {
         ShowBox(Msg(11));
-        end = PollForKey() == Key::Enter;
+        end = NextKeyCode() == Key::Enter;
         CloseBox();
     }
     if (end) ReleaseOnExit();

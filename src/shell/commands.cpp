@@ -6,6 +6,7 @@
 #include "console/app_state.h"
 #include "console/field_editor.h"
 #include "console/file_services.h"
+#include "console/key_input.h"
 #include "console/keys.h"
 #include "console/message_box.h"
 #include "console/message_table.h"
@@ -85,7 +86,7 @@ void ExitCommand() {
 
 void ClearReturnCommand() {
     NoticeBox(Msg(13));
-    int key = PollForKey();
+    int key = NextKeyCode();
     if (key >= 'a' && key <= 'z') key -= 32;
     CloseBox();
     if (key == Key::Enter || key == 'Y') {
@@ -210,16 +211,6 @@ const CommandRow Commands[] = {
 };
 
 } // namespace
-
-int PollForKey() {
-    for (;;) {
-        if (KeysWaiting() == 0) WaitForKeyboard();
-        std::string k = PollKey();
-        if (k.empty()) continue;
-        if (k[0] == '\0') return k.size() > 1 ? -static_cast<unsigned char>(k[1]) : 0;
-        return static_cast<unsigned char>(k[0]);
-    }
-}
 
 void NoticeBox(const std::string& text) {
     MessageBox(text, std::clamp(static_cast<int>(text.size()), 1, ScreenCols - 4), NoticeRow);

@@ -9,9 +9,5 @@
 // Performs one command. Only the exit commands clear KeepRunning.
 void RunCommand(int menu, int item);
 
-// Reads the keyboard until a key arrives, without discarding keys typed
-// ahead (unlike WaitKey), and returns its code.
-int PollForKey();
-
 // A message box at row 10 as wide as its text.
 void NoticeBox(const std::string& text);

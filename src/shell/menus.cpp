@@ -7,11 +7,7 @@
 #include "console/keys.h"
 #include "console/message_table.h"
 #include "console/screen.h"
-#if __has_include("platform/program_exit.h")
 #include "platform/program_exit.h"
-#else
-static void WaitForKeyboard() {} // until the terminal layer provides it
-#endif
 
 std::string MenuText[MenuCount][MenuSlots];
 uint16_t MenuState[MenuCount][MenuSlots];
