@@ -11,20 +11,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux_harness import Pane  # noqa: E402
-
-SOURCE = os.environ.get("TARN_SOURCE_DIR") or os.path.join(os.path.dirname(__file__), "..", "..")
-BINARY = os.environ.get("TARN_MGR") or os.path.join(SOURCE, "build", "tarn-mgr")
-MAKE = os.path.join(SOURCE, "scripts", "make-sample-board.sh")
-
-
-def board_env(board):
-    env = {}
-    with open(os.path.join(board, "board.env")) as f:
-        for line in f:
-            m = re.match(r"export (\w+)=(.*)", line.strip())
-            if m:
-                env[m.group(1)] = m.group(2).strip("'\"")
-    return env
+from board_setup import MAKE, board_env  # noqa: E402
+from board_setup import PROGRAM as BINARY  # noqa: E402
 
 
 def row(screen, n):

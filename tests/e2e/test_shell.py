@@ -12,21 +12,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tmux_harness import Pane  # noqa: E402
-
-SOURCE = os.environ.get("TARN_SOURCE_DIR") or os.path.join(os.path.dirname(__file__), "..", "..")
-PROGRAM = os.environ.get("TARN_MGR") or os.path.join(SOURCE, "build", "tarn-mgr")
-
-
-def board_env(board):
-    """The exports of the board's board.env as a dict."""
-    env = {}
-    with open(os.path.join(board, "board.env")) as f:
-        for line in f:
-            line = line.strip()
-            if line.startswith("export "):
-                name, _, value = line[len("export "):].partition("=")
-                env[name] = value.strip("'\"")
-    return env
+from board_setup import PROGRAM, SOURCE, board_env  # noqa: E402
 
 
 class ShellOnSampleBoard(unittest.TestCase):

@@ -1,0 +1,26 @@
+"""Where the end-to-end tests find the program and the sample-board
+generator, and how they read a board's drive mapping."""
+
+import os
+import subprocess
+
+SOURCE = os.environ.get("TARN_SOURCE_DIR") or os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+PROGRAM = os.environ.get("TARN_MGR") or os.path.join(SOURCE, "build", "tarn-mgr")
+MAKE = os.path.join(SOURCE, "scripts", "make-sample-board.sh")
+
+
+def make_board(path):
+    """A fresh sample board in path (a new or empty directory)."""
+    subprocess.run([MAKE, path], check=True, stdout=subprocess.DEVNULL)
+
+
+def board_env(board):
+    """The exports of the board's board.env as a dict."""
+    env = {}
+    with open(os.path.join(board, "board.env")) as f:
+        for line in f:
+            line = line.strip()
+            if line.startswith("export "):
+                name, _, value = line[len("export "):].partition("=")
+                env[name] = value.strip("'\"")
+    return env
