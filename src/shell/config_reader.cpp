@@ -31,7 +31,10 @@ std::string Upper(std::string s) {
 bool IsEndMarker(const std::string& line) { return Upper(line) == "<ENDOFPARAMETERS>"; }
 
 // One line of the file as the table sees it; false for a comment or a
-// blank line, which do not count.
+// blank line, which do not count. A value line that holds nothing but
+// blanks before its ";" still counts, as an empty value: that is how a
+// file leaves BackupExt, ArchiveExt or DefaultDir empty without moving the
+// lines after it.
 bool ConfigLineText(std::string raw, std::string& out) {
     std::replace(raw.begin(), raw.end(), '\t', ' ');
     while (!raw.empty() && raw.back() == ' ') raw.pop_back();
@@ -39,9 +42,17 @@ bool ConfigLineText(std::string raw, std::string& out) {
     size_t semicolon = raw.find(';');
     if (semicolon != std::string::npos) raw.erase(semicolon);
     RemoveBlanks(raw);
-    if (raw.empty()) return false;
     out = raw;
     return true;
+}
+
+// A path as the file services take it: blanks outside double quotes
+// removed, and the quotes, which only keep the blanks of a name together
+// (no DOS name holds one), dropped.
+std::string PathValue(std::string line) {
+    RemoveBlanks(line);
+    line.erase(std::remove(line.begin(), line.end(), '"'), line.end());
+    return line;
 }
 
 // A box at row 10 as wide as its text (at most the screen allows), a key,
@@ -141,11 +152,12 @@ bool DirectoryExists(std::string name) {
     return false;
 }
 
-void RequireFile(const std::string& name, bool directoryWill) {
-    std::string path = name;
-    RemoveBlanks(path);
+void RequireFile(const std::string& line, bool directoryWill) {
+    std::string path = PathValue(line);
     if (FileExists(path) || (directoryWill && DirectoryExists(path))) return;
-    FatalBox(path + Msg(18));
+    std::string named = line;
+    RemoveBlanks(named);
+    FatalBox(named + Msg(18));
 }
 
 void PutClipped(const std::string& text, int row, int col) {
@@ -201,16 +213,16 @@ void ReadConfig() {
     for (int i : RequiredFileLines) RequireFile(line[i], false);
     RequireFile(line[FirstDownloadLine], true);
 
-    cfg.FmsFile = line[8];
-    cfg.CategoryFile = line[9];
-    cfg.MessageFile = line[10];
-    cfg.CallersFile = line[11];
-    cfg.CommentsFile = line[12];
-    cfg.UsersFile = line[13];
-    cfg.DefaultDir = line[14];
+    cfg.FmsFile = PathValue(line[8]);
+    cfg.CategoryFile = PathValue(line[9]);
+    cfg.MessageFile = PathValue(line[10]);
+    cfg.CallersFile = PathValue(line[11]);
+    cfg.CommentsFile = PathValue(line[12]);
+    cfg.UsersFile = PathValue(line[13]);
+    cfg.DefaultDir = PathValue(line[14]);
     for (size_t i = FirstDownloadLine; i < line.size(); ++i)
         if (!IsBlank(line[i]) && line[i].find('<') == std::string::npos)
-            cfg.DownloadDirs.push_back(line[i]);
+            cfg.DownloadDirs.push_back(PathValue(line[i]));
 
     DrawSummary(line, cfg.DescLength);
     PutText(std::to_string(cfg.DownloadDirs.size()) + Msg(105), 20, 5, Attr.Normal);

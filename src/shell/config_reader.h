@@ -4,8 +4,10 @@
 // Format: plain text lines ending in CR LF. A line whose first character is
 // ";" is a comment, and blank lines are ignored; neither counts. In any
 // other line everything from the first ";" on is dropped and every blank
-// outside double quotes removed. "<ENDOFPARAMETERS>" (any letter case) ends
-// the parameters. The meaningful lines, counted from 0:
+// outside double quotes removed; such a line counts even when nothing is
+// left of it (an empty value). In paths, double quotes keep blanks
+// together and are not part of the name. "<ENDOFPARAMETERS>" (any letter
+// case) ends the parameters. The meaningful lines, counted from 0:
 //    0  the file's own name (must match the name it was opened under)
 //    1  BackupExt            2  AutoBackup ("YES" = on)
 //    3  ArchiveExt           4  InsertMode ("DATE" = 1 by date, else 2)

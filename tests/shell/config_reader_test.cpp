@@ -16,7 +16,9 @@ TEST(ConfigLines, CommentsBlanksQuotesAndEndMarker) {
                                   "<EndOfParameters>", "AFTER"},
                                  ended);
     EXPECT_TRUE(ended);
-    std::vector<std::string> want = {"ZIP", "C:\\MYFILES\\DIR1.FMS", "\"C:\\MY FILES\\DIR1.FMS\"", "YES"};
+    // The indented comment is a value line with nothing before its ";": an empty value.
+    std::vector<std::string> want = {"ZIP", "C:\\MYFILES\\DIR1.FMS", "\"C:\\MY FILES\\DIR1.FMS\"", "YES",
+                                     ""};
     EXPECT_EQ(lines, want);
     MeaningfulLines({"A", "B"}, ended);
     EXPECT_FALSE(ended);
@@ -52,6 +54,44 @@ TEST(ConfigValues, DownloadDirectoriesSkipLinesWithAngleBrackets) {
     board.WriteConfig("TARN-MGR.CFG", lines);
     Scenario s(RunTarn, board.Options());
     EXPECT_EQ(s.Row(20).substr(4, 29), "3 Download Directories Listed");
+}
+
+// A value line holding only a comment leaves its value empty and moves no
+// line after it: here DefaultDir, so that line 15 stays the first download
+// directory.
+TEST(ConfigValues, CommentOnlyValueLineIsAnEmptyValue) {
+    ScratchBoard board;
+    auto lines = ScratchBoard::ConfigLines();
+    lines[15] = "    ; no default directory";
+    board.WriteConfig("TARN-MGR.CFG", lines);
+    Scenario s(RunTarn, board.Options());
+    ASSERT_FALSE(s.Ended()) << s.ConsoleOutput();
+    EXPECT_EQ(s.Row(18).substr(4, 10), std::string(10, ' ')) << s.Screen();
+    EXPECT_EQ(s.Row(19).substr(4, 8), "UPLOADS ");
+    EXPECT_EQ(s.Row(20).substr(4, 29), "2 Download Directories Listed");
+}
+
+// Double quotes keep the blanks of a path: the summary shows the line as
+// written, and the file and the directory are found by the name inside.
+TEST(ConfigValues, QuotedPathsKeepTheirBlanks) {
+    ScratchBoard board;
+    std::filesystem::create_directory(board.Path("MY FILES"));
+    board.Write("MY FILES/DIR 1.FMS", Listing(2));
+    auto lines = ScratchBoard::ConfigLines();
+    lines[9] = "\"MY FILES\\DIR 1.FMS\"  ; the listing";
+    lines[16] = "\"MY FILES\"";
+    board.WriteConfig("TARN-MGR.CFG", lines);
+    Scenario s(RunTarn, board.Options());
+    ASSERT_FALSE(s.Ended()) << s.ConsoleOutput();
+    ASSERT_FALSE(s.Contains("File Does Not Exist")) << s.Screen();
+    EXPECT_EQ(s.Row(12).substr(4, 21), "\"MY FILES\\DIR 1.FMS\" ");
+    EXPECT_EQ(s.Row(19).substr(4, 10), "\"MY FILES\"");
+    s.Key(Key::AltLetter('F'));
+    s.Type("e"); // the FMS editor loads the listing
+    s.Key(Key::Enter);
+    s.Key(Key::Esc);
+    EXPECT_EQ(s.Row(25).substr(9, 18), "MY FILES\\DIR 1.FMS") << s.Screen();
+    EXPECT_EQ(s.Row(25).substr(57, 4), "FmsL");
 }
 
 TEST(ConfigValues, LongLinesAreJoinedAndBareLineFeedsAccepted) {
