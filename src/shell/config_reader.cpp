@@ -195,7 +195,26 @@ std::vector<std::string> MeaningfulLines(const std::vector<std::string>& rawLine
     return lines;
 }
 
-void ReadConfig() {
+namespace {
+
+// A loaded listing is held in records of the description length it was
+// loaded with, and written back in records of the current one: a
+// configuration of another length would cut or shift every line of it
+// when it is written. Such a configuration is refused until the listing is
+// unloaded; true when it was.
+bool RefusedForLoadedListing(const ManagerConfigValues& cfg) {
+    if (!Flag(FmsLoaded) || cfg.DescLength == ManagerConfig.DescLength) return false;
+    std::string text = "Description Length " + std::to_string(cfg.DescLength) + " differs from " +
+                       CurFile + ".  Unload it First.";
+    MessageBox(text, std::min(static_cast<int>(text.size()), ScreenCols - 4), NoticeRow);
+    WaitKey();
+    MessageBox("", 0, 0);
+    return true;
+}
+
+// ReadConfig; false (nothing changed) when a loaded listing refuses the
+// configuration's description length.
+bool ReadConfigFile() {
     std::vector<std::string> line = ReadConfigLines();
     if (line.size() < 16) line.resize(16);
     if (!SameName(line[0], CfgName)) FatalBox(Msg(96));
@@ -223,6 +242,7 @@ void ReadConfig() {
     for (size_t i = FirstDownloadLine; i < line.size(); ++i)
         if (!IsBlank(line[i]) && line[i].find('<') == std::string::npos)
             cfg.DownloadDirs.push_back(PathValue(line[i]));
+    if (RefusedForLoadedListing(cfg)) return false;
 
     DrawSummary(line, cfg.DescLength);
     PutText(std::to_string(cfg.DownloadDirs.size()) + Msg(105), 20, 5, Attr.Normal);
@@ -230,9 +250,17 @@ void ReadConfig() {
     // While a listing is loaded it keeps its own name, so that writing it
     // never puts its lines into another listing's file.
     if (!Flag(FmsLoaded)) CurFile = cfg.FmsFile;
+    return true;
+}
+
+} // namespace
+
+void ReadConfig() {
+    ReadConfigFile();
 }
 
 void LoadNewConfig() {
+    const std::string previousName = CfgName;
     std::vector<std::string> items = ListFiles("*.CFG");
     const int fileCount = static_cast<int>(items.size());
     for (std::string& name : items)
@@ -256,7 +284,10 @@ void LoadNewConfig() {
     } else {
         CfgName = items[static_cast<size_t>(selected - 1)];
     }
-    ReadConfig();
+    if (!ReadConfigFile()) {
+        CfgName = previousName;
+        return;
+    }
     SetFlag(ShuntOn, false);
     ShuntFile.clear();
     std::string loaded = CfgName + " Loaded";

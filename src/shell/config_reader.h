@@ -34,7 +34,9 @@ void ReadConfig();
 // Config > Load NewCfg: a pick list of the "*.CFG" files of the current
 // directory and "New FileSpec"; the chosen file is read as the
 // configuration (a faulty one ends the program), Shunt goes off, and
-// "<name> Loaded" is shown. Esc leaves everything as it was.
+// "<name> Loaded" is shown. Esc leaves everything as it was, and so does a
+// configuration whose description length differs from that of a loaded
+// listing (it is refused with a notice until the listing is unloaded).
 void LoadNewConfig();
 
 // The meaningful lines of a configuration text (lines already split, CR LF

@@ -213,6 +213,35 @@ TEST(Commands, LoadNewCfgKeepsTheLoadedListingsName) {
     EXPECT_EQ(board.Read("DIR01.FMS"), Listing(3));
 }
 
+// A loaded listing is written in records of its own width: a configuration
+// of another description length is refused while it is loaded, and the
+// listing is written back unchanged.
+TEST(Commands, LoadNewCfgRefusesAnotherWidthWhileAListingIsLoaded) {
+    ScratchBoard board;
+    board.Write("DIR01.FMS", Listing(3));
+    auto other = ScratchBoard::ConfigLines("OTHER.CFG");
+    other[7] = "46";
+    board.WriteConfig("OTHER.CFG", other);
+    Scenario s(RunTarn, board.Options());
+    Choose(s, 'F', "e");
+    s.Key(Key::Esc);
+    Choose(s, 'C', "l");
+    s.Key(Key::Enter); // OTHER.CFG
+    EXPECT_TRUE(s.Contains("Description Length 46 differs from DIR01.FMS.  Unload it First.")) << s.Screen();
+    s.Key(' ');
+    EXPECT_FALSE(s.Contains("differs from"));
+    EXPECT_FALSE(s.Contains("Loaded"));
+    EXPECT_EQ(s.Row(25).substr(71, 2), "44");
+    Choose(s, 'F', "w");
+    s.Key(' ');
+    EXPECT_EQ(board.Read("DIR01.FMS"), Listing(3));
+    // Once the listing is unloaded the other configuration is taken.
+    Choose(s, 'C', "l");
+    s.Key(Key::Enter);
+    EXPECT_EQ(s.Row(4).substr(15, 9), "OTHER.CFG") << s.Screen();
+    EXPECT_EQ(s.Row(25).substr(71, 2), "46");
+}
+
 TEST(Commands, LoadNewCfgThroughNewFileSpec) {
     ScratchBoard board;
     board.WriteConfig("OTHER.CFG", ScratchBoard::ConfigLines("OTHER.CFG"));
