@@ -5,7 +5,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_harness import Pane, TmuxError  # noqa: E402
+from tmux_harness import Pane, TmuxError, _running  # noqa: E402
 
 
 class TmuxHarnessTest(unittest.TestCase):
@@ -53,6 +53,19 @@ class TmuxHarnessTest(unittest.TestCase):
     def test_an_interactive_shell_runs_the_command(self):
         with Pane("echo typed-in-the-shell", shell=True) as p:
             p.wait_until(lambda s: "typed-in-the-shell" in s.split("\n"), what="the command's output")
+
+    def test_closing_leaves_no_program_behind(self):
+        # One that shrugs off the hangup of its terminal, and one that will
+        # not end when asked either: close() waits for the first and kills
+        # the second.
+        for traps in ("HUP", "HUP TERM"):
+            with self.subTest(traps):
+                p = Pane(["sh", "-c", f'trap "" {traps}; echo running; while :; do sleep 1; done'])
+                p.end_deadline = 1.0
+                p.wait_for("running")
+                pid = p.program_pid()
+                p.close()
+                self.assertFalse(_running(pid), "the program outlived close()")
 
 
 if __name__ == "__main__":

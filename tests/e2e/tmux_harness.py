@@ -15,6 +15,7 @@ pause between polls only saves processor time.
 import os
 import shlex
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -27,6 +28,16 @@ class TmuxError(AssertionError):
     pass
 
 
+def _running(pid):
+    """True while the process exists and has not ended (a zombie has)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            state = f.read().rsplit(")", 1)[1].split()[0]
+    except (OSError, IndexError):
+        return False
+    return state not in ("Z", "X")
+
+
 class Pane:
     def __init__(self, command, cwd=None, env=None, width=80, height=25,
                  term="xterm-256color", shell=False):
@@ -35,6 +46,7 @@ class Pane:
         interactive /bin/sh and `command` is typed into it."""
         self.socket = "tarn-e2e-" + uuid.uuid4().hex[:12]
         self.target = "main"
+        self.end_deadline = 10.0  # for close(): how long the program may take to end
         self.cwd = cwd or os.getcwd()
         # A value of None removes the variable (the tester's own NO_COLOR, say).
         environment = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "TERM": term, "NO_COLOR": None}
@@ -75,8 +87,33 @@ class Pane:
         return r.stdout
 
     def close(self):
+        # The program is ended and gone before the server goes: a program
+        # that is still ending (a sanitizer's leak check at exit) when the
+        # terminal hangs up under it can be left stuck, spinning, with no
+        # one to reap it.
+        self.end_program(self.end_deadline)
         self._tmux("kill-server", check=False)
         shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def end_program(self, deadline=10.0):
+        """Asks a still-running command to end (SIGTERM) and waits until it
+        has; one that does not end in time is killed."""
+        try:
+            pid = self.program_pid()
+        except TmuxError:
+            return
+        if pid is None:
+            return
+        for sig, wait in ((signal.SIGTERM, deadline), (signal.SIGKILL, deadline)):
+            try:
+                os.kill(pid, sig)
+            except ProcessLookupError:
+                return
+            end = time.monotonic() + wait
+            while _running(pid) and time.monotonic() < end:
+                time.sleep(0.02)
+            if not _running(pid):
+                return
 
     def __enter__(self):
         return self
