@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int MaxBoxLines = 23;
+constexpr int MaxBoxWidth = ScreenCols - 4; // text width of a box as wide as the screen
 
 // The one message box of the program: the band of full rows saved under it.
 struct OpenBox {
@@ -96,12 +97,14 @@ void MessageBox(std::string_view text, int width, int topRow) {
         CloseMessageBox();
         return;
     }
-    width = std::max(width, 1);
+    // The box never reaches beyond the screen's edges: a left column of 0
+    // would put its border on the row above, outside the saved band.
+    width = std::clamp(width, 1, MaxBoxWidth);
     int lastEnd = 0;
     std::vector<std::string> lines = WrapLines(text, width, lastEnd);
     const int n = static_cast<int>(lines.size());
     const int boxWidth = width + 4;
-    const int left = 40 - boxWidth / 2;
+    const int left = std::max(1, 40 - boxWidth / 2);
     const int bandBottom = std::min(topRow + lastEnd + 1, 24) + 1;
 
     box.band = SaveOnScreen(topRow, 1, bandBottom, ScreenCols);

@@ -7,7 +7,8 @@
 #include <vector>
 
 // Opens a centred box that word-wraps `text` into lines of at most `width`
-// characters (at most 23 lines), with its top border on `topRow`. The rows
+// characters (at most 23 lines; a width above 76 counts as 76, the widest
+// box the screen holds), with its top border on `topRow`. The rows
 // it covers are saved first. An empty text closes the open box and restores
 // what it covered (nothing happens when no box is open). The box never
 // waits: the caller waits (as a rule WaitKey) and then closes it. Only one

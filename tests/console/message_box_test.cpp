@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -133,6 +134,33 @@ TEST(MessageBox, WordLongerThanWidthIsBrokenAtWidthWithNothingLost) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], std::string(50, 'A'));
     EXPECT_EQ(lines[1], std::string(10, 'A') + " tail");
+}
+
+// The widest boxes callers ask for (a long file name in " Can Not be
+// Opened", width 76 or more) stay on the screen: nothing is drawn above the
+// saved band or wrapped onto the row before, and closing restores it all.
+TEST(MessageBox, BoxAsWideAsTheScreenStaysOnItAndClosesCleanly) {
+    for (int width : {75, 76, 90}) {
+        const std::string text = std::string(70, 'N') + " Can Not be Opened and more words";
+        Scenario s([=] {
+            Backdrop();
+            MessageBox(text, width, 10);
+            WaitKey();
+            MessageBox("", 0, 0);
+            WaitKey();
+            return 0;
+        });
+        EXPECT_EQ(s.Row(9), std::string(80, 'i')) << width;
+        const int left = width >= 76 ? 1 : 40 - (width + 4) / 2;
+        EXPECT_EQ(s.Ch(10, left), 201) << width;
+        EXPECT_EQ(s.Ch(11, left), 186) << width;
+        const int inner = std::min(width, 76);
+        EXPECT_EQ(s.Ch(11, left + inner + 3), 186) << width;
+        EXPECT_LE(left + inner + 3, 80) << width;
+        s.Key(Key::Enter);
+        for (int r = 1; r <= 25; ++r)
+            EXPECT_EQ(s.Row(r), std::string(80, static_cast<char>('a' + r - 1))) << width << " " << r;
+    }
 }
 
 TEST(MessageBox, SecondCloseDoesNothing) {
