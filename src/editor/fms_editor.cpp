@@ -9,6 +9,7 @@
 #include "console/screen.h"
 #include "editor/editor_keys.h"
 #include "editor/fms_editor_state.h"
+#include "editor/search.h"
 #include "shell/menus.h"
 #include "shell/status_line.h"
 
@@ -95,6 +96,7 @@ void RunEditor() {
     EditorState st;
     SetEditItems(true);
     ForgetStaleMark();
+    ForgetSearchText();
     ShowFreeMemory();
     EditorLine(1); // brings the first window in
 

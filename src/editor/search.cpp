@@ -143,3 +143,7 @@ FindResult FindText(int mode, int32_t topLine) {
     if (!r.found) ShowNotFound();
     return r;
 }
+
+void ForgetSearchText() {
+    Kept.text.clear();
+}

@@ -33,3 +33,8 @@ struct FindResult {
 // Last Find, lines topLine + 1 .. the extent of the last Find. A miss (or
 // Esc in the dialog) shows "String  not  found" until a key is pressed.
 FindResult FindText(int mode, int32_t topLine);
+
+// Empties the search text: it lives only while the editor runs, so a new
+// run of the editor starts with nothing to repeat. Ignore case and the
+// extent are kept.
+void ForgetSearchText();

@@ -307,6 +307,30 @@ TEST_P(EditorModes, RepeatInTheLastWindowGoesOnPastTheFoundLine) {
 INSTANTIATE_TEST_SUITE_P(Memory, EditorModes, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Expanded" : "Ordinary"; });
 
+TEST(Editor, RepeatLastFindInALaterRunHasNoTextToRepeat) {
+    std::vector<std::string> lines = NumberedEntries(50);
+    lines[9] = Entry("README.TXT", "1", "01-01-91", "first");
+    lines[19] = Entry("README.TXT", "2", "01-01-91", "second");
+    ScratchDir sDir;
+    Scenario s(
+        [lines] {
+            Load(lines, false);
+            RunEditor();
+            RunEditor();
+            return 0;
+        },
+        sDir.Options());
+    s.Key(Key::AltS);
+    s.Type("\rREADME\r\r");
+    EXPECT_EQ(LineNumber(s), 10);
+    s.Key(Key::Esc); // the second run starts
+    s.Key(Key::AltS);
+    s.Type("R\r");
+    EXPECT_TRUE(s.Contains(Msg(111)));
+    s.Type(" ");
+    EXPECT_EQ(LineNumber(s), 1);
+}
+
 TEST(Editor, CutLinesStayOnTheClipboardWhenThePagesAreFull) {
     ScratchDir sDir;
     Scenario s(
