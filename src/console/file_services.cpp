@@ -480,7 +480,12 @@ std::string ReadLine(int handle, int bufferWidth) {
     if (data.size() <= width) { // the last line, without CR
         Failed(DosSeek(handle, start + static_cast<long long>(data.size())));
         if (data.back() == CtrlZ) data.pop_back();
-        if (data.empty()) Failed(DosErrInputPastEnd);
+        // Line feeds after the last CR LF end the file rather than make a
+        // line of their own, as CountLines counts them.
+        if (data.find_first_not_of(LF) == std::string::npos) {
+            Failed(DosErrInputPastEnd);
+            return {};
+        }
         return data;
     }
     data.resize(width);

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -103,6 +104,31 @@ TEST(ReadLine, CtrlZAndBinaryData) {
     for (int bad : {0, -1, 12345}) {
         EXPECT_EQ(ReadLine(bad, 82), "");
         EXPECT_EQ(LastError(), 52);
+    }
+}
+
+// Line feeds left after the last CR LF are no line: a reader gets no more
+// lines than CountLines promised (the loaders size their stores by it).
+TEST(ReadLine, LineFeedsAtTheEndAreNoLine) {
+    ScratchDir dir;
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"AB\r\n\n", {"AB"}},
+        {"\n\n", {}},
+        {"AB\r\n\n\n\x1A", {"AB"}},
+        {"AB\r\n\nCD", {"AB", "\nCD"}}, // a line after them keeps every byte
+    };
+    for (const Case& c : cases) {
+        dir.Write("f.txt", c.bytes);
+        int h = OpenFile("F.TXT");
+        std::vector<std::string> got;
+        for (std::string line = ReadLine(h, 82); LastError() != 62; line = ReadLine(h, 82))
+            got.push_back(line);
+        CloseFile(h);
+        EXPECT_EQ(got, c.lines) << c.bytes.size();
+        EXPECT_GE(CountLines("F.TXT", 256), static_cast<long long>(got.size()));
     }
 }
 
