@@ -340,8 +340,11 @@ bool LoadExpanded() {
     return result == 0;
 }
 
-// A header in line 1 holding "(name)" names the listing's file (the next
-// listing of a chain).
+// A header in line 1 holding "(name)" names the next listing of a chain,
+// which becomes CurFile. The lines in memory are still those of the file
+// just written, so a name of another listing that exists is not taken: the
+// next write (Exit Save, Write File again) would replace that listing with
+// these lines.
 void TakeNameFromHeader() {
     if (FmsStore.Count() < 1) return;
     std::string first = FmsStore.LineAt(1);
@@ -356,7 +359,8 @@ void TakeNameFromHeader() {
     name = name.substr(a, b - a + 1);
     // Only a proper file name is taken: header text such as "(see below)"
     // must not become the file the next write goes to.
-    if (ValidFileName(name)) CurFile = name;
+    if (!ValidFileName(name)) return;
+    if (SameName(name, CurFile) || !FileExists(name)) CurFile = name;
 }
 
 // Writes the lines to the work file and flushes it to the disk. Returns 0,

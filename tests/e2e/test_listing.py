@@ -70,9 +70,10 @@ class ListingOnSampleBoard(unittest.TestCase):
             self.assertEqual(read(os.path.join(self.board, "DIR01.BAK")), original)
             self.assertFalse(os.path.exists(os.path.join(self.board, "DIR01.$$$")))
 
-            # In ordinary memory the header of line 1, "(DIR02.FMS)", names
-            # the next listing of the chain; expanded memory keeps the name.
-            current = "DIR01.FMS" if ems else "DIR02.FMS"
+            # The header of line 1 chains to DIR02.FMS, which exists: the
+            # retained lines stay with DIR01.FMS, so that writing them again
+            # cannot replace DIR02.FMS.
+            current = "DIR01.FMS"
             self.assertIn("CurFile: " + current, p.rows()[24])
             self.menu_item(p, "l")
             p.wait_for(current + "Unloaded from Memory")

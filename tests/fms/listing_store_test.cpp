@@ -219,6 +219,18 @@ TEST_F(StoreTest, HeaderInLineOneNamesTheFileAfterWriting) {
     Load("LIST.FMS", Mode::Ordinary);
     ASSERT_TRUE(WriteListing());
     EXPECT_EQ(CurFile, "LIST.FMS");
+
+    // A chain to a listing that exists: the lines in memory stay with the
+    // file they were written to, so writing again cannot replace the other.
+    WriteAll("AREA2.FMS", TestListing(7, 44));
+    header = WithLineEnd("\\ Area one (AREA2.FMS) files", 44).substr(0, 82);
+    WriteAll("LIST.FMS", header + TestListing(2, 44));
+    Load("LIST.FMS", Mode::Ordinary);
+    ASSERT_TRUE(WriteListing());
+    EXPECT_EQ(CurFile, "LIST.FMS");
+    ASSERT_TRUE(WriteListing());
+    EXPECT_EQ(ReadAll("AREA2.FMS"), TestListing(7, 44));
+    EXPECT_EQ(ReadAll("LIST.FMS"), header + TestListing(2, 44));
 }
 
 TEST_F(StoreTest, SortWorkFollowsItsLine) {
