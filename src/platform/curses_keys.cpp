@@ -82,11 +82,13 @@ void DecodeBurst(const std::vector<InputEvent>& burst, std::deque<KeyText>& out)
             Push(out, TypedCharText(e.value));
             continue;
         }
-        const InputEvent& next = burst[i + 1];
-        if (next.function) continue; // Alt with a function key: the key itself
-        KeyText alt = AltCharText(next.value);
+        // Esc then a letter or digit is Alt+that key. Anything else, a
+        // function key included, is the Esc key and then the next key on its
+        // own: keys typed ahead arrive in one burst, and an Esc typed before
+        // an arrow key must not be lost.
+        KeyText alt = burst[i + 1].function ? KeyText{} : AltCharText(burst[i + 1].value);
         if (alt.empty()) {
-            out.push_back("\x1b"); // Esc, then the next event on its own
+            out.push_back("\x1b");
             continue;
         }
         out.push_back(alt);

@@ -23,7 +23,7 @@ void BindFunctionKey(int code, int keyCode);
 bool FunctionKeyHasMeaning(int code);
 
 // Appends the keys of one burst to `out`. Esc then a letter or digit is
-// Alt+that key; Esc then a function key is that key; an Esc with nothing
-// after it in the burst is the Esc key. Characters without a CP437 code and
+// Alt+that key; any other Esc is the Esc key (one followed by a function key
+// is Esc and then that key). Characters without a CP437 code and
 // function keys without a meaning here are dropped.
 void DecodeBurst(const std::vector<InputEvent>& burst, std::deque<KeyText>& out);

@@ -34,7 +34,8 @@ TEST(CursesKeys, BurstsBecomeKeyCodes) {
         {{Ch(27), Ch(27)}, {Key::Esc, Key::Esc}},
         {{Ch(27), Ch(27), Ch('w')}, {Key::Esc, Key::AltLetter('W')}},
         {{Ch(27), Ch(',')}, {Key::Esc, ','}},
-        {{Ch(27), Fn(KEY_UP)}, {Key::Up}},
+        {{Ch(27), Fn(KEY_UP)}, {Key::Esc, Key::Up}}, // Esc typed ahead of an arrow key
+        {{Ch(27), Fn(KEY_F(10)), Ch(27)}, {Key::Esc, Key::F10, Key::Esc}},
         {{Ch('a'), Ch(27)}, {'a', Key::Esc}},
         {{Fn(KEY_UP), Fn(KEY_DOWN), Fn(KEY_PPAGE), Fn(KEY_NPAGE)}, {Key::Up, Key::Down, Key::PgUp, Key::PgDn}},
         {{Fn(KEY_HOME), Fn(KEY_END), Fn(KEY_IC), Fn(KEY_DC)}, {Key::Home, Key::End, Key::Ins, Key::Del}},
