@@ -11,6 +11,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -151,6 +152,44 @@ class TerminalTest(unittest.TestCase):
         p.wait_for("Comments")
         p.send_keys("Escape")
         p.wait_gone("Comments")
+        # Keys typed ahead reach the program in one burst: an Esc before a
+        # function key is still the Esc key.
+        p.send_keys("M-v")
+        p.wait_for("Comments")
+        p.send_keys("Escape", "F10", "Right", "Enter")
+        p.wait_for("Return With")
+        self.assertNotIn("Comments", p.capture())
+
+    def test_an_idle_program_sleeps(self):
+        p = self.started()
+        pid = p.program_pid()
+        self.assert_asleep(pid)  # the title screen
+        p.send_keys("M-f")
+        p.wait_for("FMS Add File")
+        self.assert_asleep(pid)  # a menu open
+        p.send_keys("Escape")
+        p.wait_gone("FMS Add File")
+        p.send_keys("F10")
+        p.wait_until(lambda s: "\x1b[40m Files " in s, colours=True, what="the bar's light bar")
+        self.assert_asleep(pid)  # the bar in selection mode
+
+    def assert_asleep(self, pid):
+        """Once it has drawn its screen the program blocks on the terminal:
+        every look finds it sleeping, and its processor time stays put."""
+        def stat():
+            with open(f"/proc/{pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            return fields[0], int(fields[11]) + int(fields[12])  # state, utime + stime
+        p_end = time.monotonic() + 10
+        while stat()[0] != "S" and time.monotonic() < p_end:
+            time.sleep(0.01)
+        _, before = stat()
+        states = []
+        for _ in range(40):
+            states.append(stat()[0])
+            time.sleep(0.01)
+        self.assertEqual(set(states), {"S"}, "the program should wait asleep")
+        self.assertLessEqual(stat()[1] - before, 1, "an idle program uses no processor time")
 
     def test_a_small_window_shows_a_notice_and_repaints_when_large_again(self):
         p = self.started()
