@@ -42,10 +42,17 @@ enum ViewItem {
     AnyFileItem = 6
 };
 
+// The listing rows as the editor shows them, a marked block included.
+void RedrawRows(const EditorState& st) {
+    DrawEditorRows(st);
+    if (Flag(LineMarked) && st.blockLive) PaintBlock(st, st.blockFirst + EntryBuffer.count);
+}
+
 // Runs a pull-down from inside the editor until the sysop chooses an item
-// (true) or leaves it. The editor redraws its rows afterwards, so the area
-// under the pull-down is not saved.
-bool PullDown(int menu, int& item) {
+// (true) or leaves it. The area under the pull-down is not saved: the
+// editor's rows are drawn again as soon as it closes, so the chosen item
+// runs with the menu gone.
+bool PullDown(const EditorState& st, int menu, int& item) {
     SetFlag(MenuFromEditor, true);
     int key = 0;
     for (;;) {
@@ -54,6 +61,7 @@ bool PullDown(int menu, int& item) {
         WaitForKeyboard();
     }
     SetFlag(MenuFromEditor, false);
+    RedrawRows(st);
     return key == Key::Enter;
 }
 
@@ -184,9 +192,8 @@ void ChooseEditItem(EditorState& st, int item) {
 }
 
 void EditMenuLoop(EditorState& st, int item) {
-    DrawEditorRows(st);
-    if (Flag(LineMarked) && st.blockLive) PaintBlock(st, st.blockFirst + EntryBuffer.count);
-    if (PullDown(MenuEdit, item)) ChooseEditItem(st, item);
+    RedrawRows(st);
+    if (PullDown(st, MenuEdit, item)) ChooseEditItem(st, item);
 }
 
 // ---- The clipboard view and the View menu ----
@@ -302,7 +309,7 @@ void ViewMenu(EditorState& st) {
     for (int item : ViewDisabled)
         SetItemEnabled(MenuView, item, false);
     int item = 1;
-    bool chosen = PullDown(MenuView, item);
+    bool chosen = PullDown(st, MenuView, item);
     for (int item2 : ViewDisabled)
         SetItemEnabled(MenuView, item2, true);
     if (chosen) ChooseViewItem(st, item);
@@ -313,7 +320,7 @@ void SearchMenu(EditorState& st) {
     st.highlight.row = EditorFirstRow;
     DrawEditorRows(st);
     int item = 1;
-    if (!PullDown(MenuSearch, item)) return;
+    if (!PullDown(st, MenuSearch, item)) return;
     if (item == 1) {
         ApplyFound(st, FindText(1, st.pos.top));
     } else if (item == 2) {

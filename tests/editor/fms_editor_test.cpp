@@ -401,6 +401,24 @@ TEST(Editor, WideLinesScrollToShowAMatchPastColumnEighty) {
     EXPECT_EQ(s.Attr(2, 80), 0x30);
 }
 
+TEST(Editor, ChosenItemRunsWithThePullDownGone) {
+    ScratchDir sDir;
+    Scenario s(Editor(NumberedEntries(30), false), sDir.Options());
+    s.Key(Key::AltLetter('V'));
+    ASSERT_TRUE(s.Contains("Callers"));
+    s.Type("L\r"); // Clipboard: its band covers rows 7-16 only
+    ASSERT_TRUE(s.Contains(Msg(58)));
+    EXPECT_FALSE(s.Contains("Callers"));
+    EXPECT_EQ(TopName(s), Numbered(1));
+    EXPECT_EQ(Trim(s.Row(3).substr(0, 13)), Numbered(2));
+    s.Type(" ");
+    s.Key(Key::AltS);
+    s.Type("\r"); // Find...: its box covers rows 12-15 only
+    ASSERT_TRUE(s.Contains("Find What"));
+    EXPECT_FALSE(s.Contains("Repeat Last Find"));
+    EXPECT_EQ(Trim(s.Row(3).substr(0, 13)), Numbered(2));
+}
+
 TEST(Editor, ClipboardViewShowsTheSlots) {
     ScratchDir sDir;
     Scenario s(
