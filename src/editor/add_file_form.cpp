@@ -68,6 +68,11 @@ std::string ShownDate(const std::string& mmddyy) {
     return d.substr(0, 2) + "-" + d.substr(2, 2) + "-" + d.substr(4, 2);
 }
 
+// The date as the form shows it: as it stands on the line until edited.
+std::string DateText(const FormFields& f) {
+    return f.lineDate.empty() ? ShownDate(f.date) : PadRight(f.lineDate, 8);
+}
+
 void DrawFields(const Form& fm) {
     const int T = fm.top;
     PutText(std::string(13, ' '), T + 2, NameCol, Attr.InputField);
@@ -77,7 +82,7 @@ void DrawFields(const Form& fm) {
     PutText(std::string(3, ' '), T + 4, CodeCol, Attr.InputField);
     PutText(PadRight(fm.f.name, 13), T + 2, NameCol, Attr.InputField);
     PutText(RightJustified(fm.f.size, 8), T + 2, SizeCol, Attr.InputField);
-    PutText(ShownDate(fm.f.date), T + 2, DateCol, Attr.InputField);
+    PutText(DateText(fm.f), T + 2, DateCol, Attr.InputField);
     PutText(PadRight(fm.f.desc, fm.D), T + 4, DescCol, Attr.InputField);
     PutText(PadRight(fm.f.code, 3), T + 4, CodeCol, Attr.InputField);
     if (!fm.extShown) return;
@@ -182,8 +187,9 @@ Move LeaveDate(int key) {
 
 Move EditDate(Form& fm) {
     const int row = fm.top + 2;
-    std::string shown = ShownDate(fm.f.date);
-    int pos = 0; // index into DatePositions
+    std::string shown = DateText(fm.f);
+    shown[2] = shown[5] = '-'; // the editor works on MM-DD-YY
+    int pos = 0;               // index into DatePositions
     for (;;) {
         PutText(shown, row, DateCol, Attr.InputField);
         SetCursor(row, DateCol + DatePositions[pos], true);
@@ -214,6 +220,8 @@ Move EditDate(Form& fm) {
             continue;
         }
         fm.f.date = {shown[0], shown[1], shown[3], shown[4], shown[6], shown[7]};
+        fm.f.lineDate.clear();
+        shown = ShownDate(fm.f.date);
         PutText(shown, row, DateCol, Attr.InputField);
         return leave;
     }

@@ -26,6 +26,10 @@ struct FormFields {
     std::string desc;               // up to DescLength characters
     std::string code;               // up to 3 characters
     std::array<std::string, 5> ext; // extended lines 1 .. 5
+    // The date columns as read from a line, written back as they stood
+    // until the date editor accepts a date: a malformed date the sysop did
+    // not touch keeps every character.
+    std::string lineDate;
 };
 
 // Filling fields from lines (D is the description length).

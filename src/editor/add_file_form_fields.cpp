@@ -45,6 +45,7 @@ void FieldsFromEntryLine(FormFields& f, const std::string& line, int D) {
     f.size = RemoveBlanksFrom(Cols(line, 14, 8));
     std::string d = Cols(line, 24, 8);
     f.date = {d[0], d[1], d[3], d[4], d[6], d[7]};
+    f.lineDate = d;
     f.desc = Cols(line, 34, static_cast<size_t>(D));
     f.code = Cols(line, 34 + static_cast<size_t>(D), 3);
 }
@@ -57,7 +58,9 @@ std::string ExtFieldFromLine(const std::string& line, int D) {
 
 std::string ComposeEntryLine(const FormFields& f, int D) {
     std::string date = "        ";
-    if (Trim(f.date).size() > 0 && f.date.size() >= 6)
+    if (!f.lineDate.empty())
+        date = Pad(f.lineDate, 8);
+    else if (Trim(f.date).size() > 0 && f.date.size() >= 6)
         date = f.date.substr(0, 2) + "-" + f.date.substr(2, 2) + "-" + f.date.substr(4, 2);
     return Pad(f.name, 13) + RightJustify(Trim(f.size), 8) + "  " + date + "  " +
            Pad(f.desc, static_cast<size_t>(D)) + Pad(f.code, 3) + "\r\n";

@@ -214,6 +214,34 @@ TEST(AddFile, DateRefusalsBeepAndBlankDateIsAccepted) {
     EXPECT_EQ(got.substr(0, got.find('\n')), "X.ZIP" + std::string(15, ' ') + "1");
 }
 
+TEST(AddFile, EditingALineKeepsAMalformedDateUntilTheDateIsEdited) {
+    struct {
+        const char* keys;
+        const char* date;
+    } cases[] = {
+        {"\x1b", "1-5-91  "},             // Esc from the name: the date as it stood
+        {"\t\t031591\r\x1b", "03-15-91"}, // a date typed in the date field
+    };
+    for (const auto& c : cases) {
+        ScratchDir sDir;
+        Scenario s(
+            [] {
+                Load({Entry("A.ZIP", "1", "01-01-91", "a")}, false);
+                EntryBuffer.slot[0] = Entry("FILE.ZIP", "10", "1-5-91", "text") + "\r\n";
+                SetFlag(FormPrefilled, true);
+                SetFlag(FormEditsLine, true);
+                AddFileForm(5, 3, 10, 77);
+                ScenarioReport(EntryBuffer.slot[0]);
+                return 0;
+            },
+            sDir.Options());
+        EXPECT_EQ(s.Row(7).substr(29, 8), "1-5-91  ");
+        s.Type(c.keys);
+        ASSERT_TRUE(s.Ended()) << c.keys;
+        EXPECT_EQ(s.Reports().at(0).substr(23, 8), c.date);
+    }
+}
+
 TEST(AddFile, AltSInsertsSecurityLevel) {
     ScratchDir sDir;
     Scenario s(

@@ -159,6 +159,17 @@ TEST(AddFileFields, ComposeAndReadBack) {
     EXPECT_EQ(g.date, "      ");
 }
 
+TEST(AddFileFields, AnEntryLineComesBackAsItStoodWhateverItsDate) {
+    const int D = 44;
+    for (const char* date : {"03-15-91", "        ", "1-5-91  ", "?\?-?\?-??", "3/15/91 "}) {
+        std::string line =
+            "FILE.ZIP         1234  " + std::string(date) + "  " + std::string(D, 'd') + "GA \r\n";
+        FormFields f;
+        FieldsFromEntryLine(f, line, D);
+        EXPECT_EQ(ComposeEntryLine(f, D), line) << date;
+    }
+}
+
 TEST(AddFileFields, SecurityLevelPrefixesNameAndDescription) {
     const int D = 44;
     FormFields f;
