@@ -196,6 +196,18 @@ TEST(MenuBar, AltLetterInsideAMenuChoosesTheItem) {
     EXPECT_EQ(s.Ch(2, 2), 218);
 }
 
+TEST(MenuBar, AltLetterWithAltHeldChoosesOnRelease) {
+    Scenario s([] { return MenuLoop(); });
+    s.HoldAlt(true);
+    s.Key(Key::AltLetter('F'));
+    s.Key(Key::AltLetter('W'));
+    EXPECT_TRUE(s.Reports().empty()); // chosen only when Alt comes up
+    EXPECT_EQ(HighlightedRow(s, 3), 12);
+    s.HoldAlt(false);
+    EXPECT_EQ(LastReport(s), "0 10 13");
+    EXPECT_NE(s.Ch(2, 2), 218); // the menu closed
+}
+
 TEST(MenuBar, HeldAltShowsHotLettersAndATapSelects) {
     Scenario s([] { return MenuLoop(); });
     s.HoldAlt(true);
