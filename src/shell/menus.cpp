@@ -307,6 +307,24 @@ int FindByLetter(const Pulldown& pd, int current, int letter) {
     return 0;
 }
 
+// A pull-down left open by a non-zero-mode return, with what it covers.
+struct HeldMenu {
+    bool open = false;
+    int mode = 0;
+    int item = 0;
+    SavedBlock row1;
+    Pulldown pd;
+};
+HeldMenu Held;
+
+// Takes a held pull-down off the screen (its caller did not go on with it).
+void CloseHeld() {
+    if (!Held.open) return;
+    if (Held.mode != 2) ClosePulldown(Held.pd);
+    RestoreRect(1, 1, 1, ScreenCols, Held.row1);
+    Held = HeldMenu{};
+}
+
 } // namespace
 
 bool ItemEnabled(int menu, int item) {
@@ -350,6 +368,7 @@ void BuildMenus() {
     AltWasDown = false;
     LastShownMenu = -1;
     PendingAltEnter = false;
+    Held = HeldMenu{};
 }
 
 void DrawMenuBar() {
@@ -386,15 +405,27 @@ int MenuBarKey(const std::string& key) {
 
 void RunMenu(int& menu, int& item, int& key, int mode) {
     if (menu < 0 || menu >= MenuCount) menu = 0;
-    SavedBlock row1 = SaveRect(1, 1, 1, ScreenCols);
-    DrawMenuBar();
-    int current = (item != 0 && menu == LastShownMenu) ? item : 1;
+    SavedBlock row1;
     Pulldown pd;
-    OpenPulldown(pd, menu, mode);
-    if (current < 1 || current > pd.count) current = 1;
-    int shown = 0;
-    Select(pd, shown, current);
-    current = shown;
+    int current = 0;
+    if (Held.open && Held.mode == mode && mode != 0 && Held.pd.menu == menu && Held.item == item) {
+        // The caller goes on with the menu it left open: it is on the screen
+        // as it was, over the areas saved when it opened.
+        row1 = std::move(Held.row1);
+        pd = std::move(Held.pd);
+        current = Held.item;
+        Held.open = false;
+    } else {
+        CloseHeld();
+        row1 = SaveRect(1, 1, 1, ScreenCols);
+        DrawMenuBar();
+        current = (item != 0 && menu == LastShownMenu) ? item : 1;
+        OpenPulldown(pd, menu, mode);
+        if (current < 1 || current > pd.count) current = 1;
+        int shown = 0;
+        Select(pd, shown, current);
+        current = shown;
+    }
 
     auto finish = [&](int k) {
         if (mode != 2) ClosePulldown(pd);
@@ -402,6 +433,19 @@ void RunMenu(int& menu, int& item, int& key, int mode) {
         menu = pd.menu;
         item = current;
         key = k;
+    };
+    // No key waiting in a non-zero mode: back to the caller with the menu
+    // left open on the screen (the caller waits with it in view) until it
+    // calls again.
+    auto hold = [&] {
+        menu = pd.menu;
+        item = current;
+        key = 0;
+        Held.open = true;
+        Held.mode = mode;
+        Held.item = current;
+        Held.row1 = std::move(row1);
+        Held.pd = std::move(pd);
     };
 
     for (;;) {
@@ -418,7 +462,7 @@ void RunMenu(int& menu, int& item, int& key, int mode) {
             }
             std::string k = PollKey();
             if (k.empty()) {
-                if (mode != 0) return finish(0);
+                if (mode != 0) return hold();
                 continue;
             }
             code = KeyCode(k);

@@ -248,7 +248,7 @@ TEST(MenuBar, NonZeroModeReturnsWhenNoKeyIsWaiting) {
         int menu = MenuEdit, item = 0, key = -1;
         RunMenu(menu, item, key, 1);
         ScenarioReport(std::to_string(menu) + " " + std::to_string(item) + " " + std::to_string(key));
-        // The pull-down came off again (mode 1 restores what it covered).
+        // The pull-down stays up while the caller goes on.
         ScenarioReport(std::to_string(CellAt(2, 17).ch));
         for (;;) {
             WaitForKeyboard();
@@ -263,13 +263,43 @@ TEST(MenuBar, NonZeroModeReturnsWhenNoKeyIsWaiting) {
     auto r = s.Reports();
     ASSERT_GE(r.size(), 2u);
     EXPECT_EQ(r[0], "2 1 0");
-    EXPECT_EQ(r[1], "32");
+    EXPECT_EQ(r[1], "218");
+    // While the caller waits the open menu is in view: its title lit on the
+    // bar, the pull-down and its light bar.
+    EXPECT_EQ(s.Attr(1, 18), InteriorAttr);
+    EXPECT_EQ(s.Ch(2, 17), 218);
+    EXPECT_EQ(s.Attr(3, 18), InteriorAttr);
     s.Key(Key::Down);
     EXPECT_EQ(s.Reports().back(), "2 2 0");
+    EXPECT_EQ(s.Attr(1, 18), InteriorAttr);
+    EXPECT_EQ(s.Attr(4, 18), InteriorAttr);
+    EXPECT_EQ(s.Attr(3, 18), ColourAttributes.Normal);
     s.Key(Key::Esc);
     r = s.Reports();
     EXPECT_EQ(r[r.size() - 2], "2 2 27");
     EXPECT_EQ(r.back(), "218");
+    EXPECT_EQ(s.Attr(1, 18), ColourAttributes.Normal); // row 1 back as it was
+}
+
+TEST(MenuBar, AMenuLeftOpenComesOffWhenAnotherOpens) {
+    Scenario s([] {
+        BuildMenus();
+        DrawMenuBar();
+        int menu = MenuView, item = 0, key = 0;
+        RunMenu(menu, item, key, 1); // left open, and not gone on with
+        menu = MenuFiles;
+        item = 0;
+        RunMenu(menu, item, key, 0);
+        ScenarioReport(std::to_string(menu) + " " + std::to_string(item) + " " + std::to_string(key));
+        WaitKey();
+        return 0;
+    });
+    EXPECT_EQ(s.Ch(2, 2), 218);        // Files open
+    EXPECT_EQ(s.Ch(2, 31), ' '); // View's frame gone
+    EXPECT_EQ(s.Attr(1, 32), ColourAttributes.Normal);
+    s.Key(Key::Esc);
+    EXPECT_EQ(s.Reports().back(), "0 1 27");
+    EXPECT_EQ(s.Ch(2, 2), ' ');
 }
 
 } // namespace
