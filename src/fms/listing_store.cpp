@@ -31,6 +31,11 @@ EntryBufferData EntryBuffer;
 
 namespace {
 
+// Test support: the next allocation of the line buffer fails.
+bool FailLineAllocation = false;
+// The last ordinary-memory load gave up after the old lines were released.
+bool LoadLostLines = false;
+
 constexpr int BlockRecords = 200;
 // Blocks of 200 records are handed to the disk 32 at a time (about half a
 // megabyte): the host's file system takes one large transfer at a fraction
@@ -57,7 +62,9 @@ class GapLines {
         int64_t capacity = static_cast<int64_t>(count) + std::max<int64_t>(64, count / 16);
         if (!buffer_ || capacity_ < capacity || capacity_ > capacity + capacity / 4) {
             Clear(); // the old lines go first, so that both are never held at once
-            std::unique_ptr<char[]> buffer(new (std::nothrow) char[capacity * FmsTextWidth]);
+            std::unique_ptr<char[]> buffer;
+            if (!FailLineAllocation) buffer.reset(new (std::nothrow) char[capacity * FmsTextWidth]);
+            FailLineAllocation = false;
             if (!buffer) return false;
             buffer_ = std::move(buffer);
             capacity_ = capacity;
@@ -291,6 +298,7 @@ void ShowMemoryNeed(int64_t need) {
 }
 
 void LoadOrdinary() {
+    LoadLostLines = false;
     int64_t count = ListingLines(CurFile);
     int64_t need = MemoryNeed(std::max<int64_t>(count, 0));
     ShowMemoryNeed(need);
@@ -315,6 +323,7 @@ void LoadOrdinary() {
         CloseBox();
         TellAndWait(Msg(162));
         SetFlag(LoadFailed, true);
+        LoadLostLines = true;
         return;
     }
     SortFields.clear();
@@ -614,7 +623,12 @@ void NewListing() {
         RestoreRect(4, 1, 21, ScreenCols, rows);
     } else {
         LoadListing();
-        if (Flag(LoadFailed)) {
+        if (Flag(LoadFailed) && LoadLostLines) {
+            // The buffer could not be had after the old lines were let go:
+            // nothing is loaded, so nothing empty can be written over a file.
+            CurFile = remembered;
+            loaded = false;
+        } else if (Flag(LoadFailed)) {
             TellAndWait(CurFile + " Not Loaded " + remembered + " Remains in Memory");
             CurFile = remembered;
             loaded = wasLoaded; // the previous listing stays as it was
@@ -626,3 +640,5 @@ void NewListing() {
     SetFlag(FmsWritten, false);
     SetFlag(FmsLoaded, loaded);
 }
+
+void FailNextLineAllocation() { FailLineAllocation = true; }

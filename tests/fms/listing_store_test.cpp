@@ -299,6 +299,35 @@ TEST_F(StoreTest, RefusedLoadKeepsThePreviousListing) {
     EXPECT_EQ(s.Reports()[0], "SMALL.FMS|10|F0000010.ZIP|1|1");
 }
 
+// The memory check passes but the host then refuses the buffer: the old
+// lines are gone already, so nothing stays marked as loaded (a later write
+// would put an empty listing over the file).
+TEST_F(StoreTest, BufferRefusedAfterTheCheckLeavesNothingLoaded) {
+    WriteAll("SMALL.FMS", TestListing(10, 44));
+    WriteAll("LARGE.FMS", TestListing(3000, 44));
+    Scenario s(
+        [] {
+            ManagerConfig.DescLength = 44;
+            CurFile = "SMALL.FMS";
+            LoadListing();
+            FailNextLineAllocation();
+            NewListing();
+            ScenarioReport(CurFile + "|" + std::to_string(Flag(FmsLoaded)));
+            return 0;
+        },
+        In(dir_));
+    for (int i = 0; i < 12; ++i)
+        s.Key(Key::Backspace);
+    s.Type("LARGE.FMS");
+    s.Key(Key::Enter);
+    EXPECT_TRUE(s.Contains("Not Enough Available Memory to Load"));
+    s.Key(Key::Enter);
+    ASSERT_TRUE(s.Ended()) << s.Screen();
+    ASSERT_EQ(s.Reports().size(), 1u);
+    EXPECT_EQ(s.Reports()[0], "SMALL.FMS|0");
+    EXPECT_EQ(ReadAll("SMALL.FMS"), TestListing(10, 44));
+}
+
 // A write that fails part-way (a full disk) keeps the previous file and
 // the previous backup, removes its work file and says so.
 TEST_F(StoreTest, FailedWriteKeepsThePreviousFile) {
