@@ -2,7 +2,10 @@
 generator, and how they read a board's drive mapping."""
 
 import os
+import shutil
 import subprocess
+import tempfile
+import unittest
 
 SOURCE = os.environ.get("TARN_SOURCE_DIR") or os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 PROGRAM = os.environ.get("TARN_MGR") or os.path.join(SOURCE, "build", "tarn-mgr")
@@ -24,3 +27,17 @@ def board_env(board):
                 name, _, value = line[len("export "):].partition("=")
                 env[name] = value.strip("'\"")
     return env
+
+
+class SampleBoardCase(unittest.TestCase):
+    """A test case with a fresh sample board in self.board and its drive
+    mapping in self.env, removed after each test."""
+
+    def setUp(self):
+        self.scratch = tempfile.mkdtemp(prefix="tarn-e2e.")
+        self.board = os.path.join(self.scratch, "board")
+        make_board(self.board)
+        self.env = board_env(self.board)
+
+    def tearDown(self):
+        shutil.rmtree(self.scratch, ignore_errors=True)

@@ -5,15 +5,12 @@ with its backup copy, Unload says so, and EXit asks while the listing is
 unwritten."""
 
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tmux_harness import Pane  # noqa: E402
-from board_setup import PROGRAM, SOURCE, board_env  # noqa: E402
+from board_setup import PROGRAM, SampleBoardCase  # noqa: E402
 
 
 def read(path):
@@ -21,17 +18,7 @@ def read(path):
         return f.read()
 
 
-class ListingOnSampleBoard(unittest.TestCase):
-    def setUp(self):
-        self.scratch = tempfile.mkdtemp(prefix="tarn-e2e-listing.")
-        self.board = os.path.join(self.scratch, "board")
-        subprocess.run([os.path.join(SOURCE, "scripts", "make-sample-board.sh"), self.board],
-                       check=True, capture_output=True)
-        self.env = board_env(self.board)
-
-    def tearDown(self):
-        shutil.rmtree(self.scratch, ignore_errors=True)
-
+class ListingOnSampleBoard(SampleBoardCase):
     def use_ems(self):
         cfg = os.path.join(self.board, "TARN-MGR.CFG")
         lines = read(cfg).split(b"\r\n")

@@ -4,28 +4,15 @@ start-up with the configuration summary, the Files menu from Alt-F and from
 F10, and EXit giving the terminal back."""
 
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tmux_harness import Pane  # noqa: E402
-from board_setup import PROGRAM, SOURCE, board_env  # noqa: E402
+from board_setup import PROGRAM, SampleBoardCase  # noqa: E402
 
 
-class ShellOnSampleBoard(unittest.TestCase):
-    def setUp(self):
-        self.scratch = tempfile.mkdtemp(prefix="tarn-e2e-shell.")
-        self.board = os.path.join(self.scratch, "board")
-        subprocess.run([os.path.join(SOURCE, "scripts", "make-sample-board.sh"), self.board],
-                       check=True, capture_output=True)
-        self.env = board_env(self.board)
-
-    def tearDown(self):
-        shutil.rmtree(self.scratch, ignore_errors=True)
-
+class ShellOnSampleBoard(SampleBoardCase):
     def run_then_report(self):
         """tarn-mgr, then its exit status and the terminal's echo setting."""
         script = ('"$0"; echo "STATUS=$?"; '
