@@ -105,14 +105,6 @@ TEST_F(EmsStoreTest, WindowFetchStopsAtTheEndOfTheListing) {
     EXPECT_EQ(EmsWindowStart(), 90);
 }
 
-ScenarioOptions In(const std::string& dir,
-                   std::vector<std::pair<std::string, std::string>> env = {}) {
-    ScenarioOptions o;
-    o.dir = dir;
-    o.env = std::move(env);
-    return o;
-}
-
 int LoadExpanded(const char* name) {
     ManagerConfig.DescLength = 44;
     ManagerConfig.UseEms = true;

@@ -9,14 +9,6 @@ namespace {
 
 using CommandsTest = ListingTest;
 
-ScenarioOptions In(const std::string& dir,
-                   std::vector<std::pair<std::string, std::string>> env = {}) {
-    ScenarioOptions o;
-    o.dir = dir;
-    o.env = std::move(env);
-    return o;
-}
-
 std::string State() {
     return "loaded=" + std::to_string(Flag(FmsLoaded)) +
            " written=" + std::to_string(Flag(FmsWritten)) +

@@ -9,6 +9,7 @@
 #include "fms/listing_store.h"
 #include "platform/ems_manager.h"
 #include "platform/terminal.h"
+#include "support/scenario.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,15 @@ inline std::string ReadAll(const std::string& path) {
 
 inline void WriteAll(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Scenario options: run in dir, with these environment settings.
+inline ScenarioOptions In(const std::string& dir,
+                          std::vector<std::pair<std::string, std::string>> env = {}) {
+    ScenarioOptions o;
+    o.dir = dir;
+    o.env = std::move(env);
+    return o;
 }
 
 inline bool Exists(const std::string& path) {

@@ -258,14 +258,6 @@ TEST_F(StoreTest, MemoryStaysCloseToTheFileSize) {
 
 // ---- Through the screen: refusals and failures that wait for a key ----
 
-ScenarioOptions In(const std::string& dir,
-                   std::vector<std::pair<std::string, std::string>> env = {}) {
-    ScenarioOptions o;
-    o.dir = dir;
-    o.env = std::move(env);
-    return o;
-}
-
 // A load refused for memory leaves the listing, CurFile and the count.
 TEST_F(StoreTest, RefusedLoadKeepsThePreviousListing) {
     WriteAll("SMALL.FMS", TestListing(10, 44));
