@@ -182,3 +182,11 @@ void Pause(int ticks) {
 }
 
 void Beep() { ActiveTerminal().Beep(); }
+
+void PresentWhileWorking() {
+    static int64_t lastMs = -1000;
+    const int64_t now = ActiveTerminal().NowMs();
+    if (now - lastMs < 100 && now >= lastMs) return;
+    lastMs = now;
+    PresentConsole();
+}

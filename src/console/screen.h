@@ -61,4 +61,8 @@ int KeysWaiting();
 int KeyCode(std::string_view keyText); // the code of a PollKey text (0 for "")
 bool AltHeld();
 void Pause(int ticks);  // 18.2 ticks a second
-void Beep();            // the terminal bell (the headless console counts them)
+void Beep();
+// Long work (scans, sorts, writes) calls this often, every few hundred
+// lines or files: the screen reaches the terminal at most every 100 ms, so
+// spinners, counters and notices move while nothing waits for a key.
+void PresentWhileWorking();            // the terminal bell (the headless console counts them)

@@ -69,6 +69,16 @@ void NewFmsCommand() {
     StatusLine();
 }
 
+bool ConfirmUnloadChanges() {
+    if (!Flag(FmsLoaded) || !ListingChanged()) return true;
+    ShowBox(Msg(4), 50);
+    int key = NextKeyCode();
+    CloseBox();
+    if (key == Key::Enter) return true;
+    Beep();
+    return false;
+}
+
 void WriteFileCommand() {
     if (!Flag(FmsLoaded)) {
         Notice(Msg(8));

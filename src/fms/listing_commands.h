@@ -9,6 +9,10 @@ bool EnsureLoaded();
 
 // Files > New FMS: with an unwritten listing loaded, asks first.
 void NewFmsCommand();
+// Before a tool unloads the listing: when the loaded listing holds changes
+// made since it was loaded or last written, asks as New FMS does (Enter
+// goes on, any other key beeps). True to go on.
+bool ConfirmUnloadChanges();
 // Files > Write File: writes the listing, then asks whether to keep it.
 void WriteFileCommand();
 // Files > Unload Curr File.

@@ -33,6 +33,8 @@ namespace {
 
 // Test support: the next allocation of the line buffer fails.
 bool FailLineAllocation = false;
+// The lines were changed since they were loaded or last written.
+bool Changed = false;
 // The last ordinary-memory load gave up after the old lines were released.
 bool LoadLostLines = false;
 
@@ -433,7 +435,10 @@ std::string FmsListing::LineAt(int32_t index) const {
 void FmsListing::SetLine(int32_t index, std::string_view text) {
     if (index < 1 || index > Count()) return;
     std::string padded = PadLine(text);
-    if (LineAt(index) != padded) SetFlag(FmsWritten, false);
+    if (LineAt(index) != padded) {
+        SetFlag(FmsWritten, false);
+        Changed = true;
+    }
     if (EmsMode())
         EmsWriteText(index, padded);
     else
@@ -456,7 +461,10 @@ bool FmsListing::InsertLines(int32_t position, const std::vector<std::string>& l
     bool ok = EmsMode() ? EmsInsertLines(position, lines) : Lines.Insert(position - 1, lines);
     if (!ok && !EmsMode())
         TellAndWait(ErrorText(7) + ".  Nothing Inserted"); // the pages tell their own
-    if (ok) SetFlag(FmsWritten, false);
+    if (ok) {
+        SetFlag(FmsWritten, false);
+        Changed = true;
+    }
     if (ok && !SortFields.empty())
         SortFields.insert(SortFields.begin() + (position - 1), lines.size(), FmsSortWork{});
     return ok;
@@ -492,6 +500,7 @@ void FmsListing::DeleteLines(int32_t position, int32_t extra) {
     else
         Lines.Erase(position - 1, n);
     SetFlag(FmsWritten, false);
+    Changed = true;
     if (!SortFields.empty())
         SortFields.erase(SortFields.begin() + (position - 1),
                          SortFields.begin() + (position - 1 + n));
@@ -557,6 +566,11 @@ void LoadListing() {
         LoadExpanded();
     else
         LoadOrdinary();
+    if (Flag(FmsLoaded) && !Flag(LoadFailed)) Changed = false;
+}
+
+bool ListingChanged() {
+    return Changed;
 }
 
 std::string BackupName(const std::string& listing, const std::string& extension) {
@@ -577,6 +591,7 @@ bool WriteListing() {
         TellAndWait(ErrorLine(error) + ".  " + CurFile + " Not Written");
         return false;
     }
+    Changed = false;
     if (!EmsMode()) TakeNameFromHeader();
     return true;
 }
@@ -589,6 +604,7 @@ void UnloadListing() {
     SortFields.clear();
     SortFields.shrink_to_fit();
     SetFlag(FmsLoaded, false);
+    Changed = false;
 }
 
 void NewListing() {
@@ -619,6 +635,7 @@ void NewListing() {
         }
         SetFlag(FmsLoaded, false);
         loaded = LoadExpanded();
+        if (loaded) Changed = false;
         Pause(18);
         RestoreRect(4, 1, 21, ScreenCols, rows);
     } else {

@@ -87,6 +87,9 @@ void LoadListing();
 // A failed write keeps the previous file, reports the error and returns
 // false. A header in line 1 holding "(name)" makes name the new CurFile.
 bool WriteListing();
+// True when the loaded lines were changed since they were loaded or last
+// written (a listing just loaded and untouched is not changed).
+bool ListingChanged();
 // Discards the lines; FmsLoaded becomes 0.
 void UnloadListing();
 // New FMS: asks for a listing name and loads it, with its notices.
