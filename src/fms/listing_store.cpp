@@ -13,7 +13,9 @@
 #include "fms/listing_store.h"
 
 #include "console/app_state.h"
+#include "console/file_replace.h"
 #include "console/file_services.h"
+#include "console/key_input.h"
 #include "console/message_box.h"
 #include "console/message_table.h"
 #include "console/screen.h"
@@ -152,6 +154,12 @@ GapLines Lines;
 // otherwise, so that a listing costs no memory for them.
 std::vector<FmsSortWork> SortFields;
 int64_t LoadedEstimate = 0;
+// What CurFile's name held when the lines were loaded or last written: a
+// write over anything else asks first.
+FileIdentity LoadedIdentity;
+
+constexpr int DeviceIoError = 57;
+constexpr const char* ChangedOnDiskText = " Changed on Disk Since Loaded.  Y Writes Over It";
 
 bool EmsMode() {
     return Flag(EmsStoreInUse);
@@ -279,14 +287,39 @@ void ReadOrdinaryLines(int handle, int32_t count) {
     }
 }
 
+// True when the file's bytes after its last CR (and the LF after it) are
+// all blanks, and there are some: CountLines counted them as a last line.
+bool TailIsPadding(const std::string& name, int64_t size) {
+    const int64_t look = std::min<int64_t>(size, RecordWidth());
+    if (look <= 0) return false;
+    int handle = OpenFile(name);
+    if (handle <= 0) return false;
+    std::string tail(static_cast<size_t>(look), '\0');
+    SeekFile(handle, size - look);
+    ReadBlock(handle, tail.data(), tail.size());
+    const bool read = !ErrorOccurred();
+    CloseFile(handle);
+    if (!read) return false;
+    size_t end = tail.find_last_not_of(' ');
+    if (end == std::string::npos || end + 1 == tail.size()) return false; // no blanks at the end, or only blanks seen
+    size_t lf = end;
+    if (tail[lf] == '\n' && lf > 0 && tail[lf - 1] == '\r') return true;
+    return tail[lf] == '\r';
+}
+
 // The number of lines a file holds: its CR count (a last line without CR
 // counted), or more when its bytes reach beyond that many records (lines
 // longer than a record, or ended by LF alone), so that no byte of the file
 // is left out of the store and lost when it is written back.
+// Blanks after the last line end are the padding of the last record (a
+// line shorter than its record, written back blank-filled), not a line of
+// their own.
 int64_t ListingLines(const std::string& name) {
     int64_t lines = CountLines(name, CountBufferBytes);
     if (lines < 0) return -1;
     int64_t size = FileSize(name);
+    if (size < 0) return -1;
+    if (lines > 0 && TailIsPadding(name, size)) --lines;
     int r = RecordWidth();
     if (size > 0) lines = std::max<int64_t>(lines, (size + r - 1) / r);
     return lines;
@@ -330,6 +363,7 @@ void LoadOrdinary() {
     }
     SortFields.clear();
     ReadOrdinaryLines(handle, static_cast<int32_t>(count));
+    LoadedIdentity = IdentityOfHandle(handle);
     CloseFile(handle);
     SetFlag(FmsLoaded, true);
     CloseBox();
@@ -345,6 +379,7 @@ bool LoadExpanded() {
     if (result < 0) TellAndWait(Msg(162));
     SetFlag(LoadFailed, result < 0);
     if (result == 0) {
+        LoadedIdentity = IdentityOf(CurFile);
         SortFields.clear();
         SetFlag(FmsLoaded, true);
     }
@@ -371,49 +406,28 @@ void TakeNameFromHeader() {
     // Only a proper file name is taken: header text such as "(see below)"
     // must not become the file the next write goes to.
     if (!ValidFileName(name)) return;
-    if (SameName(name, CurFile) || !FileExists(name)) CurFile = name;
+    if (SameName(name, CurFile) || !FileExists(name)) {
+        if (!SameName(name, CurFile)) LoadedIdentity = IdentityOf(name);
+        CurFile = name;
+    }
 }
 
-// Writes the lines to the work file and flushes it to the disk. Returns 0,
-// or the file services' error number (the work file then removed).
-int WriteWorkFile(const std::string& work) {
-    CreateFile(work);
-    if (ErrorOccurred()) return LastError();
-    int handle = OpenListingFile(work);
-    if (handle <= 0) return LastError();
+// Writes the lines through the open work file. Returns 0 or the file
+// services' error number.
+int WriteLines(int handle) {
     bool ok = EmsMode() ? EmsWrite(handle) : WriteOrdinaryLines(handle);
-    if (ok) FlushFile(handle);
-    int error = LastError();
-    CloseFile(handle);
-    if (error == 0 && ErrorOccurred()) error = LastError();
-    if (error != 0) DeleteFile(work);
-    return error;
+    return ok ? 0 : (LastError() ? LastError() : DeviceIoError);
 }
 
-// With AutoBackup, the listing becomes its backup copy (an older backup is
-// removed first). Returns 0 or the error number.
-int MakeBackup() {
-    if (!ManagerConfig.AutoBackup) return 0;
-    std::string backup = BackupName(CurFile, ManagerConfig.BackupExt);
-    if (SameName(backup, CurFile) || !FileExists(CurFile)) return 0;
-    if (FileExists(backup)) {
-        DeleteFile(backup);
-        if (ErrorOccurred()) return LastError();
-    }
-    RenameFile(CurFile, backup);
-    return LastError();
-}
-
-// Puts the written work file in the listing's place. Returns 0 or the
-// error number (the work file then removed, the listing untouched).
-int ReplaceListing(const std::string& work) {
-    int error = MakeBackup();
-    if (error == 0) {
-        ReplaceFile(work, CurFile);
-        error = LastError();
-    }
-    if (error != 0) DeleteFile(work);
-    return error;
+// Asks before writing over a listing that changed on disk since it was
+// loaded or last written; only Y writes.
+bool ConfirmOverwrite() {
+    CloseBox();
+    ShowBox(CurFile + ChangedOnDiskText, 10);
+    int key = NextKeyCode();
+    CloseBox();
+    ShowBox(Msg(116), 14);
+    return key == 'Y' || key == 'y';
 }
 
 } // namespace
@@ -538,17 +552,31 @@ std::vector<std::string> EntryInsertLines() {
     return lines;
 }
 
+// The shunt file gets the whole entry or, when a write fails, is cut back
+// to what it held before, and the failure is told.
 void ShuntEntryBuffer() {
     if (!Flag(ShuntOn) || ShuntFile.empty()) return;
-    if (!FileExists(ShuntFile)) CreateFile(ShuntFile);
-    int handle = OpenListingFile(ShuntFile);
-    if (handle <= 0) return;
-    long long end = FileLength(handle);
-    if (end > 0) SeekFile(handle, end);
+    if (!FileExists(ShuntFile) && !ErrorOccurred()) CreateFile(ShuntFile);
+    int handle = ErrorOccurred() ? 0 : OpenListingFile(ShuntFile);
+    if (handle <= 0) {
+        TellAndWait(ErrorLine(LastError() ? LastError() : DeviceIoError) + ".  " + ShuntFile + " Not Written");
+        return;
+    }
+    std::string text;
     for (int s = EntrySlotCount - 1; s >= 0; --s)
-        if (SlotCounts(EntryBuffer.slot[s]))
-            WriteText(handle, TrimRight(SlotLine(EntryBuffer.slot[s])));
+        if (SlotCounts(EntryBuffer.slot[s])) text += TrimRight(SlotLine(EntryBuffer.slot[s]));
+    long long end = FileLength(handle);
+    int error = LastError();
+    if (error == 0) {
+        SeekFile(handle, end);
+        WriteText(handle, text);
+        if (!ErrorOccurred()) FlushFile(handle);
+        error = LastError();
+        if (error != 0) TruncateFile(handle, end);
+    }
     CloseFile(handle);
+    if (error == 0) error = LastError();
+    if (error != 0) TellAndWait(ErrorLine(error) + ".  " + ShuntFile + " Not Written");
 }
 
 // ---- Load, write, unload ----
@@ -583,15 +611,34 @@ std::string BackupName(const std::string& listing, const std::string& extension)
 
 bool WriteListing() {
     ShowBox(Msg(116), 14);
-    std::string work = WorkFileName(CurFile);
-    int error = WriteWorkFile(work);
-    if (error == 0) error = ReplaceListing(work);
-    CloseBox();
-    if (error != 0) {
-        TellAndWait(ErrorLine(error) + ".  " + CurFile + " Not Written");
+    FileReplace replace;
+    int error = 0;
+    if (!replace.Lock(CurFile)) {
+        error = replace.Error();
+    } else if (!(replace.Found() == LoadedIdentity) && !ConfirmOverwrite()) {
+        CloseBox();
+        TellAndWait(CurFile + " Not Written");
         return false;
+    } else if (int handle = replace.CreateWork(WorkFileName(CurFile)); handle <= 0) {
+        error = replace.Error();
+    } else if ((error = WriteLines(handle)) == 0 &&
+               !replace.Commit(ManagerConfig.AutoBackup ? BackupName(CurFile, ManagerConfig.BackupExt) : "")) {
+        error = replace.Error();
     }
-    Changed = false;
+    CloseBox();
+    if (replace.Replaced()) {
+        // The lines are on the disk even when the backup or the directory
+        // sync failed after the rename; that is told, not taken as unwritten.
+        Changed = false;
+        LoadedIdentity = replace.Written();
+    }
+    if (error != 0) {
+        TellAndWait(ErrorLine(error) + ".  " + CurFile +
+                    (!replace.Replaced()     ? " Not Written"
+                     : !replace.BackupMade() ? " Written, Backup Not Made"
+                                             : " Written, Not Yet Safe on Disk"));
+        return replace.Replaced();
+    }
     if (!EmsMode()) TakeNameFromHeader();
     return true;
 }
@@ -646,7 +693,9 @@ void NewListing() {
             CurFile = remembered;
             loaded = false;
         } else if (Flag(LoadFailed)) {
-            TellAndWait(CurFile + " Not Loaded " + remembered + " Remains in Memory");
+            // The previous listing is named only when one stays loaded.
+            TellAndWait(wasLoaded ? CurFile + " Not Loaded " + remembered + " Remains in Memory"
+                                  : CurFile + " Not Loaded");
             CurFile = remembered;
             loaded = wasLoaded; // the previous listing stays as it was
         } else {

@@ -8,10 +8,17 @@
 // The terminal's Suspend and Resume do nothing when it already is in that
 // state, so these may be called in any order.
 
+namespace {
+void (*EndHook)(int) = nullptr;
+}
+
+void SetEndProgramHook(void (*hook)(int status)) { EndHook = hook; }
+
 void EndProgram(int status) {
     PresentConsole();
     ActiveTerminal().Suspend();
     std::fflush(nullptr);
+    if (EndHook) EndHook(status);
     std::exit(status);
 }
 

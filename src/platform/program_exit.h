@@ -6,6 +6,10 @@
 // Shows the screen's last state, gives the terminal back in its normal
 // state (echo, cursor, line mode) and ends the program with `status`.
 [[noreturn]] void EndProgram(int status);
+// Test support: a routine called by EndProgram instead of ending the
+// process, for fuzz targets that run the whole program in their own
+// process. It must not return (it throws to the target's loop).
+void SetEndProgramHook(void (*hook)(int status));
 
 // A plain line of console output (no screen), for texts written when the
 // program ends without its screen ("No Valid Config"). The terminal is given
