@@ -22,10 +22,13 @@ for t in "${targets[@]}"; do
     finds="$build/finds/$t"
     mkdir -p "$work" "$finds"
     seeds=()
-    [ -d "$top/fuzz/corpus/$t" ] && seeds+=("$top/fuzz/corpus/$t")
+    # Seeds of fuzz/<name>_fuzz.cpp are in fuzz/corpus/<name>/.
+    [ -d "$top/fuzz/corpus/${t%_fuzz}" ] && seeds+=("$top/fuzz/corpus/${t%_fuzz}")
     echo "== $t (${seconds}s)"
     # The scratch directory a target may use for its files.
-    scratch=$(mktemp -d /tmp/tarn-fuzz-XXXXXX)
+    # The scratch directory a target may use for its files: in memory where
+    # the machine has it, so that the writes' fsync calls cost nothing.
+    scratch=$(mktemp -d /dev/shm/tarn-fuzz-XXXXXX 2>/dev/null || mktemp -d /tmp/tarn-fuzz-XXXXXX)
     if ! (cd "$scratch" && ASAN_OPTIONS=detect_leaks=1 "$build/$t" -max_total_time="$seconds" \
             -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$finds/" \
             "$work" "${seeds[@]}" 2>&1 | tail -n 12); then

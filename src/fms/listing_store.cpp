@@ -287,24 +287,34 @@ void ReadOrdinaryLines(int handle, int32_t count) {
     }
 }
 
-// True when the file's bytes after its last CR (and the LF after it) are
-// all blanks, and there are some: CountLines counted them as a last line.
+// True when the last byte that is not a LF is a blank and the last one that
+// is neither a LF nor a blank is a CR: CountLines counted the blanks, the
+// padding of the last record, as a line of their own.
 bool TailIsPadding(const std::string& name, int64_t size) {
-    const int64_t look = std::min<int64_t>(size, RecordWidth());
-    if (look <= 0) return false;
     int handle = OpenFile(name);
     if (handle <= 0) return false;
-    std::string tail(static_cast<size_t>(look), '\0');
-    SeekFile(handle, size - look);
-    ReadBlock(handle, tail.data(), tail.size());
-    const bool read = !ErrorOccurred();
+    constexpr int64_t Chunk = 4096;
+    std::string piece;
+    bool nonLfSeen = false, blankSeen = false, padding = false, decided = false;
+    for (int64_t end = size; end > 0 && !decided;) {
+        const int64_t start = std::max<int64_t>(0, end - Chunk);
+        piece.assign(static_cast<size_t>(end - start), '\0');
+        SeekFile(handle, start);
+        ReadBlock(handle, piece.data(), piece.size());
+        if (ErrorOccurred()) break;
+        for (size_t i = piece.size(); i > 0 && !decided; --i) {
+            const char c = piece[i - 1];
+            if (c == '\n') continue;
+            if (!nonLfSeen) blankSeen = c == ' ';
+            nonLfSeen = true;
+            if (c == ' ') continue;
+            decided = true;
+            padding = c == '\r';
+        }
+        end = start;
+    }
     CloseFile(handle);
-    if (!read) return false;
-    size_t end = tail.find_last_not_of(' ');
-    if (end == std::string::npos || end + 1 == tail.size()) return false; // no blanks at the end, or only blanks seen
-    size_t lf = end;
-    if (tail[lf] == '\n' && lf > 0 && tail[lf - 1] == '\r') return true;
-    return tail[lf] == '\r';
+    return padding && blankSeen;
 }
 
 // The number of lines a file holds: its CR count (a last line without CR
@@ -554,13 +564,13 @@ std::vector<std::string> EntryInsertLines() {
 
 // The shunt file gets the whole entry or, when a write fails, is cut back
 // to what it held before, and the failure is told.
-void ShuntEntryBuffer() {
-    if (!Flag(ShuntOn) || ShuntFile.empty()) return;
+bool ShuntEntryBuffer() {
+    if (!Flag(ShuntOn) || ShuntFile.empty()) return true;
     if (!FileExists(ShuntFile) && !ErrorOccurred()) CreateFile(ShuntFile);
     int handle = ErrorOccurred() ? 0 : OpenListingFile(ShuntFile);
     if (handle <= 0) {
         TellAndWait(ErrorLine(LastError() ? LastError() : DeviceIoError) + ".  " + ShuntFile + " Not Written");
-        return;
+        return false;
     }
     std::string text;
     for (int s = EntrySlotCount - 1; s >= 0; --s)
@@ -577,6 +587,7 @@ void ShuntEntryBuffer() {
     CloseFile(handle);
     if (error == 0) error = LastError();
     if (error != 0) TellAndWait(ErrorLine(error) + ".  " + ShuntFile + " Not Written");
+    return error == 0;
 }
 
 // ---- Load, write, unload ----

@@ -4,16 +4,20 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-struct Plan {
-    bool armed = false;
+struct Fault {
     FaultOp op = FaultOp::Open;
-    long long nth = 0;
+    long long nth = 0; // FaultEveryCall: each call
     int hostErrno = 0;
     bool shortCount = false;
     bool struck = false;
+};
+
+struct Plan {
+    std::vector<Fault> faults;
     long long calls[FaultOpCount] = {};
 };
 Plan g_plan;
@@ -23,29 +27,36 @@ enum class Verdict { Pass, Fail, Short };
 // Counts the call and tells whether it is the one to fail.
 Verdict Next(FaultOp op) {
     long long n = ++g_plan.calls[static_cast<int>(op)];
-    if (!g_plan.armed || g_plan.struck || op != g_plan.op || n != g_plan.nth) return Verdict::Pass;
-    g_plan.struck = true;
-    if (g_plan.shortCount && (op == FaultOp::Read || op == FaultOp::Write)) return Verdict::Short;
-    errno = g_plan.hostErrno ? g_plan.hostErrno : EIO;
-    return Verdict::Fail;
+    for (Fault& f : g_plan.faults) {
+        if (f.op != op || (f.nth != FaultEveryCall && (f.struck || n != f.nth))) continue;
+        f.struck = true;
+        if (f.shortCount && (op == FaultOp::Read || op == FaultOp::Write)) return Verdict::Short;
+        errno = f.hostErrno ? f.hostErrno : EIO;
+        return Verdict::Fail;
+    }
+    return Verdict::Pass;
 }
 
 } // namespace
 
 void FaultArm(FaultOp op, long long nth, int hostErrno, bool shortCount) {
     g_plan = Plan{};
-    g_plan.armed = true;
-    g_plan.op = op;
-    g_plan.nth = nth;
-    g_plan.hostErrno = hostErrno;
-    g_plan.shortCount = shortCount;
+    FaultAlso(op, nth, hostErrno, shortCount);
+}
+
+void FaultAlso(FaultOp op, long long nth, int hostErrno, bool shortCount) {
+    g_plan.faults.push_back(Fault{op, nth, hostErrno, shortCount, false});
 }
 
 void FaultDisarm() { g_plan = Plan{}; }
 
 long long FaultCalls(FaultOp op) { return g_plan.calls[static_cast<int>(op)]; }
 
-bool FaultStruck() { return g_plan.struck; }
+bool FaultStruck() {
+    for (const Fault& f : g_plan.faults)
+        if (f.struck && f.nth != FaultEveryCall) return true;
+    return false;
+}
 
 namespace hostcall {
 

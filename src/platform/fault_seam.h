@@ -17,6 +17,11 @@ constexpr int FaultOpCount = 9;
 // Fails the nth call (from 1) of `op` from now on; hostErrno 0 with
 // shortCount makes it a short read or write instead. Counting restarts.
 void FaultArm(FaultOp op, long long nth, int hostErrno, bool shortCount = false);
+// One more fault beside those armed (counting goes on): a link that always
+// fails with the copy of the backup then walked, for instance.
+void FaultAlso(FaultOp op, long long nth, int hostErrno, bool shortCount = false);
+// nth value for FaultAlso: every call of that kind fails.
+constexpr long long FaultEveryCall = -1;
 // No fault; counting restarts.
 void FaultDisarm();
 // Calls of `op` since the last arm or disarm.
