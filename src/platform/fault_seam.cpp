@@ -1,6 +1,7 @@
 #include "platform/fault_seam.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@ struct Fault {
     int hostErrno = 0;
     bool shortCount = false;
     bool struck = false;
+    int signal = 0; // sent instead of failing
 };
 
 struct Plan {
@@ -30,6 +32,10 @@ Verdict Next(FaultOp op) {
     for (Fault& f : g_plan.faults) {
         if (f.op != op || (f.nth != FaultEveryCall && (f.struck || n != f.nth))) continue;
         f.struck = true;
+        if (f.signal) {
+            ::kill(::getpid(), f.signal);
+            return Verdict::Pass;
+        }
         if (f.shortCount && (op == FaultOp::Read || op == FaultOp::Write)) return Verdict::Short;
         errno = f.hostErrno ? f.hostErrno : EIO;
         return Verdict::Fail;
@@ -45,7 +51,12 @@ void FaultArm(FaultOp op, long long nth, int hostErrno, bool shortCount) {
 }
 
 void FaultAlso(FaultOp op, long long nth, int hostErrno, bool shortCount) {
-    g_plan.faults.push_back(Fault{op, nth, hostErrno, shortCount, false});
+    g_plan.faults.push_back(Fault{op, nth, hostErrno, shortCount, false, 0});
+}
+
+void FaultSignal(FaultOp op, long long nth, int signal) {
+    g_plan = Plan{};
+    g_plan.faults.push_back(Fault{op, nth, 0, false, false, signal});
 }
 
 void FaultDisarm() { g_plan = Plan{}; }

@@ -20,6 +20,10 @@ void FaultArm(FaultOp op, long long nth, int hostErrno, bool shortCount = false)
 // One more fault beside those armed (counting goes on): a link that always
 // fails with the copy of the backup then walked, for instance.
 void FaultAlso(FaultOp op, long long nth, int hostErrno, bool shortCount = false);
+// The nth call of `op` (from now on) first sends the process `signal`:
+// SIGKILL to end it there, SIGSTOP to hold it there until continued.
+// Counting restarts.
+void FaultSignal(FaultOp op, long long nth, int signal);
 // nth value for FaultAlso: every call of that kind fails.
 constexpr long long FaultEveryCall = -1;
 // No fault; counting restarts.
