@@ -73,7 +73,7 @@ inline void Prepare() {
     ::setenv("TARN_DRIVE_D", (dir + "/drive_d").c_str(), 1);
     ::setenv("SHELL", "/bin/true", 1);
     ::setenv("TARN_FREE_MEMORY", "400000000", 1);
-    ::setenv("TARN_EMS_PAGES", "512", 1);
+    ::setenv("TARN_EMS_PAGES", "64", 1); // 1 MB: room for the largest inputs
     ::unsetenv("NO_COLOR");
     ::mkdir("BBS", 0755);
     ::mkdir("drive_d", 0755);

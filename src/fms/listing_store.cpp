@@ -253,12 +253,18 @@ void TakeBlock(const char* in, int32_t first, int32_t count, int r) {
     }
 }
 
+// Records a transfer takes: 32 blocks, or the whole of a smaller listing
+// (a small listing does not take half a megabyte for its buffer).
+int32_t TransferRecords(int32_t count) {
+    return std::clamp<int32_t>(count, 1, BlockRecords * BlocksPerTransfer);
+}
+
 // Writes the ordinary-memory lines to the open file in blocks of 200.
 bool WriteOrdinaryLines(int handle) {
     const int r = RecordWidth();
-    const int32_t perTransfer = BlockRecords * BlocksPerTransfer;
-    std::vector<char> buffer(static_cast<size_t>(perTransfer) * r);
     const int32_t count = Lines.Count();
+    const int32_t perTransfer = TransferRecords(count);
+    std::vector<char> buffer(static_cast<size_t>(perTransfer) * r);
     for (int32_t start = 1; start <= count; start += perTransfer) {
         int32_t n = std::min<int32_t>(perTransfer, count - start + 1);
         for (int32_t b = 0; b < n; b += BlockRecords)
@@ -274,7 +280,7 @@ bool WriteOrdinaryLines(int handle) {
 // A short read leaves the records it did not reach blank.
 void ReadOrdinaryLines(int handle, int32_t count) {
     const int r = RecordWidth();
-    const int32_t perTransfer = BlockRecords * BlocksPerTransfer;
+    const int32_t perTransfer = TransferRecords(count);
     std::vector<char> buffer(static_cast<size_t>(perTransfer) * r);
     for (int32_t start = 1; start <= count; start += perTransfer) {
         int32_t n = std::min<int32_t>(perTransfer, count - start + 1);
@@ -325,10 +331,12 @@ bool TailIsPadding(const std::string& name, int64_t size) {
 // line shorter than its record, written back blank-filled), not a line of
 // their own.
 int64_t ListingLines(const std::string& name) {
-    int64_t lines = CountLines(name, CountBufferBytes);
-    if (lines < 0) return -1;
-    int64_t size = FileSize(name);
+    // Pieces of any size count the same; a small file takes a small buffer.
+    const int64_t size = FileSize(name);
     if (size < 0) return -1;
+    const int buffer = static_cast<int>(std::clamp<int64_t>(size, 4096, CountBufferBytes));
+    int64_t lines = CountLines(name, buffer);
+    if (lines < 0) return -1;
     if (lines > 0 && TailIsPadding(name, size)) --lines;
     int r = RecordWidth();
     if (size > 0) lines = std::max<int64_t>(lines, (size + r - 1) / r);
