@@ -15,7 +15,6 @@
 #include "console/app_state.h"
 #include "console/file_replace.h"
 #include "console/file_services.h"
-#include "console/key_input.h"
 #include "console/message_box.h"
 #include "console/message_table.h"
 #include "console/screen.h"
@@ -159,7 +158,11 @@ int64_t LoadedEstimate = 0;
 FileIdentity LoadedIdentity;
 
 constexpr int DeviceIoError = 57;
+// What the write tells, after the listing's name.
 constexpr const char* ChangedOnDiskText = " Changed on Disk Since Loaded.  Y Writes Over It";
+constexpr const char* NotWrittenText = " Not Written";
+constexpr const char* BackupNotMadeText = " Written, Backup Not Made";
+constexpr const char* NotYetSafeText = " Written, Not Yet Safe on Disk";
 
 bool EmsMode() {
     return Flag(EmsStoreInUse);
@@ -438,11 +441,12 @@ int WriteLines(int handle) {
 }
 
 // Asks before writing over a listing that changed on disk since it was
-// loaded or last written; only Y writes.
+// loaded or last written; only Y writes, and only a key typed after the
+// question was shown.
 bool ConfirmOverwrite() {
     CloseBox();
     ShowBox(CurFile + ChangedOnDiskText, 10);
-    int key = NextKeyCode();
+    int key = WaitKey();
     CloseBox();
     ShowBox(Msg(116), 14);
     return key == 'Y' || key == 'y';
@@ -577,7 +581,7 @@ bool ShuntEntryBuffer() {
     if (!FileExists(ShuntFile) && !ErrorOccurred()) CreateFile(ShuntFile);
     int handle = ErrorOccurred() ? 0 : OpenListingFile(ShuntFile);
     if (handle <= 0) {
-        TellAndWait(ErrorLine(LastError() ? LastError() : DeviceIoError) + ".  " + ShuntFile + " Not Written");
+        TellAndWait(ErrorLine(LastError() ? LastError() : DeviceIoError) + ".  " + ShuntFile + NotWrittenText);
         return false;
     }
     std::string text;
@@ -594,7 +598,7 @@ bool ShuntEntryBuffer() {
     }
     CloseFile(handle);
     if (error == 0) error = LastError();
-    if (error != 0) TellAndWait(ErrorLine(error) + ".  " + ShuntFile + " Not Written");
+    if (error != 0) TellAndWait(ErrorLine(error) + ".  " + ShuntFile + NotWrittenText);
     return error == 0;
 }
 
@@ -636,7 +640,7 @@ bool WriteListing() {
         error = replace.Error();
     } else if (!(replace.Found() == LoadedIdentity) && !ConfirmOverwrite()) {
         CloseBox();
-        TellAndWait(CurFile + " Not Written");
+        TellAndWait(CurFile + NotWrittenText);
         return false;
     } else if (int handle = replace.CreateWork(WorkFileName(CurFile)); handle <= 0) {
         error = replace.Error();
@@ -653,9 +657,9 @@ bool WriteListing() {
     }
     if (error != 0) {
         TellAndWait(ErrorLine(error) + ".  " + CurFile +
-                    (!replace.Replaced()     ? " Not Written"
-                     : !replace.BackupMade() ? " Written, Backup Not Made"
-                                             : " Written, Not Yet Safe on Disk"));
+                    (!replace.Replaced()     ? NotWrittenText
+                     : !replace.BackupMade() ? BackupNotMadeText
+                                             : NotYetSafeText));
         return replace.Replaced();
     }
     if (!EmsMode()) TakeNameFromHeader();
