@@ -548,7 +548,13 @@ int DosOpen(const std::string& name, DosOpenMode mode, int& handle) {
     return DosOk;
 }
 
-int DosCreate(const std::string& name, int& handle) {
+namespace {
+
+// Creates or empties a file. With `locked` it takes the deny-write lock
+// before emptying it (86 while another holds the file, untouched), else it
+// only refuses a file another holds that way. A file this call made is not
+// left behind when it fails.
+int CreateOrEmpty(const std::string& name, bool locked, int& handle) {
     handle = -1;
     Resolved r;
     if (int err = Resolve(name, true, r)) return err;
@@ -567,16 +573,21 @@ int DosCreate(const std::string& name, int& handle) {
         return DosErrorFromErrno(e);
     }
     int err = CheckRegular(fd);
-    if (!err && DeniedWrite(fd)) err = DosErrSharingConflict;
+    if (!err && locked) err = TakeDenyWrite(fd);
+    if (!err && !locked && DeniedWrite(fd)) err = DosErrSharingConflict;
     if (!err && hostcall::Ftruncate(fd, 0) != 0) err = LastHostError();
     if (err) {
         CloseQuietly(fd);
-        if (!r.exists && err != DosErrSharingConflict) hostcall::Unlink(r.host.c_str()); // not left half made
+        if (!r.exists && err != DosErrSharingConflict) hostcall::Unlink(r.host.c_str());
         return err;
     }
     handle = NewHandle(fd);
     return DosOk;
 }
+
+} // namespace
+
+int DosCreate(const std::string& name, int& handle) { return CreateOrEmpty(name, false, handle); }
 
 int DosClose(int handle) {
     OpenEntry* e = EntryOf(handle);
@@ -836,36 +847,7 @@ int DosLockHandle(int handle) {
     return TakeDenyWrite(fd);
 }
 
-int DosCreateLocked(const std::string& name, int& handle) {
-    handle = -1;
-    Resolved r;
-    if (int err = Resolve(name, true, r)) return err;
-    if (r.lastPart.empty()) return DosErrAccessDenied;
-    if (HasWildcard(r.lastPart)) return DosErrBadFileName;
-    struct stat st;
-    if (r.exists && ::stat(r.host.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return DosErrAccessDenied;
-        if (ReadOnlyMode(st)) return DosErrReadOnlyConflict;
-    }
-    int fd = hostcall::Open(r.host.c_str(), OpenFlags(DosOpenMode::ReadWrite) | O_CREAT, 0666);
-    if (fd < 0) {
-        int e = errno;
-        if (e == ENOSPC && !r.exists) return DosErrDirectoryFull;
-        return DosErrorFromErrno(e);
-    }
-    int err = CheckRegular(fd);
-    if (!err) err = TakeDenyWrite(fd);
-    if (!err && hostcall::Ftruncate(fd, 0) != 0) err = LastHostError();
-    if (err) {
-        CloseQuietly(fd);
-        // A file this call made is not left behind; one another writer
-        // holds is not touched.
-        if (!r.exists && err != DosErrSharingConflict) hostcall::Unlink(r.host.c_str());
-        return err;
-    }
-    handle = NewHandle(fd);
-    return DosOk;
-}
+int DosCreateLocked(const std::string& name, int& handle) { return CreateOrEmpty(name, true, handle); }
 
 int DosLink(const std::string& oldName, const std::string& newName) {
     Resolved from, to;

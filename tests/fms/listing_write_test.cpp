@@ -114,9 +114,16 @@ TEST_F(ListingWriteTest, AnotherProgramsLockRefusesTheWrite) {
 // "remains".
 TEST_F(ListingWriteTest, RefusedFirstLoadNamesNothingAsRemaining) {
     WriteAll("LARGE.FMS", TestListing(3000, 44));
+    WriteAll("TINY.FMS", TestListing(1, 44));
     Scenario s(
         [] {
             ManagerConfig.DescLength = 44;
+            // The memory estimate of the last load counts as available:
+            // a tiny one, whatever ran in this process before.
+            CurFile = "TINY.FMS";
+            LoadListing();
+            UnloadListing();
+            CurFile.clear();
             setenv("TARN_FREE_MEMORY", "300000", 1);
             NewListing();
             ScenarioReport(std::to_string(Flag(FmsLoaded)));
