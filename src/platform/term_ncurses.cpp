@@ -17,7 +17,8 @@
 #include "platform/term_ncurses.h"
 
 #include "platform/cp437.h"
-#include "platform/curses_keys.h"
+#include "platform/key_decoder.h"
+#include "platform/key_table.h"
 #include "platform/program_exit.h"
 
 #define NCURSES_WIDECHAR 1
@@ -118,52 +119,12 @@ void AppendCap(const char* name) {
 
 // ---- keys ------------------------------------------------------------------
 
-struct NamedKey {
-    const char* capability;
-    int key;
-};
-
-// Extended key definitions of the terminal description.
-const NamedKey ExtendedKeys[] = {
-    {"kPRV5", -132}, {"kNXT5", -118}, {"kLFT5", -115}, {"kRIT5", -116},
-    {"kHOM5", -119}, {"kEND5", -117}, {"kcbt", -15},
-};
-
-struct BoundSequence {
-    const char* seq;
-    int key;
-};
-
-// Sequences of xterm, rxvt and the Linux console bound by hand where the
-// terminal description lacks them (GNU screen, tmux with TERM=screen).
-const BoundSequence HandBound[] = {
-    {"\033[5;5~", -132}, {"\033[6;5~", -118}, {"\033[5^", -132},   {"\033[6^", -118},
-    {"\033[Z", -15},     {"\033[1;5D", -115}, {"\033[1;5C", -116}, {"\033[1;5H", -119},
-    {"\033[1;5F", -117}, {"\033[1~", -71},    {"\033[7~", -71},    {"\033[H", -71},
-    {"\033OH", -71},     {"\033[4~", -79},    {"\033[8~", -79},    {"\033[F", -79},
-    {"\033OF", -79},
-};
-
-void BindKeys() {
-    for (const auto& k : ExtendedKeys) {
-        char* s = tigetstr(const_cast<char*>(k.capability));
-        if (!s || s == reinterpret_cast<char*>(-1)) continue;
-        int code = key_defined(s);
-        if (code > 0 && !FunctionKeyHasMeaning(code)) BindFunctionKey(code, k.key);
-    }
-    // Codes above KEY_MAX are also given by the library to the terminal
-    // description's own extended keys: new ones start past those.
-    int next = KEY_MAX + 1;
-    for (const auto& b : HandBound) {
-        int code = key_defined(b.seq);
-        if (code < 0) continue; // a prefix of another key: leave it alone
-        if (code > 0) {         // the description has it, perhaps under another name
-            if (!FunctionKeyHasMeaning(code)) BindFunctionKey(code, b.key);
-            continue;
-        }
-        while (keyname(next) != nullptr) ++next;
-        if (define_key(b.seq, next) == OK) BindFunctionKey(next++, b.key);
-    }
+// Milliseconds to wait for the rest of an escape sequence (ESCDELAY, else 25).
+int EscDelayMs() {
+    const char* v = std::getenv("ESCDELAY");
+    if (!v || !*v) return 25;
+    int ms = std::atoi(v);
+    return ms < 0 ? 0 : ms > 2000 ? 2000 : ms;
 }
 
 // ---- attributes ------------------------------------------------------------
@@ -325,6 +286,8 @@ class CursesTerminal final : public Terminal {
     void WriteLine(std::string_view text) override;
 
   private:
+    bool TakeInput();
+    void DecodePending(std::deque<KeyText>& queue);
     void DrawCell(int i, const TermCell& c);
     void Draw();
     void DrawNotice();
@@ -344,6 +307,9 @@ class CursesTerminal final : public Terminal {
     bool lastAlt_ = false;
     bool tooSmall_ = false;
     bool suspended_ = false;
+    KeyTable keyTable_;
+    int escDelayMs_ = 25;
+    std::u32string pending_; // typed characters not yet decoded
     bool ending_ = false;
 };
 
@@ -373,10 +339,8 @@ bool CursesTerminal::Init(std::string* error) {
         for (int fd : wakeFd) fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
     InstallSignals(); // SIGWINCH first, so the library leaves resizing to us
-    if (!EnvSet("ESCDELAY")) set_escdelay(25);
     screen_ = newterm(nullptr, stdout, stdin);
     if (!screen_) return fail(std::string("cannot open the terminal \"") + term + "\".");
-    if (!EnvSet("ESCDELAY")) set_escdelay(25); // a lone Esc after 25 ms
     restoreLen = 0;
     AppendCap("sgr0");
     AppendCap("cnorm");
@@ -387,10 +351,11 @@ bool CursesTerminal::Init(std::string* error) {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
+    keypad(stdscr, FALSE); // escape sequences are read whole by the key decoder
     nodelay(stdscr, TRUE);
     leaveok(stdscr, FALSE);
-    BindKeys();
+    keyTable_ = TerminalKeyTable();
+    escDelayMs_ = EscDelayMs();
     consoleAlt_ = ConsoleAltState() >= 0;
 
     bool colours = has_colors() && !EnvSet("NO_COLOR");
@@ -495,19 +460,41 @@ void CursesTerminal::HandleSignals() {
     }
 }
 
+bool CursesTerminal::TakeInput() {
+    bool any = false;
+    wint_t wc;
+    int r;
+    while (!suspended_ && (r = get_wch(&wc)) != ERR) {
+        if (r == KEY_CODE_YES) continue; // resizes come through SIGWINCH
+        pending_.push_back(char32_t(wc));
+        any = true;
+    }
+    return any;
+}
+
+// Decodes what has been typed. A sequence still arriving gets up to the Esc
+// delay for its rest; after that a lone Esc is the Esc key.
+void CursesTerminal::DecodePending(std::deque<KeyText>& queue) {
+    std::deque<KeyText> keys;
+    size_t used = DecodeKeys(pending_, keyTable_, false, keys);
+    while (used < pending_.size()) {
+        pollfd fd{STDIN_FILENO, POLLIN, 0};
+        bool more = poll(&fd, 1, escDelayMs_) > 0 && TakeInput();
+        pending_.erase(0, used);
+        used = DecodeKeys(pending_, keyTable_, !more, keys);
+    }
+    pending_.clear();
+    if (!tooSmall_) // keys typed blind are dropped
+        for (auto& k : keys) queue.push_back(std::move(k));
+}
+
 void CursesTerminal::ReadKeys(std::deque<KeyText>& queue, bool wait) {
     Resume(); // reading the keyboard takes the terminal back after a console line
     for (;;) {
         HandleSignals();
-        std::vector<InputEvent> burst;
-        wint_t wc;
-        int r;
-        while (!suspended_ && (r = get_wch(&wc)) != ERR) {
-            if (r == KEY_CODE_YES && wc == KEY_RESIZE) continue; // handled through SIGWINCH
-            burst.push_back({r == KEY_CODE_YES, int(wc)});
-        }
+        TakeInput();
         size_t before = queue.size();
-        if (!tooSmall_) DecodeBurst(burst, queue); // keys typed blind are dropped
+        DecodePending(queue);
         if (!wait || queue.size() > before) return;
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeFd[0], POLLIN, 0}};
         int n = poll(fds, wakeFd[0] >= 0 ? 2 : 1, consoleAlt_ ? AltPollMs : -1);
