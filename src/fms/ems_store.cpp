@@ -210,7 +210,7 @@ int EmsSetup() {
     Check(EmsGetVersion(major, minor));
     PutText(Msg(154), 7, 44, Attr.Normal);
     PutText(std::to_string(major) + "." + std::to_string(minor), 7, 64, Attr.Normal);
-    if (major * 10 + minor < 32) {
+    if (major < 3 || (major == 3 && minor < 2)) { // 3.2 or later
         Print(Msg(155));
         return 0;
     }

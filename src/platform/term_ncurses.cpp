@@ -32,6 +32,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <algorithm>
+#include <vector>
+#include <string>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -108,6 +111,11 @@ void InstallSignals() {
     for (size_t i = 0; i < std::size(CrashSignals); ++i) sigaction(CrashSignals[i], &sa, &oldCrash[i]);
 }
 
+bool HasCap(const char* name) {
+    char* s = tigetstr(const_cast<char*>(name));
+    return s && s != reinterpret_cast<char*>(-1) && *s;
+}
+
 void AppendCap(const char* name) {
     char* s = tigetstr(const_cast<char*>(name));
     if (!s || s == reinterpret_cast<char*>(-1)) return;
@@ -118,6 +126,43 @@ void AppendCap(const char* name) {
 }
 
 // ---- keys ------------------------------------------------------------------
+
+// DECSCUSR, the cursor shape: from the description's Ss (and Se to put
+// the terminal's own shape back), or the plain sequence where the
+// description lacks them but the terminal is known to take it.
+std::string CursorShapeSeq(int shape) {
+    char* ss = tigetstr(const_cast<char*>("Ss"));
+    if (ss && ss != reinterpret_cast<char*>(-1)) {
+        char* s = tiparm(ss, shape);
+        return s ? s : "";
+    }
+    const char* term = std::getenv("TERM");
+    std::string t = term ? term : "";
+    bool known = std::getenv("TMUX") || t.rfind("xterm", 0) == 0 || t.rfind("tmux", 0) == 0 ||
+                 t.rfind("rxvt", 0) == 0 || t.rfind("alacritty", 0) == 0 || t.rfind("foot", 0) == 0;
+    return known ? "\033[" + std::to_string(shape) + " q" : "";
+}
+
+// The terminal's own cursor shape, for the shell and the end.
+void RestoreCursorShape() {
+    char* se = tigetstr(const_cast<char*>("Se"));
+    std::string s = se && se != reinterpret_cast<char*>(-1) ? std::string(se) : CursorShapeSeq(0);
+    if (s.empty()) return;
+    std::fputs(s.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+void AppendCursorRestore() {
+    char* se = tigetstr(const_cast<char*>("Se"));
+    if (se && se != reinterpret_cast<char*>(-1)) {
+        AppendCap("Se");
+        return;
+    }
+    std::string s = CursorShapeSeq(0);
+    if (s.empty() || restoreLen + s.size() >= sizeof restoreSeq) return;
+    std::memcpy(restoreSeq + restoreLen, s.data(), s.size());
+    restoreLen += s.size();
+}
 
 // Milliseconds to wait for the rest of an escape sequence (ESCDELAY, else 25).
 int EscDelayMs() {
@@ -303,6 +348,7 @@ class CursesTerminal final : public Terminal {
     TermCursor cursor_;
     TermCursor shownCursor_;
     int cursorMode_ = -1; // last curs_set value
+    std::string blockSeq_, underlineSeq_;
     bool consoleAlt_ = false; // the Linux console tells the Alt key's state
     bool lastAlt_ = false;
     bool tooSmall_ = false;
@@ -346,6 +392,10 @@ bool CursesTerminal::Init(std::string* error) {
     AppendCap("cnorm");
     AppendCap("rmkx");
     AppendCap("rmcup");
+    AppendCursorRestore();
+    if (!HasCap("smcup")) AppendCap("clear"); // no alternate screen: leave no image behind
+    blockSeq_ = CursorShapeSeq(2);     // steady block: insert
+    underlineSeq_ = CursorShapeSeq(4); // steady underline: overtype
 
     cbreak();
     noecho();
@@ -392,13 +442,39 @@ void CursesTerminal::DrawCell(int i, const TermCell& c) {
     }
 }
 
+// Words of `text` in lines of at most `width` characters (a longer word is
+// cut into pieces).
+std::vector<std::string> WrapWords(const std::string& text, int width) {
+    std::vector<std::string> rows;
+    std::string line;
+    size_t i = 0;
+    width = std::max(width, 1);
+    while (i < text.size()) {
+        size_t end = text.find(' ', i);
+        std::string word = text.substr(i, end == std::string::npos ? std::string::npos : end - i);
+        i = end == std::string::npos ? text.size() : end + 1;
+        while (int(word.size()) > width) {
+            if (!line.empty()) rows.push_back(line), line.clear();
+            rows.push_back(word.substr(0, width));
+            word.erase(0, width);
+        }
+        if (word.empty()) continue;
+        if (!line.empty() && int(line.size() + 1 + word.size()) > width) rows.push_back(line), line.clear();
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) rows.push_back(line);
+    return rows;
+}
+
 void CursesTerminal::DrawNotice() {
     erase();
     char line[160];
     std::snprintf(line, sizeof line, "TARN-Manager needs a window of %d x %d; this one is %d x %d.",
                   TermCols, TermRows, COLS, LINES);
-    mvaddnstr(0, 0, line, COLS);
-    mvaddnstr(1, 0, "Make the window larger, or press Ctrl-C to end.", COLS);
+    std::vector<std::string> rows = WrapWords(line, COLS);
+    for (const std::string& l : WrapWords("Make the window larger, or press Ctrl-C to end.", COLS))
+        rows.push_back(l);
+    for (int y = 0; y < int(rows.size()) && y < LINES; ++y) mvaddnstr(y, 0, rows[y].c_str(), COLS);
     if (cursorMode_ != 0) curs_set(0);
     cursorMode_ = 0;
     refresh();
@@ -425,6 +501,13 @@ void CursesTerminal::Draw() {
     shownValid_ = true;
     shownCursor_ = cursor_;
     if (mode != cursorMode_ && curs_set(mode) == ERR && mode == 2) curs_set(1);
+    if (mode != cursorMode_ && mode != 0) {
+        const std::string& shape = mode == 2 ? blockSeq_ : underlineSeq_;
+        if (!shape.empty()) {
+            putp(shape.c_str());
+            std::fflush(stdout);
+        }
+    }
     cursorMode_ = mode;
     if (inside) move(cursor_.row - 1, cursor_.col - 1);
     refresh();
@@ -521,6 +604,12 @@ void CursesTerminal::Sleep(int64_t ms) {
 void CursesTerminal::Suspend() {
     if (suspended_) return;
     endwin();
+    RestoreCursorShape();
+    if (!HasCap("smcup")) { // no alternate screen: the shell starts on a clear one
+        char* clear = tigetstr(const_cast<char*>("clear"));
+        if (clear && clear != reinterpret_cast<char*>(-1)) putp(clear);
+        std::fflush(stdout);
+    }
     suspended_ = true;
 }
 

@@ -246,6 +246,26 @@ TEST_P(EditorModes, LineEditorEditsEntriesAndOtherLines) {
     EXPECT_EQ(s.Reports().at(0), want);
 }
 
+// An extended line indented further than two blanks keeps its indent: byte
+// for byte when nothing was changed, and around the new text when edited.
+TEST_P(EditorModes, LineEditorKeepsTheIndentOfAnExtendedLine) {
+    std::vector<std::string> lines = {Ext("    six blanks"), Ext("    edited"),
+                                      Entry("A.ZIP", "1", "01-01-91", "a")};
+    ScratchDir sDir;
+    Scenario s(Editor(lines, GetParam()), sDir.Options());
+    s.Key(Key::CtrlL);
+    ASSERT_TRUE(s.Contains(Msg(21)));
+    s.Key(Key::Enter);
+    s.Key(Key::Down);
+    s.Key(Key::CtrlL);
+    s.Type("E\r");
+    s.Key(Key::Esc);
+    ASSERT_TRUE(s.Ended());
+    std::string want = Trim(Ext("    six blanks")) + "\n" + Trim(Ext("    Edited")) + "\n" +
+                       Trim(Entry("A.ZIP", "1", "01-01-91", "a"));
+    EXPECT_EQ(s.Reports().at(0), want);
+}
+
 TEST_P(EditorModes, FindWithIgnoreCaseAndRepeat) {
     std::vector<std::string> lines = NumberedEntries(100);
     lines[29] = Entry("README.TXT", "1", "01-01-91", "first");
