@@ -289,6 +289,9 @@ int EmsLoad() {
 }
 
 void EmsFetchWindow(int32_t start) {
+    // "Paging" shows while the pages are read; what it covered (digits of a
+    // long line number among them) comes back afterwards.
+    const SavedBlock under = SaveRect(25, 46, 25, 51);
     PutText("Paging", 25, 46, Attr.Frame);
     ForgetWindow();
     Ems.windowStart = start;
@@ -303,7 +306,7 @@ void EmsFetchWindow(int32_t start) {
         }
         Ems.window.push_back(PadLine(line));
     }
-    PutText("      ", 25, 46, Attr.Frame);
+    RestoreRect(25, 46, 25, 51, under);
 }
 
 int32_t EmsWindowStart() {

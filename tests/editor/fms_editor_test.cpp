@@ -246,6 +246,22 @@ TEST_P(EditorModes, LineEditorEditsEntriesAndOtherLines) {
     EXPECT_EQ(s.Reports().at(0), want);
 }
 
+// The line number on row 25 is cleared to its widest form each time: after
+// End on a long listing, Home shows "Line:1" and nothing left behind, and
+// in expanded memory "Paging" gives back the digits it covered.
+TEST_P(EditorModes, LineNumberLeavesNoDigitsBehind) {
+    ScratchDir sDir;
+    Scenario s(Editor(NumberedEntries(100000), GetParam()), sDir.Options());
+    s.Key(Key::End);
+    EXPECT_EQ(s.Row(25).substr(34, 15), "Line:100000    ");
+    s.Key(Key::Home);
+    EXPECT_EQ(s.Row(25).substr(34, 15), "Line:1         ");
+    s.Key(Key::End);
+    s.Key(Key::PgUp);
+    EXPECT_EQ(s.Row(25).substr(34, 9), "Line:9995");
+    EXPECT_EQ(s.Row(25).substr(44, 5), "     ");
+}
+
 // An extended line indented further than two blanks keeps its indent: byte
 // for byte when nothing was changed, and around the new text when edited.
 TEST_P(EditorModes, LineEditorKeepsTheIndentOfAnExtendedLine) {

@@ -99,12 +99,13 @@ TEST_F(EmsStoreTest, LinesAtAPageBoundaryLandInTheirPages) {
 TEST_F(EmsStoreTest, WindowFetchStopsAtTheEndOfTheListing) {
     WriteAll("LIST.FMS", TestListing(300, 44));
     Load("LIST.FMS", Mode::Expanded);
-    PutText("status line text here", 25, 40, 0x70);
+    PutText("Line:1000000", 25, 35, 0x70);
     EmsFetchWindow(1);
     EXPECT_FALSE(Flag(EmsBlankLine));
     EXPECT_EQ(EmsWindowStart(), 1);
     EXPECT_EQ(EmsWindowEnd(), 1 + 199 + 1);
-    EXPECT_EQ(RowText(25).substr(45, 6), "      "); // "Paging" wiped again
+    // "Paging" gives back what it covered: the line number's last digits.
+    EXPECT_EQ(RowText(25).substr(34, 17), "Line:1000000     ");
     EmsFetchWindow(290);
     EXPECT_TRUE(Flag(EmsBlankLine));
     EXPECT_EQ(EmsWindowEnd(), 301);
