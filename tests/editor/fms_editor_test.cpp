@@ -10,7 +10,7 @@
 #include "editor/fms_editor.h"
 #include "editor/search.h"
 #include "fms/listing_store.h"
-#include "shell/menus.h"
+#include "console/menu_driver.h"
 #include "support/scenario.h"
 
 using namespace fixture;
