@@ -180,9 +180,13 @@ bool Store(Session& s, int step, const std::string& typed) {
         if (!ParseWhole(typed, whole) || whole < 0 || whole > 255) return false;
         SetInt(s.rec, r.field, static_cast<int>(whole));
         return true;
-    default:
-        SetText(s.rec, r.field, typed);
+    default: {
+        std::string text = typed; // cells never typed into (NUL) become blanks
+        for (char& c : text)
+            if (c == '\0') c = ' ';
+        SetText(s.rec, r.field, text);
         return true;
+    }
     }
 }
 

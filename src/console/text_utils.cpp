@@ -147,7 +147,8 @@ void SkipTable(std::string_view pattern, std::size_t skip[256]) {
     std::size_t most = m;
     for (std::size_t k = 0; k + 1 < m; ++k)
         if (pattern[k] == '?') most = m - 1 - k;
-    for (int c = 0; c < 256; ++c) skip[c] = most;
+    for (int c = 0; c < 256; ++c)
+        skip[c] = most;
     for (std::size_t k = 0; k + 1 < m; ++k)
         if (pattern[k] != '?') {
             std::size_t& s = skip[static_cast<Byte>(pattern[k])];
@@ -282,8 +283,8 @@ void FindRecordText(const void* records, int recordLength, long long& count, std
     const long long last = count;
     count = -1;
     if (records == nullptr || recordLength <= 0 || last < 0) return;
-    count = FirstRecordWith(static_cast<const Byte*>(records), static_cast<std::size_t>(recordLength),
-                            last + 1, pattern, ignoreCase);
+    count = FirstRecordWith(static_cast<const Byte*>(records),
+                            static_cast<std::size_t>(recordLength), last + 1, pattern, ignoreCase);
 }
 
 int FirstCode(std::string_view text) {
