@@ -8,6 +8,7 @@
 #include "board/user_editor_fields.h"
 #include "board/user_file.h"
 #include "board/user_record.h"
+#include "board/user_search.h"
 #include "console/app_state.h"
 #include "console/key_input.h"
 #include "console/keys.h"
@@ -24,7 +25,6 @@ constexpr int CommandsLowest = 12, SearchLowest = 8;
 constexpr int NoticeRow = 10;
 
 enum Command { Next = 1, Prev, First, Last, Search, Edit, Delete };
-enum SearchField { ByName = 1, ByCity, ByPassword, BySecurity };
 
 struct Editor {
     UserSlots slots;
@@ -73,36 +73,6 @@ void Save(Editor& ed) {
 
 // ---- Search ----
 
-// The record bytes searched for: Security as its two stored bytes.
-std::string SearchBytes(int field, const std::string& value) {
-    if (field != BySecurity) return value;
-    const int n = TextToInt(value);
-    return std::string{static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF)};
-}
-
-bool Confirmed(const UserRecord& rec, int field, const std::string& value) {
-    switch (field) {
-    case ByName:
-        return GetText(rec, UserField::Name).find(value) != std::string::npos;
-    case ByCity:
-        return GetText(rec, UserField::CityState).find(value) != std::string::npos;
-    case ByPassword:
-        return GetText(rec, UserField::Password).find(value) != std::string::npos;
-    default:
-        return GetInt(rec, UserField::Security) == TextToInt(value);
-    }
-}
-
-// The first slot from `from` on whose bytes hold the pattern, or -1.
-long long ScanFrom(const Editor& ed, long long from, const std::string& pattern) {
-    if (from > ed.slots.Count()) return -1;
-    long long count = ed.slots.Count() - from;
-    std::string p = pattern;
-    FindRecordText(ed.slots.records[static_cast<size_t>(from)].bytes.data(), UserRecordLength,
-                   count, p, true);
-    return count < 0 ? -1 : from + count;
-}
-
 // The frame edge under the lists, redrawn after a search.
 void RepairFrameEdge() {
     FillRect(17, 64, 22, 74, InteriorAttr);
@@ -113,19 +83,17 @@ void RepairFrameEdge() {
         PutText(std::string(1, static_cast<char>(186)), row, 75, Attr.Frame);
 }
 
-void RunSearch(Editor& ed, int field, const std::string& value) {
-    const std::string pattern = SearchBytes(field, value);
+void RunSearch(Editor& ed, UserSearchField field, const std::string& value) {
     for (long long from = 1;;) {
-        const long long found = ScanFrom(ed, from, pattern);
-        if (found < 0) {
+        const UserFind find = FindUser(ed.slots, from, field, value);
+        if (find.lastHit > 0) ed.current = find.lastHit;
+        if (find.confirmed < 0) {
             MessageBox(Msg(215), static_cast<int>(Msg(215).size()), 15);
             WaitKey();
             CloseBox();
             return;
         }
-        ed.current = found;
-        from = found + 1;
-        if (!Confirmed(Current(ed), field, value)) continue;
+        from = find.confirmed + 1;
         DrawUserRecord(Current(ed), ed.current);
         OpenBox(279, NoticeRow);
         const bool more = Choose("Y", "", 56, true);
@@ -141,9 +109,11 @@ void SearchCommand(Editor& ed) {
         OpenBox(281, NoticeRow);
         std::string text;
         bool cancelled = false;
-        const std::string value = PromptLine(text, field == BySecurity, 25, 10, 25, cancelled);
+        const auto by = static_cast<UserSearchField>(field);
+        const std::string value =
+            PromptLine(text, by == UserSearchField::Security, 25, 10, 25, cancelled);
         CloseBox();
-        if (!cancelled) RunSearch(ed, field, value);
+        if (!cancelled) RunSearch(ed, by, value);
     }
     RepairFrameEdge();
 }
