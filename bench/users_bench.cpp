@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_timing.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -29,18 +31,7 @@ constexpr int Runs = 5;
 const char* const Sought = "ZEBULON QUIXOTE";
 
 double Seconds(const std::function<void()>& work) {
-    double best = 1e9;
-    for (int i = 0; i < Runs; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
-        work();
-        std::chrono::duration<double> dt = std::chrono::steady_clock::now() - t0;
-        best = std::min(best, dt.count());
-    }
-    return best;
-}
-
-void Shell(const std::string& command) {
-    if (std::system(command.c_str()) < 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
+    return BestSeconds(work, Runs);
 }
 
 // Callers with names, cities and passwords of ordinary letters; the one

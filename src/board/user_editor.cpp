@@ -52,7 +52,7 @@ bool Choose(const char* answer, const char* prompt, int col, bool enterToo) {
 }
 
 void DrawStatusRow(const Editor& ed) {
-    PutText(FreeMemoryText(FreeMemoryBytes()), 25, 65, Attr.Normal);
+    PutText(PadRight(FreeMemoryText(FreeMemoryBytes()), 7), 25, 65, Attr.Normal);
     PutText(PadRight(ed.path, 25), 25, 10, Attr.Frame);
 }
 

@@ -90,37 +90,19 @@ std::string Upper(std::string s) {
 
 // ---- Reading typed numbers ----
 
-// A whole number: an optional sign and digits (blank: 0).
-bool ParseWhole(const std::string& typed, long long& value) {
-    std::string t = Trim(typed);
-    if (t.empty()) {
-        value = 0;
-        return true;
-    }
-    bool negative = t[0] == '-';
-    size_t start = (t[0] == '-' || t[0] == '+') ? 1 : 0;
-    if (start == t.size() || t.size() > 12) return false;
-    auto [end, ec] = std::from_chars(t.data() + start, t.data() + t.size(), value);
-    if (ec != std::errc() || end != t.data() + t.size()) return false;
-    if (negative) value = -value;
-    return true;
-}
-
-// A decimal number with optional sign, fraction and exponent that a
-// single holds (blank: 0).
-bool ParseSingle(const std::string& typed, float& value) {
-    std::string t = Trim(typed);
-    if (t.empty()) {
-        value = 0;
-        return true;
-    }
-    bool negative = t[0] == '-';
-    size_t start = (t[0] == '-' || t[0] == '+') ? 1 : 0;
-    if (start == t.size() || t[start] == '-' || t[start] == '+') return false;
-    auto [end, ec] =
-        std::from_chars(t.data() + start, t.data() + t.size(), value, std::chars_format::general);
-    if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(value)) return false;
-    if (negative) value = -value;
+// A number as typed: an optional sign, then all that from_chars reads as a
+// T (blank: 0). False for anything else or a value beyond T.
+template <typename T, typename... Format>
+bool ParseNumber(const std::string& typed, T& value, Format... format) {
+    const std::string t = Trim(typed);
+    value = 0;
+    if (t.empty()) return true;
+    const char* first = t.data() + ((t[0] == '-' || t[0] == '+') ? 1 : 0);
+    const char* last = t.data() + t.size();
+    if (first == last || *first == '-' || *first == '+') return false;
+    auto [end, ec] = std::from_chars(first, last, value, format...);
+    if (ec != std::errc() || end != last) return false;
+    if (t[0] == '-') value = -value;
     return true;
 }
 
@@ -165,19 +147,20 @@ bool Store(Session& s, int step, const std::string& typed) {
     float single = 0;
     switch (r.edit) {
     case Edit::Whole:
-        if (!ParseWhole(typed, whole) || whole < std::numeric_limits<int16_t>::min() ||
+        if (!ParseNumber(typed, whole) || whole < std::numeric_limits<int16_t>::min() ||
             whole > std::numeric_limits<int16_t>::max())
             return false;
         SetInt(s.rec, r.field, static_cast<int>(whole));
         return true;
     case Edit::Bytes:
-        return ParseSingle(typed, single) && SetSingle(s.rec, r.field, single);
+        return ParseNumber(typed, single, std::chars_format::general) &&
+               SetSingle(s.rec, r.field, single);
     case Edit::Margin:
-        if (!ParseWhole(typed, whole)) return false;
+        if (!ParseNumber(typed, whole)) return false;
         SetInt(s.rec, r.field, static_cast<int>(std::min(whole, 72LL)));
         return true;
     case Edit::Page:
-        if (!ParseWhole(typed, whole) || whole < 0 || whole > 255) return false;
+        if (!ParseNumber(typed, whole) || whole < 0 || whole > 255) return false;
         SetInt(s.rec, r.field, static_cast<int>(whole));
         return true;
     default: {
@@ -199,24 +182,6 @@ void ShowStep(const Session& s, int step) {
     DrawValue(Shown(s.rec, r), r.row, r.valueCol, r.width, Attr.InputField);
 }
 
-enum class Next { Same, Forward, Backward, Save };
-
-Next ByKey(int key) {
-    switch (key) {
-    case Key::Enter:
-    case Key::Tab:
-    case Key::Down:
-        return Next::Forward;
-    case Key::ShiftTab:
-    case Key::Up:
-        return Next::Backward;
-    case Key::Esc:
-        return Next::Save;
-    default:
-        return Next::Same;
-    }
-}
-
 // The year of the subscription date must pack: 80-99 (1980-1999), with
 // a month and day of two digits each.
 int PackableDate(const std::string& shown) {
@@ -230,24 +195,22 @@ int PackableDate(const std::string& shown) {
     return 0;
 }
 
-Next EditDateStep(Session& s, int step) {
+FieldExit EditDateStep(Session& s, int step) {
     const FieldRow& r = Layout[step];
     const std::string before = DisplayForm(s.rec, r.field);
     std::string shown = before;
-    const DateExit leave = EditDateText(shown, r.row, r.valueCol, PackableDate, true);
+    const FieldExit leave = EditDateText(shown, r.row, r.valueCol, PackableDate, true);
     // An untouched or emptied date keeps the stored bytes.
     if (shown != before && !IsBlank(shown.substr(0, 2) + shown.substr(3, 2) + shown.substr(6, 2)))
         SetPackedDate(s.rec, 1900 + std::stoi(shown.substr(6, 2)), std::stoi(shown.substr(0, 2)),
                       std::stoi(shown.substr(3, 2)));
     ShowStep(s, step);
-    return leave == DateExit::Backward  ? Next::Backward
-           : leave == DateExit::Forward ? Next::Forward
-                                        : Next::Save;
+    return leave;
 }
 
 // One visit of a field: edit it, store what was typed (a value left as it
 // was offered keeps the stored bytes), and say where to go.
-Next EditStep(Session& s, int step) {
+FieldExit EditStep(Session& s, int step) {
     const bool toggle = step >= EditedRows;
     if (!toggle && Layout[step].edit == Edit::Date) return EditDateStep(s, step);
     const int row = toggle ? ToggleRow + step - EditedRows : Layout[step].row;
@@ -261,10 +224,10 @@ Next EditStep(Session& s, int step) {
     if (text != Upper(offered) && !Store(s, step, text)) {
         Beep();
         ShowStep(s, step);
-        return Next::Same;
+        return FieldExit::Stay;
     }
     ShowStep(s, step);
-    return ByKey(key);
+    return ExitOfKey(key);
 }
 
 void PaintEditAreas() {
@@ -308,10 +271,10 @@ bool EditUserRecord(UserRecord& rec) {
     PaintEditAreas();
     int step = 0;
     for (;;) {
-        const Next next = EditStep(s, step);
-        if (next == Next::Save || (next == Next::Forward && step == EditSteps - 1)) break;
-        if (next == Next::Forward) ++step;
-        if (next == Next::Backward && step > 0) --step;
+        const FieldExit next = EditStep(s, step);
+        if (next == FieldExit::Esc || (next == FieldExit::Forward && step == EditSteps - 1)) break;
+        if (next == FieldExit::Forward) ++step;
+        if (next == FieldExit::Backward && step > 0) --step;
     }
     if (AskSave()) {
         SetPreferenceText(rec, s.prefs);

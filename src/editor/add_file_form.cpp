@@ -170,12 +170,12 @@ void InsertSecurity(Form& fm) {
 
 Move EditDate(Form& fm) {
     std::string shown = DateText(fm.f);
-    DateExit leave = EditDateText(shown, fm.top + 2, DateCol);
+    FieldExit leave = EditDateText(shown, fm.top + 2, DateCol);
     fm.f.date = {shown[0], shown[1], shown[3], shown[4], shown[6], shown[7]};
     fm.f.lineDate.clear();
-    return leave == DateExit::Backward  ? Move::Prev
-           : leave == DateExit::Forward ? Move::Next
-                                        : Move::Finish;
+    return leave == FieldExit::Backward  ? Move::Prev
+           : leave == FieldExit::Forward ? Move::Next
+                                         : Move::Finish;
 }
 
 // ---- One visit of each field ----

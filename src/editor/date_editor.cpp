@@ -13,35 +13,17 @@ namespace {
 
 constexpr int DatePositions[6] = {0, 1, 3, 4, 6, 7}; // the digit cells of MM-DD-YY
 
-enum class Leave { Stay, Backward, Forward, Esc };
-
-Leave LeaveKey(int key) {
-    switch (key) {
-    case Key::ShiftTab:
-    case Key::Up:
-        return Leave::Backward;
-    case Key::Enter:
-    case Key::Tab:
-    case Key::Down:
-        return Leave::Forward;
-    case Key::Esc:
-        return Leave::Esc;
-    default:
-        return Leave::Stay;
-    }
-}
-
 // Applies one key to the text and the cursor; returns how it leaves.
-Leave ApplyKey(int key, std::string& shown, int& pos) {
-    Leave leave = LeaveKey(key);
+FieldExit ApplyKey(int key, std::string& shown, int& pos) {
+    FieldExit leave = ExitOfKey(key);
     if ((key >= '0' && key <= '9') || key == ' ') {
         shown[static_cast<size_t>(DatePositions[pos])] = static_cast<char>(key);
         pos = std::min(pos + 1, 5);
     } else if (key == Key::Backspace || key == Key::Left) {
-        if (pos == 0) return Leave::Backward;
+        if (pos == 0) return FieldExit::Backward;
         --pos;
     } else if (key == Key::Right) {
-        if (pos == 5) return Leave::Forward;
+        if (pos == 5) return FieldExit::Forward;
         ++pos;
     } else if (key == Key::AltC) {
         shown = "  -  -  ";
@@ -58,7 +40,23 @@ int FailPos(const std::string& shown, DateCheck check) {
 
 } // namespace
 
-DateExit EditDateText(std::string& shown, int row, int col, DateCheck check, bool keepUntouched) {
+FieldExit ExitOfKey(int key) {
+    switch (key) {
+    case Key::ShiftTab:
+    case Key::Up:
+        return FieldExit::Backward;
+    case Key::Enter:
+    case Key::Tab:
+    case Key::Down:
+        return FieldExit::Forward;
+    case Key::Esc:
+        return FieldExit::Esc;
+    default:
+        return FieldExit::Stay;
+    }
+}
+
+FieldExit EditDateText(std::string& shown, int row, int col, DateCheck check, bool keepUntouched) {
     shown = PadRight(shown, 8);
     shown[2] = shown[5] = '-';
     const std::string untouched = shown;
@@ -66,8 +64,8 @@ DateExit EditDateText(std::string& shown, int row, int col, DateCheck check, boo
     for (;;) {
         PutText(shown, row, col, Attr.InputField);
         SetCursor(row, col + DatePositions[pos], true);
-        Leave leave = ApplyKey(NextKeyCode(), shown, pos);
-        if (leave == Leave::Stay) continue;
+        const FieldExit leave = ApplyKey(NextKeyCode(), shown, pos);
+        if (leave == FieldExit::Stay) continue;
         if (!(keepUntouched && shown == untouched)) {
             int fail = FailPos(shown, check);
             if (fail != 0) {
@@ -77,8 +75,6 @@ DateExit EditDateText(std::string& shown, int row, int col, DateCheck check, boo
             }
         }
         PutText(shown, row, col, Attr.InputField);
-        return leave == Leave::Backward  ? DateExit::Backward
-               : leave == Leave::Forward ? DateExit::Forward
-                                         : DateExit::Esc;
+        return leave;
     }
 }

@@ -4,8 +4,10 @@
 
 #include <string>
 
-// How the sysop left the date.
-enum class DateExit { Backward, Forward, Esc };
+// Where a form goes after a field: Enter, Tab and Down lead on, Shift-Tab
+// and Up back, Esc out of the form; any other key stays.
+enum class FieldExit { Stay, Backward, Forward, Esc };
+FieldExit ExitOfKey(int key);
 
 // A check beyond the editor's own: 0 to accept the eight-character text,
 // else the 1-based position of the part that fails (1 month, 4 day, 7 year).
@@ -19,6 +21,6 @@ using DateCheck = int (*)(const std::string& shown);
 // (DateFailPos, then `check` when given): a failing part gets the cursor
 // and a beep, and editing goes on. With keepUntouched, a text left as it
 // came in is accepted without the checks. On return `shown` holds the text
-// accepted.
-DateExit EditDateText(std::string& shown, int row, int col, DateCheck check = nullptr,
-                      bool keepUntouched = false);
+// accepted; the result is never Stay.
+FieldExit EditDateText(std::string& shown, int row, int col, DateCheck check = nullptr,
+                       bool keepUntouched = false);
