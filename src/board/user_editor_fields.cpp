@@ -9,6 +9,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -106,6 +107,19 @@ bool ParseNumber(const std::string& typed, T& value, Format... format) {
     return true;
 }
 
+// A single's text for a field of `width` characters: BASIC's text when it
+// fits, else the exponent form with as many digits as fit (12 345 678 is
+// offered as 1.23E+07, not cut to a misleading 1.234568).
+std::string SingleFieldText(float value, int width) {
+    std::string text = SingleText(value);
+    for (int digits = 6; static_cast<int>(text.size()) > width && digits >= 0; --digits) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.*E", digits, static_cast<double>(value));
+        text = buf;
+    }
+    return text;
+}
+
 // ---- One edit session ----
 
 struct Session {
@@ -122,7 +136,7 @@ std::string Offered(const Session& s, int step) {
     case Edit::Whole:
         return PadRight(std::to_string(GetInt(s.rec, r.field)), 8);
     case Edit::Bytes:
-        return PadRight(SingleText(GetSingle(s.rec, r.field)), 8);
+        return PadRight(SingleFieldText(GetSingle(s.rec, r.field), 8), 8);
     case Edit::Margin: {
         const std::string t = std::to_string(GetInt(s.rec, r.field));
         return PadRight(Trim(t.substr(t.size() > 2 ? t.size() - 2 : 0)), 2);

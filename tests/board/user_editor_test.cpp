@@ -100,7 +100,7 @@ TEST_F(UserEditor, EditingTheEmptyLastSlotAddsOneRecord) {
 TEST_F(UserEditor, StoringRulesOfTheFields) {
     Scenario s(Editor(), Options());
     s.Type("L\rP\rE\r\t\t\t\t"); // record 3, on Bytes Dnload Total
-    EXPECT_EQ(s.Row(10).substr(26, 8), "1.234568");
+    EXPECT_EQ(s.Row(10).substr(26, 8), "1.23E+07");
     s.Type("\t9E+99");
     s.Type("\t");
     EXPECT_EQ(s.Beeps(), 1);
@@ -248,9 +248,13 @@ TEST(UserEditorFailure, MissingFileIsReportedAndNothingIsCreated) {
     EXPECT_FALSE(dir.Exists("USERS.DAT"));
 }
 
-// The board holds the file (a deny-write lock) while the sysop saves.
-TEST_F(UserEditor, FileHeldByAnotherProcessIsASharingConflict) {
-    Scenario s(Editor(), Options());
+// The board holds the file (a deny-write lock) while the sysop saves,
+// with the configured sharing off and on.
+class UserEditorSharing : public UserEditor, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UserEditorSharing, FileHeldByAnotherProcessIsASharingConflict) {
+    const bool sharing = GetParam();
+    Scenario s(Editor([sharing] { ManagerConfig.FileSharing = sharing; }), Options());
     const int held = OpenShared("USERS.DAT");
     ASSERT_GT(held, 0);
     s.Type("E\rX\x1b\r");
@@ -265,6 +269,8 @@ TEST_F(UserEditor, FileHeldByAnotherProcessIsASharingConflict) {
     SetText(want, UserField::Name, "XARN SYSOP");
     EXPECT_EQ(Slot(1), Bytes(want));
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, UserEditorSharing, ::testing::Bool());
 
 TEST_F(UserEditor, FailedWriteSaysSo) {
     Scenario s(Editor([] { DosFailWritesAfter(0, DosErrDiskFull); }), Options());
