@@ -197,8 +197,10 @@ void ShowStep(const Session& s, int step) {
 }
 
 // The year of the subscription date must pack: 80-99 (1980-1999), with
-// a month and day of two digits each.
+// a month and day of two digits each. An empty date (it keeps the stored
+// one) passes.
 int PackableDate(const std::string& shown) {
+    if (IsBlank(shown.substr(0, 2) + shown.substr(3, 2) + shown.substr(6, 2))) return 0;
     auto digits = [&](size_t at) {
         return std::isdigit(static_cast<unsigned char>(shown[at])) &&
                std::isdigit(static_cast<unsigned char>(shown[at + 1]));

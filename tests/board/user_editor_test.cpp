@@ -132,6 +132,12 @@ TEST_F(UserEditor, SubscriptionDateTakesOnlyPackableYears) {
     s.Type("010275\t");
     EXPECT_EQ(s.Beeps(), 1) << "1975 cannot be packed";
     s.Type("85\t\x1b\r");
+    s.Type("E\r\t\t\t\t\t\t\t\t\t");
+    s.Key(Key::AltC); // an emptied date keeps the stored one
+    s.Type("\t");
+    EXPECT_EQ(s.Row(21).substr(26, 8), "01-02-85");
+    s.Type("\x1b\r");
+    EXPECT_EQ(s.Beeps(), 1);
     UserRecord want = Three[0];
     SetPackedDate(want, 1985, 1, 2);
     EXPECT_EQ(Slot(1), Bytes(want));
