@@ -53,10 +53,9 @@ UserLoad LoadUsersFile(const std::string& path, long long freeMemory, UserSlots&
         return UserLoad::NoMemory;
     }
     slots.records.resize(static_cast<size_t>(count) + 1);
-    // The records are plain bytes in a contiguous array: one read fills
-    // slots 1..count; the short read at the end leaves the rest zero.
-    static_assert(sizeof(UserRecord) == UserRecordLength);
-    ReadBlock(handle, slots.records[1].bytes.data(), static_cast<size_t>(count) * UserRecordLength);
+    // One read fills slots 1..count; the short read at the end leaves the
+    // rest zero.
+    ReadBlock(handle, &slots.records[1], static_cast<size_t>(count) * UserRecordLength);
     const int err = ErrorOccurred() && LastError() != DosErrInputPastEnd ? LastError() : 0;
     CloseFile(handle);
     if (err == 0) return UserLoad::Loaded;

@@ -4,12 +4,16 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "board/user_record.h"
 
 // The record slots in memory: index k holds file record k, 1..Count();
-// index 0 is never loaded, shown or written.
+// index 0 is never loaded, shown or written. The records lie end to end,
+// so the slots are also one block of Count() * 128 bytes from slot 1.
+static_assert(sizeof(UserRecord) == UserRecordLength && std::is_trivially_copyable_v<UserRecord>);
+
 struct UserSlots {
     std::vector<UserRecord> records;
     long long Count() const {

@@ -30,8 +30,7 @@ long long ScanFrom(const UserSlots& slots, long long from, const std::string& pa
     if (from < 1 || from > slots.Count()) return -1;
     long long count = slots.Count() - from;
     std::string p = pattern;
-    FindRecordText(slots.records[static_cast<size_t>(from)].bytes.data(), UserRecordLength, count,
-                   p, true);
+    FindRecordText(&slots.records[static_cast<size_t>(from)], UserRecordLength, count, p, true);
     return count < 0 ? -1 : from + count;
 }
 
