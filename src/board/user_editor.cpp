@@ -10,12 +10,10 @@
 #include "board/user_record.h"
 #include "board/user_search.h"
 #include "console/app_state.h"
-#include "console/key_input.h"
 #include "console/keys.h"
 #include "console/message_box.h"
 #include "console/message_table.h"
 #include "console/screen.h"
-#include "console/text_utils.h"
 #include "platform/memory.h"
 
 namespace {

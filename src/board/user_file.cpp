@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "console/file_services.h"
-#include "console/key_input.h"
 #include "console/message_box.h"
 #include "console/result_file.h"
 #include "console/screen.h"
