@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/memory.h" // FreeMemoryText, the figure this line shows
+
 // Redraws row 25 and sets the texts of the Config menu's three toggle items
 // (BackUp, InsMode, Shunt) to show their state. Installed as StatusLineHook.
 void DrawStatusLine();
