@@ -3,14 +3,14 @@
 // or a look-alike taken for it) gets a code whose glyph maps back to that
 // code, printable ASCII maps to itself, and the decoder drops the rest.
 #include "platform/cp437.h"
-#include "platform/curses_keys.h"
+#include "platform/key_decoder.h"
 
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>
 #include <cwchar>
 #include <deque>
-#include <vector>
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool locale = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int code = 128; code < 256; ++code)
         if (UnicodeToCp437(Cp437ToUnicode(static_cast<uint8_t>(code))) != code) std::abort();
     std::mbstate_t state{};
-    std::vector<InputEvent> burst;
+    std::u32string typed;
     const char* p = reinterpret_cast<const char*>(data);
     size_t left = size;
     while (left > 0) {
@@ -38,10 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (code >= 0 && (code < 32 || code == 127 || code > 255)) std::abort();
         if (code >= 0 && UnicodeToCp437(Cp437ToUnicode(static_cast<uint8_t>(code))) != code) std::abort();
         if (c >= 32 && c < 127 && code != static_cast<int>(c)) std::abort();
-        if (c != 27) burst.push_back({false, static_cast<int>(wc)});
+        typed.push_back(c);
     }
     std::deque<KeyText> out;
-    DecodeBurst(burst, out);
-    if (out.size() > burst.size()) std::abort();
+    if (DecodeKeys(typed, KeyTable{}, true, out) != typed.size()) std::abort();
+    if (out.size() > typed.size()) std::abort();
+    for (const KeyText& k : out)
+        if (k.empty() || k.size() > 2) std::abort();
     return 0;
 }
