@@ -1,0 +1,434 @@
+// The two passes of the downloadable listing.
+//
+// First pass: the listing file is read line by line; every entry that goes
+// into the result is kept, as the text it will be written as (its line
+// without the code area, then its extended lines), in the work file
+// "WorkTxt.$$$". The work file is a run of chunks: each chunk holds the
+// texts of consecutive entries of one code, in listing order, and the
+// chunks of each code are listed in memory (offset, bytes, entries), so
+// memory holds one small buffer per code whatever the listing's size.
+//
+// Second pass: for each code in list order, its section heading and then
+// its chunks, read back from the work file in order, are written to the
+// result file. The listing is read once and the work file once.
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "console/app_state.h"
+#include "console/file_services.h"
+#include "console/key_input.h"
+#include "console/keys.h"
+#include "console/message_box.h"
+#include "console/message_table.h"
+#include "console/result_file.h"
+#include "console/screen.h"
+#include "console/text_utils.h"
+#include "fms/fms_line.h"
+#include "tools/download_listing.h"
+
+namespace {
+
+const char* const WorkName = "WorkTxt.$$$";
+const char* const SingleName = "DOWNLOAD.FMS";
+constexpr size_t ChunkBytes = 32 * 1024;
+constexpr size_t ReadBytes = 1 << 20;
+constexpr int ProgressEvery = 512;
+constexpr int ErrorBadName = 64;
+constexpr char CtrlZ = 26;
+const std::string_view LineEnd = "\r\n";
+
+// ---- Reading the listing file line by line ----
+
+// The lines of an open file, each without its CR (and the LF after it),
+// cut to `width` characters and blank-padded to it. A last line without
+// CR counts; a Ctrl-Z ending the file, and line feeds alone after the last
+// line, do not.
+class ListingReader {
+  public:
+    ListingReader(int handle, int width)
+        : handle_(handle), width_(static_cast<size_t>(width)), buf_(ReadBytes) {
+        left_ = FileLength(handle);
+        if (left_ < 0) {
+            error_ = LastError();
+            left_ = 0;
+        }
+    }
+    bool Next(std::string& line);
+    int Error() const { return error_; }
+
+  private:
+    void Fill();
+    void Take(std::string& line, size_t n) {
+        if (line.size() < width_)
+            line.append(buf_.data() + pos_, std::min(n, width_ - line.size()));
+        pos_ += n;
+    }
+    int handle_;
+    size_t width_;
+    std::vector<char> buf_;
+    size_t pos_ = 0, end_ = 0;
+    long long left_ = 0;
+    int error_ = 0;
+};
+
+void ListingReader::Fill() {
+    std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+    size_t want = std::min<long long>(static_cast<long long>(buf_.size() - end_), left_);
+    if (want == 0) return;
+    ReadBlock(handle_, buf_.data() + end_, want);
+    if (ErrorOccurred()) {
+        error_ = LastError();
+        left_ = 0;
+        return;
+    }
+    end_ += want;
+    left_ -= static_cast<long long>(want);
+}
+
+bool ListingReader::Next(std::string& line) {
+    line.clear();
+    bool any = false;
+    for (;;) {
+        if (pos_ == end_ && left_ > 0) Fill();
+        const char* start = buf_.data() + pos_;
+        const void* cr = std::memchr(start, '\r', end_ - pos_);
+        if (cr) {
+            Take(line, static_cast<size_t>(static_cast<const char*>(cr) - start));
+            ++pos_;
+            if (pos_ == end_ && left_ > 0) Fill();
+            if (pos_ < end_ && buf_[pos_] == '\n') ++pos_;
+            break;
+        }
+        if (end_ > pos_) any = true;
+        if (left_ == 0) {
+            Take(line, end_ - pos_);
+            if (!line.empty() && line.back() == CtrlZ) line.pop_back();
+            if (!any || line.find_first_not_of('\n') == std::string::npos) return false;
+            break;
+        }
+        if (pos_ == 0) Take(line, end_ - pos_); // a line longer than the buffer
+        Fill();
+    }
+    line.resize(width_, ' ');
+    return true;
+}
+
+// ---- The work file ----
+
+struct Chunk {
+    long long offset = 0;
+    size_t bytes = 0;
+    long long entries = 0;
+};
+
+struct Bucket {
+    std::string pending;
+    long long pendingEntries = 0;
+    std::vector<Chunk> chunks;
+};
+
+// "WorkTxt.$$$" with the chunks of every code; closed and removed when it
+// goes out of scope.
+class WorkStore {
+  public:
+    explicit WorkStore(size_t codes) : buckets_(codes) {}
+    ~WorkStore() {
+        if (handle_ > 0) CloseFile(handle_);
+        if (created_) DeleteFile(WorkName);
+    }
+    WorkStore(const WorkStore&) = delete;
+    WorkStore& operator=(const WorkStore&) = delete;
+
+    bool Create();
+    // One entry's text for the code at `position`.
+    void Add(int position, std::string_view text);
+    // Writes what the buffers still hold; the first pass is then over.
+    void Flush();
+    // Writes the entries of the code at `position` to `out`.
+    void CopyTo(int position, ResultFile& out);
+    int Error() const { return error_; }
+
+  private:
+    void WriteChunk(Bucket& b);
+    std::vector<Bucket> buckets_;
+    int handle_ = 0;
+    bool created_ = false;
+    long long end_ = 0;
+    int error_ = 0;
+    std::string readBuf_;
+};
+
+bool WorkStore::Create() {
+    CreateFile(WorkName);
+    if (ErrorOccurred()) {
+        error_ = LastError();
+        return false;
+    }
+    created_ = true;
+    handle_ = OpenFile(WorkName);
+    if (handle_ <= 0) {
+        error_ = LastError();
+        handle_ = 0;
+        return false;
+    }
+    return true;
+}
+
+void WorkStore::WriteChunk(Bucket& b) {
+    if (b.pending.empty()) return;
+    if (error_ == 0) {
+        WriteText(handle_, b.pending);
+        if (ErrorOccurred()) error_ = LastError();
+    }
+    b.chunks.push_back({end_, b.pending.size(), b.pendingEntries});
+    end_ += static_cast<long long>(b.pending.size());
+    b.pending.clear();
+    b.pendingEntries = 0;
+}
+
+void WorkStore::Add(int position, std::string_view text) {
+    Bucket& b = buckets_[static_cast<size_t>(position)];
+    b.pending.append(text);
+    ++b.pendingEntries;
+    if (b.pending.size() >= ChunkBytes) WriteChunk(b);
+}
+
+void WorkStore::Flush() {
+    for (Bucket& b : buckets_)
+        WriteChunk(b);
+}
+
+void WorkStore::CopyTo(int position, ResultFile& out) {
+    long long entries = 0;
+    for (const Chunk& c : buckets_[static_cast<size_t>(position)].chunks) {
+        if (error_ != 0) return;
+        readBuf_.resize(c.bytes);
+        SeekFile(handle_, c.offset);
+        if (!ErrorOccurred()) ReadBlock(handle_, readBuf_.data(), c.bytes);
+        if (ErrorOccurred()) {
+            error_ = LastError();
+            return;
+        }
+        out.Write(readBuf_);
+        entries += c.entries;
+        ProgressSpinner(entries - entries % 5, 18, 40);
+        PresentWhileWorking();
+    }
+}
+
+// ---- First pass: choose the entries ----
+
+unsigned CodeKey(std::string_view three) {
+    return static_cast<unsigned char>(three[0]) << 16 | static_cast<unsigned char>(three[1]) << 8 |
+           static_cast<unsigned char>(three[2]);
+}
+
+// The last five lines read, for the extended lines above an entry.
+class RecentLines {
+  public:
+    void Push(const std::string& line) { lines_[count_++ % lines_.size()] = line; }
+    // The k-th line above the current one (1 = directly above); k <= Held().
+    const std::string& Above(size_t k) const { return lines_[(count_ - k) % lines_.size()]; }
+    size_t Held() const { return std::min(count_, lines_.size()); }
+
+  private:
+    std::array<std::string, MaxExtendedLines> lines_;
+    size_t count_ = 0;
+};
+
+class EntryChooser {
+  public:
+    EntryChooser(const std::vector<DownloadCode>& codes, const DownloadOptions& options)
+        : codes_(codes), options_(options), d_(ManagerConfig.DescLength) {
+        for (size_t k = 0; k < codes.size(); ++k)
+            first_.emplace(CodeKey(PadRight(codes[k].code, CodeWidth)), static_cast<int>(k));
+    }
+    // The code position the line goes into, or -1 when it is left out.
+    int PositionOf(const std::string& line) const;
+    // The text written for the entry `line`: its line without the code
+    // area, then its extended lines upward.
+    void EntryText(const std::string& line, const RecentLines& above, std::string& text) const;
+
+  private:
+    const std::vector<DownloadCode>& codes_;
+    const DownloadOptions& options_;
+    int d_;
+    std::unordered_map<unsigned, int> first_;
+};
+
+int EntryChooser::PositionOf(const std::string& line) const {
+    const char c = line[0];
+    if (c == '*' || c == '\\' || c == '/') return -1;
+    if (c == '=' && TextToInt(std::string_view(line).substr(DescCol - 1, 3)) >= options_.threshold)
+        return -1;
+    std::string_view code =
+        std::string_view(line).substr(static_cast<size_t>(CodeCol(d_) - 1), CodeWidth);
+    if (code.substr(std::min(code.find_first_not_of(' '), code.size())) == ".") return -1;
+    auto found = first_.find(CodeKey(code));
+    if (found == first_.end() || codes_[static_cast<size_t>(found->second)].blanked) return -1;
+    return found->second;
+}
+
+void EntryChooser::EntryText(const std::string& line, const RecentLines& above,
+                             std::string& text) const {
+    const size_t shown = static_cast<size_t>(d_ + 33);
+    text.assign(line, 0, shown);
+    text += LineEnd;
+    if (!options_.extended) return;
+    for (size_t k = 1; k <= above.Held(); ++k) {
+        const std::string& ext = above.Above(k);
+        if (ext[0] != ' ' || IsBlank(std::string_view(ext).substr(0, shown))) break;
+        text.append(ext, 0, shown);
+        text += LineEnd;
+    }
+}
+
+void ShowLineNumber(long long i) {
+    PutText(std::to_string(i), 17, 40, Attr.Frame);
+    PresentWhileWorking();
+}
+
+// Reads the listing file and keeps every chosen entry in the store.
+int ChooseEntries(const std::string& listing, const std::vector<DownloadCode>& codes,
+                  const DownloadOptions& options, WorkStore& store) {
+    const int handle = OpenFile(listing);
+    if (handle <= 0) return LastError();
+    ListingReader reader(handle, VisibleWidth());
+    const EntryChooser chooser(codes, options);
+    RecentLines above;
+    std::string line, text;
+    long long i = 0;
+    while ((options.lineLimit < 0 || i < options.lineLimit) && reader.Next(line)) {
+        if (++i % ProgressEvery == 0) ShowLineNumber(i);
+        const int position = chooser.PositionOf(line);
+        if (position >= 0) {
+            chooser.EntryText(line, above, text);
+            store.Add(position, text);
+        }
+        above.Push(line);
+    }
+    ShowLineNumber(i);
+    CloseFile(handle);
+    store.Flush();
+    return reader.Error() != 0 ? reader.Error() : store.Error();
+}
+
+// ---- Second pass: write ----
+
+// Esc waiting in the keyboard asks whether to stop; true to stop.
+bool StopAsked() {
+    if (KeyCode(PollKey()) != Key::Esc) return false;
+    const std::string ask = "Want out? Esc or Enter aborts";
+    PutText(ask, 20, 9, Attr.Frame);
+    const int key = NextKeyCode();
+    if (key == Key::Enter || key == Key::Esc) return true;
+    PutText("resume", 20, 9 + static_cast<int>(ask.size()) + 1, Attr.Frame);
+    return false;
+}
+
+void BlankCell(size_t k) {
+    PutText("     ", 4 + static_cast<int>(k % 10), 17 + 5 * static_cast<int>(k / 10), 15);
+}
+
+void WriteSection(ResultFile& out, WorkStore& store, const std::vector<DownloadCode>& codes,
+                  size_t k) {
+    out.Write(LineEnd);
+    out.Write(SectionHeading(codes[k].code));
+    out.Write(LineEnd);
+    out.Write(LineEnd);
+    store.CopyTo(static_cast<int>(k), out);
+    BlankCell(k);
+}
+
+void WriteIndex(ResultFile& out, const std::vector<DownloadCode>& codes) {
+    for (const DownloadCode& c : codes)
+        out.Line("Code: " + PadRight(c.code, CodeWidth) + " Description: " + c.description);
+    out.Line(Msg(270));
+    out.Line(std::string(70, '='));
+}
+
+int Failure(const ResultFile& out, const WorkStore& store) {
+    return store.Error() != 0 ? store.Error() : out.Error();
+}
+
+int WriteSingleFile(WorkStore& store, const std::vector<DownloadCode>& codes) {
+    ResultFile out;
+    if (!out.Begin(SingleName)) return out.Error();
+    WriteIndex(out, codes);
+    for (size_t k = 0; k < codes.size() && store.Error() == 0; ++k) {
+        if (StopAsked()) break;
+        if (!codes[k].blanked) WriteSection(out, store, codes, k);
+    }
+    if (store.Error() != 0) return store.Error();
+    return out.Finish() ? 0 : Failure(out, store);
+}
+
+// The file of a code: "DOWNLOAD." and the code without trailing blanks.
+// Empty when the code would not make a plain file name here.
+std::string CodeFileName(const std::string& code) {
+    std::string ext = code;
+    while (!ext.empty() && ext.back() == ' ')
+        ext.pop_back();
+    if (ext.empty() || ext.find_first_of("\\/:.") != std::string::npos) return {};
+    std::string name = "DOWNLOAD." + ext;
+    return ValidFileName(name) ? name : std::string();
+}
+
+bool SameFileName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) !=
+            std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// One file per code. Codes that name the same file (a code listed twice,
+// or in other capitals) share it, each with its own section, so that no
+// file replaces an earlier one.
+int WriteFilePerCode(WorkStore& store, const std::vector<DownloadCode>& codes) {
+    std::vector<bool> done(codes.size(), false);
+    for (size_t k = 0; k < codes.size(); ++k) {
+        if (StopAsked()) break;
+        if (codes[k].blanked || done[k]) continue;
+        const std::string name = CodeFileName(codes[k].code);
+        if (name.empty()) return ErrorBadName;
+        ResultFile out;
+        if (!out.Begin(name)) return out.Error();
+        for (size_t j = k; j < codes.size(); ++j) {
+            if (codes[j].blanked || !SameFileName(CodeFileName(codes[j].code), name)) continue;
+            WriteSection(out, store, codes, j);
+            done[j] = true;
+        }
+        if (store.Error() != 0) return store.Error();
+        if (!out.Finish()) return Failure(out, store);
+    }
+    return 0;
+}
+
+} // namespace
+
+std::string SectionHeading(std::string_view code) {
+    std::string heading = Msg(268);
+    heading.replace(18, CodeWidth, PadRight(code, CodeWidth));
+    return heading;
+}
+
+int WriteDownloadFiles(const std::string& listing, std::vector<DownloadCode>& codes,
+                       const DownloadOptions& options) {
+    FillRect(17, 8, 21, 72, Attr.Normal);
+    PutText(Msg(269), 17, 9, Attr.Normal);
+    WorkStore store(codes.size());
+    if (!store.Create()) return store.Error();
+    if (int error = ChooseEntries(listing, codes, options, store)) return error;
+    PutText(Msg(223), 18, 9, Attr.Normal);
+    PutText("Escape Cancels after completing current code", 19, 9, Attr.Normal);
+    return options.perCode ? WriteFilePerCode(store, codes) : WriteSingleFile(store, codes);
+}
