@@ -22,7 +22,8 @@ TEST(CategoryFile, RecordsKeepNameCodeFieldAndDescriptionInTheirColumns) {
         {"ONLY", " ONLY                "},
         {"   ", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(CategoryRecord(c.line), c.record) << c.line;
+    for (const Case& c : cases)
+        EXPECT_EQ(CategoryRecord(c.line), c.record) << c.line;
 
     const std::string utils = CategoryRecord("UTILS,\"ABC,DEF,GHI\",  Utilities  ");
     EXPECT_EQ(utils.substr(1, 8), "UTILS   ");
@@ -31,12 +32,13 @@ TEST(CategoryFile, RecordsKeepNameCodeFieldAndDescriptionInTheirColumns) {
 }
 
 TEST(CategoryFile, ValidCodesComeFromEveryCodeFieldAndTheTwoFixedOnes) {
-    const ValidCodes valid({CategoryRecord("UTILS,\"ABC,DEF\",Utilities"),
-                            CategoryRecord("GAMES,GAM,Games")});
+    const ValidCodes valid(
+        {CategoryRecord("UTILS,\"ABC,DEF\",Utilities"), CategoryRecord("GAMES,GAM,Games")});
     EXPECT_EQ(valid.Text(), "***,  .,ABC,DEF,GAM,");
     for (const char* code : {"ABC", "DEF", "GAM", "***", "  .", "A?C", "???"})
         EXPECT_TRUE(valid.Knows(code)) << code;
-    for (const char* code : {"XYZ", "   ", "abc", "GA ", "X?Z"}) EXPECT_FALSE(valid.Knows(code)) << code;
+    for (const char* code : {"XYZ", "   ", "abc", "GA ", "X?Z"})
+        EXPECT_FALSE(valid.Knows(code)) << code;
 
     // Three blanks in a row in a code field make the blank code valid.
     EXPECT_TRUE(ValidCodes({CategoryRecord("EMPTY,\"A   B\",x")}).Knows("   "));
@@ -50,7 +52,8 @@ TEST(CategoryFile, ValidCodesComeFromEveryCodeFieldAndTheTwoFixedOnes) {
 TEST(CategoryFile, ReaderTakesAtMostAHundredRecordsAndSkipsBlankLines) {
     ScratchDir dir;
     std::string text = "\r\n";
-    for (int i = 0; i < 105; ++i) text += "N" + std::to_string(i) + ",C" + std::to_string(i) + ",D\r\n\r\n";
+    for (int i = 0; i < 105; ++i)
+        text += "N" + std::to_string(i) + ",C" + std::to_string(i) + ",D\r\n\r\n";
     dir.Write("CATS.DAT", text + "\x1a");
     ManagerConfig.CategoryFile = "CATS.DAT";
     std::vector<std::string> records;

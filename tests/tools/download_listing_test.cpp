@@ -27,17 +27,18 @@ TEST(DownloadCodes, CodeFieldsGiveUpToThreeCodes) {
         {"ABC,DEF,GHI", {"ABC", "DEF", "GHI"}},
         {"ABC, DEF ,GHI,JKL", {"ABC", "DEF", "GHI"}},
         {"AB,CD,EF", {"AB", "CD", "EF"}},
-        {"ABC,D1F,GhI", {"ABC"}},  // later codes need a capital second letter
-        {"a1c,def", {"a1c"}},      // the first is always taken
+        {"ABC,D1F,GhI", {"ABC"}}, // later codes need a capital second letter
+        {"a1c,def", {"a1c"}},     // the first is always taken
         {"GAMES", {"GAM"}},
         {"", {""}},
     };
-    for (const Case& c : cases) EXPECT_EQ(CodesOfField(c.field), c.codes) << c.field;
+    for (const Case& c : cases)
+        EXPECT_EQ(CodesOfField(c.field), c.codes) << c.field;
 }
 
 TEST(DownloadCodes, TheListTakesEachRecordsCodesWithItsDescriptionUpToAHundred) {
-    std::vector<DownloadCode> list =
-        BuildCodeList({CategoryRecord("UTILS,\"UTL,DSK\",  Utilities  "), CategoryRecord("X,AB,Short")});
+    std::vector<DownloadCode> list = BuildCodeList(
+        {CategoryRecord("UTILS,\"UTL,DSK\",  Utilities  "), CategoryRecord("X,AB,Short")});
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0].code, "UTL");
     EXPECT_EQ(list[1].code, "DSK");
@@ -53,31 +54,42 @@ TEST(DownloadCodes, TheListTakesEachRecordsCodesWithItsDescriptionUpToAHundred) 
     EXPECT_FALSE(cut);
 }
 
-std::string Record(const std::string& line84) { return line84.substr(0, RecordWidth(D)); }
+std::string Record(const std::string& line84) {
+    return line84.substr(0, RecordWidth(D));
+}
 std::string Entry(const std::string& name, const std::string& desc, const std::string& code) {
     return Record(BuildEntryLine({name, "1234", "03-14-94", desc, code}, D));
 }
-std::string Ext(const std::string& text) { return Record(BuildExtendedLine(text, D)); }
+std::string Ext(const std::string& text) {
+    return Record(BuildExtendedLine(text, D));
+}
 // What the result holds for a listing line: its first D + 33 characters.
-std::string Out(const std::string& record) { return record.substr(0, D + 33) + "\r\n"; }
-std::string Section(const std::string& code) { return "\r\n" + SectionHeading(code) + "\r\n\r\n"; }
+std::string Out(const std::string& record) {
+    return record.substr(0, D + 33) + "\r\n";
+}
+std::string Section(const std::string& code) {
+    return "\r\n" + SectionHeading(code) + "\r\n\r\n";
+}
 
 std::vector<DownloadCode> Codes(std::initializer_list<const char*> codes) {
     std::vector<DownloadCode> list;
-    for (const char* c : codes) list.push_back({PadRight(c, 3), std::string("About ") + c});
+    for (const char* c : codes)
+        list.push_back({PadRight(c, 3), std::string("About ") + c});
     return list;
 }
 
 std::string Index(const std::vector<DownloadCode>& codes) {
     std::string text;
-    for (const DownloadCode& c : codes) text += "Code: " + c.code + " Description: " + c.description + "\r\n";
+    for (const DownloadCode& c : codes)
+        text += "Code: " + c.code + " Description: " + c.description + "\r\n";
     return text + Msg(270) + "\r\n" + std::string(70, '=') + "\r\n";
 }
 
 class Downloadable : public ::testing::Test {
   protected:
     void SetUp() override { ManagerConfig.DescLength = D; }
-    int Run(const std::string& listing, std::vector<DownloadCode> codes, DownloadOptions options = {}) {
+    int Run(const std::string& listing, std::vector<DownloadCode> codes,
+            DownloadOptions options = {}) {
         dir.Write("LIST.FMS", listing);
         int error = WriteDownloadFiles("LIST.FMS", codes, options);
         EXPECT_FALSE(dir.Exists("WorkTxt.$$$"));
@@ -122,12 +134,14 @@ TEST_F(Downloadable, ExtendedLinesFollowTheirEntryNearestFirst) {
     const std::string e = Entry("E.ZIP", "With notes", "ABC");
     const std::string plain = Entry("P.ZIP", "No notes", "ABC");
     std::string six;
-    for (int i = 6; i >= 1; --i) six += Ext("note " + std::to_string(i));
-    const std::string listing = Ext("upper") + Ext("lower") + e + Ext("") + Ext("after blank") + plain +
-                                six + Entry("S.ZIP", "Six notes", "ABC");
+    for (int i = 6; i >= 1; --i)
+        six += Ext("note " + std::to_string(i));
+    const std::string listing = Ext("upper") + Ext("lower") + e + Ext("") + Ext("after blank") +
+                                plain + six + Entry("S.ZIP", "Six notes", "ABC");
     ASSERT_EQ(Run(listing, Codes({"ABC"})), 0);
     std::string notes;
-    for (int i = 1; i <= 5; ++i) notes += Out(Ext("note " + std::to_string(i)));
+    for (int i = 1; i <= 5; ++i)
+        notes += Out(Ext("note " + std::to_string(i)));
     const std::string body = dir.Read("DOWNLOAD.FMS").substr(Index(Codes({"ABC"})).size());
     EXPECT_EQ(body, Section("ABC") + Out(e) + Out(Ext("lower")) + Out(Ext("upper")) + Out(plain) +
                         Out(Ext("after blank")) + Out(Entry("S.ZIP", "Six notes", "ABC")) + notes);
@@ -206,7 +220,8 @@ TEST_F(Downloadable, LinesAcrossTheReadBlocksStayWhole) {
     const std::string last = Entry("LAST.ZIP", "After a long line", "ABC");
     listing += "*" + std::string(1536 * 1024, 'x') + "\r\n" + last;
     ASSERT_EQ(Run(listing, Codes({"ABC"})), 0);
-    EXPECT_EQ(dir.Read("DOWNLOAD.FMS"), Index(Codes({"ABC"})) + Section("ABC") + expected + Out(last));
+    EXPECT_EQ(dir.Read("DOWNLOAD.FMS"),
+              Index(Codes({"ABC"})) + Section("ABC") + expected + Out(last));
 }
 
 TEST_F(Downloadable, FailuresKeepThePreviousFilesAndAreReported) {
