@@ -16,7 +16,6 @@
 #include <cctype>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "console/app_state.h"
@@ -35,7 +34,7 @@ namespace {
 
 const char* const WorkName = "WorkTxt.$$$";
 const char* const SingleName = "DOWNLOAD.FMS";
-constexpr size_t ChunkBytes = 32 * 1024;
+constexpr size_t ChunkBytes = 64 * 1024;
 constexpr size_t ReadBytes = 1 << 20;
 constexpr int ProgressEvery = 512;
 constexpr int ErrorBadName = 64;
@@ -58,21 +57,23 @@ class ListingReader {
             left_ = 0;
         }
     }
-    bool Next(std::string& line);
+    // The next line; it stays valid until the next call.
+    bool Next(std::string_view& line);
     int Error() const { return error_; }
 
   private:
     void Fill();
-    void Take(std::string& line, size_t n) {
-        if (line.size() < width_)
-            line.append(buf_.data() + pos_, std::min(n, width_ - line.size()));
-        pos_ += n;
+    void Keep(const char* text, size_t n) {
+        if (kept_.size() < width_) kept_.append(text, std::min(n, width_ - kept_.size()));
     }
+    bool LastLine(bool any);
     int handle_;
     size_t width_;
     std::vector<char> buf_;
     size_t pos_ = 0, end_ = 0;
     long long left_ = 0;
+    bool skipLf_ = false;
+    std::string kept_; // a line that is short or crosses a read
     int error_ = 0;
 };
 
@@ -80,7 +81,8 @@ void ListingReader::Fill() {
     std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
     end_ -= pos_;
     pos_ = 0;
-    size_t want = std::min<long long>(static_cast<long long>(buf_.size() - end_), left_);
+    size_t want =
+        static_cast<size_t>(std::min<long long>(static_cast<long long>(buf_.size() - end_), left_));
     if (want == 0) return;
     ReadBlock(handle_, buf_.data() + end_, want);
     if (ErrorOccurred()) {
@@ -92,31 +94,51 @@ void ListingReader::Fill() {
     left_ -= static_cast<long long>(want);
 }
 
-bool ListingReader::Next(std::string& line) {
-    line.clear();
+// The rest of the file is the last line, without CR.
+bool ListingReader::LastLine(bool any) {
+    Keep(buf_.data() + pos_, end_ - pos_);
+    pos_ = end_;
+    if (!kept_.empty() && kept_.back() == CtrlZ) kept_.pop_back();
+    return any && kept_.find_first_not_of('\n') != std::string::npos;
+}
+
+bool ListingReader::Next(std::string_view& line) {
+    kept_.clear();
     bool any = false;
     for (;;) {
         if (pos_ == end_ && left_ > 0) Fill();
+        if (skipLf_ && pos_ < end_) {
+            skipLf_ = false;
+            if (buf_[pos_] == '\n') ++pos_;
+            continue;
+        }
         const char* start = buf_.data() + pos_;
-        const void* cr = std::memchr(start, '\r', end_ - pos_);
+        const size_t avail = end_ - pos_;
+        const void* cr = std::memchr(start, '\r', avail);
         if (cr) {
-            Take(line, static_cast<size_t>(static_cast<const char*>(cr) - start));
-            ++pos_;
-            if (pos_ == end_ && left_ > 0) Fill();
-            if (pos_ < end_ && buf_[pos_] == '\n') ++pos_;
+            const size_t n = static_cast<size_t>(static_cast<const char*>(cr) - start);
+            pos_ += n + 1;
+            skipLf_ = true;
+            if (!any && n >= width_) {
+                line = std::string_view(start, width_); // whole in the buffer
+                return true;
+            }
+            Keep(start, n);
             break;
         }
-        if (end_ > pos_) any = true;
+        any = any || avail > 0;
         if (left_ == 0) {
-            Take(line, end_ - pos_);
-            if (!line.empty() && line.back() == CtrlZ) line.pop_back();
-            if (!any || line.find_first_not_of('\n') == std::string::npos) return false;
+            if (!LastLine(any)) return false;
             break;
         }
-        if (pos_ == 0) Take(line, end_ - pos_); // a line longer than the buffer
+        if (pos_ == 0) { // a line longer than the buffer
+            Keep(start, avail);
+            pos_ = end_;
+        }
         Fill();
     }
-    line.resize(width_, ' ');
+    kept_.resize(width_, ' ');
+    line = kept_;
     return true;
 }
 
@@ -147,8 +169,10 @@ class WorkStore {
     WorkStore& operator=(const WorkStore&) = delete;
 
     bool Create();
-    // One entry's text for the code at `position`.
-    void Add(int position, std::string_view text);
+    // The buffer that takes the next entry's text for the code at
+    // `position`; Added then counts the entry.
+    std::string& Pending(int position) { return buckets_[static_cast<size_t>(position)].pending; }
+    void Added(int position);
     // Writes what the buffers still hold; the first pass is then over.
     void Flush();
     // Writes the entries of the code at `position` to `out`.
@@ -193,9 +217,8 @@ void WorkStore::WriteChunk(Bucket& b) {
     b.pendingEntries = 0;
 }
 
-void WorkStore::Add(int position, std::string_view text) {
+void WorkStore::Added(int position) {
     Bucket& b = buckets_[static_cast<size_t>(position)];
-    b.pending.append(text);
     ++b.pendingEntries;
     if (b.pending.size() >= ChunkBytes) WriteChunk(b);
 }
@@ -230,17 +253,54 @@ unsigned CodeKey(std::string_view three) {
            static_cast<unsigned char>(three[2]);
 }
 
-// The last five lines read, for the extended lines above an entry.
-class RecentLines {
+// The first position of each 3-character code: an open-addressing table
+// with room for every code of the list.
+class CodeTable {
   public:
-    void Push(const std::string& line) { lines_[count_++ % lines_.size()] = line; }
-    // The k-th line above the current one (1 = directly above); k <= Held().
-    const std::string& Above(size_t k) const { return lines_[(count_ - k) % lines_.size()]; }
-    size_t Held() const { return std::min(count_, lines_.size()); }
+    void Insert(unsigned key, int position) {
+        size_t slot = Slot(key);
+        while (keys_[slot] != 0 && keys_[slot] != key + 1)
+            slot = (slot + 1) % Slots;
+        if (keys_[slot] != 0) return; // the first position stays
+        keys_[slot] = key + 1;
+        positions_[slot] = position;
+    }
+    int Find(unsigned key) const {
+        for (size_t slot = Slot(key); keys_[slot] != 0; slot = (slot + 1) % Slots)
+            if (keys_[slot] == key + 1) return positions_[slot];
+        return -1;
+    }
+
+  private:
+    static constexpr size_t Slots = 512; // over 4 slots a code
+    static size_t Slot(unsigned key) { return (key * 2654435761u) >> 23 & (Slots - 1); }
+    std::array<unsigned, Slots> keys_{};
+    std::array<int, Slots> positions_{};
+};
+
+// The extended lines directly above the current line, at most five: a
+// line that begins with a blank and whose columns 1 to D + 33 are not all
+// blank; any other line ends the run.
+class ExtendedRun {
+  public:
+    void Take(std::string_view line, size_t shown) {
+        if (line[0] != ' ' || IsBlank(line.substr(0, shown))) {
+            count_ = 0;
+            return;
+        }
+        lines_[next_].assign(line.data(), shown);
+        next_ = (next_ + 1) % lines_.size();
+        count_ = std::min(count_ + 1, lines_.size());
+    }
+    size_t Count() const { return count_; }
+    // The k-th line above (1 = directly above); k <= Count().
+    const std::string& Above(size_t k) const {
+        return lines_[(next_ + lines_.size() - k) % lines_.size()];
+    }
 
   private:
     std::array<std::string, MaxExtendedLines> lines_;
-    size_t count_ = 0;
+    size_t next_ = 0, count_ = 0;
 };
 
 class EntryChooser {
@@ -248,44 +308,40 @@ class EntryChooser {
     EntryChooser(const std::vector<DownloadCode>& codes, const DownloadOptions& options)
         : codes_(codes), options_(options), d_(ManagerConfig.DescLength) {
         for (size_t k = 0; k < codes.size(); ++k)
-            first_.emplace(CodeKey(PadRight(codes[k].code, CodeWidth)), static_cast<int>(k));
+            first_.Insert(CodeKey(PadRight(codes[k].code, CodeWidth)), static_cast<int>(k));
     }
+    size_t Shown() const { return static_cast<size_t>(d_ + 33); }
     // The code position the line goes into, or -1 when it is left out.
-    int PositionOf(const std::string& line) const;
-    // The text written for the entry `line`: its line without the code
-    // area, then its extended lines upward.
-    void EntryText(const std::string& line, const RecentLines& above, std::string& text) const;
+    int PositionOf(std::string_view line) const;
+    // Appends the text written for the entry `line`: its line without the
+    // code area, then its extended lines upward.
+    void AppendEntry(std::string_view line, const ExtendedRun& above, std::string& text) const;
 
   private:
     const std::vector<DownloadCode>& codes_;
     const DownloadOptions& options_;
     int d_;
-    std::unordered_map<unsigned, int> first_;
+    CodeTable first_;
 };
 
-int EntryChooser::PositionOf(const std::string& line) const {
+int EntryChooser::PositionOf(std::string_view line) const {
     const char c = line[0];
     if (c == '*' || c == '\\' || c == '/') return -1;
-    if (c == '=' && TextToInt(std::string_view(line).substr(DescCol - 1, 3)) >= options_.threshold)
-        return -1;
-    std::string_view code =
-        std::string_view(line).substr(static_cast<size_t>(CodeCol(d_) - 1), CodeWidth);
+    if (c == '=' && TextToInt(line.substr(DescCol - 1, 3)) >= options_.threshold) return -1;
+    std::string_view code = line.substr(static_cast<size_t>(CodeCol(d_) - 1), CodeWidth);
     if (code.substr(std::min(code.find_first_not_of(' '), code.size())) == ".") return -1;
-    auto found = first_.find(CodeKey(code));
-    if (found == first_.end() || codes_[static_cast<size_t>(found->second)].blanked) return -1;
-    return found->second;
+    const int found = first_.Find(CodeKey(code));
+    if (found < 0 || codes_[static_cast<size_t>(found)].blanked) return -1;
+    return found;
 }
 
-void EntryChooser::EntryText(const std::string& line, const RecentLines& above,
-                             std::string& text) const {
-    const size_t shown = static_cast<size_t>(d_ + 33);
-    text.assign(line, 0, shown);
+void EntryChooser::AppendEntry(std::string_view line, const ExtendedRun& above,
+                               std::string& text) const {
+    text.append(line.substr(0, Shown()));
     text += LineEnd;
     if (!options_.extended) return;
-    for (size_t k = 1; k <= above.Held(); ++k) {
-        const std::string& ext = above.Above(k);
-        if (ext[0] != ' ' || IsBlank(std::string_view(ext).substr(0, shown))) break;
-        text.append(ext, 0, shown);
+    for (size_t k = 1; k <= above.Count(); ++k) {
+        text += above.Above(k);
         text += LineEnd;
     }
 }
@@ -302,17 +358,17 @@ int ChooseEntries(const std::string& listing, const std::vector<DownloadCode>& c
     if (handle <= 0) return LastError();
     ListingReader reader(handle, VisibleWidth());
     const EntryChooser chooser(codes, options);
-    RecentLines above;
-    std::string line, text;
+    ExtendedRun above;
+    std::string_view line;
     long long i = 0;
     while ((options.lineLimit < 0 || i < options.lineLimit) && reader.Next(line)) {
         if (++i % ProgressEvery == 0) ShowLineNumber(i);
         const int position = chooser.PositionOf(line);
         if (position >= 0) {
-            chooser.EntryText(line, above, text);
-            store.Add(position, text);
+            chooser.AppendEntry(line, above, store.Pending(position));
+            store.Added(position);
         }
-        above.Push(line);
+        above.Take(line, chooser.Shown());
     }
     ShowLineNumber(i);
     CloseFile(handle);
