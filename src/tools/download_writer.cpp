@@ -28,6 +28,7 @@
 #include "console/screen.h"
 #include "console/text_utils.h"
 #include "fms/fms_line.h"
+#include "platform/dos_fs.h"
 #include "tools/download_listing.h"
 
 namespace {
@@ -38,6 +39,7 @@ constexpr size_t ChunkBytes = 64 * 1024;
 constexpr size_t ReadBytes = 1 << 20;
 constexpr int ProgressEvery = 512;
 constexpr int ErrorBadName = 64;
+constexpr int ErrorAccessDenied = 75;
 constexpr char CtrlZ = 26;
 const std::string_view LineEnd = "\r\n";
 
@@ -410,13 +412,28 @@ void WriteIndex(ResultFile& out, const std::vector<DownloadCode>& codes) {
     out.Line(std::string(70, '='));
 }
 
+// A result that would take the listing's own name is refused, so that the
+// listing is never replaced by the text made from it.
+bool IsListing(const std::string& target, const std::string& listing) {
+    std::string a, b;
+    return DosHostPath(target, true, a) == DosOk && DosHostPath(listing, false, b) == DosOk &&
+           a == b;
+}
+
+// Begins a result file; 0 or the error number.
+int BeginResult(ResultFile& out, const std::string& target, const std::string& listing) {
+    if (IsListing(target, listing)) return ErrorAccessDenied;
+    return out.Begin(target) ? 0 : out.Error();
+}
+
 int Failure(const ResultFile& out, const WorkStore& store) {
     return store.Error() != 0 ? store.Error() : out.Error();
 }
 
-int WriteSingleFile(WorkStore& store, const std::vector<DownloadCode>& codes) {
+int WriteSingleFile(WorkStore& store, const std::vector<DownloadCode>& codes,
+                    const std::string& listing) {
     ResultFile out;
-    if (!out.Begin(SingleName)) return out.Error();
+    if (int error = BeginResult(out, SingleName, listing)) return error;
     WriteIndex(out, codes);
     for (size_t k = 0; k < codes.size() && store.Error() == 0; ++k) {
         if (StopAsked()) break;
@@ -449,7 +466,8 @@ bool SameFileName(const std::string& a, const std::string& b) {
 // One file per code. Codes that name the same file (a code listed twice,
 // or in other capitals) share it, each with its own section, so that no
 // file replaces an earlier one.
-int WriteFilePerCode(WorkStore& store, const std::vector<DownloadCode>& codes) {
+int WriteFilePerCode(WorkStore& store, const std::vector<DownloadCode>& codes,
+                     const std::string& listing) {
     std::vector<bool> done(codes.size(), false);
     for (size_t k = 0; k < codes.size(); ++k) {
         if (StopAsked()) break;
@@ -457,7 +475,7 @@ int WriteFilePerCode(WorkStore& store, const std::vector<DownloadCode>& codes) {
         const std::string name = CodeFileName(codes[k].code);
         if (name.empty()) return ErrorBadName;
         ResultFile out;
-        if (!out.Begin(name)) return out.Error();
+        if (int error = BeginResult(out, name, listing)) return error;
         for (size_t j = k; j < codes.size(); ++j) {
             if (codes[j].blanked || !SameFileName(CodeFileName(codes[j].code), name)) continue;
             WriteSection(out, store, codes, j);
@@ -486,5 +504,6 @@ int WriteDownloadFiles(const std::string& listing, std::vector<DownloadCode>& co
     if (int error = ChooseEntries(listing, codes, options, store)) return error;
     PutText(Msg(223), 18, 9, Attr.Normal);
     PutText("Escape Cancels after completing current code", 19, 9, Attr.Normal);
-    return options.perCode ? WriteFilePerCode(store, codes) : WriteSingleFile(store, codes);
+    return options.perCode ? WriteFilePerCode(store, codes, listing)
+                           : WriteSingleFile(store, codes, listing);
 }

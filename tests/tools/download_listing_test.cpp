@@ -8,6 +8,7 @@
 #include "console/message_box.h"
 #include "console/message_table.h"
 #include "fms/fms_line.h"
+#include "platform/dos_fs.h"
 #include "support/scratch_dir.h"
 #include "tools/category_file.h"
 #include "tools/download_listing.h"
@@ -243,6 +244,19 @@ TEST_F(Downloadable, FailuresKeepThePreviousFilesAndAreReported) {
     // A code that is no plain file name makes no file anywhere else.
     EXPECT_EQ(Run(a, Codes({"A/B"}), perCode), 64);
     EXPECT_EQ(Run(a, Codes({"*"}), perCode), 64);
+
+    // A disk that fills while the files are written.
+    std::filesystem::remove_all(dir.Host("DOWNLOAD.DEF"));
+    DosFailWritesAfter(100, DosErrDiskFull);
+    EXPECT_EQ(Run(a, Codes({"ABC"})), DosErrDiskFull);
+    DosFailWritesAfter(-1, 0);
+    EXPECT_EQ(dir.Read("DOWNLOAD.FMS"), "previous\r\n");
+
+    // A listing with the name of a result is never replaced by it.
+    dir.Write("DOWNLOAD.ABC", a);
+    std::vector<DownloadCode> own = Codes({"ABC"});
+    EXPECT_EQ(WriteDownloadFiles("download.abc", own, perCode), 75);
+    EXPECT_EQ(dir.Read("DOWNLOAD.ABC"), a);
 
     // A listing that cannot be opened leaves nothing behind.
     std::vector<DownloadCode> codes = Codes({"ABC"});
