@@ -10,6 +10,8 @@
 #include "platform/terminal.h"
 #include "tools/download_listing.h"
 
+#include "bench_timing.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,18 +29,8 @@ namespace {
 constexpr int D = 44;
 constexpr int Lines = 1000000;
 constexpr int CodeCount = 100;
-constexpr int Runs = 3;
-
-double Seconds(const std::function<void()>& work) {
-    double best = 1e9;
-    for (int i = 0; i < Runs; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
-        work();
-        std::chrono::duration<double> dt = std::chrono::steady_clock::now() - t0;
-        best = std::min(best, dt.count());
-    }
-    return best;
-}
+using bench::Seconds;
+using bench::Shell;
 
 std::string Code(int k) {
     char code[4];
@@ -68,10 +60,6 @@ void MakeListing(const std::string& name) {
         }
     }
     out << block;
-}
-
-void Shell(const std::string& command) {
-    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
 }
 
 } // namespace

@@ -454,13 +454,11 @@ std::string CodeFileName(const std::string& code) {
     return ValidFileName(name) ? name : std::string();
 }
 
-bool SameFileName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+// Names as DOS compares them: in capitals.
+std::string Capitals(std::string name) {
+    for (char& c : name)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
 }
 
 // One file per code. Codes that name the same file (a code listed twice,
@@ -477,7 +475,8 @@ int WriteFilePerCode(WorkStore& store, const std::vector<DownloadCode>& codes,
         ResultFile out;
         if (int error = BeginResult(out, name, listing)) return error;
         for (size_t j = k; j < codes.size(); ++j) {
-            if (codes[j].blanked || !SameFileName(CodeFileName(codes[j].code), name)) continue;
+            if (codes[j].blanked || Capitals(CodeFileName(codes[j].code)) != Capitals(name))
+                continue;
             WriteSection(out, store, codes, j);
             done[j] = true;
         }

@@ -166,6 +166,11 @@ TEST_F(Downloadable, ACodeListedTwiceGetsTwoSectionsWithTheEntriesInTheFirst) {
     perCode.perCode = true;
     ASSERT_EQ(Run(a, codes, perCode), 0);
     EXPECT_EQ(dir.Read("DOWNLOAD.ABC"), Section("ABC") + Out(a) + Section("ABC"));
+    // The same letters in other capitals name the same DOS file.
+    const std::string lower = Entry("L.ZIP", "Lower", "abc");
+    ASSERT_EQ(Run(a + lower, Codes({"abc", "ABC"}), perCode), 0);
+    EXPECT_EQ(dir.Read("DOWNLOAD.ABC"), Section("abc") + Out(lower) + Section("ABC") + Out(a));
+    EXPECT_FALSE(dir.Exists("DOWNLOAD.abc"));
 }
 
 TEST_F(Downloadable, OneFilePerCodeMakesDownloadDotCodeAndNoSingleFile) {
