@@ -40,6 +40,10 @@ struct Form {
     bool extShown = true;
     int D = 44;
     FormFields f;
+    // A level added with Alt-S while the description is not yet on the
+    // screen (a new entry): it is put before the description the sysop
+    // types, when the entry is composed, so typing cannot erase it.
+    std::string pendingLevel;
 };
 
 std::string Trim(const std::string& s) {
@@ -159,10 +163,14 @@ void InsertSecurity(Form& fm) {
     MessageBox("", 0, 0);
     // A level left blank adds nothing, as Esc does.
     if (key != Key::Enter || Trim(level).empty()) return;
-    ApplySecurityLevel(fm.f, level, fm.D);
-    PutText(PadRight(fm.f.name, 13), T + 2, NameCol, Attr.InputField);
-    if (fm.returnWith || fm.prefilled)
+    if (fm.returnWith || fm.prefilled) {
+        ApplySecurityLevel(fm.f, level, fm.D);
         PutText(PadRight(fm.f.desc, fm.D), T + 4, DescCol, Attr.InputField);
+    } else {
+        fm.f.name = "=" + Trim(fm.f.name);
+        fm.pendingLevel = level;
+    }
+    PutText(PadRight(fm.f.name, 13), T + 2, NameCol, Attr.InputField);
 }
 
 // ---- The date editor ----
@@ -295,7 +303,9 @@ Move Visit(Form& fm, int field) {
 
 void ComposeResult(const Form& fm) {
     EntryBufferData& eb = EntryBuffer;
-    eb.slot[0] = ComposeEntryLine(fm.f, fm.D);
+    FormFields entry = fm.f;
+    if (!fm.pendingLevel.empty()) entry.desc = LevelDescription(fm.pendingLevel, entry.desc, fm.D);
+    eb.slot[0] = ComposeEntryLine(entry, fm.D);
     LastEntry = eb.slot[0];
     if (fm.edit) return;
     int n = 0;
