@@ -1,5 +1,5 @@
-// Timing helpers shared by the benchmarks: the best of three runs of a
-// piece of work, and a shell command run as the yardstick beside it.
+// Timing helpers of the benchmarks: the best of several runs of a piece
+// of work, and a yardstick command run through the shell.
 #pragma once
 
 #include <algorithm>
@@ -9,14 +9,9 @@
 #include <functional>
 #include <string>
 
-namespace bench {
-
-constexpr int Runs = 3;
-
-// Seconds taken by the fastest of three runs of `work`.
-inline double Seconds(const std::function<void()>& work) {
+inline double BestSeconds(const std::function<void()>& work, int runs) {
     double best = 1e9;
-    for (int i = 0; i < Runs; ++i) {
+    for (int i = 0; i < runs; ++i) {
         auto t0 = std::chrono::steady_clock::now();
         work();
         std::chrono::duration<double> dt = std::chrono::steady_clock::now() - t0;
@@ -28,5 +23,3 @@ inline double Seconds(const std::function<void()>& work) {
 inline void Shell(const std::string& command) {
     if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
 }
-
-} // namespace bench

@@ -29,8 +29,11 @@ namespace {
 constexpr int D = 44;
 constexpr int Lines = 1000000;
 constexpr int CodeCount = 100;
-using bench::Seconds;
-using bench::Shell;
+constexpr int Runs = 3;
+
+double Seconds(const std::function<void()>& work) {
+    return BestSeconds(work, Runs);
+}
 
 std::string Code(int k) {
     char code[4];

@@ -12,9 +12,9 @@
 #include "platform/ems_manager.h"
 #include "platform/terminal.h"
 
-#include "bench_timing.h"
-
 #include <benchmark/benchmark.h>
+
+#include "bench_timing.h"
 
 #include <chrono>
 #include <cstdio>
@@ -27,8 +27,11 @@
 namespace {
 
 constexpr int D = 44;
-using bench::Seconds;
-using bench::Shell;
+constexpr int Runs = 3;
+
+double Seconds(const std::function<void()>& work) {
+    return BestSeconds(work, Runs);
+}
 
 void MakeListing(const std::string& name, int lines) {
     std::ofstream out(name, std::ios::binary);
