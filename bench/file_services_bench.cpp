@@ -29,8 +29,7 @@ class Board {
         ::setenv("TARN_DRIVE_C", path_.c_str(), 1);
         std::ofstream out(path_ + "/dir01.fms", std::ios::binary);
         const std::string line(80, 'x');
-        for (int i = 0; i < lines; ++i)
-            out << line << "\r\n";
+        for (int i = 0; i < lines; ++i) out << line << "\r\n";
         std::filesystem::create_directories(path_ + "/files");
         for (int i = 0; i < files; ++i) {
             char name[32];
@@ -67,8 +66,7 @@ BENCHMARK(BM_ReadLineListing)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_CountLines(benchmark::State& state) {
     Board board(static_cast<int>(state.range(0)), 0);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(CountLines("C:\\DIR01.FMS", 4096));
+    for (auto _ : state) benchmark::DoNotOptimize(CountLines("C:\\DIR01.FMS", 4096));
     state.SetBytesProcessed(state.iterations() * state.range(0) * 82);
 }
 BENCHMARK(BM_CountLines)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -87,10 +85,7 @@ void BM_LookupEveryFileWithoutRegardToCase(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * files);
 }
-BENCHMARK(BM_LookupEveryFileWithoutRegardToCase)
-    ->Arg(2000)
-    ->Arg(20000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LookupEveryFileWithoutRegardToCase)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_ReadDirectory(benchmark::State& state) {
     Board board(0, static_cast<int>(state.range(0)));
