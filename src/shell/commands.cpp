@@ -20,6 +20,8 @@
 #include "shell/config_reader.h"
 #include "shell/main_loop.h"
 #include "shell/menus.h"
+#include "tools/category_codes.h"
+#include "tools/download_listing.h"
 
 namespace {
 
@@ -109,6 +111,11 @@ void ShellCommand() {
     RunInteractiveShell(Msg(197));
     ChangeDir(std::string(1, drive) + ":" + dir);
     ResumeScreen();
+}
+
+void DownloadableCommand() {
+    SavedRows rows(2, 24);
+    MakeDownloadableListing();
 }
 
 // ---- Config --------------------------------------------------------------
@@ -203,7 +210,9 @@ const CommandRow Commands[] = {
     {MenuFiles, 14, ExitCommand},
     {MenuRecord, 1, ReturnWithCommand},
     {MenuRecord, 2, ClearReturnCommand},
+    {MenuView, 3, CategoryViewer},
     {MenuView, 4, ClipboardCommand},
+    {MenuTools, 2, DownloadableCommand},
     {MenuTools, 10, ShellCommand},
     {MenuConfig, 1, SetBJumpCommand},
     {MenuConfig, 2, LoadNewCfgCommand},
