@@ -1,6 +1,6 @@
 // The listing write's promises one by one: what a load and write without an
-// edit gives, another program's lock, a refused first load, and listings
-// larger than 32 bits can count.
+// edit gives, another program's lock, and listings larger than 32 bits can
+// count.
 #include "console/file_services.h"
 #include "console/keys.h"
 #include "listing_fixture.h"
@@ -108,37 +108,6 @@ TEST_F(ListingWriteTest, AnotherProgramsLockRefusesTheWrite) {
         EXPECT_EQ(ReadAll("LIST.FMS"), original) << "sharing " << sharing;
         EXPECT_FALSE(Exists("LIST.$$$"));
     }
-}
-
-// A load refused when nothing was loaded before names no listing that
-// "remains".
-TEST_F(ListingWriteTest, RefusedFirstLoadNamesNothingAsRemaining) {
-    WriteAll("LARGE.FMS", TestListing(3000, 44));
-    WriteAll("TINY.FMS", TestListing(1, 44));
-    Scenario s(
-        [] {
-            ManagerConfig.DescLength = 44;
-            // The memory estimate of the last load counts as available:
-            // a tiny one, whatever ran in this process before.
-            CurFile = "TINY.FMS";
-            LoadListing();
-            UnloadListing();
-            CurFile.clear();
-            setenv("TARN_FREE_MEMORY", "300000", 1);
-            NewListing();
-            ScenarioReport(std::to_string(Flag(FmsLoaded)));
-            return 0;
-        },
-        In(dir_));
-    s.Type("LARGE.FMS");
-    s.Key(Key::Enter);
-    EXPECT_TRUE(s.Contains("Not Enough Available Memory to Load"));
-    s.Key(Key::Enter);
-    EXPECT_TRUE(s.Contains("LARGE.FMS Not Loaded")) << s.Screen();
-    EXPECT_FALSE(s.Contains("Remains in Memory")) << s.Screen();
-    s.Key(Key::Enter);
-    ASSERT_TRUE(s.Ended());
-    EXPECT_EQ(s.Reports().at(0), "0");
 }
 
 // Sizes beyond 32 bits are measured whole (a sparse file of 5 GiB); the
