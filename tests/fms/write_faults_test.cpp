@@ -144,7 +144,7 @@ class WriteFaultsTest : public ListingTest {
         int checked = 0;
         for (FaultOp op : AllOps) {
             for (long long n = 1; n <= calls[op]; ++n) {
-                Check(p, {op, n, Errors[(n + static_cast<int>(op)) % 3], false});
+                for (int error : Errors) Check(p, {op, n, error, false});
                 if (op == FaultOp::Read || op == FaultOp::Write) Check(p, {op, n, 0, true});
                 ++checked;
                 if (HasFatalFailure() || HasFailure()) return;
