@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 
 namespace {
 
@@ -202,12 +203,41 @@ constexpr char CR = '\r';
 constexpr char LF = '\n';
 constexpr char CtrlZ = 26;
 
-bool ReadAt(int handle, long long position, std::string& out, std::size_t count) {
-    out.assign(count, '\0');
-    std::size_t got = 0;
-    if (Failed(DosSeek(handle, position)) || Failed(DosRead(handle, out.data(), count, got)))
-        return false;
-    out.resize(got);
+// ReadLine reads ahead: a piece of the file, at least ReadAheadBytes long,
+// is kept per handle and lines are served from it, so that a line costs no
+// system call. A handle's piece is dropped when it seeks, writes or closes;
+// ReadLine moves the handle's position exactly as a read of the line would.
+constexpr std::size_t ReadAheadBytes = 64 * 1024;
+
+struct ReadAhead {
+    long long start = 0; // file position of data[0]
+    std::string data;
+    bool atEnd = false; // data reaches the end of the file
+};
+
+std::unordered_map<int, ReadAhead> g_readAhead;
+
+void DropReadAhead(int handle) { g_readAhead.erase(handle); }
+
+// The `count` bytes of the file from `position` (fewer at its end), from
+// the handle's piece or from a new piece read there.
+bool ReadAt(int handle, long long position, std::string_view& out, std::size_t count) {
+    ReadAhead& ra = g_readAhead[handle];
+    const long long end = ra.start + static_cast<long long>(ra.data.size());
+    const bool inside = position >= ra.start && position <= end;
+    if (!inside || (end - position < static_cast<long long>(count) && !ra.atEnd)) {
+        const std::size_t want = std::max(count, ReadAheadBytes);
+        ra.data.assign(want, '\0');
+        std::size_t got = 0;
+        if (Failed(DosSeek(handle, position)) || Failed(DosRead(handle, ra.data.data(), want, got))) {
+            DropReadAhead(handle);
+            return false;
+        }
+        ra.data.resize(got);
+        ra.start = position;
+        ra.atEnd = got < want;
+    }
+    out = std::string_view(ra.data).substr(static_cast<std::size_t>(position - ra.start), count);
     return true;
 }
 
@@ -303,6 +333,7 @@ int OpenConfigured(const std::string& name) {
 
 void CloseFile(int handle) {
     Begin();
+    DropReadAhead(handle);
     Failed(DosClose(handle));
 }
 
@@ -460,7 +491,7 @@ std::string ReadLine(int handle, int bufferWidth) {
     long long length = 0;
     if (want > 65536 && DosLength(handle, length) == DosOk)
         want = static_cast<std::size_t>(std::clamp<long long>(length - start, 0, static_cast<long long>(want)));
-    std::string data;
+    std::string_view data;
     if (!ReadAt(handle, start, data, want)) return {};
     if (data.empty()) {
         Failed(DosErrInputPastEnd);
@@ -468,9 +499,9 @@ std::string ReadLine(int handle, int bufferWidth) {
     }
     const std::size_t cr = data.find(CR);
     if (cr != std::string::npos && cr <= width) {
-        std::string line = data.substr(0, cr);
+        std::string line(data.substr(0, cr));
         long long next = start + static_cast<long long>(cr) + 1;
-        std::string after;
+        std::string_view after;
         if (cr + 1 < data.size()) after = data.substr(cr + 1, 1);
         else if (!ReadAt(handle, next, after, 1)) return line;
         if (!after.empty() && after[0] == LF) ++next; // a lone CR keeps the byte after it
@@ -479,23 +510,23 @@ std::string ReadLine(int handle, int bufferWidth) {
     }
     if (data.size() <= width) { // the last line, without CR
         Failed(DosSeek(handle, start + static_cast<long long>(data.size())));
-        if (data.back() == CtrlZ) data.pop_back();
+        if (data.back() == CtrlZ) data.remove_suffix(1);
         // Line feeds after the last CR LF end the file rather than make a
         // line of their own, as CountLines counts them.
-        if (data.find_first_not_of(LF) == std::string::npos) {
+        if (data.find_first_not_of(LF) == std::string_view::npos) {
             Failed(DosErrInputPastEnd);
             return {};
         }
-        return data;
+        return std::string(data);
     }
-    data.resize(width);
     Failed(DosSeek(handle, start + static_cast<long long>(width)));
     Failed(DosErrBufferTooSmall);
-    return data;
+    return std::string(data.substr(0, width));
 }
 
 void WriteText(int handle, std::string_view text) {
     Begin();
+    DropReadAhead(handle);
     std::size_t written = 0;
     if (!Failed(DosWrite(handle, text.data(), text.size(), written)) && written < text.size())
         Failed(DosErrDiskFull);
@@ -540,6 +571,7 @@ void ReadRecord(int handle, void* buffer, std::size_t length, long long recordNu
 
 void WriteRecord(int handle, const void* buffer, std::size_t length, long long recordNumber) {
     Begin();
+    DropReadAhead(handle);
     if (!SeekRecord(handle, length, recordNumber)) return;
     std::size_t written = 0;
     if (!Failed(DosWrite(handle, buffer, length, written)) && written < length)
@@ -548,6 +580,7 @@ void WriteRecord(int handle, const void* buffer, std::size_t length, long long r
 
 void SeekFile(int handle, long long position) {
     Begin();
+    DropReadAhead(handle);
     Failed(DosSeek(handle, position));
 }
 
