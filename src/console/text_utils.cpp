@@ -258,3 +258,16 @@ void FindRecordText(const void* records, int recordLength, long long& count, std
 int FirstCode(std::string_view text) {
     return text.empty() ? -1 : static_cast<unsigned char>(text[0]);
 }
+
+namespace {
+constexpr std::size_t FreeMemoryWidth = 7;
+}
+
+std::string FreeMemoryText(long long bytes) {
+    if (bytes < 0) bytes = 0;
+    std::string text = std::to_string(bytes);
+    if (text.size() > FreeMemoryWidth) text = std::to_string(bytes / 1024) + "K";
+    if (text.size() > FreeMemoryWidth) text = std::to_string(bytes / (1024 * 1024)) + "M";
+    if (text.size() > FreeMemoryWidth) text = std::to_string(bytes / (1024LL * 1024 * 1024)) + "G";
+    return text;
+}

@@ -19,6 +19,8 @@
 #include "shell/config_reader.h"
 #include "shell/main_loop.h"
 #include "shell/menus.h"
+#include "tools/reconcile.h"
+#include "tools/tagged_list.h"
 
 namespace {
 
@@ -202,6 +204,8 @@ const CommandRow Commands[] = {
     {MenuRecord, 1, ReturnWithCommand},
     {MenuRecord, 2, ClearReturnCommand},
     {MenuView, 4, ClipboardCommand},
+    {MenuTools, 1, ReconcileCommand},
+    {MenuTools, 8, TaggedListCommand},
     {MenuTools, 10, ShellCommand},
     {MenuConfig, 1, SetBJumpCommand},
     {MenuConfig, 2, LoadNewCfgCommand},

@@ -40,15 +40,6 @@ void DrawStatusLine() {
     SetToggleTexts();
 }
 
-std::string FreeMemoryText(long long bytes) {
-    if (bytes < 0) bytes = 0;
-    std::string text = std::to_string(bytes);
-    if (text.size() > MemoryWidth) text = std::to_string(bytes / 1024) + "K";
-    if (text.size() > MemoryWidth) text = std::to_string(bytes / (1024 * 1024)) + "M";
-    if (text.size() > MemoryWidth) text = std::to_string(bytes / (1024LL * 1024 * 1024)) + "G";
-    return text;
-}
-
 void ShowFreeMemory() {
     std::string text = FreeMemoryText(FreeMemoryBytes());
     text.resize(MemoryWidth, ' ');

@@ -8,10 +8,8 @@
 // (BackUp, InsMode, Shunt) to show their state. Installed as StatusLineHook.
 void DrawStatusLine();
 
-// The free-memory figure as shown from row 25 column 65: bytes, or K or M
-// when the byte count has more than seven digits, so that it never reaches
-// column 72.
-std::string FreeMemoryText(long long bytes);
+// FreeMemoryText (the figure as row 25 shows it) is in console/text_utils.h.
+#include "console/text_utils.h"
 
 // Writes the free-memory figure at row 25 column 65 (seven columns).
 void ShowFreeMemory();

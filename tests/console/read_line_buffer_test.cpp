@@ -69,8 +69,9 @@ TEST(ReadLineBuffer, SameLinesErrorsAndPositionsAsReadingAfresh) {
         const int h = OpenFile("ODD.TXT");
         ASSERT_GT(h, 0);
         long long pos = 0;
-        for (int step = 0; step < 4000; ++step) {
-            if (rng() % 50 == 0) { // a seek between reads, sometimes past the end
+        const unsigned seekEvery = round < 6 ? 20 : 2000; // long runs of reads cross pieces
+        for (int step = 0; step < 8000; ++step) {
+            if (rng() % seekEvery == 0) { // a seek between reads, sometimes past the end
                 pos = static_cast<long long>(rng() % (bytes.size() + 10));
                 SeekFile(h, pos);
             }
