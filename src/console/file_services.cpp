@@ -216,13 +216,27 @@ struct ReadAhead {
 };
 
 std::unordered_map<int, ReadAhead> g_readAhead;
+// The piece last used, so that a run of lines from one file finds it at once.
+int g_lastReadHandle = 0;
+ReadAhead* g_lastRead = nullptr;
 
-void DropReadAhead(int handle) { g_readAhead.erase(handle); }
+ReadAhead& PieceOf(int handle) {
+    if (handle != g_lastReadHandle || !g_lastRead) {
+        g_lastRead = &g_readAhead[handle];
+        g_lastReadHandle = handle;
+    }
+    return *g_lastRead;
+}
+
+void DropReadAhead(int handle) {
+    if (handle == g_lastReadHandle) g_lastRead = nullptr;
+    g_readAhead.erase(handle);
+}
 
 // The `count` bytes of the file from `position` (fewer at its end), from
 // the handle's piece or from a new piece read there.
 bool ReadAt(int handle, long long position, std::string_view& out, std::size_t count) {
-    ReadAhead& ra = g_readAhead[handle];
+    ReadAhead& ra = PieceOf(handle);
     const long long end = ra.start + static_cast<long long>(ra.data.size());
     const bool inside = position >= ra.start && position <= end;
     if (!inside || (end - position < static_cast<long long>(count) && !ra.atEnd)) {
@@ -253,18 +267,16 @@ bool FileExists(const std::string& name) {
 
 long long CountMatches(const std::string& fileSpec) {
     Begin();
-    std::vector<DosDirEntry> found;
-    FindFiles(fileSpec, found);
-    return static_cast<long long>(found.size());
+    std::vector<std::string> names;
+    Failed(DosFindNames(fileSpec, DosAttrAnyFile, names));
+    return static_cast<long long>(names.size());
 }
 
 std::vector<std::string> ListFiles(const std::string& fileSpec) {
     Begin();
-    std::vector<DosDirEntry> found;
-    FindFiles(fileSpec, found);
     std::vector<std::string> names;
-    names.reserve(found.size());
-    for (const DosDirEntry& e : found) names.push_back(PaddedName(e.name));
+    Failed(DosFindNames(fileSpec, DosAttrAnyFile, names));
+    for (std::string& name : names) name = PaddedName(name);
     return names;
 }
 

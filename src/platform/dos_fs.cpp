@@ -516,6 +516,51 @@ int DosFindFiles(const std::string& fileSpec, uint8_t attributes, std::vector<Do
     return DosOk;
 }
 
+namespace {
+
+// Whether a directory entry is a file DosFindFiles takes: the entry's type
+// where the directory tells it, else the file itself is asked.
+bool FoundKind(const std::string& dir, const dirent& e, uint8_t attributes) {
+    if (e.d_type == DT_REG) return true;
+    if (e.d_type == DT_DIR) return (attributes & DosAttrDirectory) != 0;
+    if (e.d_type != DT_LNK && e.d_type != DT_UNKNOWN) return false;
+    struct stat st;
+    uint8_t attr = 0;
+    return ::stat(Join(dir, e.d_name).c_str(), &st) == 0 && FindFilter(st, attributes, attr);
+}
+
+} // namespace
+
+int DosFindNames(const std::string& fileSpec, uint8_t attributes, std::vector<std::string>& names) {
+    names.clear();
+    std::string dirPart, pattern, dir;
+    SplitSpec(fileSpec, dirPart, pattern);
+    if (fileSpec.empty() || !HasWildcard(pattern)) { // a name given in full
+        std::vector<DosDirEntry> found;
+        const int err = DosFindFiles(fileSpec, attributes, found);
+        for (const DosDirEntry& e : found) names.push_back(e.name);
+        return err;
+    }
+    if (fileSpec.find('\0') != std::string::npos) return DosErrBadFileName;
+    if (int err = ResolveDirectory(dirPart, dir)) return err;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return DosErrPathNotFound;
+    const std::string form = ElevenCharForm(pattern);
+    std::string shortName;
+    while (const dirent* e = ::readdir(d)) {
+        if (!DosShortName(e->d_name, shortName)) continue;
+        const std::string n = ElevenCharForm(shortName);
+        bool match = true;
+        for (int i = 0; i < 11 && match; ++i) match = form[i] == '?' || form[i] == n[i];
+        if (match && FoundKind(dir, *e, attributes)) names.push_back(shortName);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    // Names differing only in case are one name to DOS.
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return DosOk;
+}
+
 int DosHostPath(const std::string& name, bool forCreate, std::string& hostPath) {
     Resolved r;
     int err = Resolve(name, forCreate, r);

@@ -101,6 +101,11 @@ enum class DosOpenMode {
 // directory gives 76.
 int DosFindFiles(const std::string& fileSpec, uint8_t attributes, std::vector<DosDirEntry>& found);
 
+// The names alone of what DosFindFiles finds, in the same order: for
+// counting and listing large directories without reading each file's size
+// and stamp.
+int DosFindNames(const std::string& fileSpec, uint8_t attributes, std::vector<std::string>& names);
+
 // True when name matches a DOS wildcard pattern (both as 8.3 names).
 bool DosWildcardMatch(const std::string& pattern, const std::string& name);
 

@@ -30,6 +30,9 @@ constexpr int ResultAttr = 7, WarningAttr = 15;
 constexpr int MaxDirectories = 99, MaxChains = 3;
 constexpr long long BytesPerLine = 50, SpareLines = 100;
 constexpr int CountBuffer = 4096;
+// The free-memory figure is read for every so many disk names; the screen
+// shows it only every 100 ms anyway.
+constexpr long long FreeMemoryEvery = 2048;
 const std::string ReportName = "FILECOMP.DAT";
 
 // A name found in download directory `dir` (1-based, configured order).
@@ -263,11 +266,11 @@ std::vector<DiskName> DuplicateDiskNames(const std::vector<Directory>& dirs, lon
     long long item = 0;
     for (std::size_t k = 0; k < dirs.size(); ++k) {
         const bool last = k + 1 == dirs.size();
-        if (CountMatches(dirs[k].pattern) == 0 && !last) {
+        std::vector<std::string> batch = ListFiles(dirs[k].pattern);
+        if (batch.empty() && !last) {
             results.Warn(Msg(236) + dirs[k].pattern);
             continue;
         }
-        std::vector<std::string> batch = ListFiles(dirs[k].pattern);
         SortWithDisplay([&] { std::sort(batch.begin(), batch.end()); });
         for (const std::string& n : batch) {
             WorkStep(++item);
@@ -279,7 +282,7 @@ std::vector<DiskName> DuplicateDiskNames(const std::vector<Directory>& dirs, lon
                 found = true;
             }
             disk.push_back({static_cast<int>(k + 1), ToListedName(n)});
-            if (item % 256 == 0) ShowFreeMemoryFigure();
+            if (item % FreeMemoryEvery == 0) ShowFreeMemoryFigure();
         }
     }
     if (!found) results.Line(Msg(239));
