@@ -83,8 +83,9 @@ void ReadLineBench() {
     const double read = Seconds([&] {
         got = 0;
         const int h = OpenFile("READ.FMS");
+        std::string line;
         while (true) {
-            ReadLine(h, FmsTextWidth);
+            ReadLine(h, FmsTextWidth, line);
             if (LastError() == 62) break;
             ++got;
         }
@@ -114,7 +115,7 @@ void ReconcileBench(const std::string& root) {
     // Every question and notice answered with Enter: a report, the plain
     // search, the cross-check.
     headless::SetHandOver([] { headless::PushKey(std::string(1, static_cast<char>(Key::Enter))); });
-    Shell("cat LIST.FMS DL*/* > /dev/null");
+    Shell("cat LIST.FMS > /dev/null");
     const std::string pipeline =
         "cd " + root + " && export LC_ALL=C && cut -c1-12 LIST.FMS | sort -u > a.txt && "
         "(for d in DL*; do ls $d; done) | sort -u > b.txt && comm -23 a.txt b.txt > c.txt && "
@@ -168,10 +169,15 @@ int main() {
     OpenConsole(ConsoleKind::Headless);
     headless::SetHandOver([] { headless::PushKey(std::string(1, static_cast<char>(Key::Enter))); });
     ManagerConfig.DescLength = D;
-    ReadLineBench();
-    ReconcileBench(root);
-    TaggedBench(false);
-    TaggedBench(true);
+    // BENCH_ONLY=readline, reconcile or tagged runs one of them.
+    const char* only = std::getenv("BENCH_ONLY");
+    auto wanted = [only](const char* part) { return !only || std::string(only) == part; };
+    if (wanted("readline")) ReadLineBench();
+    if (wanted("reconcile")) ReconcileBench(root);
+    if (wanted("tagged")) {
+        TaggedBench(false);
+        TaggedBench(true);
+    }
     std::filesystem::current_path("/");
     std::filesystem::remove_all(root);
     return 0;

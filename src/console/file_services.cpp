@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <unordered_map>
 
 namespace {
@@ -210,9 +211,10 @@ constexpr char CtrlZ = 26;
 constexpr std::size_t ReadAheadBytes = 64 * 1024;
 
 struct ReadAhead {
-    long long start = 0; // file position of data[0]
-    std::string data;
-    bool atEnd = false; // data reaches the end of the file
+    long long start = 0; // file position of bytes[0]
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0, room = 0;
+    bool atEnd = false; // the bytes reach the end of the file
 };
 
 std::unordered_map<int, ReadAhead> g_readAhead;
@@ -237,21 +239,24 @@ void DropReadAhead(int handle) {
 // the handle's piece or from a new piece read there.
 bool ReadAt(int handle, long long position, std::string_view& out, std::size_t count) {
     ReadAhead& ra = PieceOf(handle);
-    const long long end = ra.start + static_cast<long long>(ra.data.size());
+    const long long end = ra.start + static_cast<long long>(ra.size);
     const bool inside = position >= ra.start && position <= end;
     if (!inside || (end - position < static_cast<long long>(count) && !ra.atEnd)) {
         const std::size_t want = std::max(count, ReadAheadBytes);
-        ra.data.assign(want, '\0');
+        if (ra.room < want) {
+            ra.bytes = std::make_unique_for_overwrite<char[]>(want);
+            ra.room = want;
+        }
         std::size_t got = 0;
-        if (Failed(DosSeek(handle, position)) || Failed(DosRead(handle, ra.data.data(), want, got))) {
+        if (Failed(DosSeek(handle, position)) || Failed(DosRead(handle, ra.bytes.get(), want, got))) {
             DropReadAhead(handle);
             return false;
         }
-        ra.data.resize(got);
+        ra.size = got;
         ra.start = position;
         ra.atEnd = got < want;
     }
-    out = std::string_view(ra.data).substr(static_cast<std::size_t>(position - ra.start), count);
+    out = std::string_view(ra.bytes.get(), ra.size).substr(static_cast<std::size_t>(position - ra.start), count);
     return true;
 }
 
@@ -488,14 +493,15 @@ void SetFileStamp(const std::string& name, std::string_view timeText, std::strin
 
 // ---- Reading and writing through a handle ----
 
-std::string ReadLine(int handle, int bufferWidth) {
+void ReadLine(int handle, int bufferWidth, std::string& line) {
     Begin();
+    line.clear();
     if (bufferWidth < 1) {
         Failed(handle > 0 ? DosErrInvalidParameter : DosErrBadFileNumber);
-        return {};
+        return;
     }
     long long start = 0;
-    if (Failed(DosTell(handle, start))) return {};
+    if (Failed(DosTell(handle, start))) return;
     const auto width = static_cast<std::size_t>(bufferWidth);
     // One byte beyond the buffer tells a line of exactly its width from a
     // longer one. A huge buffer reads no more than the file still holds.
@@ -504,21 +510,21 @@ std::string ReadLine(int handle, int bufferWidth) {
     if (want > 65536 && DosLength(handle, length) == DosOk)
         want = static_cast<std::size_t>(std::clamp<long long>(length - start, 0, static_cast<long long>(want)));
     std::string_view data;
-    if (!ReadAt(handle, start, data, want)) return {};
+    if (!ReadAt(handle, start, data, want)) return;
     if (data.empty()) {
         Failed(DosErrInputPastEnd);
-        return {};
+        return;
     }
     const std::size_t cr = data.find(CR);
     if (cr != std::string::npos && cr <= width) {
-        std::string line(data.substr(0, cr));
+        line.assign(data.substr(0, cr));
         long long next = start + static_cast<long long>(cr) + 1;
         std::string_view after;
         if (cr + 1 < data.size()) after = data.substr(cr + 1, 1);
-        else if (!ReadAt(handle, next, after, 1)) return line;
+        else if (!ReadAt(handle, next, after, 1)) return;
         if (!after.empty() && after[0] == LF) ++next; // a lone CR keeps the byte after it
         Failed(DosSeek(handle, next));
-        return line;
+        return;
     }
     if (data.size() <= width) { // the last line, without CR
         Failed(DosSeek(handle, start + static_cast<long long>(data.size())));
@@ -527,13 +533,20 @@ std::string ReadLine(int handle, int bufferWidth) {
         // line of their own, as CountLines counts them.
         if (data.find_first_not_of(LF) == std::string_view::npos) {
             Failed(DosErrInputPastEnd);
-            return {};
+            return;
         }
-        return std::string(data);
+        line.assign(data);
+        return;
     }
     Failed(DosSeek(handle, start + static_cast<long long>(width)));
     Failed(DosErrBufferTooSmall);
-    return std::string(data.substr(0, width));
+    line.assign(data.substr(0, width));
+}
+
+std::string ReadLine(int handle, int bufferWidth) {
+    std::string line;
+    ReadLine(handle, bufferWidth, line);
+    return line;
 }
 
 void WriteText(int handle, std::string_view text) {

@@ -99,6 +99,9 @@ void SetFileStamp(const std::string& name, std::string_view timeText, std::strin
 // line without CR is returned whole; a Ctrl-Z ending the data is dropped.
 // At end of file: empty and error 62.
 std::string ReadLine(int handle, int bufferWidth);
+// The same into `line`, whose room is kept from call to call: for reading
+// a large file line by line without an allocation per line.
+void ReadLine(int handle, int bufferWidth, std::string& line);
 void WriteText(int handle, std::string_view text); // 61 when fewer bytes were written
 void FlushFile(int handle); // the written data made durable on the disk
 void ReadBlock(int handle, void* buffer, std::size_t size); // exactly size bytes, else 62

@@ -165,10 +165,11 @@ bool PlainNames(std::vector<ListedName>& names) {
     }
     const int handle = OpenConfigured(CurFile);
     if (handle <= 0) return false;
+    std::string line, rest;
     for (long long i = 1;; ++i) {
-        std::string line = ReadLine(handle, FmsTextWidth);
+        ReadLine(handle, FmsTextWidth, line);
         if (LastError() == DosErrInputPastEnd) break;
-        while (LastError() == DosErrBufferTooSmall) ReadLine(handle, FmsTextWidth); // the rest
+        while (LastError() == DosErrBufferTooSmall) ReadLine(handle, FmsTextWidth, rest); // the rest
         WorkStep(i);
         if (NameOfLine(line, NameRules::Plain, name)) names.push_back(name);
     }

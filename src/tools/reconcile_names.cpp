@@ -24,9 +24,12 @@ std::string_view Trimmed(std::string_view s) {
 
 // The next whole line of the file (read again while it is longer than the
 // buffer); false at the end of the file or on an error (kept in LastError).
-bool ReadWholeLine(int handle, std::string& line) {
-    line = ReadLine(handle, ChainReadWidth);
-    while (LastError() == DosErrBufferTooSmall) line += ReadLine(handle, ChainReadWidth);
+bool ReadWholeLine(int handle, std::string& line, std::string& piece) {
+    ReadLine(handle, ChainReadWidth, line);
+    while (LastError() == DosErrBufferTooSmall) {
+        ReadLine(handle, ChainReadWidth, piece);
+        line += piece;
+    }
     return !ErrorOccurred();
 }
 
@@ -76,8 +79,8 @@ ChainedListing ReadChainedListing(const std::string& file) {
         return result;
     }
     result.opened = true;
-    std::string line;
-    for (bool first = true; ReadWholeLine(handle, line); first = false) {
+    std::string line, piece;
+    for (bool first = true; ReadWholeLine(handle, line, piece); first = false) {
         if (first) result.link = NextChainName(line, result.nextName);
         ListedName name;
         if (NameOfLine(line, NameRules::Chained, name)) result.names.push_back(name);
