@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -83,13 +84,26 @@ std::string CanonicalDir(const std::string& path) {
     return p;
 }
 
+bool IsDirectoryPath(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // The host directory of a drive; empty when the drive is not mapped.
 std::string DriveRoot(char letter) {
     letter = Upper(letter);
     if (letter < 'A' || letter > 'Z') return {};
     std::string var = std::string("TARN_DRIVE_") + letter;
     const char* v = std::getenv(var.c_str());
-    if (v && *v) return CanonicalDir(v);
+    if (v && *v) {
+        // Every name resolves through its drive's root: the root's host path
+        // is worked out once per value of the variable, not once per name.
+        static std::unordered_map<std::string, std::string> known;
+        if (auto it = known.find(v); it != known.end()) return it->second;
+        std::string root = CanonicalDir(v);
+        if (IsDirectoryPath(root)) known.emplace(v, root);
+        return root;
+    }
     return letter == 'C' ? std::string("/") : std::string();
 }
 
@@ -152,6 +166,33 @@ bool SameStamp(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+// Whether a change made after now would give the directory a stamp other
+// than `mtime`: once the clock is past the stamp by more than the stamps'
+// grain. The grain is a clock tick on local file systems that stamp in
+// nanoseconds, and two seconds elsewhere (FAT, and network file systems
+// whose server keeps its own clock).
+bool Settled(const std::string& dir, const timespec& mtime) {
+    constexpr long long FineGrainNs = 20'000'000, CoarseGrainNs = 2'000'000'000;
+    static constexpr unsigned long FineStamped[] = {
+        0xEF53,     // ext2/3/4
+        0x01021994, // tmpfs
+        0x58465342, // XFS
+        0x9123683E, // Btrfs
+        0x794C7630, // overlayfs
+        0xF2F52010, // F2FS
+    };
+    struct statfs fs;
+    long long grain = CoarseGrainNs;
+    if (::statfs(dir.c_str(), &fs) == 0)
+        for (unsigned long type : FineStamped)
+            if (static_cast<unsigned long>(fs.f_type) == type) grain = FineGrainNs;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const long long sinceNs = (static_cast<long long>(now.tv_sec) - mtime.tv_sec) * 1'000'000'000LL +
+                              (now.tv_nsec - mtime.tv_nsec);
+    return sinceNs > grain;
+}
+
 // The index of dir; with fresh the directory is read again in any case.
 const DirIndex* IndexOf(const std::string& dir, bool fresh) {
     struct stat st;
@@ -164,7 +205,7 @@ const DirIndex* IndexOf(const std::string& dir, bool fresh) {
     if (!d) return nullptr;
     if (g_indexes.size() >= 32) g_indexes.clear();
     DirIndex& idx = g_indexes[dir];
-    idx = DirIndex{st.st_dev, st.st_ino, st.st_mtim, ::time(nullptr) > st.st_mtim.tv_sec + 2, {}};
+    idx = DirIndex{st.st_dev, st.st_ino, st.st_mtim, Settled(dir, st.st_mtim), {}};
     while (dirent* e = ::readdir(d)) {
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
