@@ -64,7 +64,9 @@ void MakeListing(const std::string& name, int lines, int tagEvery) {
     for (int k = 1; k <= lines; ++k) {
         std::string size = std::to_string(k * 17 % 999999);
         if (tagEvery && k % tagEvery == 0) size = "{" + size + "}";
-        block += BuildEntryLine({FileName(k), size, "03-14-94", "Description of file " + std::to_string(k), "ABC"}, D)
+        block += BuildEntryLine({FileName(k), size, "03-14-94",
+                                 "Description of file " + std::to_string(k), "ABC"},
+                                D)
                      .substr(0, RecordWidth(D));
         if (block.size() > (1 << 20)) {
             out << block;
@@ -103,7 +105,8 @@ void MakeDirectories() {
     for (int d = 0; d < 10; ++d) {
         const std::string dir = "DL" + std::to_string(d);
         std::filesystem::create_directory(dir);
-        for (int i = 0; i < 10000; ++i) std::ofstream(dir + "/" + FileName(10001 + d * 10000 + i));
+        for (int i = 0; i < 10000; ++i)
+            std::ofstream(dir + "/" + FileName(10001 + d * 10000 + i));
         ManagerConfig.DownloadDirs.push_back("C:\\" + dir);
     }
 }
@@ -117,24 +120,28 @@ void ReconcileBench(const std::string& root) {
     headless::SetHandOver([] { headless::PushKey(std::string(1, static_cast<char>(Key::Enter))); });
     Shell("cat LIST.FMS > /dev/null");
     const std::string pipeline =
-        "cd " + root + " && export LC_ALL=C && cut -c1-12 LIST.FMS | sort -u > a.txt && "
+        "cd " + root +
+        " && export LC_ALL=C && cut -c1-12 LIST.FMS | sort -u > a.txt && "
         "(for d in DL*; do ls $d; done) | sort -u > b.txt && comm -23 a.txt b.txt > c.txt && "
         "comm -13 a.txt b.txt > d.txt";
     const double shell = Seconds([&] { Shell(pipeline); });
     const double tool = Seconds([] { Reconcile(); });
     const auto report = std::filesystem::file_size("FILECOMP.DAT");
-    std::printf("Reconcile 100,000 lines x 10 x 10,000 files %7.1f ms   pipeline %7.1f ms   ratio %.2f "
-                "(target 1); report %llu bytes\n",
-                tool * 1e3, shell * 1e3, tool / shell, static_cast<unsigned long long>(report));
+    std::printf(
+        "Reconcile 100,000 lines x 10 x 10,000 files %7.1f ms   pipeline %7.1f ms   ratio %.2f "
+        "(target 1); report %llu bytes\n",
+        tool * 1e3, shell * 1e3, tool / shell, static_cast<unsigned long long>(report));
     for (const char* f : {"a.txt", "b.txt", "c.txt", "d.txt", "FILECOMP.DAT", "LIST.FMS"})
         std::filesystem::remove(f);
-    for (int d = 0; d < 10; ++d) std::filesystem::remove_all("DL" + std::to_string(d));
+    for (int d = 0; d < 10; ++d)
+        std::filesystem::remove_all("DL" + std::to_string(d));
 }
 
 void TaggedBench(bool expanded) {
     const int lines = 1000000;
     MakeListing("TAGS.FMS", lines, 10);
-    for (int& f : StateFlags) f = 0;
+    for (int& f : StateFlags)
+        f = 0;
     ManagerConfig.UseEms = expanded;
     if (expanded) {
         EmsResetManager();
@@ -149,12 +156,14 @@ void TaggedBench(bool expanded) {
     Shell("cp TAGS.FMS COPY.FMS");
     const double cp = Seconds([] { Shell("cp TAGS.FMS COPY.FMS"); });
     const double tool = Seconds([] { ListTaggedFiles(); });
-    std::printf("Tagged list of %d lines, %s memory %7.1f ms   cp %7.1f ms   ratio %.2f (target 5)\n", lines,
-                expanded ? "expanded" : "ordinary", tool * 1e3, cp * 1e3, tool / cp);
+    std::printf(
+        "Tagged list of %d lines, %s memory %7.1f ms   cp %7.1f ms   ratio %.2f (target 5)\n",
+        lines, expanded ? "expanded" : "ordinary", tool * 1e3, cp * 1e3, tool / cp);
     UnloadListing();
     EmsRelease();
     SetFlag(EmsStoreInUse, false);
-    for (const char* f : {"TAGS.FMS", "COPY.FMS", "Tagged.Lst"}) std::filesystem::remove(f);
+    for (const char* f : {"TAGS.FMS", "COPY.FMS", "Tagged.Lst"})
+        std::filesystem::remove(f);
 }
 
 } // namespace

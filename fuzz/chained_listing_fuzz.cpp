@@ -16,7 +16,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
         OpenConsole(ConsoleKind::Headless);
-        headless::SetHandOver([] { headless::PushKey(std::string(1, static_cast<char>(Key::Enter))); });
+        headless::SetHandOver(
+            [] { headless::PushKey(std::string(1, static_cast<char>(Key::Enter))); });
         return true;
     }();
     (void)ready;
@@ -26,13 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ChainedListing chained = ReadChainedListing("CHAIN.FMS");
     if (!chained.opened || chained.error != 0) std::abort();
     if (static_cast<long long>(chained.names.size()) > CountLines("CHAIN.FMS", 4096)) std::abort();
-    if (chained.link == ChainLink::Named && (bytes.empty() || bytes[0] != '\\' || chained.nextName.empty()))
+    if (chained.link == ChainLink::Named &&
+        (bytes.empty() || bytes[0] != '\\' || chained.nextName.empty()))
         std::abort();
 
     // The same bytes as one listing line, under both rules.
     ListedName name;
     for (NameRules rules : {NameRules::Plain, NameRules::Chained})
-        if (NameOfLine(bytes, rules, name) && ListedNameText(name).size() != ListedNameWidth) std::abort();
+        if (NameOfLine(bytes, rules, name) && ListedNameText(name).size() != ListedNameWidth)
+            std::abort();
     std::string next;
     (void)NextChainName(bytes, next);
     return 0;

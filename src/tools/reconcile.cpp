@@ -52,7 +52,9 @@ std::string Trim(std::string_view s) {
     return std::string(s.substr(a, s.find_last_not_of(' ') - a + 1));
 }
 
-std::string Trim(const ListedName& name) { return Trim(std::string_view(name.data(), name.size())); }
+std::string Trim(const ListedName& name) {
+    return Trim(std::string_view(name.data(), name.size()));
+}
 
 // The result window and, when one is written, the report file.
 class Results {
@@ -68,7 +70,8 @@ class Results {
     // Printed in the window only; the row moves on, and after the last
     // row the window is cleared and starts again at its top.
     void Show(const std::string& text, int attr = ResultAttr) {
-        PutText(std::string_view(text).substr(0, WindowRight - ResultCol + 1), row_, ResultCol, attr);
+        PutText(std::string_view(text).substr(0, WindowRight - ResultCol + 1), row_, ResultCol,
+                attr);
         if (row_ > WindowBottom - 1) {
             FillRect(WindowTop, WindowLeft, WindowBottom, WindowRight, ResultAttr);
             row_ = WindowTop;
@@ -120,7 +123,8 @@ bool AskQuestions(Answers& answers) {
     const SavedBlock saved = SaveRect(10, 1, 16, ScreenCols);
     ShadowFrame(10, 15, 14, 64, 1, Attr.Frame, ShadowAttr);
     FillRect(11, 16, 13, 63, Attr.Normal);
-    for (int i = 0; i < 3; ++i) PutText(Msg(228 + i), 11 + i, 18, Attr.Normal);
+    for (int i = 0; i < 3; ++i)
+        PutText(Msg(228 + i), 11 + i, 18, Attr.Normal);
     std::string answer = "Y";
     int key = 0;
     AskChoice(answer, "", key, Attr.Normal, Attr.InputField, 11, 60);
@@ -169,7 +173,8 @@ bool PlainNames(std::vector<ListedName>& names) {
     for (long long i = 1;; ++i) {
         ReadLine(handle, FmsTextWidth, line);
         if (LastError() == DosErrInputPastEnd) break;
-        while (LastError() == DosErrBufferTooSmall) ReadLine(handle, FmsTextWidth, rest); // the rest
+        while (LastError() == DosErrBufferTooSmall)
+            ReadLine(handle, FmsTextWidth, rest); // the rest
         WorkStep(i);
         if (NameOfLine(line, NameRules::Plain, name)) names.push_back(name);
     }
@@ -210,7 +215,8 @@ bool ChainedNames(std::vector<ListedName>& names, Results& results) {
     for (; followed < MaxChains && link == ChainLink::Named; ++followed) {
         ChainedListing chained = ReadChainedListing(next);
         if (!chained.opened) {
-            results.Show("**Chained listing " + next + " not read; no further chain read", WarningAttr);
+            results.Show("**Chained listing " + next + " not read; no further chain read",
+                         WarningAttr);
             break;
         }
         names.insert(names.end(), chained.names.begin(), chained.names.end());
@@ -228,7 +234,8 @@ bool ChainedNames(std::vector<ListedName>& names, Results& results) {
 std::string ReportDate() {
     const DosDateTime now = DosNow();
     char text[16];
-    std::snprintf(text, sizeof text, "%02d-%02d-%04d", now.month % 100, now.day % 100, now.year % 10000);
+    std::snprintf(text, sizeof text, "%02d-%02d-%04d", now.month % 100, now.day % 100,
+                  now.year % 10000);
     return text;
 }
 
@@ -278,7 +285,8 @@ std::vector<DiskName> DuplicateDiskNames(const std::vector<Directory>& dirs, lon
             const auto [at, added] = first.emplace(n, disk.size());
             if (!added) {
                 const DiskName& m = disk[at->second];
-                results.Line(Trim(m.name) + Msg(237) + dirs[static_cast<std::size_t>(m.dir - 1)].path + Msg(238));
+                results.Line(Trim(m.name) + Msg(237) +
+                             dirs[static_cast<std::size_t>(m.dir - 1)].path + Msg(238));
                 results.Line(Trim(n) + Msg(237) + dirs[k].path + Msg(238));
                 found = true;
             }
@@ -291,7 +299,9 @@ std::vector<DiskName> DuplicateDiskNames(const std::vector<Directory>& dirs, lon
     return disk;
 }
 
-bool ByName(const DiskName& a, const DiskName& b) { return a.name < b.name; }
+bool ByName(const DiskName& a, const DiskName& b) {
+    return a.name < b.name;
+}
 
 void ListedNotOnDisk(const std::vector<ListedName>& names, const std::vector<DiskName>& disk,
                      Results& results) {
@@ -316,8 +326,8 @@ void DiskNotListed(const std::vector<ListedName>& names, const std::vector<DiskN
     for (const DiskName& d : disk) {
         WorkStep(++item);
         if (std::binary_search(names.begin(), names.end(), d.name)) continue;
-        results.Line(ListedNameText(d.name) + " in " + dirs[static_cast<std::size_t>(d.dir - 1)].path +
-                     Msg(246));
+        results.Line(ListedNameText(d.name) + " in " +
+                     dirs[static_cast<std::size_t>(d.dir - 1)].path + Msg(246));
         found = true;
     }
     if (!found) results.Line(Msg(247));
@@ -336,7 +346,8 @@ bool FinishReport(Results& results) {
 
 long long DiskFileCount(const std::vector<Directory>& dirs) {
     long long total = 0;
-    for (const Directory& d : dirs) total += CountMatches(d.pattern);
+    for (const Directory& d : dirs)
+        total += CountMatches(d.pattern);
     return total;
 }
 

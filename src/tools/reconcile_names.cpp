@@ -17,8 +17,10 @@ bool Holds(std::string_view text, std::string_view set) {
 }
 
 std::string_view Trimmed(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
     return s;
 }
 
@@ -42,7 +44,9 @@ ListedName ToListedName(std::string_view text) {
     return name;
 }
 
-std::string ListedNameText(const ListedName& name) { return std::string(name.begin(), name.end()); }
+std::string ListedNameText(const ListedName& name) {
+    return std::string(name.begin(), name.end());
+}
 
 bool NameOfLine(std::string_view line, NameRules rules, ListedName& name) {
     const std::string field = FieldText(line, NameCol, NameWidth);

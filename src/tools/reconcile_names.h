@@ -33,9 +33,9 @@ bool NameOfLine(std::string_view line, NameRules rules, ListedName& name);
 
 // What the first line of a listing says of the next listing in its chain.
 enum class ChainLink {
-    None,       // not a header: the chain ends here
-    Named,      // a header holding "(NAME)"
-    NoName,     // a header without "(" or ")"
+    None,   // not a header: the chain ends here
+    Named,  // a header holding "(NAME)"
+    NoName, // a header without "(" or ")"
 };
 ChainLink NextChainName(std::string_view firstLine, std::string& name);
 

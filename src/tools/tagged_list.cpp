@@ -19,7 +19,8 @@ const std::string ListName = "Tagged.Lst";
 constexpr std::size_t TagFrom = 13, TagWidth = 10; // columns 14-23
 
 bool Tagged(std::string_view line) {
-    return line.substr(std::min(line.size(), TagFrom), TagWidth).find('{') != std::string_view::npos;
+    return line.substr(std::min(line.size(), TagFrom), TagWidth).find('{') !=
+           std::string_view::npos;
 }
 
 std::string_view TrimBlanks(std::string_view s) {

@@ -21,7 +21,8 @@ struct RefResult {
 // One line from `pos` of `bytes` as a byte-by-byte reader gives it.
 RefResult ReferenceReadLine(const std::string& bytes, long long& pos, int width) {
     const long long size = static_cast<long long>(bytes.size());
-    const std::string data = pos < size ? bytes.substr(static_cast<std::size_t>(pos), width + 1u) : "";
+    const std::string data =
+        pos < size ? bytes.substr(static_cast<std::size_t>(pos), width + 1u) : "";
     if (data.empty()) return {"", 62};
     const std::size_t cr = data.find('\r');
     if (cr != std::string::npos && cr <= static_cast<std::size_t>(width)) {
@@ -75,7 +76,8 @@ TEST(ReadLineBuffer, SameLinesErrorsAndPositionsAsReadingAfresh) {
                 pos = static_cast<long long>(rng() % (bytes.size() + 10));
                 SeekFile(h, pos);
             }
-            const int width = rng() % 8 == 0 ? 1 + static_cast<int>(rng() % 3) : 80 + static_cast<int>(rng() % 8);
+            const int width =
+                rng() % 8 == 0 ? 1 + static_cast<int>(rng() % 3) : 80 + static_cast<int>(rng() % 8);
             const RefResult want = ReferenceReadLine(bytes, pos, width);
             const std::string got = ReadLine(h, width);
             ASSERT_EQ(got, want.text) << "round " << round << " step " << step;

@@ -14,14 +14,16 @@ std::vector<std::string> FullSearchNames(const std::string& spec, uint8_t attrib
     std::vector<DosDirEntry> found;
     EXPECT_EQ(DosFindFiles(spec, attributes, found), 0) << spec;
     std::vector<std::string> names;
-    for (const DosDirEntry& e : found) names.push_back(e.name);
+    for (const DosDirEntry& e : found)
+        names.push_back(e.name);
     return names;
 }
 
 TEST(DosFindNames, SameNamesAsTheFullSearch) {
     ScratchDir dir;
-    for (const char* f : {"d/ABC.ZIP", "d/lower.zip", "d/Mixed.Txt", "d/NOEXT", "d/longername.zip",
-                          "d/a.toolong", "d/two.dots.x", "d/dup.zip", "d/DUP.ZIP", "d/sub/inner.zip"})
+    for (const char* f :
+         {"d/ABC.ZIP", "d/lower.zip", "d/Mixed.Txt", "d/NOEXT", "d/longername.zip", "d/a.toolong",
+          "d/two.dots.x", "d/dup.zip", "d/DUP.ZIP", "d/sub/inner.zip"})
         dir.Write(f, "x");
     std::filesystem::create_symlink(dir.Host("d/ABC.ZIP"), dir.Host("d/LINK.ZIP"));
     std::filesystem::create_symlink(dir.Host("d/none"), dir.Host("d/BROKEN.ZIP"));
@@ -29,7 +31,8 @@ TEST(DosFindNames, SameNamesAsTheFullSearch) {
     ASSERT_EQ(::mkfifo(dir.Host("d/PIPE.ZIP").c_str(), 0600), 0);
     for (const char* spec : {"D\\*.*", "D\\*.ZIP", "d\\?????.*", "C:\\D\\L*.*", "D\\ABC.ZIP",
                              "D\\longername.zip", "D\\MISSING.ZIP"})
-        for (uint8_t attributes : {DosAttrAnyFile, static_cast<uint8_t>(DosAttrAnyFile | DosAttrDirectory)}) {
+        for (uint8_t attributes :
+             {DosAttrAnyFile, static_cast<uint8_t>(DosAttrAnyFile | DosAttrDirectory)}) {
             std::vector<std::string> names;
             EXPECT_EQ(DosFindNames(spec, attributes, names), 0) << spec;
             EXPECT_EQ(names, FullSearchNames(spec, attributes)) << spec << " " << int(attributes);

@@ -8,7 +8,7 @@ namespace {
 TEST(ReconcileNames, WhichLinesGiveWhichName) {
     struct Case {
         std::string line;
-        const char* plain;   // nullptr: no name
+        const char* plain; // nullptr: no name
         const char* chained;
     } cases[] = {
         {Entry("FILE.ZIP"), "FILE.ZIP    ", "FILE.ZIP    "},
@@ -67,7 +67,8 @@ TEST(ReconcileNames, ChainedListingFileOfAnyLineLength) {
     EXPECT_EQ(c.link, ChainLink::Named);
     EXPECT_EQ(c.nextName, "NEXT.FMS");
     std::vector<std::string> names;
-    for (const ListedName& n : c.names) names.push_back(ListedNameText(n));
+    for (const ListedName& n : c.names)
+        names.push_back(ListedNameText(n));
     EXPECT_EQ(names, (std::vector<std::string>{"LLLLLLLLLLLL", "ONE.ZIP     ", "LAST.ZIP    "}));
 }
 

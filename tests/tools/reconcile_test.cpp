@@ -42,10 +42,11 @@ class PlainBoard : public ReconcileTest {
                      {"COMMON.ZIP", "DISKONLY.ZIP"},
                      {"COMMON.ZIP"},
                      {}});
-        dir_->Write("LIST.FMS", Join({Line("\\ Test listing"), Line("* a comment"), Entry("THRICE.ZIP"),
-                                      Entry("abc.zip"), Entry("THRICE.ZIP"), Line("  extended text"),
-                                      Entry("COMMON.ZIP"), Entry("TAGGED.ZIP", "{100}"),
-                                      Entry("ONDISK.ZIP"), Entry("=SECRET.ZIP"), Entry("THRICE.ZIP")}));
+        dir_->Write("LIST.FMS",
+                    Join({Line("\\ Test listing"), Line("* a comment"), Entry("THRICE.ZIP"),
+                          Entry("abc.zip"), Entry("THRICE.ZIP"), Line("  extended text"),
+                          Entry("COMMON.ZIP"), Entry("TAGGED.ZIP", "{100}"), Entry("ONDISK.ZIP"),
+                          Entry("=SECRET.ZIP"), Entry("THRICE.ZIP")}));
     }
 };
 
@@ -94,8 +95,10 @@ TEST_F(PlainBoard, AllFourSectionsOnScreenAndInTheReport) {
         dir_->Write("FILECOMP.DAT", "old report");
         Scenario s(
             [c] {
-                if (c.load) Load("LIST.FMS", c.mode);
-                else CurFile = "LIST.FMS";
+                if (c.load)
+                    Load("LIST.FMS", c.mode);
+                else
+                    CurFile = "LIST.FMS";
                 Reconcile();
                 ScenarioReport(State());
                 return 0;
@@ -119,8 +122,8 @@ TEST_F(PlainBoard, AllFourSectionsOnScreenAndInTheReport) {
         EXPECT_EQ(s.Reports().at(0), "loaded=0");
         EXPECT_EQ(s.Beeps(), 0);
         const std::string report = dir_->Read("FILECOMP.DAT");
-        EXPECT_TRUE(std::regex_search(report, std::regex("^" + Msg(231) + "\\d\\d-\\d\\d-\\d{4}\r\n" +
-                                                         Msg(231) + "\r\n")));
+        EXPECT_TRUE(std::regex_search(
+            report, std::regex("^" + Msg(231) + "\\d\\d-\\d\\d-\\d{4}\r\n" + Msg(231) + "\r\n")));
         EXPECT_EQ(ReportBody(report), Concat(SectionsOneAndTwo, SectionsThreeAndFour));
         EXPECT_FALSE(dir_->Exists("FILECOMP.$$$"));
     }
@@ -177,7 +180,8 @@ TEST_F(ReconcileTest, ChainedListingsUpToThree) {
                                   Entry("TAGGED.ZIP", "{100}")}));
     dir_->Write("CHAIN1.FMS", Line("\\ One (CHAIN2.FMS)") + Entry("ONE.ZIP") + Entry("MAIN.ZIP"));
     // Lines of any length, with or without the listing's width.
-    dir_->Write("CHAIN2.FMS", "\\ Two (CHAIN3.FMS)\r\nTWO.ZIP" + std::string(10, ' ') + std::string(3000, 'x') + "\r\n  ext\r\n");
+    dir_->Write("CHAIN2.FMS", "\\ Two (CHAIN3.FMS)\r\nTWO.ZIP" + std::string(10, ' ') +
+                                  std::string(3000, 'x') + "\r\n  ext\r\n");
     dir_->Write("CHAIN3.FMS", Line("\\ Three (CHAIN4.FMS)") + Entry("THREE.ZIP"));
     dir_->Write("CHAIN4.FMS", Entry("FOUR.ZIP"));
     for (Mode mode : {Mode::Ordinary, Mode::Expanded}) {
@@ -198,9 +202,17 @@ TEST_F(ReconcileTest, ChainedListingsUpToThree) {
         const std::vector<std::string> body = ReportBody(dir_->Read("FILECOMP.DAT"));
         const std::vector<std::string> want = {
             "File MAIN.ZIP has Multiple Copies in FMS directories",
-            " ", Msg(231), Msg(235), Msg(239),
-            " ", Msg(231), Msg(242), Msg(244),
-            " ", Msg(231), Msg(245),
+            " ",
+            Msg(231),
+            Msg(235),
+            Msg(239),
+            " ",
+            Msg(231),
+            Msg(242),
+            Msg(244),
+            " ",
+            Msg(231),
+            Msg(245),
             "FOUR.ZIP     in C:\\DIR1 does NOT appear in FMS listings",
         };
         EXPECT_EQ(body, want);
@@ -285,7 +297,8 @@ TEST_F(PlainBoard, RefusalsLeaveEverythingAsItWas) {
             return 0;
         },
         Here());
-    for (int key : {Key::Enter, Key::Enter, Key::Enter, Key::Enter}) s.Key(key);
+    for (int key : {Key::Enter, Key::Enter, Key::Enter, Key::Enter})
+        s.Key(key);
     EXPECT_TRUE(s.Contains("Error 61 occurred - Disk is full"));
     EXPECT_FALSE(s.Contains(Msg(248)));
     s.Key(Key::Enter);

@@ -34,7 +34,8 @@ TEST_F(TaggedListTest, TaggedLinesInListingOrderInBothModes) {
             [mode] {
                 Load("LIST.FMS", mode);
                 ListTaggedFiles();
-                ScenarioReport(std::to_string(Flag(FmsLoaded)) + " " + std::to_string(ListingChanged()));
+                ScenarioReport(std::to_string(Flag(FmsLoaded)) + " " +
+                               std::to_string(ListingChanged()));
                 return 0;
             },
             Here());

@@ -26,7 +26,8 @@ enum class Mode { Ordinary, Expanded };
 
 // An entry line of the listing's width, as a file holds it.
 inline std::string Entry(const std::string& name, const std::string& size = "100") {
-    return BuildEntryLine({name, size, "01-02-93", "about " + name, "AB"}, D).substr(0, RecordWidth(D));
+    return BuildEntryLine({name, size, "01-02-93", "about " + name, "AB"}, D)
+        .substr(0, RecordWidth(D));
 }
 // Any other line (header, comment, extended) padded to the width.
 inline std::string Line(const std::string& text) {
@@ -34,7 +35,8 @@ inline std::string Line(const std::string& text) {
 }
 inline std::string Join(const std::vector<std::string>& lines) {
     std::string out;
-    for (const std::string& l : lines) out += l;
+    for (const std::string& l : lines)
+        out += l;
     return out;
 }
 
@@ -43,7 +45,8 @@ class ToolTest : public ::testing::Test {
     void SetUp() override {
         dir_ = std::make_unique<ScratchDir>();
         OpenConsole(ConsoleKind::Headless);
-        for (int& f : StateFlags) f = 0;
+        for (int& f : StateFlags)
+            f = 0;
         ManagerConfig = ManagerConfigValues{};
         ManagerConfig.DescLength = D;
         ManagerConfig.BackupExt = "BAK";
@@ -68,7 +71,8 @@ class ToolTest : public ::testing::Test {
         for (std::size_t k = 0; k < dirs.size(); ++k) {
             const std::string dir = "DIR" + std::to_string(k + 1);
             dir_->MakeDir(dir);
-            for (const std::string& f : dirs[k]) dir_->Write(dir + "/" + f, "x");
+            for (const std::string& f : dirs[k])
+                dir_->Write(dir + "/" + f, "x");
             ManagerConfig.DownloadDirs.push_back(" C:\\" + dir + " ");
         }
     }
@@ -93,6 +97,8 @@ class ToolTest : public ::testing::Test {
     std::unique_ptr<ScratchDir> dir_;
 };
 
-inline const char* ModeName(Mode m) { return m == Mode::Ordinary ? "ordinary" : "expanded"; }
+inline const char* ModeName(Mode m) {
+    return m == Mode::Ordinary ? "ordinary" : "expanded";
+}
 
 } // namespace tools_test
