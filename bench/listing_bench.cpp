@@ -14,6 +14,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_listing.h"
+#include "bench_timing.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,37 +31,10 @@ constexpr int D = 44;
 constexpr int Runs = 3;
 
 double Seconds(const std::function<void()>& work) {
-    double best = 1e9;
-    for (int i = 0; i < Runs; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
-        work();
-        std::chrono::duration<double> dt = std::chrono::steady_clock::now() - t0;
-        best = std::min(best, dt.count());
-    }
-    return best;
+    return BestSeconds(work, Runs);
 }
 
-void Shell(const std::string& command) {
-    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
-}
-
-void MakeListing(const std::string& name, int lines) {
-    std::ofstream out(name, std::ios::binary);
-    std::string block;
-    for (int k = 1; k <= lines; ++k) {
-        char file[16];
-        std::snprintf(file, sizeof file, "F%07d.ZIP", k);
-        block += BuildEntryLine({file, std::to_string(k * 17 % 9999999), "03-14-94",
-                                 "Description of file number " + std::to_string(k), "ABC"},
-                                D)
-                     .substr(0, RecordWidth(D));
-        if (block.size() > (1 << 20)) {
-            out << block;
-            block.clear();
-        }
-    }
-    out << block;
-}
+void MakeListing(const std::string& name, int lines) { MakeBenchListing(name, lines, D); }
 
 long long ResidentBytes() {
     std::ifstream statm("/proc/self/statm");

@@ -22,6 +22,9 @@
 #include "tools/reconcile.h"
 #include "tools/tagged_list.h"
 
+#include "bench_listing.h"
+#include "bench_timing.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,18 +40,7 @@ constexpr int D = 44;
 constexpr int Runs = 3;
 
 double Seconds(const std::function<void()>& work) {
-    double best = 1e9;
-    for (int i = 0; i < Runs; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
-        work();
-        std::chrono::duration<double> dt = std::chrono::steady_clock::now() - t0;
-        best = std::min(best, dt.count());
-    }
-    return best;
-}
-
-void Shell(const std::string& command) {
-    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
+    return BestSeconds(work, Runs);
 }
 
 std::string FileName(int k) {
@@ -57,23 +49,8 @@ std::string FileName(int k) {
     return name;
 }
 
-// A listing of entries F0000001.ZIP ... ; every tagEvery-th one tagged.
 void MakeListing(const std::string& name, int lines, int tagEvery) {
-    std::ofstream out(name, std::ios::binary);
-    std::string block;
-    for (int k = 1; k <= lines; ++k) {
-        std::string size = std::to_string(k * 17 % 999999);
-        if (tagEvery && k % tagEvery == 0) size = "{" + size + "}";
-        block += BuildEntryLine({FileName(k), size, "03-14-94",
-                                 "Description of file " + std::to_string(k), "ABC"},
-                                D)
-                     .substr(0, RecordWidth(D));
-        if (block.size() > (1 << 20)) {
-            out << block;
-            block.clear();
-        }
-    }
-    out << block;
+    MakeBenchListing(name, lines, D, tagEvery);
 }
 
 void ReadLineBench() {

@@ -75,8 +75,3 @@ void FindRecordText(const void* records, int recordLength, long long& count, std
 
 // Code of the first character (0-255); -1 for an empty text.
 int FirstCode(std::string_view text);
-
-// The free-memory figure as shown from row 25 column 65: bytes, or K or M
-// when the byte count has more than seven digits, so that it never reaches
-// column 72.
-std::string FreeMemoryText(long long bytes);

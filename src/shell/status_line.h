@@ -2,14 +2,8 @@
 // into it.
 #pragma once
 
-#include <string>
+#include "console/free_memory_figure.h"
 
 // Redraws row 25 and sets the texts of the Config menu's three toggle items
 // (BackUp, InsMode, Shunt) to show their state. Installed as StatusLineHook.
 void DrawStatusLine();
-
-// FreeMemoryText (the figure as row 25 shows it) is in console/text_utils.h.
-#include "console/text_utils.h"
-
-// Writes the free-memory figure at row 25 column 65 (seven columns).
-void ShowFreeMemory();

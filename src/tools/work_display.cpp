@@ -1,17 +1,15 @@
 #include "tools/work_display.h"
 
 #include "console/app_state.h"
+#include "console/free_memory_figure.h"
 #include "console/message_box.h"
 #include "console/screen.h"
-#include "console/text_utils.h"
-#include "platform/memory.h"
 
 #include <string>
 
 namespace {
 
-constexpr int Row = 25, SpinnerCol = 47, SortingCol = 34, MemoryCol = 65;
-constexpr int MemoryWidth = 7;
+constexpr int Row = 25, SpinnerCol = 47, SortingCol = 34;
 constexpr long long PresentEvery = 256;
 
 } // namespace
@@ -30,8 +28,6 @@ void SortWithDisplay(const std::function<void()>& sort) {
 }
 
 void ShowFreeMemoryFigure() {
-    std::string text = FreeMemoryText(FreeMemoryBytes());
-    text.resize(MemoryWidth, ' ');
-    PutText(text, Row, MemoryCol, Attr.Normal);
+    ShowFreeMemory();
     PresentWhileWorking();
 }

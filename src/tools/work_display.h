@@ -11,5 +11,5 @@
 void WorkStep(long long item);
 // Runs sort with "Sorting ..." at row 25, column 34, blanked afterwards.
 void SortWithDisplay(const std::function<void()>& sort);
-// The free-memory figure at row 25, column 65.
+// The free-memory figure at row 25, column 65, put on the terminal soon.
 void ShowFreeMemoryFigure();

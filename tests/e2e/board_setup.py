@@ -29,6 +29,22 @@ def board_env(board):
     return env
 
 
+def read(path):
+    """The bytes of a file."""
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def use_ems(board):
+    """Turns expanded memory on in the board's TARN-MGR.CFG."""
+    cfg = os.path.join(board, "TARN-MGR.CFG")
+    lines = read(cfg).split(b"\r\n")
+    at = next(i for i, l in enumerate(lines) if b"expanded memory" in l)
+    lines[at] = b"YES" + lines[at][3:]
+    with open(cfg, "wb") as f:
+        f.write(b"\r\n".join(lines))
+
+
 class SampleBoardCase(unittest.TestCase):
     """A test case with a fresh sample board in self.board and its drive
     mapping in self.env, removed after each test."""

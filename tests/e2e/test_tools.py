@@ -11,23 +11,10 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tmux_harness import Pane  # noqa: E402
-from board_setup import PROGRAM, SampleBoardCase  # noqa: E402
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
+from board_setup import PROGRAM, SampleBoardCase, read, use_ems  # noqa: E402
 
 
 class ToolsOnSampleBoard(SampleBoardCase):
-    def use_ems(self):
-        cfg = os.path.join(self.board, "TARN-MGR.CFG")
-        lines = read(cfg).split(b"\r\n")
-        at = next(i for i, l in enumerate(lines) if b"expanded memory" in l)
-        lines[at] = b"YES" + lines[at][3:]
-        with open(cfg, "wb") as f:
-            f.write(b"\r\n".join(lines))
-
     def load_listing(self, p, ems):
         p.send_keys("M-f")
         p.wait_for("FMS Add File")
@@ -101,7 +88,7 @@ class ToolsOnSampleBoard(SampleBoardCase):
         self.run_tools(ems=False)
 
     def test_expanded_memory(self):
-        self.use_ems()
+        use_ems(self.board)
         self.run_tools(ems=True)
 
 

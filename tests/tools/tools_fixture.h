@@ -6,6 +6,7 @@
 #include "console/app_state.h"
 #include "fms/ems_store.h"
 #include "fms/fms_line.h"
+#include "fms/listing_fixture.h"
 #include "fms/listing_store.h"
 #include "platform/ems_manager.h"
 #include "platform/terminal.h"
@@ -57,11 +58,7 @@ class ToolTest : public ::testing::Test {
         CurFile.clear();
     }
     void TearDown() override {
-        SetFlag(EmsStoreInUse, true);
-        UnloadListing();
-        EmsRelease();
-        SetFlag(EmsStoreInUse, false);
-        UnloadListing();
+        listing_test::DiscardListingInBothModes();
         dir_.reset();
     }
 
