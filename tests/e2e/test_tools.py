@@ -11,21 +11,10 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tmux_harness import Pane  # noqa: E402
-from board_setup import PROGRAM, SampleBoardCase, read, use_ems  # noqa: E402
+from board_setup import PROGRAM, SampleBoardCase, new_fms, read, use_ems  # noqa: E402
 
 
 class ToolsOnSampleBoard(SampleBoardCase):
-    def load_listing(self, p, ems):
-        p.send_keys("M-f")
-        p.wait_for("FMS Add File")
-        p.send_keys("n", "Enter")
-        p.wait_for("Enter New FMS at CurFile Prompt")
-        p.send_keys("Enter")
-        if not ems:
-            p.wait_for("DIR01.FMS Loaded")
-            p.send_keys("Enter")
-        p.wait_for("FmsL")
-
     def tagged_list(self, p):
         p.send_keys("M-t")
         p.wait_for("List Offline Tagged")
@@ -79,7 +68,7 @@ class ToolsOnSampleBoard(SampleBoardCase):
     def run_tools(self, ems):
         with Pane([PROGRAM], cwd=self.board, env=self.env) as p:
             p.wait_for("Allocated" if ems else "Download Directories Listed")
-            self.load_listing(p, ems)
+            new_fms(p, ems)
             self.tagged_list(p)
             self.tag_first_entry(p)
             self.reconcile(p)
