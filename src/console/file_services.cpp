@@ -214,7 +214,8 @@ struct ReadAhead {
     long long start = 0; // file position of bytes[0]
     std::unique_ptr<char[]> bytes;
     std::size_t size = 0, room = 0;
-    bool atEnd = false; // the bytes reach the end of the file
+    bool atEnd = false;            // the bytes reach the end of the file
+    uint64_t device = 0, file = 0; // the file they came from
 };
 
 std::unordered_map<int, ReadAhead> g_readAhead;
@@ -233,6 +234,23 @@ ReadAhead& PieceOf(int handle) {
 void DropReadAhead(int handle) {
     if (handle == g_lastReadHandle) g_lastRead = nullptr;
     g_readAhead.erase(handle);
+}
+
+// Before a write through `handle`: the pieces of every handle on the same
+// file go, so that no reader serves bytes the write replaces.
+void DropReadAheadOfFile(int handle) {
+    DropReadAhead(handle);
+    if (g_readAhead.empty()) return;
+    uint64_t device = 0, file = 0;
+    if (DosFileIdentity(handle, device, file) != DosOk) return;
+    for (auto it = g_readAhead.begin(); it != g_readAhead.end();) {
+        if (it->second.device == device && it->second.file == file) {
+            if (it->first == g_lastReadHandle) g_lastRead = nullptr;
+            it = g_readAhead.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 // The `count` bytes of the file from `position` (fewer at its end), from
@@ -255,6 +273,7 @@ bool ReadAt(int handle, long long position, std::string_view& out, std::size_t c
         ra.size = got;
         ra.start = position;
         ra.atEnd = got < want;
+        DosFileIdentity(handle, ra.device, ra.file);
     }
     out = std::string_view(ra.bytes.get(), ra.size).substr(static_cast<std::size_t>(position - ra.start), count);
     return true;
@@ -360,6 +379,7 @@ void CreateFile(const std::string& name) {
     Begin();
     int handle = -1;
     if (Failed(DosCreate(name, handle))) return;
+    DropReadAheadOfFile(handle); // emptied under any reader of it
     Failed(DosClose(handle));
 }
 
@@ -551,7 +571,7 @@ std::string ReadLine(int handle, int bufferWidth) {
 
 void WriteText(int handle, std::string_view text) {
     Begin();
-    DropReadAhead(handle);
+    DropReadAheadOfFile(handle);
     std::size_t written = 0;
     if (!Failed(DosWrite(handle, text.data(), text.size(), written)) && written < text.size())
         Failed(DosErrDiskFull);
@@ -596,7 +616,7 @@ void ReadRecord(int handle, void* buffer, std::size_t length, long long recordNu
 
 void WriteRecord(int handle, const void* buffer, std::size_t length, long long recordNumber) {
     Begin();
-    DropReadAhead(handle);
+    DropReadAheadOfFile(handle);
     if (!SeekRecord(handle, length, recordNumber)) return;
     std::size_t written = 0;
     if (!Failed(DosWrite(handle, buffer, length, written)) && written < length)

@@ -745,6 +745,17 @@ int DosLength(int handle, long long& length) {
     return DosOk;
 }
 
+int DosFileIdentity(int handle, uint64_t& device, uint64_t& file) {
+    device = file = 0;
+    int fd = FdOf(handle);
+    if (fd < 0) return DosErrBadFileNumber;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return LastHostError();
+    device = st.st_dev;
+    file = st.st_ino;
+    return DosOk;
+}
+
 int DosGetStamp(int handle, DosDateTime& written) {
     int fd = FdOf(handle);
     if (fd < 0) return DosErrBadFileNumber;

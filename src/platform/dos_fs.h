@@ -125,6 +125,9 @@ int DosFlush(int handle);
 int DosSeek(int handle, long long position); // from the start of the file
 int DosTell(int handle, long long& position);
 int DosLength(int handle, long long& length); // the position stays
+// Which file the handle has open (device and file number): two handles on
+// the same file give the same identity.
+int DosFileIdentity(int handle, uint64_t& device, uint64_t& file);
 int DosGetStamp(int handle, DosDateTime& written);
 int DosSetStamp(int handle, const DosDateTime& written);
 

@@ -92,7 +92,8 @@ TEST(ReadLineBuffer, SameLinesErrorsAndPositionsAsReadingAfresh) {
     }
 }
 
-// A write through the handle is read back at once, not from the old piece.
+// A write through the handle, or through another handle on the same file,
+// is read back at once, not from the old piece.
 TEST(ReadLineBuffer, WritesThroughTheHandleAreSeen) {
     ScratchDir dir;
     dir.Write("w.txt", "AAAA\r\nBBBB\r\nCCCC\r\n");
@@ -107,6 +108,18 @@ TEST(ReadLineBuffer, WritesThroughTheHandleAreSeen) {
     char crlf[2];
     ReadRecord(h, crlf, 2, 6); // back to byte 12 without a seek
     EXPECT_EQ(ReadLine(h, 82), "ccCC");
+    // Through another handle on the same file, and by emptying it by name.
+    SeekFile(h, 0);
+    EXPECT_EQ(ReadLine(h, 82), "AAAA");
+    const int other = OpenFile("W.TXT");
+    WriteText(other, "1234\r\n5678");
+    CloseFile(other);
+    EXPECT_EQ(ReadLine(h, 82), "5678");
+    SeekFile(h, 0);
+    EXPECT_EQ(ReadLine(h, 82), "1234");
+    CreateFile("W.TXT");
+    EXPECT_EQ(ReadLine(h, 82), "");
+    EXPECT_EQ(LastError(), 62);
     CloseFile(h);
 }
 
