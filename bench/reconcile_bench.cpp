@@ -102,7 +102,18 @@ void ReconcileBench(const std::string& root) {
         "(for d in DL*; do ls $d; done) | sort -u > b.txt && comm -23 a.txt b.txt > c.txt && "
         "comm -13 a.txt b.txt > d.txt";
     const double shell = Seconds([&] { Shell(pipeline); });
-    const double tool = Seconds([] { Reconcile(); });
+    // Each run finds the directories changed since the last one, so that
+    // it reads them from the disk instead of from the names kept of them.
+    double tool = 1e9;
+    for (int run = 0; run < Runs; ++run) {
+        for (int d = 0; d < 10; ++d) {
+            const std::string touch = "DL" + std::to_string(d) + "/touch";
+            std::ofstream(touch).put('x');
+            std::filesystem::remove(touch);
+        }
+        ::usleep(50000); // past the stamps' grain
+        tool = std::min(tool, BestSeconds([] { Reconcile(); }, 1));
+    }
     const auto report = std::filesystem::file_size("FILECOMP.DAT");
     std::printf(
         "Reconcile 100,000 lines x 10 x 10,000 files %7.1f ms   pipeline %7.1f ms   ratio %.2f "

@@ -157,7 +157,20 @@ struct DirIndex {
     ino_t ino = 0;
     timespec mtime{};
     bool settled = false; // built well after the last change it saw
-    std::unordered_map<std::string, std::string> byUpper; // upper name -> host name
+    struct Name {
+        std::string host;
+        unsigned char type; // the directory's entry type (DT_REG, DT_DIR, ...)
+    };
+    std::unordered_map<std::string, Name> byUpper; // upper name -> host name
+    // The names that fit 8.3, as DOS shows them, in order: made on the
+    // first wildcard search served from this index.
+    struct ShortName {
+        std::string dos;    // "README.TXT"
+        std::string eleven; // "README  TXT"
+        const Name* name;
+    };
+    mutable std::vector<ShortName> shortNames;
+    mutable bool shortNamesMade = false;
 };
 
 std::map<std::string, DirIndex> g_indexes;
@@ -205,12 +218,16 @@ const DirIndex* IndexOf(const std::string& dir, bool fresh) {
     if (!d) return nullptr;
     if (g_indexes.size() >= 32) g_indexes.clear();
     DirIndex& idx = g_indexes[dir];
-    idx = DirIndex{st.st_dev, st.st_ino, st.st_mtim, Settled(dir, st.st_mtim), {}};
+    idx = DirIndex{};
+    idx.dev = st.st_dev;
+    idx.ino = st.st_ino;
+    idx.mtime = st.st_mtim;
+    idx.settled = Settled(dir, st.st_mtim);
     while (dirent* e = ::readdir(d)) {
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
-        auto [slot, added] = idx.byUpper.emplace(UpperText(name), name);
-        if (!added && name < slot->second) slot->second = name; // the same host name every time
+        auto [slot, added] = idx.byUpper.emplace(UpperText(name), DirIndex::Name{name, e->d_type});
+        if (!added && name < slot->second.host) slot->second = {name, e->d_type}; // the same host name every time
     }
     ::closedir(d);
     return &idx;
@@ -229,13 +246,13 @@ std::string FindPart(const std::string& dir, const std::string& part) {
     const DirIndex* idx = IndexOf(dir, false);
     if (!idx) return {};
     auto it = idx->byUpper.find(upper);
-    const bool gone = it != idx->byUpper.end() && ::lstat(Join(dir, it->second).c_str(), &st) != 0;
+    const bool gone = it != idx->byUpper.end() && ::lstat(Join(dir, it->second.host).c_str(), &st) != 0;
     if (gone || (it == idx->byUpper.end() && !idx->settled)) {
         idx = IndexOf(dir, true);
         if (!idx) return {};
         it = idx->byUpper.find(upper);
     }
-    return it == idx->byUpper.end() ? std::string() : it->second;
+    return it == idx->byUpper.end() ? std::string() : it->second.host;
 }
 
 bool IsDirectory(const std::string& path) {
@@ -542,7 +559,8 @@ int DosFindFiles(const std::string& fileSpec, uint8_t attributes, std::vector<Do
     }
     const DirIndex* idx = IndexOf(dir, true); // a listing reads the directory itself
     if (!idx) return DosErrPathNotFound;
-    for (const auto& [upper, host] : idx->byUpper) {
+    for (const auto& [upper, name] : idx->byUpper) {
+        const std::string& host = name.host;
         std::string shortName;
         if (!DosShortName(host, shortName) || !DosWildcardMatch(pattern, shortName)) continue;
         // Of names differing only in case the index keeps the byte-smallest,
@@ -561,13 +579,24 @@ namespace {
 
 // Whether a directory entry is a file DosFindFiles takes: the entry's type
 // where the directory tells it, else the file itself is asked.
-bool FoundKind(const std::string& dir, const dirent& e, uint8_t attributes) {
-    if (e.d_type == DT_REG) return true;
-    if (e.d_type == DT_DIR) return (attributes & DosAttrDirectory) != 0;
-    if (e.d_type != DT_LNK && e.d_type != DT_UNKNOWN) return false;
+bool FoundKind(const std::string& dir, const std::string& host, unsigned char type, uint8_t attributes) {
+    if (type == DT_REG) return true;
+    if (type == DT_DIR) return (attributes & DosAttrDirectory) != 0;
+    if (type != DT_LNK && type != DT_UNKNOWN) return false;
     struct stat st;
     uint8_t attr = 0;
-    return ::stat(Join(dir, e.d_name).c_str(), &st) == 0 && FindFilter(st, attributes, attr);
+    return ::stat(Join(dir, host).c_str(), &st) == 0 && FindFilter(st, attributes, attr);
+}
+
+const std::vector<DirIndex::ShortName>& ShortNamesOf(const DirIndex& idx) {
+    if (idx.shortNamesMade) return idx.shortNames;
+    std::string dos;
+    for (const auto& [upper, name] : idx.byUpper)
+        if (DosShortName(name.host, dos)) idx.shortNames.push_back({dos, ElevenCharForm(dos), &name});
+    std::sort(idx.shortNames.begin(), idx.shortNames.end(),
+              [](const DirIndex::ShortName& a, const DirIndex::ShortName& b) { return a.dos < b.dos; });
+    idx.shortNamesMade = true;
+    return idx.shortNames;
 }
 
 } // namespace
@@ -584,21 +613,17 @@ int DosFindNames(const std::string& fileSpec, uint8_t attributes, std::vector<st
     }
     if (fileSpec.find('\0') != std::string::npos) return DosErrBadFileName;
     if (int err = ResolveDirectory(dirPart, dir)) return err;
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return DosErrPathNotFound;
+    // The directory's index serves while the directory is unchanged since
+    // it was read; one changed lately is read again.
+    const DirIndex* idx = IndexOf(dir, false);
+    if (idx && !idx->settled) idx = IndexOf(dir, true);
+    if (!idx) return DosErrPathNotFound;
     const std::string form = ElevenCharForm(pattern);
-    std::string shortName;
-    while (const dirent* e = ::readdir(d)) {
-        if (!DosShortName(e->d_name, shortName)) continue;
-        const std::string n = ElevenCharForm(shortName);
+    for (const DirIndex::ShortName& n : ShortNamesOf(*idx)) {
         bool match = true;
-        for (int i = 0; i < 11 && match; ++i) match = form[i] == '?' || form[i] == n[i];
-        if (match && FoundKind(dir, *e, attributes)) names.push_back(shortName);
+        for (int i = 0; i < 11 && match; ++i) match = form[i] == '?' || form[i] == n.eleven[i];
+        if (match && FoundKind(dir, n.name->host, n.name->type, attributes)) names.push_back(n.dos);
     }
-    ::closedir(d);
-    std::sort(names.begin(), names.end());
-    // Names differing only in case are one name to DOS.
-    names.erase(std::unique(names.begin(), names.end()), names.end());
     return DosOk;
 }
 

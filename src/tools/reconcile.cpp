@@ -18,8 +18,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -259,17 +259,27 @@ void DuplicateListedNames(const std::vector<ListedName>& names, Results& results
     ShowFreeMemoryFigure();
 }
 
+// A name of the disk-name table with the entry that added it first.
+struct FirstEntry {
+    ListedName name;
+    std::size_t entry;
+};
+
+bool ByFirstName(const FirstEntry& a, const FirstEntry& b) {
+    return a.name < b.name;
+}
+
 // Section 2: reads every directory into the disk-name table and reports
 // the names found again in a later directory, with the first directory
-// that held them.
+// that held them. The names seen so far are kept sorted, so that each
+// directory's sorted batch is looked up in one pass beside them.
 std::vector<DiskName> DuplicateDiskNames(const std::vector<Directory>& dirs, long long total,
                                          Results& results) {
     SectionHeading(results, 235);
     results.Show(Msg(235));
     std::vector<DiskName> disk;
     disk.reserve(static_cast<std::size_t>(std::max(0LL, total)));
-    std::unordered_map<std::string, std::size_t> first; // name -> its first disk entry
-    first.reserve(disk.capacity());
+    std::vector<FirstEntry> seen, added, merged;
     bool found = false;
     long long item = 0;
     for (std::size_t k = 0; k < dirs.size(); ++k) {
@@ -279,20 +289,32 @@ std::vector<DiskName> DuplicateDiskNames(const std::vector<Directory>& dirs, lon
             results.Warn(Msg(236) + dirs[k].pattern);
             continue;
         }
-        SortWithDisplay([&] { std::sort(batch.begin(), batch.end()); });
+        SortWithDisplay([&] {
+            if (!std::is_sorted(batch.begin(), batch.end())) std::sort(batch.begin(), batch.end());
+        });
+        added.clear();
+        std::size_t at = 0;
         for (const std::string& n : batch) {
             WorkStep(++item);
-            const auto [at, added] = first.emplace(n, disk.size());
-            if (!added) {
-                const DiskName& m = disk[at->second];
+            const ListedName name = ToListedName(n);
+            while (at < seen.size() && seen[at].name < name)
+                ++at;
+            if (at < seen.size() && seen[at].name == name) {
+                const DiskName& m = disk[seen[at].entry];
                 results.Line(Trim(m.name) + Msg(237) +
                              dirs[static_cast<std::size_t>(m.dir - 1)].path + Msg(238));
-                results.Line(Trim(n) + Msg(237) + dirs[k].path + Msg(238));
+                results.Line(Trim(name) + Msg(237) + dirs[k].path + Msg(238));
                 found = true;
+            } else {
+                added.push_back({name, disk.size()});
             }
-            disk.push_back({static_cast<int>(k + 1), ToListedName(n)});
+            disk.push_back({static_cast<int>(k + 1), name});
             if (item % FreeMemoryEvery == 0) ShowFreeMemoryFigure();
         }
+        merged.clear();
+        std::merge(seen.begin(), seen.end(), added.begin(), added.end(), std::back_inserter(merged),
+                   ByFirstName);
+        seen.swap(merged);
     }
     if (!found) results.Line(Msg(239));
     ShowFreeMemoryFigure();
@@ -303,15 +325,18 @@ bool ByName(const DiskName& a, const DiskName& b) {
     return a.name < b.name;
 }
 
+// Both tables are sorted by name: each is walked once beside the other.
 void ListedNotOnDisk(const std::vector<ListedName>& names, const std::vector<DiskName>& disk,
                      Results& results) {
     SectionHeading(results, 242);
     bool found = false;
     long long item = 0;
+    std::size_t at = 0;
     for (const ListedName& n : names) {
         WorkStep(++item);
-        const DiskName key{0, n};
-        if (std::binary_search(disk.begin(), disk.end(), key, ByName)) continue;
+        while (at < disk.size() && disk[at].name < n)
+            ++at;
+        if (at < disk.size() && disk[at].name == n) continue;
         results.Line(ListedNameText(n) + Msg(243));
         found = true;
     }
@@ -323,9 +348,12 @@ void DiskNotListed(const std::vector<ListedName>& names, const std::vector<DiskN
     SectionHeading(results, 245);
     bool found = false;
     long long item = 0;
+    std::size_t at = 0;
     for (const DiskName& d : disk) {
         WorkStep(++item);
-        if (std::binary_search(names.begin(), names.end(), d.name)) continue;
+        while (at < names.size() && names[at] < d.name)
+            ++at;
+        if (at < names.size() && names[at] == d.name) continue;
         results.Line(ListedNameText(d.name) + " in " +
                      dirs[static_cast<std::size_t>(d.dir - 1)].path + Msg(246));
         found = true;

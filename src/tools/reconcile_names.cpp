@@ -49,12 +49,14 @@ std::string ListedNameText(const ListedName& name) {
 }
 
 bool NameOfLine(std::string_view line, NameRules rules, ListedName& name) {
-    const std::string field = FieldText(line, NameCol, NameWidth);
+    char field[NameWidth]; // columns 1-13, blank-filled past the line's end
+    for (int i = 0; i < NameWidth; ++i)
+        field[i] = i < static_cast<int>(line.size()) ? line[i] : ' ';
     if (field[0] == ' ' && field[1] == ' ') return false; // extended line or empty
-    if (LineKind(line) == FmsLineKind::Header || LineKind(line) == FmsLineKind::Comment)
-        return false;
+    const FmsLineKind kind = LineKind(line);
+    if (kind == FmsLineKind::Header || kind == FmsLineKind::Comment) return false;
     if (rules == NameRules::Plain && Holds(FieldText(line, TagCol, TagWidth), "{}")) return false;
-    std::string_view text = field;
+    std::string_view text(field, NameWidth);
     if (text[0] == '=') text.remove_prefix(1); // a security level's mark
     if (Holds(text, NoNameChars)) {
         if (rules == NameRules::Chained) return false;
