@@ -42,4 +42,20 @@ TEST(DosFindNames, SameNamesAsTheFullSearch) {
     EXPECT_EQ(DosFindNames("", DosAttrAnyFile, names), DosErrBadFileName);
 }
 
+// The names kept of a directory follow changes made right after a search,
+// however soon.
+TEST(DosFindNames, ChangesRightAfterASearchAreSeen) {
+    ScratchDir dir;
+    dir.Write("d/ONE.ZIP", "1");
+    std::vector<std::string> names;
+    ASSERT_EQ(DosFindNames("D\\*.*", DosAttrAnyFile, names), 0);
+    EXPECT_EQ(names, (std::vector<std::string>{"ONE.ZIP"}));
+    dir.Write("d/two.zip", "2");
+    ASSERT_EQ(DosFindNames("D\\*.*", DosAttrAnyFile, names), 0);
+    EXPECT_EQ(names, (std::vector<std::string>{"ONE.ZIP", "TWO.ZIP"}));
+    std::filesystem::remove(dir.Host("d/ONE.ZIP"));
+    ASSERT_EQ(DosFindNames("D\\*.*", DosAttrAnyFile, names), 0);
+    EXPECT_EQ(names, (std::vector<std::string>{"TWO.ZIP"}));
+}
+
 } // namespace
