@@ -13,6 +13,7 @@
 #include "fms/listing_store.h"
 #include "platform/dos_fs.h"
 #include "platform/memory.h"
+#include "tools/category_file.h" // TrimBlanks
 #include "tools/reconcile_names.h"
 #include "tools/work_display.h"
 
@@ -46,14 +47,8 @@ struct Directory {
     std::string pattern; // path + "\*.*"
 };
 
-std::string Trim(std::string_view s) {
-    const std::size_t a = s.find_first_not_of(' ');
-    if (a == std::string_view::npos) return {};
-    return std::string(s.substr(a, s.find_last_not_of(' ') - a + 1));
-}
-
 std::string Trim(const ListedName& name) {
-    return Trim(std::string_view(name.data(), name.size()));
+    return TrimBlanks(std::string_view(name.data(), name.size()));
 }
 
 // The result window and, when one is written, the report file.
@@ -99,7 +94,7 @@ std::vector<Directory> DownloadDirectories() {
     std::vector<Directory> dirs;
     for (const std::string& d : ManagerConfig.DownloadDirs) {
         if (static_cast<int>(dirs.size()) == MaxDirectories) break;
-        std::string path = Trim(d);
+        std::string path = TrimBlanks(d);
         dirs.push_back({path, path + "\\*.*"});
     }
     return dirs;

@@ -3,6 +3,7 @@
 #include "console/file_services.h"
 #include "fms/fms_line.h"
 #include "platform/dos_fs.h"
+#include "tools/category_file.h" // TrimBlanks
 
 #include <algorithm>
 
@@ -14,14 +15,6 @@ constexpr int ChainReadWidth = 1024;
 
 bool Holds(std::string_view text, std::string_view set) {
     return text.find_first_of(set) != std::string_view::npos;
-}
-
-std::string_view Trimmed(std::string_view s) {
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return s;
 }
 
 // The next whole line of the file (read again while it is longer than the
@@ -73,7 +66,7 @@ ChainLink NextChainName(std::string_view firstLine, std::string& name) {
     const std::size_t close = firstLine.find(')');
     if (open == std::string_view::npos || close == std::string_view::npos || close < open)
         return ChainLink::NoName;
-    name = std::string(Trimmed(firstLine.substr(open + 1, close - open - 1)));
+    name = TrimBlanks(firstLine.substr(open + 1, close - open - 1));
     return name.empty() ? ChainLink::NoName : ChainLink::Named;
 }
 

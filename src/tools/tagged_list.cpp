@@ -7,6 +7,7 @@
 #include "console/result_file.h"
 #include "console/screen.h"
 #include "fms/listing_store.h"
+#include "tools/category_file.h" // TrimBlanks
 #include "tools/work_display.h"
 
 #include <algorithm>
@@ -21,12 +22,6 @@ constexpr std::size_t TagFrom = 13, TagWidth = 10; // columns 14-23
 bool Tagged(std::string_view line) {
     return line.substr(std::min(line.size(), TagFrom), TagWidth).find('{') !=
            std::string_view::npos;
-}
-
-std::string_view TrimBlanks(std::string_view s) {
-    const std::size_t a = s.find_first_not_of(' ');
-    if (a == std::string_view::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
 void Box(const std::string& text) {
