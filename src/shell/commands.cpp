@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "board/callers_viewer.h"
+#include "board/message_editor.h"
 #include "console/app_state.h"
 #include "console/field_editor.h"
 #include "console/file_services.h"
@@ -80,6 +82,11 @@ void ExitSaveCommand() {
 
 void ExitCommand() {
     if (ExitConfirmed()) KeepRunning = false;
+}
+
+void MessageEditCommand() {
+    SavedRows rows(2, 24);
+    MessageEditor();
 }
 
 // ---- Record --------------------------------------------------------------
@@ -194,6 +201,7 @@ const CommandRow Commands[] = {
     {MenuFiles, 1, AddFileCommand},
     {MenuFiles, 2, EditorCommand},
     {MenuFiles, 3, NewFmsCommand},
+    {MenuFiles, 5, MessageEditCommand},
     {MenuFiles, 9, CreateFileCommand},
     {MenuFiles, 10, WriteFileCommand},
     {MenuFiles, 11, UnloadFileCommand},
@@ -201,6 +209,7 @@ const CommandRow Commands[] = {
     {MenuFiles, 14, ExitCommand},
     {MenuRecord, 1, ReturnWithCommand},
     {MenuRecord, 2, ClearReturnCommand},
+    {MenuView, 2, CallersViewer},
     {MenuView, 4, ClipboardCommand},
     {MenuTools, 10, ShellCommand},
     {MenuConfig, 1, SetBJumpCommand},
