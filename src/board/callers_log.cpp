@@ -113,7 +113,7 @@ std::string StatisticsLine(std::string_view joined) {
     const std::size_t logon = joined.find(LogonText);
     const long long m = logon == std::string_view::npos ? -1 : static_cast<long long>(logon) - 1;
     std::string line(CallerRecordLength, ' ');
-    if (m > 0) line.replace(0, 30, Piece(joined, 1, static_cast<int>(std::min(m, 30LL))));
+    if (m > 0) line.replace(0, 30, Piece(joined.substr(0, static_cast<std::size_t>(m)), 1, 30));
     line.replace(31, 8, Piece(joined, m + 8, 8));
     line.replace(40, 8, Piece(joined, m + 18, 8));
     const std::size_t baud = joined.find(BaudText);

@@ -31,8 +31,10 @@ int RunEditor() {
 
 // Chooses command n (1-7) of the list, which opens on the last one chosen.
 void Command(Scenario& s, int from, int to) {
-    for (int i = from; i < to; ++i) s.Key(Key::Down);
-    for (int i = from; i > to; --i) s.Key(Key::Up);
+    for (int i = from; i < to; ++i)
+        s.Key(Key::Down);
+    for (int i = from; i > to; --i)
+        s.Key(Key::Up);
     s.Key(Key::Enter);
 }
 
@@ -80,11 +82,13 @@ TEST(MessageEditor, ShowsTheCheckpointThenMessagesWithTheirText) {
 TEST(MessageEditor, ViewerStopsWithLine89AtTheTop) {
     ScratchDir dir;
     Message m{101, {}};
-    for (int i = 1; i <= 120; ++i) m.lines.push_back("line " + std::to_string(i));
+    for (int i = 1; i <= 120; ++i)
+        m.lines.push_back("line " + std::to_string(i));
     dir.Write("MSG.DAT", MessageFile({m}));
     Scenario s(RunEditor, In(dir));
     s.Key(Key::Enter);
-    for (int i = 0; i < 100; ++i) s.Key(Key::Down);
+    for (int i = 0; i < 100; ++i)
+        s.Key(Key::Down);
     EXPECT_EQ(At(s, 13, 1, 8), "line 89 ");
     EXPECT_EQ(At(s, 23, 1, 8), "line 99 ");
     s.Key(Key::Right);

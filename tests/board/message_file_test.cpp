@@ -23,7 +23,7 @@ MessageRecord RecordOf(const std::string& bytes) {
 
 // A message file in a scratch directory, opened and read.
 class MessageFileTest : public ::testing::Test {
-protected:
+  protected:
     void Open(const std::string& bytes) {
         if (handle_ > 0) CloseFile(handle_);
         dir_.Write("MSG.DAT", bytes);
@@ -78,17 +78,21 @@ TEST(MessageRecords, NumbersReadAsTextToIntDoes) {
     const struct {
         const char* text;
         long long value;
-    } cases[] = {{"  12 3", 123}, {"-7", -7}, {"+8x9", 8}, {"", 0}, {"abc", 0}, {"1234567", 1234567}};
-    for (const auto& c : cases) EXPECT_EQ(TextNumber(c.text), c.value) << c.text;
+    } cases[] = {{"  12 3", 123}, {"-7", -7}, {"+8x9", 8},
+                 {"", 0},         {"abc", 0}, {"1234567", 1234567}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TextNumber(c.text), c.value) << c.text;
     MessageRecord h = RecordOf(Header({1, {}, "", 225, "-3"}, 0));
     EXPECT_EQ(HeaderBlockCount(h), 0); // a negative count moves nowhere
 }
 
 TEST(MessageRecords, TextSplitsAtByte227AndKeeps99Lines) {
-    EXPECT_EQ(SplitMessageLines("one\xE3two\xE3  "), (std::vector<std::string>{"one", "two", "  "}));
+    EXPECT_EQ(SplitMessageLines("one\xE3two\xE3  "),
+              (std::vector<std::string>{"one", "two", "  "}));
     EXPECT_EQ(SplitMessageLines(""), std::vector<std::string>{""});
     std::string many;
-    for (int i = 1; i <= 150; ++i) many += std::to_string(i) + "\xE3";
+    for (int i = 1; i <= 150; ++i)
+        many += std::to_string(i) + "\xE3";
     const std::vector<std::string> lines = SplitMessageLines(many);
     ASSERT_EQ(lines.size(), 99u);
     EXPECT_EQ(lines.front(), "1");
@@ -117,7 +121,8 @@ TEST_F(MessageFileTest, TextIsReadNoFurtherThanTheFileAndItsBlockCount) {
     Message m{101, {"first", "second"}};
     std::string bytes = MessageFile({m});
     Open(bytes + std::string(128, 'x'));
-    EXPECT_EQ(file_->ReadText(2, 2), (std::vector<std::string>{"first", "second", std::string(115, ' ')}));
+    EXPECT_EQ(file_->ReadText(2, 2),
+              (std::vector<std::string>{"first", "second", std::string(115, ' ')}));
     EXPECT_EQ(file_->ReadText(2, 1), std::vector<std::string>{""}); // no text records
     EXPECT_EQ(file_->ReadText(2, 0), std::vector<std::string>{""});
     EXPECT_EQ(file_->ReadText(2, 9999).size(), 3u); // reaching past the end
@@ -178,7 +183,7 @@ TEST_F(MessageFileTest, SearchDirectionFollowsAThirdOfTheLastNumber) {
     // The same number twice: which one is found tells the direction.
     std::vector<Message> ms = Numbered(4);
     ms[3].number = 101;
-    Open(MessageFile(ms, 300)); // L / 3 = 100
+    Open(MessageFile(ms, 300));                       // L / 3 = 100
     EXPECT_EQ(SearchTarget(cursor_, *file_, 101), 8); // at or above: backward from A
     ms[3].number = 99;
     ms[0].number = 99;

@@ -61,7 +61,8 @@ inline std::string Header(const Message& m, long long blocks) {
 // The header and text records of a message.
 inline std::string MessageRecords(const Message& m) {
     std::string body;
-    for (const std::string& line : m.lines) body += line + '\xE3';
+    for (const std::string& line : m.lines)
+        body += line + '\xE3';
     body.resize((body.size() + 127) / 128 * 128, ' ');
     return Header(m, static_cast<long long>(body.size() / 128) + 1) + body;
 }
@@ -82,7 +83,8 @@ inline std::string MessageFile(const std::vector<Message>& messages, long long l
 // Messages 101.. of one text line each: every message two records long.
 inline std::vector<Message> Numbered(int count) {
     std::vector<Message> out;
-    for (int i = 0; i < count; ++i) out.push_back({101 + i, {"Text of " + std::to_string(101 + i)}});
+    for (int i = 0; i < count; ++i)
+        out.push_back({101 + i, {"Text of " + std::to_string(101 + i)}});
     return out;
 }
 

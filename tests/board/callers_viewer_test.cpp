@@ -1,0 +1,188 @@
+// The callers log viewer on the headless screen.
+#include <gtest/gtest.h>
+
+#include "board/callers_viewer.h"
+#include "console/app_state.h"
+#include "console/keys.h"
+#include "support/scenario.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+std::string Numbered(int first, int last) {
+    std::string out;
+    for (int i = first; i <= last; ++i) {
+        std::string rec = "event " + std::to_string(i);
+        rec.resize(64, ' ');
+        out += rec;
+    }
+    return out;
+}
+
+ScenarioOptions In(const ScratchDir& dir) {
+    ScenarioOptions o;
+    o.dir = dir.Path();
+    o.env = {{"TARN_FREE_MEMORY", "654321"}};
+    return o;
+}
+
+// Runs the viewer `runs` times, as the sysop choosing it again.
+std::function<int()> Viewer(int runs = 1) {
+    return [runs] {
+        ManagerConfig.CallersFile = "CALLERS";
+        for (int i = 0; i < runs; ++i)
+            CallersViewer();
+        return 0;
+    };
+}
+
+void ChooseView(Scenario& s, int view) {
+    for (int i = 1; i < view; ++i)
+        s.Key(Key::Down);
+    s.Key(Key::Enter);
+}
+
+std::string At(const Scenario& s, int row, int col, int width) {
+    return s.Row(row).substr(static_cast<std::size_t>(col - 1), static_cast<std::size_t>(width));
+}
+
+TEST(CallersViewer, ImagePagesNewestFirstWithTheKeptPage) {
+    ScratchDir dir;
+    dir.Write("CALLERS", Numbered(1, 45) + "PARTIAL!!!");
+    Scenario s(Viewer(2), In(dir));
+    EXPECT_TRUE(s.Contains(" Statistics of Callers"));
+    ChooseView(s, 1);
+    EXPECT_EQ(At(s, 25, 10, 25), "CALLERS" + std::string(18, ' '));
+    EXPECT_EQ(At(s, 3, 9, 9), "event 45 ");
+    EXPECT_EQ(At(s, 22, 9, 9), "event 26 ");
+    EXPECT_EQ(At(s, 20, 61, 11), "Continue? Y");
+    EXPECT_EQ(At(s, 21, 63, 8), "[Buffer]");
+    s.Key('B'); // nothing kept yet: the page stays
+    EXPECT_EQ(At(s, 20, 61, 11), " AnyKey ...");
+    EXPECT_EQ(At(s, 3, 9, 9), "event 45 ");
+    s.Key(' ');
+    EXPECT_EQ(At(s, 20, 61, 11), "Continue? Y");
+    s.Key(Key::Enter);
+    EXPECT_EQ(At(s, 3, 9, 9), "event 25 ");
+    EXPECT_EQ(At(s, 22, 9, 9), "event 6  ");
+    s.Key('b'); // the first page, kept
+    EXPECT_EQ(At(s, 3, 9, 9), "event 45 ");
+    s.Key(' ');
+    EXPECT_EQ(At(s, 3, 9, 9), "event 25 ");
+    s.Key(' ');
+    EXPECT_EQ(At(s, 3, 9, 9), "event 5  ");
+    EXPECT_EQ(At(s, 8, 9, 9), std::string(9, ' ')); // the partial record never shows
+    EXPECT_EQ(At(s, 20, 61, 11), "End Search ");
+    EXPECT_EQ(At(s, 21, 63, 8), std::string(8, '\xC4'));
+    EXPECT_FALSE(s.Contains("PARTIAL"));
+    s.Key(' ');
+
+    // A later view starts with the page kept by the earlier one.
+    ChooseView(s, 6);
+    EXPECT_EQ(At(s, 20, 61, 11), "End Search "); // no logons at all
+    s.Key(' ');
+    EXPECT_TRUE(s.Ended());
+}
+
+TEST(CallersViewer, KeptPageCarriesIntoTheNextView) {
+    ScratchDir dir;
+    std::string log;
+    for (int i = 0; i < 21; ++i) {
+        std::string rec = "U" + std::to_string(i) + " on at 01-01-93  10:00:00";
+        rec.resize(64, ' ');
+        log += rec + std::string(64, '.'); // a record between logons, joined to the next
+    }
+    dir.Write("CALLERS", log + Numbered(1, 45));
+    Scenario s(Viewer(2), In(dir));
+    ChooseView(s, 1);
+    s.Key(Key::Enter); // events 45-26 kept
+    s.Key('N');
+    EXPECT_EQ(At(s, 20, 61, 11), "End Search ");
+    EXPECT_EQ(At(s, 3, 9, 9), "event 25 "); // the last page stays in view
+    s.Key(' ');
+    ChooseView(s, 6);
+    EXPECT_EQ(At(s, 3, 9, 3), "U20");
+    s.Key('B');
+    EXPECT_EQ(At(s, 3, 9, 9), "event 45 "); // kept by the earlier view
+    s.Key(' ');
+    EXPECT_EQ(At(s, 3, 9, 3), "U20");
+    s.Key(Key::Esc);
+    EXPECT_EQ(At(s, 20, 61, 11), "End Search ");
+    s.Key(' ');
+    EXPECT_TRUE(s.Ended());
+}
+
+TEST(CallersViewer, GroupsPageBetweenCallsAndEndOnN) {
+    ScratchDir dir;
+    std::string log;
+    auto add = [&log](std::string rec) {
+        rec.resize(64, ' ');
+        log += rec;
+    };
+    // Oldest first: four calls of JOHN, with 9, 9, 1 and 0 downloads, each
+    // followed by a call of MARY.
+    for (int call : {1, 2, 3, 4}) {
+        add("JOHN on at 03-15-93  21:02:11 2400 BAUD");
+        const int downloads = call == 3 ? 1 : call == 4 ? 0 : 9;
+        for (int d = 0; d < downloads; ++d)
+            add("  C" + std::to_string(call) + "F" + std::to_string(d) + " Downloaded");
+        add("} JOHN logged off");
+        add("  JOHN call " + std::to_string(call));
+        add("MARY on at 03-15-93  22:00:00 2400 BAUD");
+        add("  M.ZIP Downloaded");
+        add("} MARY logged off");
+        add("  MARY call");
+    }
+    dir.Write("CALLERS", log);
+    Scenario s(Viewer(2), In(dir));
+    ChooseView(s, 5);
+    EXPECT_TRUE(s.Contains("Enter Name to Search in Prompt Field"));
+    s.Type("john"); // upper-cased by the prompt
+    s.Key(Key::Enter);
+    // Call 4 has no downloads; calls 3 (2 lines) and 2 (10) fit; call 1
+    // (10 more) does not: the prompt comes first.
+    EXPECT_EQ(At(s, 3, 9, 13), "  JOHN call 3");
+    EXPECT_EQ(At(s, 4, 9, 13), "  C3F0 Downlo");
+    EXPECT_EQ(At(s, 5, 9, 13), "  JOHN call 2");
+    EXPECT_EQ(At(s, 14, 9, 13), "  C2F0 Downlo");
+    EXPECT_EQ(At(s, 15, 9, 13), std::string(13, ' '));
+    EXPECT_EQ(At(s, 20, 61, 11), "Continue? Y");
+    EXPECT_NE(At(s, 21, 63, 8), "[Buffer]");
+    s.Key(' ');
+    EXPECT_EQ(At(s, 3, 9, 13), "  JOHN call 1");
+    EXPECT_EQ(At(s, 20, 61, 11), "End Search ");
+    s.Key(' ');
+
+    ChooseView(s, 5);
+    s.Type("NOBODY");
+    s.Key(Key::Enter);
+    EXPECT_EQ(At(s, 4, 34, 12), "Searching...");
+    EXPECT_EQ(At(s, 20, 61, 11), "End Search ");
+    s.Key(' ');
+    EXPECT_TRUE(s.Ended());
+}
+
+TEST(CallersViewer, EscapesEndQuietly) {
+    ScratchDir dir;
+    dir.Write("CALLERS", Numbered(1, 3));
+    Scenario s(Viewer(2), In(dir));
+    s.Key(Key::Esc); // the view list: a beep
+    EXPECT_EQ(s.Beeps(), 1);
+    ChooseView(s, 4);
+    s.Key(Key::Esc); // the name prompt: no viewer window
+    EXPECT_TRUE(s.Ended());
+    EXPECT_FALSE(s.Contains("End Search"));
+}
+
+TEST(CallersViewer, MissingFileIsToldAndNothingIsRead) {
+    ScratchDir dir;
+    Scenario s(Viewer(), In(dir));
+    ChooseView(s, 1);
+    EXPECT_TRUE(s.Contains("CALLERS Can Not be Opened"));
+    s.Key(' ');
+    EXPECT_TRUE(s.Contains("Error 53 occurred - File not found"));
+    s.Key(' ');
+    EXPECT_TRUE(s.Ended());
+}
+
+} // namespace
