@@ -71,16 +71,16 @@ class MessagesAndCallers(SampleBoardCase):
             for view in range(1, 7):
                 p.send_keys("M-v")
                 p.wait_for("Callers")
-                p.send_keys("c", "Enter")
+                p.send_keys("Home", "Down", "Enter")  # the menu opens on its last item
                 p.wait_for("Statistics of Callers")
                 p.send_keys(*(["Down"] * (view - 1)), "Enter")
                 if view in (4, 5):
                     p.wait_for("Enter Name to Search in Prompt Field")
                     p.send_text("john smith")
                     p.send_keys("Enter")
-                screen = p.wait_until(lambda s: "Continue?" in s or "End Search" in s,
-                                      what="a page of view %d" % view)
-                self.assertIn(expected[view], screen)
+                screen = p.wait_until(
+                    lambda s: expected[view] in s and ("Continue?" in s or "End Search" in s),
+                    what="the first page of view %d" % view)
                 pages = 1
                 while "End Search" not in screen:
                     p.send_keys("Enter")
