@@ -22,7 +22,9 @@ for t in "${targets[@]}"; do
     finds="$build/finds/$t"
     mkdir -p "$work" "$finds"
     seeds=()
-    [ -d "$top/fuzz/corpus/$t" ] && seeds+=("$top/fuzz/corpus/$t")
+    for d in "$top/fuzz/corpus/$t" "$top/fuzz/corpus/${t%_fuzz}"; do
+        [ -d "$d" ] && seeds+=("$d")
+    done
     echo "== $t (${seconds}s)"
     # The scratch directory a target may use for its files.
     scratch=$(mktemp -d /tmp/tarn-fuzz-XXXXXX)
