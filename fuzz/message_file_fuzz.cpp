@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reader.Read(1, record);
     MessageCursor cursor;
     cursor.bounds = CheckpointBounds(record);
-    (void)SplitMessageLines(file);
+    Check(MessageText(file).LineCount() <= MessageMaxLines);
     for (std::size_t i = 0; i < commands; ++i) {
         const uint8_t c = data[1 + i];
         long long target = 0;
@@ -91,7 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ShowFields(record);
         const long long blocks = HeaderBlockCount(record);
         Check(blocks >= 0);
-        Check(reader.ReadText(target, blocks).size() <= MessageMaxLines);
+        const MessageText text = reader.ReadText(target, blocks);
+        Check(text.LineCount() >= 1 && text.LineCount() <= MessageMaxLines);
+        (void)text.Lines(text.LineCount(), 11);
         Shown(cursor, target, blocks);
     }
     CloseFile(handle);

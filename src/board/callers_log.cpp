@@ -9,19 +9,31 @@
 namespace {
 
 const std::string LogonText = "on at";
-const std::string BaudText = " BAUD";
+const std::string_view BaudText = " BAUD";
 const std::string BoundaryText = "} ";
 
-// `width` characters of `text` from 1-based position `from`; positions
-// outside the text read as blanks.
-std::string Piece(std::string_view text, long long from, int width) {
-    std::string out(static_cast<std::size_t>(width), ' ');
-    for (int i = 0; i < width; ++i) {
-        const long long at = from - 1 + i;
-        if (at >= 0 && at < static_cast<long long>(text.size()))
-            out[static_cast<std::size_t>(i)] = text[static_cast<std::size_t>(at)];
-    }
-    return out;
+// Puts `width` characters of `text` from 1-based position `from` into the
+// blank `line` at `at`; positions outside the text stay blank.
+void PutPiece(std::string& line, std::size_t at, std::string_view text, long long from, int width) {
+    const long long first = std::max(from - 1, 0LL);
+    const long long last = std::min(from - 1 + width, static_cast<long long>(text.size()));
+    if (first < last)
+        text.substr(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first))
+            .copy(line.data() + at + static_cast<std::size_t>(first - (from - 1)),
+                  static_cast<std::size_t>(last - first));
+}
+
+// Where " BAUD" first stands in the text. Looked for by its rarer letters,
+// since blanks fill most of a record.
+std::size_t FindBaud(std::string_view text) {
+    for (std::size_t at = text.find(BaudText.substr(1)); at != std::string_view::npos;
+         at = text.find(BaudText.substr(1), at + 1))
+        if (at > 0 && text[at - 1] == ' ') return at - 1;
+    return std::string_view::npos;
+}
+
+bool Contains(std::string_view record, std::string_view text) {
+    return record.find(text) != std::string_view::npos;
 }
 
 } // namespace
@@ -41,13 +53,21 @@ const CallersLogReader::Block& CallersLogReader::LoadBlock(long long number) {
     Block& b = blocks_[nextSlot_];
     nextSlot_ = 1 - nextSlot_;
     const long long records = std::min(BlockRecords, count_ - number * BlockRecords);
-    const std::size_t size = static_cast<std::size_t>(records) * CallerRecordLength;
-    b.bytes.assign(size, ' ');
+    const long long start = number * BlockRecords * CallerRecordLength;
+    if (!b.bytes)
+        b.bytes = std::make_unique_for_overwrite<char[]>(BlockRecords * CallerRecordLength);
+    b.size = static_cast<std::size_t>(records) * CallerRecordLength;
     b.number = number;
-    // The records were counted when the viewer started; a file that has
-    // shrunk since reads blanks where its records are gone.
-    SeekFile(handle_, number * BlockRecords * CallerRecordLength);
-    if (!ErrorOccurred()) ReadBlock(handle_, b.bytes.data(), size);
+    SeekFile(handle_, start);
+    if (!ErrorOccurred()) ReadBlock(handle_, b.bytes.get(), b.size);
+    if (ErrorOccurred()) {
+        // The records were counted when the viewer started; a file that has
+        // shrunk since reads blanks where its records are gone.
+        const long long length = LastError() == 62 ? FileLength(handle_) : start;
+        const auto valid = static_cast<std::size_t>(
+            std::clamp<long long>(length - start, 0, static_cast<long long>(b.size)));
+        std::fill(b.bytes.get() + valid, b.bytes.get() + b.size, ' ');
+    }
     return b;
 }
 
@@ -56,7 +76,7 @@ std::string_view CallersLogReader::Record(long long n) {
     if (n < 1 || n > count_) return blank;
     const Block& b = LoadBlock((n - 1) / BlockRecords);
     const std::size_t at = static_cast<std::size_t>((n - 1) % BlockRecords) * CallerRecordLength;
-    return std::string_view(b.bytes.data() + at, CallerRecordLength);
+    return std::string_view(b.bytes.get() + at, CallerRecordLength);
 }
 
 const std::vector<int>& CallersLogReader::MatchesIn(long long block, std::string_view text) {
@@ -68,8 +88,8 @@ const std::vector<int>& CallersLogReader::MatchesIn(long long block, std::string
     m.text = text;
     m.records.clear();
     const Block& b = LoadBlock(block);
-    const char* data = b.bytes.data();
-    const std::size_t size = b.bytes.size();
+    const char* data = b.bytes.get();
+    const std::size_t size = b.size;
     std::size_t pos = 0;
     while (pos < size) {
         const void* hit =
@@ -109,18 +129,23 @@ const std::string& ViewMarker(int view) {
     return none;
 }
 
-std::string StatisticsLine(std::string_view joined) {
+void StatisticsLine(std::string_view joined, std::string& line) {
     const std::size_t logon = joined.find(LogonText);
     const long long m = logon == std::string_view::npos ? -1 : static_cast<long long>(logon) - 1;
-    std::string line(CallerRecordLength, ' ');
-    if (m > 0) line.replace(0, 30, Piece(joined.substr(0, static_cast<std::size_t>(m)), 1, 30));
-    line.replace(31, 8, Piece(joined, m + 8, 8));
-    line.replace(40, 8, Piece(joined, m + 18, 8));
-    const std::size_t baud = joined.find(BaudText);
-    const std::string speed = baud == std::string_view::npos
-                                  ? Msg(172)
-                                  : Piece(joined, static_cast<long long>(baud) + 1 - 4, 15);
-    line.replace(49, 15, Piece(speed, 1, 15));
+    line.assign(CallerRecordLength, ' ');
+    if (m > 0) PutPiece(line, 0, joined.substr(0, static_cast<std::size_t>(m)), 1, 30);
+    PutPiece(line, 31, joined, m + 8, 8);
+    PutPiece(line, 40, joined, m + 18, 8);
+    const std::size_t baud = FindBaud(joined);
+    if (baud == std::string_view::npos)
+        PutPiece(line, 49, Msg(172), 1, 15);
+    else
+        PutPiece(line, 49, joined, static_cast<long long>(baud) + 1 - 4, 15);
+}
+
+std::string StatisticsLine(std::string_view joined) {
+    std::string line;
+    StatisticsLine(joined, line);
     return line;
 }
 
@@ -142,10 +167,10 @@ bool CallersLines::Next(std::string& line) {
         return true;
     }
     // A logon in record 1 has no record before it: blanks stand in for it.
-    std::string joined(log_.Record(r));
-    joined += log_.Record(r - 1);
+    joined_.assign(log_.Record(r));
+    joined_ += log_.Record(r - 1);
     below_ = r - 1;
-    line = StatisticsLine(joined);
+    StatisticsLine(joined_, line);
     return true;
 }
 
@@ -155,17 +180,20 @@ CallerGroups::CallerGroups(CallersLogReader& log, std::string name, int view)
 bool CallerGroups::Next(CallerGroup& group) {
     for (;;) {
         long long anchor = log_.FindBelow(below_, name_);
-        while (anchor && log_.Record(anchor).find(BoundaryText) == std::string_view::npos)
+        while (anchor && !Contains(log_.Record(anchor), BoundaryText))
             anchor = log_.FindBelow(anchor, name_);
         if (anchor == 0) return false;
         // The record after the anchor heads the group; the newest record has
         // none after it and heads its own group.
         group.heading = log_.Record(anchor < log_.Count() ? anchor + 1 : anchor);
         group.marked.clear();
-        const long long end = log_.FindBelow(anchor, BoundaryText);
-        for (long long r = log_.FindBelow(anchor, marker_); r > 0 && r >= end;
-             r = log_.FindBelow(r, marker_))
-            group.marked.push_back(r);
+        // A call is a few records: they are looked at one by one.
+        long long end = anchor - 1;
+        for (; end >= 1; --end) {
+            const std::string_view record = log_.Record(end);
+            if (Contains(record, marker_)) group.marked.push_back(end);
+            if (Contains(record, BoundaryText)) break;
+        }
         below_ = end;
         if (!group.marked.empty()) return true;
         if (end == 0) return false;

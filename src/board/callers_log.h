@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,7 +51,8 @@ class CallersLogReader {
     static constexpr long long BlockRecords = 1024;
     struct Block {
         long long number = -1;
-        std::vector<char> bytes;
+        std::unique_ptr<char[]> bytes; // BlockRecords records, made once
+        std::size_t size = 0;          // bytes of them in use
     };
     struct Matches {
         long long block = -1;
@@ -77,6 +79,7 @@ const std::string& ViewMarker(int view);
 // name in columns 1-30, the two fields after "on at" in 32-39 and 41-48, the
 // speed text (or "No Baud Found") in 50-64.
 std::string StatisticsLine(std::string_view joined);
+void StatisticsLine(std::string_view joined, std::string& line);
 
 // The lines of views 1, 2, 3 and 6, newest first, one at a time.
 class CallersLines {
@@ -89,6 +92,7 @@ class CallersLines {
     CallersLogReader& log_;
     int view_;
     long long below_; // the next record looked at lies below this one
+    std::string joined_;
 };
 
 // One call of a caller in views 4 and 5: the record after the call's

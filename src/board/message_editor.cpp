@@ -80,14 +80,15 @@ void ShowHeader(const MessageRecord& h) {
     });
 }
 
-void DrawText(const std::vector<std::string>& lines, int top, int fromCol) {
+void DrawText(const MessageText& text, int top, int fromCol) {
     SetCursor(ViewerTop, 1, false);
-    PutLines(lines, top, ViewerLines, fromCol, ScreenCols, TextAttr);
+    PutLines(text.Lines(static_cast<std::size_t>(top), ViewerLines), 1, ViewerLines, fromCol,
+             ScreenCols, TextAttr);
 }
 
 // The message text, 11 lines at a time: Up and Down move the top line (at
 // most to 10 below the last line kept), Left and Right the first column.
-void TextViewer(const std::vector<std::string>& lines) {
+void TextViewer(const MessageText& lines) {
     const SavedBlock saved = SaveRect(ViewerTop, 1, 24, ScreenCols);
     PutText(std::string("\x18\x19") + Msg(196), 24, 50, TextAttr);
     int top = 1, fromCol = 1;

@@ -83,15 +83,30 @@ std::string DateLastReadText(const MessageRecord& header) {
            TwoDigits(bytes[3]) + ":" + TwoDigits(bytes[4]);
 }
 
-std::vector<std::string> SplitMessageLines(std::string_view text) {
-    std::vector<std::string> lines;
+void MessageText::Assign(std::string_view text) {
+    text_.assign(text);
+    lines_.clear();
+    std::size_t at = 0;
     for (;;) {
-        const std::size_t cut = text.find(MessageLineBreak);
-        lines.emplace_back(text.substr(0, cut));
-        if (cut == std::string_view::npos || lines.size() == MessageMaxLines) break;
-        text.remove_prefix(cut + 1);
+        const std::size_t cut = text_.find(MessageLineBreak, at);
+        lines_.push_back({at, (cut == std::string::npos ? text_.size() : cut) - at});
+        if (cut == std::string::npos || lines_.size() == MessageMaxLines) break;
+        at = cut + 1;
     }
-    return lines;
+}
+
+std::string_view MessageText::Line(std::size_t n) const {
+    if (n < 1 || n > lines_.size()) return {};
+    return std::string_view(text_).substr(lines_[n - 1].at, lines_[n - 1].length);
+}
+
+std::vector<std::string> MessageText::Lines(std::size_t first, std::size_t count) const {
+    if (count == AllLines) count = first <= lines_.size() ? lines_.size() - first + 1 : 0;
+    std::vector<std::string> out;
+    out.reserve(count);
+    for (std::size_t k = 0; k < count; ++k)
+        out.emplace_back(Line(first + k));
+    return out;
 }
 
 // ---- MessageFileReader ----
@@ -108,12 +123,15 @@ void MessageFileReader::Refresh() {
 
 void MessageFileReader::LoadBlock(long long block) {
     if (block == cachedBlock_) return;
-    const std::size_t size = BlockRecords * MessageRecordLength;
-    block_.assign(size, 0);
-    // A short read at the end of the file is expected: what lies beyond the
-    // length stays zero. Any other failure leaves the whole block zero.
-    ReadRecord(handle_, block_.data(), size, block + 1);
-    if (ErrorOccurred() && LastError() != 62) std::fill(block_.begin(), block_.end(), 0);
+    constexpr std::size_t size = BlockRecords * MessageRecordLength;
+    if (!block_) block_ = std::make_unique_for_overwrite<char[]>(size);
+    const long long start = block * static_cast<long long>(size);
+    // Bytes beyond the end of the file read as zero; a failed read leaves
+    // the whole block zero.
+    ReadRecord(handle_, block_.get(), size, block + 1);
+    long long valid = static_cast<long long>(size);
+    if (ErrorOccurred()) valid = LastError() == 62 ? FileLength(handle_) - start : 0;
+    std::fill(block_.get() + std::clamp<long long>(valid, 0, size), block_.get() + size, 0);
     cachedBlock_ = block;
 }
 
@@ -124,7 +142,7 @@ bool MessageFileReader::Read(long long n, MessageRecord& record, bool* whole) {
     const long long block = (n - 1) / BlockRecords;
     LoadBlock(block);
     const std::size_t at = static_cast<std::size_t>((n - 1) % BlockRecords) * MessageRecordLength;
-    std::memcpy(record.data(), block_.data() + at, MessageRecordLength);
+    std::memcpy(record.data(), block_.get() + at, MessageRecordLength);
     if (whole) *whole = n * MessageRecordLength <= length_;
     return true;
 }
@@ -134,7 +152,7 @@ int MessageFileReader::MessageNumberAt(long long n) {
     LoadBlock((n - 1) / BlockRecords);
     const std::size_t at = static_cast<std::size_t>((n - 1) % BlockRecords) * MessageRecordLength;
     MessageRecord record;
-    std::memcpy(record.data(), block_.data() + at, MessageRecordLength);
+    std::memcpy(record.data(), block_.get() + at, MessageRecordLength);
     return HeaderMessageNumber(record);
 }
 
@@ -148,17 +166,27 @@ void MessageFileReader::ClampScan(long long& from, long long& to, int step) cons
     }
 }
 
-std::vector<std::string> MessageFileReader::ReadText(long long header, long long blockCount) {
-    std::string text;
-    MessageRecord record;
+MessageText MessageFileReader::ReadText(long long header, long long blockCount) {
+    MessageText text;
+    ReadText(header, blockCount, text);
+    return text;
+}
+
+void MessageFileReader::ReadText(long long header, long long blockCount, MessageText& text) {
     const long long last = std::min(header + blockCount - 1, recordCount_);
+    text_.clear();
     long long breaks = 0;
-    for (long long r = header + 1; r <= last && breaks < MessageMaxLines; ++r) {
-        Read(r, record);
-        text.append(record.data(), record.size());
-        breaks += std::count(record.begin(), record.end(), MessageLineBreak);
+    for (long long r = std::max(header + 1, 1LL); r <= last && breaks < MessageMaxLines; ++r) {
+        LoadBlock((r - 1) / BlockRecords);
+        const char* record = block_.get() + ((r - 1) % BlockRecords) * MessageRecordLength;
+        text_.append(record, MessageRecordLength);
+        for (const char* p = record;
+             (p = static_cast<const char*>(
+                  std::memchr(p, MessageLineBreak, MessageRecordLength - (p - record))));
+             ++p)
+            ++breaks;
     }
-    return SplitMessageLines(text);
+    text.Assign(text_);
 }
 
 bool MessageFileReader::WriteStatus(long long n, uint8_t status) {

@@ -41,6 +41,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,8 +115,27 @@ uint8_t HeaderStatus(const MessageRecord& header);
 // " Not Recieved " when all six are zero.
 std::string DateLastReadText(const MessageRecord& header);
 
-// The lines of a message text (at most MessageMaxLines).
-std::vector<std::string> SplitMessageLines(std::string_view text);
+// A message text and where its lines lie in it (at most MessageMaxLines).
+class MessageText {
+  public:
+    explicit MessageText(std::string_view text = "") { Assign(text); }
+    // Takes another text; the storage is kept for the next one.
+    void Assign(std::string_view text);
+    std::size_t LineCount() const { return lines_.size(); }
+    // Line n (from 1); empty outside the lines kept.
+    std::string_view Line(std::size_t n) const;
+    // `count` lines from line `first` on (by default to the last line kept),
+    // lines beyond the last kept as empty texts.
+    std::vector<std::string> Lines(std::size_t first = 1, std::size_t count = AllLines) const;
+    static constexpr std::size_t AllLines = static_cast<std::size_t>(-1);
+
+  private:
+    struct Span {
+        std::size_t at, length;
+    };
+    std::string text_;
+    std::vector<Span> lines_;
+};
 
 // Reads and writes the message file through an open handle. Reads go
 // through a cache of one block of records, so that scans over the whole
@@ -149,9 +169,10 @@ class MessageFileReader {
     }
 
     // The text of the message whose header is record `header` and that
-    // occupies `blockCount` records: its lines, read no further than the
-    // end of the file or the last line kept.
-    std::vector<std::string> ReadText(long long header, long long blockCount);
+    // occupies `blockCount` records, read no further than the end of the
+    // file or the last line kept.
+    MessageText ReadText(long long header, long long blockCount);
+    void ReadText(long long header, long long blockCount, MessageText& text);
 
     // Writes the Status byte of the header at record n, and nothing else,
     // when the whole record is in the file. False (the file unchanged, the
@@ -167,5 +188,6 @@ class MessageFileReader {
     long long length_ = 0;
     long long recordCount_ = 0;
     long long cachedBlock_ = -1;
-    std::vector<char> block_;
+    std::unique_ptr<char[]> block_; // BlockRecords records, made once
+    std::string text_;              // the text records being joined
 };

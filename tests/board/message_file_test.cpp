@@ -87,13 +87,13 @@ TEST(MessageRecords, NumbersReadAsTextToIntDoes) {
 }
 
 TEST(MessageRecords, TextSplitsAtByte227AndKeeps99Lines) {
-    EXPECT_EQ(SplitMessageLines("one\xE3two\xE3  "),
+    EXPECT_EQ(MessageText("one\xE3two\xE3  ").Lines(),
               (std::vector<std::string>{"one", "two", "  "}));
-    EXPECT_EQ(SplitMessageLines(""), std::vector<std::string>{""});
+    EXPECT_EQ(MessageText("").Lines(), std::vector<std::string>{""});
     std::string many;
     for (int i = 1; i <= 150; ++i)
         many += std::to_string(i) + "\xE3";
-    const std::vector<std::string> lines = SplitMessageLines(many);
+    const std::vector<std::string> lines = MessageText(many).Lines();
     ASSERT_EQ(lines.size(), 99u);
     EXPECT_EQ(lines.front(), "1");
     EXPECT_EQ(lines.back(), "99");
@@ -121,11 +121,11 @@ TEST_F(MessageFileTest, TextIsReadNoFurtherThanTheFileAndItsBlockCount) {
     Message m{101, {"first", "second"}};
     std::string bytes = MessageFile({m});
     Open(bytes + std::string(128, 'x'));
-    EXPECT_EQ(file_->ReadText(2, 2),
+    EXPECT_EQ(file_->ReadText(2, 2).Lines(),
               (std::vector<std::string>{"first", "second", std::string(115, ' ')}));
-    EXPECT_EQ(file_->ReadText(2, 1), std::vector<std::string>{""}); // no text records
-    EXPECT_EQ(file_->ReadText(2, 0), std::vector<std::string>{""});
-    EXPECT_EQ(file_->ReadText(2, 9999).size(), 3u); // reaching past the end
+    EXPECT_EQ(file_->ReadText(2, 1).Lines(), std::vector<std::string>{""}); // no text records
+    EXPECT_EQ(file_->ReadText(2, 0).Lines(), std::vector<std::string>{""});
+    EXPECT_EQ(file_->ReadText(2, 9999).LineCount(), 3u); // reaching past the end
 }
 
 TEST_F(MessageFileTest, KillWritesOnlyTheStatusByte) {
