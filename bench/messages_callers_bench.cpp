@@ -148,22 +148,28 @@ std::string Quoted(const std::string& path) {
     return "'" + path + "'";
 }
 
+// The message file opened, with its checkpoint read.
+struct OpenMessages {
+    OpenMessages() : handle(OpenFile("C:\\MSG.DAT")), file(handle) { file.Read(1, checkpoint); }
+    ~OpenMessages() { CloseFile(handle); }
+    int handle;
+    MessageFileReader file;
+    MessageRecord checkpoint;
+};
+
 // Loading: the checkpoint and every message with its text, header by header.
 void BM_MessagesLoadVsCat(benchmark::State& state) {
     Compare(state, "cat " + Quoted(TheBoard().Host("MSG.DAT")), [] {
-        const int h = OpenFile("C:\\MSG.DAT");
-        MessageFileReader file(h);
-        MessageRecord r;
-        file.Read(1, r);
+        OpenMessages m;
         long long lines = 0;
         MessageText text;
-        for (long long at = CheckpointBounds(r).first; file.Read(at, r);) {
+        MessageRecord r;
+        for (long long at = CheckpointBounds(m.checkpoint).first; m.file.Read(at, r);) {
             const long long blocks = HeaderBlockCount(r);
-            file.ReadText(at, blocks, text);
+            m.file.ReadText(at, blocks, text);
             lines += static_cast<long long>(text.LineCount());
             at += std::max(1LL, blocks);
         }
-        CloseFile(h);
         benchmark::DoNotOptimize(lines);
     });
 }
@@ -172,15 +178,11 @@ BENCHMARK(BM_MessagesLoadVsCat)->UseManualTime()->Unit(benchmark::kMillisecond);
 // A search for a number that no message has: every record looked at.
 void BM_MessagesSearchVsGrep(benchmark::State& state) {
     Compare(state, "grep -c '31000' " + Quoted(TheBoard().Host("MSG.DAT")), [] {
-        const int h = OpenFile("C:\\MSG.DAT");
-        MessageFileReader file(h);
-        MessageRecord r;
-        file.Read(1, r);
+        OpenMessages m;
         MessageCursor cursor;
-        cursor.bounds = CheckpointBounds(r);
+        cursor.bounds = CheckpointBounds(m.checkpoint);
         cursor.bounds.lastNumber = 0; // searched backward from A to F
-        if (SearchTarget(cursor, file, 31000) != 0) std::abort();
-        CloseFile(h);
+        if (SearchTarget(cursor, m.file, 31000) != 0) std::abort();
     });
 }
 BENCHMARK(BM_MessagesSearchVsGrep)->UseManualTime()->Unit(benchmark::kMillisecond);

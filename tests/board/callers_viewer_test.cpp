@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "board/callers_viewer.h"
+#include "board_screen.h"
 #include "console/app_state.h"
 #include "console/keys.h"
 #include "support/scenario.h"
 #include "support/scratch_dir.h"
+
+using namespace board_test;
 
 namespace {
 
@@ -19,13 +22,6 @@ std::string Numbered(int first, int last) {
     return out;
 }
 
-ScenarioOptions In(const ScratchDir& dir) {
-    ScenarioOptions o;
-    o.dir = dir.Path();
-    o.env = {{"TARN_FREE_MEMORY", "654321"}};
-    return o;
-}
-
 // Runs the viewer `runs` times, as the sysop choosing it again.
 std::function<int()> Viewer(int runs = 1) {
     return [runs] {
@@ -37,13 +33,7 @@ std::function<int()> Viewer(int runs = 1) {
 }
 
 void ChooseView(Scenario& s, int view) {
-    for (int i = 1; i < view; ++i)
-        s.Key(Key::Down);
-    s.Key(Key::Enter);
-}
-
-std::string At(const Scenario& s, int row, int col, int width) {
-    return s.Row(row).substr(static_cast<std::size_t>(col - 1), static_cast<std::size_t>(width));
+    Pick(s, 1, view);
 }
 
 TEST(CallersViewer, ImagePagesNewestFirstWithTheKeptPage) {

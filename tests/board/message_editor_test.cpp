@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "board/message_editor.h"
+#include "board_screen.h"
 #include "console/app_state.h"
 #include "console/keys.h"
 #include "message_fixture.h"
@@ -12,34 +13,15 @@
 #include "support/scenario.h"
 #include "support/scratch_dir.h"
 
+using namespace board_test;
 using namespace message_test;
 
 namespace {
-
-ScenarioOptions In(const ScratchDir& dir) {
-    ScenarioOptions o;
-    o.dir = dir.Path();
-    o.env = {{"TARN_FREE_MEMORY", "654321"}};
-    return o;
-}
 
 int RunEditor() {
     ManagerConfig.MessageFile = "MSG.DAT";
     MessageEditor();
     return 0;
-}
-
-// Chooses command n (1-7) of the list, which opens on the last one chosen.
-void Command(Scenario& s, int from, int to) {
-    for (int i = from; i < to; ++i)
-        s.Key(Key::Down);
-    for (int i = from; i > to; --i)
-        s.Key(Key::Up);
-    s.Key(Key::Enter);
-}
-
-std::string At(const Scenario& s, int row, int col, int width) {
-    return s.Row(row).substr(static_cast<std::size_t>(col - 1), static_cast<std::size_t>(width));
 }
 
 TEST(MessageEditor, ShowsTheCheckpointThenMessagesWithTheirText) {
@@ -71,7 +53,7 @@ TEST(MessageEditor, ShowsTheCheckpointThenMessagesWithTheirText) {
     EXPECT_EQ(At(s, 24, 50, 12), "\x18\x19 Esc quits");
     s.Key(Key::Esc);
     EXPECT_EQ(At(s, 13, 1, 12), At(s, 14, 1, 12)); // the rows below came back
-    Command(s, 1, 1);
+    Pick(s, 1, 1);
     EXPECT_EQ(At(s, 4, 7, 20), "Message Number: 102 ");
     EXPECT_EQ(At(s, 7, 40, 12), "PassWord:   ");
     s.Key(Key::Esc);
@@ -110,13 +92,13 @@ TEST(MessageEditor, KillOnlyOnY) {
         const std::string bytes = MessageFile(Numbered(3));
         dir.Write("MSG.DAT", bytes);
         Scenario s(RunEditor, In(dir));
-        Command(s, 1, 5); // Search
+        Pick(s, 1, 5); // Search
         EXPECT_TRUE(s.Contains("Record Number to Locate ?"));
         s.Type("102");
         s.Key(Key::Enter);
         EXPECT_EQ(At(s, 4, 7, 19), "Message Number: 102");
         s.Key(Key::Esc);
-        Command(s, 5, 7); // Delete
+        Pick(s, 5, 7); // Delete
         EXPECT_TRUE(s.Contains("Message will be marked Killed. Really Kill?"));
         s.Key(c.key);
         EXPECT_FALSE(s.Contains("Really Kill?"));
@@ -137,13 +119,13 @@ TEST(MessageEditor, KillOfAnInvalidRecordChangesNothing) {
     const std::string bytes = MessageFile(ms);
     dir.Write("MSG.DAT", bytes);
     Scenario s(RunEditor, In(dir));
-    Command(s, 1, 7); // nothing shown yet: C is not past F
+    Pick(s, 1, 7); // nothing shown yet: C is not past F
     EXPECT_FALSE(s.Contains("Kill"));
-    Command(s, 7, 1);
+    Pick(s, 7, 1);
     s.Key(Key::Esc);
-    Command(s, 1, 1); // the record numbered 0
+    Pick(s, 1, 1); // the record numbered 0
     s.Key(Key::Esc);
-    Command(s, 1, 7);
+    Pick(s, 1, 7);
     EXPECT_TRUE(s.Contains("Invalid Record, No Change Made"));
     s.Key(' ');
     s.Key(Key::Esc);
@@ -162,7 +144,7 @@ TEST(MessageEditor, FailedKillIsToldAndChangesNothing) {
         In(dir));
     s.Key(Key::Enter);
     s.Key(Key::Esc);
-    Command(s, 1, 7);
+    Pick(s, 1, 7);
     s.Key('Y');
     EXPECT_TRUE(s.Contains("Error 61 occurred - Disk is full"));
     s.Key(' ');
