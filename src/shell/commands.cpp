@@ -5,6 +5,7 @@
 
 #include "board/callers_viewer.h"
 #include "board/message_editor.h"
+#include "board/user_editor.h"
 #include "console/app_state.h"
 #include "console/field_editor.h"
 #include "console/file_services.h"
@@ -21,6 +22,8 @@
 #include "shell/config_reader.h"
 #include "shell/main_loop.h"
 #include "shell/menus.h"
+#include "tools/category_codes.h"
+#include "tools/download_listing.h"
 
 namespace {
 
@@ -117,6 +120,11 @@ void ShellCommand() {
     ResumeScreen();
 }
 
+void DownloadableCommand() {
+    SavedRows rows(2, 24);
+    MakeDownloadableListing();
+}
+
 // ---- Config --------------------------------------------------------------
 
 void SetBJumpCommand() {
@@ -202,6 +210,7 @@ const CommandRow Commands[] = {
     {MenuFiles, 2, EditorCommand},
     {MenuFiles, 3, NewFmsCommand},
     {MenuFiles, 5, MessageEditCommand},
+    {MenuFiles, 6, RunUserEditor},
     {MenuFiles, 9, CreateFileCommand},
     {MenuFiles, 10, WriteFileCommand},
     {MenuFiles, 11, UnloadFileCommand},
@@ -210,7 +219,9 @@ const CommandRow Commands[] = {
     {MenuRecord, 1, ReturnWithCommand},
     {MenuRecord, 2, ClearReturnCommand},
     {MenuView, 2, CallersViewer},
+    {MenuView, 3, CategoryViewer},
     {MenuView, 4, ClipboardCommand},
+    {MenuTools, 2, DownloadableCommand},
     {MenuTools, 10, ShellCommand},
     {MenuConfig, 1, SetBJumpCommand},
     {MenuConfig, 2, LoadNewCfgCommand},
