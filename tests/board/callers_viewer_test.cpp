@@ -152,6 +152,36 @@ TEST(CallersViewer, GroupsPageBetweenCallsAndEndOnN) {
     EXPECT_TRUE(s.Ended());
 }
 
+// A call with more marker lines than a page holds goes on over the page
+// prompt, its heading shown again at the top.
+TEST(CallersViewer, GroupLongerThanAPageGoesOnOverThePrompt) {
+    ScratchDir dir;
+    std::string log;
+    auto add = [&log](std::string rec) {
+        rec.resize(64, ' ');
+        log += rec;
+    };
+    add("ANN on at 03-15-93  21:02:11 2400 BAUD");
+    for (int d = 1; d <= 25; ++d)
+        add("  F" + std::to_string(d) + " Downloaded");
+    add("} ANN logged off");
+    add("  ANN call");
+    dir.Write("CALLERS", log);
+    Scenario s(Viewer(), In(dir));
+    ChooseView(s, 5);
+    s.Type("ANN");
+    s.Key(Key::Enter);
+    EXPECT_EQ(At(s, 3, 9, 10), "  ANN call");
+    EXPECT_EQ(At(s, 4, 9, 6), "  F25 ");
+    EXPECT_EQ(At(s, 22, 9, 6), "  F7 D");
+    EXPECT_EQ(At(s, 20, 61, 11), "Continue? Y");
+    s.Key(' ');
+    EXPECT_EQ(At(s, 3, 9, 10), "  ANN call");
+    EXPECT_EQ(At(s, 4, 9, 6), "  F6 D");
+    EXPECT_EQ(At(s, 9, 9, 6), "  F1 D");
+    EXPECT_EQ(At(s, 20, 61, 11), "End Search ");
+}
+
 TEST(CallersViewer, EscapesEndQuietly) {
     ScratchDir dir;
     dir.Write("CALLERS", Numbered(1, 3));
