@@ -32,6 +32,23 @@ std::size_t FindBaud(std::string_view text) {
     return std::string_view::npos;
 }
 
+// The first place at or after `pos` where `text` stands in the `size`
+// bytes of `data`. The candidates are found by memchr on the first byte
+// of the text that is not a blank (blanks fill most of a record), so that
+// finding many matches costs no set-up at each of them.
+std::size_t FindFrom(const char* data, std::size_t size, std::size_t pos, std::string_view text) {
+    if (text.empty()) return pos < size ? pos : std::string_view::npos;
+    const std::size_t key = std::min(text.find_first_not_of(' '), text.size() - 1);
+    while (pos + text.size() <= size) {
+        const void* hit = std::memchr(data + pos + key, text[key], size - pos - text.size() + 1);
+        if (!hit) break;
+        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - data) - key;
+        if (std::memcmp(data + at, text.data(), text.size()) == 0) return at;
+        pos = at + 1;
+    }
+    return std::string_view::npos;
+}
+
 bool Contains(std::string_view record, std::string_view text) {
     return record.find(text) != std::string_view::npos;
 }
@@ -92,10 +109,8 @@ const std::vector<int>& CallersLogReader::MatchesIn(long long block, std::string
     const std::size_t size = b.size;
     std::size_t pos = 0;
     while (pos < size) {
-        const void* hit =
-            text.empty() ? data + pos : memmem(data + pos, size - pos, text.data(), text.size());
-        if (!hit) break;
-        const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+        const std::size_t at = FindFrom(data, size, pos, text);
+        if (at == std::string_view::npos) break;
         const std::size_t record = at / CallerRecordLength;
         if (at % CallerRecordLength + text.size() <= CallerRecordLength) {
             m.records.push_back(static_cast<int>(record));
