@@ -13,12 +13,15 @@
 #include "console/screen.h"
 #include "console/text_utils.h"
 #include "editor/editor_commands.h"
+#include "editor/import_dir.h"
+#include "editor/import_lines.h"
 #include "fms/listing_commands.h"
 #include "platform/program_exit.h"
 #include "platform/shell_process.h"
 #include "shell/config_reader.h"
 #include "shell/main_loop.h"
 #include "shell/menus.h"
+#include "tools/date_size_check.h"
 
 namespace {
 
@@ -202,6 +205,9 @@ const CommandRow Commands[] = {
     {MenuRecord, 1, ReturnWithCommand},
     {MenuRecord, 2, ClearReturnCommand},
     {MenuView, 4, ClipboardCommand},
+    {MenuTools, 4, DateSizeCheck},
+    {MenuTools, 5, ImportLinesCommand},
+    {MenuTools, 6, ImportDirCommand},
     {MenuTools, 10, ShellCommand},
     {MenuConfig, 1, SetBJumpCommand},
     {MenuConfig, 2, LoadNewCfgCommand},
