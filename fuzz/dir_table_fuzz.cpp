@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (std::memcmp(records[i - 1].data(), records[i].data(), 8) > 0) std::abort();
 
     for (const DirRecord& r : records) {
-        if (DirEntrySlot(r, MinDescLength).size() != static_cast<size_t>(RecordWidth(MinDescLength)))
+        if (DirEntrySlot(r, MinDescLength).size() !=
+            static_cast<size_t>(RecordWidth(MinDescLength)))
             std::abort();
         const DiskValues v = DiskValuesOf(r);
         if (v.date.size() != 8 || ValuesLine(v.name, v.size, v.date).size() != 31) std::abort();
@@ -61,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CloseFile(h);
         if (error != 0) continue;
         std::string want = t.data;
-        want.replace(static_cast<size_t>(rec.offset) + SizeCol - 1, SizeWidth, FormatSize(std::stoll(v.size)));
+        want.replace(static_cast<size_t>(rec.offset) + SizeCol - 1, SizeWidth,
+                     FormatSize(std::stoll(v.size)));
         if (ReadBack("L.FMS") != want) std::abort();
     }
     return 0;

@@ -36,8 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string slot = ImportEntrySlot(line, D);
         if (slot.size() != static_cast<size_t>(RecordWidth(D))) std::abort();
         if (slot.compare(slot.size() - 2, 2, "\r\n") != 0) std::abort();
-        if (FieldText(slot, SizeCol, SizeWidth) != FieldText(line, SizeCol, SizeWidth)) std::abort();
-        if (FieldText(slot, DateCol, DateWidth) != FieldText(line, DateCol, DateWidth)) std::abort();
+        if (FieldText(slot, SizeCol, SizeWidth) != FieldText(line, SizeCol, SizeWidth))
+            std::abort();
+        if (FieldText(slot, DateCol, DateWidth) != FieldText(line, DateCol, DateWidth))
+            std::abort();
     }
     return 0;
 }

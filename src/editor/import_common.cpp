@@ -15,7 +15,9 @@ namespace {
 constexpr int BoxRow = 10;
 constexpr int FieldRow = 25, FieldCol = 10, FieldWidth = 25;
 
-void CloseBox() { MessageBox("", 0, BoxRow); }
+void CloseBox() {
+    MessageBox("", 0, BoxRow);
+}
 
 } // namespace
 

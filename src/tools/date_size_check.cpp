@@ -14,9 +14,9 @@
 #include "fms/fms_line.h"
 #include "fms/listing_commands.h"
 #include "fms/listing_store.h"
+#include "fms/service_failure.h"
 #include "fms/text_lines.h"
 #include "platform/memory.h"
-#include "platform/program_exit.h"
 #include "shell/status_line.h"
 #include "tools/date_size_tables.h"
 
@@ -32,6 +32,7 @@ struct Check {
     ListingTable table;
     bool storeKept = false;  // the listing stays loaded (expanded memory)
     bool storeStale = false; // a correction could not be made in the loaded lines
+    bool stopped = false;    // a service failed: the check ends at once
 };
 
 std::string Trim(std::string_view s) {
@@ -46,13 +47,13 @@ void BoxAndKey(const std::string& text) {
     MessageBox("", 0, BoxRow);
 }
 
-// The services' errors end the program: the text at the cursor and on the
-// console, the listing file closed, the terminal given back.
-[[noreturn]] void EndWith(const std::string& text, Check& c) {
-    PutTextAtCursor(text, Attr.Normal);
+// The services' errors end the program, the listing file closed; where
+// that would lose unwritten changes of the loaded listing, the check ends.
+void Fail(Check& c, const std::string& text) {
     if (c.handle > 0) CloseFile(c.handle);
-    ConsoleLine(text);
-    EndProgram(1);
+    c.handle = 0;
+    EndProgramUnlessUnwritten(text);
+    c.stopped = true;
 }
 
 // The first question: Auto or Prompt. False on Esc.
@@ -131,7 +132,7 @@ void ChangeDate(Check& c, const std::string& dir, const DiskValues& disk,
     if (LastError() == 80 || LastError() == 81)
         PutText(ErrorNotice(LastError()), 14, 24, Attr.InputField);
     else if (ErrorOccurred())
-        EndWith(ErrorNotice(LastError()), c);
+        Fail(c, ErrorNotice(LastError()));
 }
 
 // The same correction in the loaded lines (expanded memory), so that a
@@ -175,8 +176,7 @@ void CompareFile(Check& c, const std::string& dir, const DirRecord& record) {
     const int32_t index = c.table.Find(disk.name);
     if (index < 0) return;
     const ListingRecord& rec = c.table.At(index);
-    const std::string listingName =
-        ListingMatchName(c.lines.Line(static_cast<size_t>(index)));
+    const std::string listingName = ListingMatchName(c.lines.Line(static_cast<size_t>(index)));
     const std::string listingDate = rec.dateText;
     const std::string listingSize = ListingSizeValue(rec.sizeText);
     PutText(ValuesLine(disk.name, disk.size, disk.date), 8, 24, Attr.Normal);
@@ -184,13 +184,11 @@ void CompareFile(Check& c, const std::string& dir, const DirRecord& record) {
     const bool dateDiffers = disk.date != listingDate;
     const bool sizeDiffers = disk.size != listingSize;
     if (!dateDiffers && !sizeDiffers) return;
-    if (dateDiffers)
-        PutText(MarkedLine(disk.name, disk.date, listingDate), 9, 24, Attr.Frame);
-    if (sizeDiffers)
-        PutText(MarkedLine(listingName, disk.size, listingSize), 13, 24, Attr.Frame);
+    if (dateDiffers) PutText(MarkedLine(disk.name, disk.date, listingDate), 9, 24, Attr.Frame);
+    if (sizeDiffers) PutText(MarkedLine(listingName, disk.size, listingSize), 13, 24, Attr.Frame);
     if (c.prompt && !AskChange()) return;
     if (dateDiffers) ChangeDate(c, dir, disk, listingDate);
-    if (sizeDiffers) ChangeSize(c, index, disk);
+    if (sizeDiffers && !c.stopped) ChangeSize(c, index, disk);
 }
 
 enum class DirEnd { Done, Ended };
@@ -202,26 +200,32 @@ DirEnd CheckDirectory(Check& c, int k) {
     while (!dir.empty() && dir.back() == '\\')
         dir.pop_back();
     const std::string pattern = dir + "\\*.*";
-    if (!FileExists(pattern)) {
+    // One read of the directory serves as the look-up, the count and the
+    // table: each of them is a scan of the whole directory.
+    uint32_t total = 0;
+    std::vector<DirRecord> records = ReadDirectory(pattern, total);
+    if (records.empty()) {
         BoxAndKey(Msg(258));
         return DirEnd::Ended;
     }
-    const long long count = CountMatches(pattern);
-    if (count <= 0) EndWith(Msg(259) + std::to_string(k), c);
+    if (ErrorOccurred()) {
+        Fail(c, ErrorNotice(LastError()));
+        return DirEnd::Ended;
+    }
+    const long long count = static_cast<long long>(records.size());
     if (FreeMemoryBytes() < count * 32 + 320) {
         BoxAndKey(Msg(162));
         return DirEnd::Ended;
     }
     ShowFreeMemory();
     PutText("Sorting ...", 25, 34, Attr.Normal);
-    uint32_t total = 0;
-    std::vector<DirRecord> records = ReadDirectory(pattern, total);
-    if (ErrorOccurred()) EndWith(ErrorNotice(LastError()), c);
+    PresentWhileWorking();
     SortDirectoryTable(records);
     PutText(std::string(11, ' '), 25, 34, Attr.Normal);
     for (size_t i = 0; i < records.size(); ++i) {
         if (i % FilesPerPresent == 0) PresentWhileWorking();
         CompareFile(c, dir, records[i]);
+        if (c.stopped) return DirEnd::Ended;
     }
     return DirEnd::Done;
 }

@@ -14,18 +14,22 @@ std::string Trim(std::string_view s) {
     return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
 }
 
-bool EndsWith(const std::string& s, std::string_view tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 } // namespace
 
-std::string ListingMatchName(std::string_view line) {
+std::string_view MatchNameView(std::string_view line) {
     if (line.empty() || line[0] == ' ') return {};
-    std::string field = FieldText(line, NameCol, NameWidth);
-    if (field.find_first_of("\\*=") == std::string::npos) return Trim(field);
-    std::string name = Trim(std::string_view(field).substr(1));
-    return EndsWith(name, "FMS") ? std::string() : name;
+    std::string_view field = line.substr(0, NameWidth);
+    const bool marked = field.find_first_of("\\*=") != std::string_view::npos;
+    if (marked) field.remove_prefix(1);
+    const size_t b = field.find_first_not_of(' ');
+    if (b == std::string_view::npos) return {};
+    std::string_view name = field.substr(b, field.find_last_not_of(' ') - b + 1);
+    if (marked && name.size() >= 3 && name.substr(name.size() - 3) == "FMS") return {};
+    return name;
+}
+
+std::string ListingMatchName(std::string_view line) {
+    return std::string(MatchNameView(line));
 }
 
 void ListingTable::Build(const TextLines& lines) {
@@ -38,12 +42,12 @@ void ListingTable::Build(const TextLines& lines) {
         records_.push_back({lines.spans[k].offset, lines.spans[k].length,
                             FieldText(line, SizeCol, SizeWidth),
                             FieldText(line, DateCol, DateWidth)});
-        std::string name = ListingMatchName(line);
-        if (!name.empty()) first_.emplace(std::move(name), static_cast<int32_t>(k));
+        const std::string_view name = MatchNameView(line);
+        if (!name.empty()) first_.emplace(name, static_cast<int32_t>(k));
     }
 }
 
-int32_t ListingTable::Find(const std::string& diskName) const {
+int32_t ListingTable::Find(std::string_view diskName) const {
     auto it = first_.find(diskName);
     return it == first_.end() ? -1 : it->second;
 }

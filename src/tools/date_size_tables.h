@@ -27,20 +27,24 @@ struct ListingRecord {
 // in column 1) never match: a size written into them would overwrite their
 // text. Empty when the line matches no disk file.
 std::string ListingMatchName(std::string_view line);
+std::string_view MatchNameView(std::string_view line); // the same, within the line
 
 // The listing table, and for each name the first line that carries it, so
 // that a disk name is found without a scan of the listing.
 class ListingTable {
   public:
+    // Requires: `lines` outlives the table (the names are kept as views
+    // into its data).
     void Build(const TextLines& lines);
+    void Build(const TextLines&& lines) = delete;
     // The index (from 0) of the first line matching `diskName`, or -1.
-    int32_t Find(const std::string& diskName) const;
+    int32_t Find(std::string_view diskName) const;
     ListingRecord& At(int32_t index) { return records_[static_cast<size_t>(index)]; }
     int32_t Count() const { return static_cast<int32_t>(records_.size()); }
 
   private:
     std::vector<ListingRecord> records_;
-    std::unordered_map<std::string, int32_t> first_;
+    std::unordered_map<std::string_view, int32_t> first_;
 };
 
 // A disk file's values as the check compares them.

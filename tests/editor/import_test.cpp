@@ -11,10 +11,12 @@
 #include "console/app_state.h"
 #include "console/keys.h"
 #include "console/message_table.h"
+#include "console/result_file.h"
 #include "editor/editor_fixture.h"
 #include "editor/import_dir.h"
 #include "editor/import_lines.h"
 #include "fms/listing_store.h"
+#include "fms/service_failure.h"
 #include "support/scenario.h"
 
 using namespace fixture;
@@ -93,7 +95,8 @@ TEST(ImportLines, ExtendedLinesGoAboveTheEntryInReadingOrderAndTheMarkIsDropped)
     s.Type("n");
     ASSERT_TRUE(s.Ended());
     std::vector<std::string> want = Base;
-    want.insert(want.end(), {Ext("E2"), Ext("E1"), Entry("NEW.ZIP", "1234", "02-02-92", "new one")});
+    want.insert(want.end(),
+                {Ext("E2"), Ext("E1"), Entry("NEW.ZIP", "1234", "02-02-92", "new one")});
     EXPECT_EQ(s.Reports().at(0), Expected(want));
     EXPECT_EQ(s.Reports().at(1), "0-");
 }
@@ -198,3 +201,32 @@ TEST(ImportDir, AnEmptyDirectoryOrTooLittleMemoryImportsNothing) {
 }
 
 } // namespace
+
+// A directory service failure ends the program, except while the loaded
+// listing holds changes not yet written: then it is told and the command
+// ends, the program and the listing staying.
+TEST(ServiceFailure, EndsTheProgramUnlessTheListingHoldsUnwrittenChanges) {
+    for (bool changed : {false, true}) {
+        ScratchDir sDir;
+        Scenario s(
+            [changed] {
+                Load(Base, false);
+                if (changed) FmsStore.SetLine(1, "* changed");
+                EndProgramUnlessUnwritten(ErrorNotice(57));
+                ScenarioReport("returned");
+                return 0;
+            },
+            sDir.Options());
+        if (changed) {
+            ASSERT_TRUE(s.Contains("Error 57 occurred - Device I/O error"));
+            s.Key(Key::Enter);
+            ASSERT_TRUE(s.Ended());
+            EXPECT_EQ(s.Reports().at(0), "returned");
+        } else {
+            ASSERT_TRUE(s.Ended());
+            EXPECT_EQ(s.ExitStatus(), 1);
+            EXPECT_TRUE(s.Reports().empty());
+            EXPECT_EQ(s.ConsoleOutput(), "Error 57 occurred - Device I/O error\n");
+        }
+    }
+}

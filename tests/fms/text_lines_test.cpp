@@ -35,7 +35,10 @@ TEST(TextLines, EveryLineEndAndTheOffsetsOfTheLines) {
         {"AB\r\n\r\nCD", "0:AB|4:|6:CD|"},
         {"AB\r\n\x1a", "0:AB|"},
         {"AB\x1a", "0:AB|"},
-        {"A\x1a" "B\n", "0:A\x1a" "B|"}, // a Ctrl-Z inside the data stays
+        {"A\x1a"
+         "B\n",
+         "0:A\x1a"
+         "B|"}, // a Ctrl-Z inside the data stays
     };
     for (const Case& c : cases)
         EXPECT_EQ(Joined(Split(c.data)), c.lines) << c.data;

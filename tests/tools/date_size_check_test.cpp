@@ -23,7 +23,8 @@ constexpr int D = 44;
 
 std::string Line(const std::string& name, const std::string& size, const std::string& date) {
     std::string line = BuildEntryLine({name, "", date, "a description", "GA "}, D).substr(0, 80);
-    PutField(line, SizeCol, SizeWidth, std::string(8 - std::min<size_t>(8, size.size()), ' ') + size);
+    PutField(line, SizeCol, SizeWidth,
+             std::string(8 - std::min<size_t>(8, size.size()), ' ') + size);
     return line;
 }
 
@@ -70,8 +71,8 @@ class DateSizeCheckTest : public ::testing::Test {
     // The check on LISTING.FMS with these download directories; `load`
     // loads the listing first (ordinary or expanded memory), `edit` then
     // changes its first line.
-    std::function<int()> Program(std::vector<std::string> dirs, bool load = false,
-                                 bool ems = false, bool edit = false) {
+    std::function<int()> Program(std::vector<std::string> dirs, bool load = false, bool ems = false,
+                                 bool edit = false) {
         return [=] {
             Attr = ColourAttributes;
             ManagerConfig.DescLength = D;
@@ -95,8 +96,7 @@ class DateSizeCheckTest : public ::testing::Test {
 // Disk files against a listing: DATA.ZIP stands before A.ZIP, so a name
 // found as a part of another would take the wrong line.
 const std::vector<std::string> Entries = {
-    "\\ Header of the listing",
-    Line("DATA.ZIP", "999", "01-01-90"),
+    "\\ Header of the listing",           Line("DATA.ZIP", "999", "01-01-90"),
     Line("A.ZIP", "100", "05-01-91"),   // its disk date has a blank before the 5
     Line("*C.ZIP", "50", "03-03-93"),   // comment-marked: still matched
     Line("T.ZIP", "{300}", "02-02-92"), // tagged: the braces do not count
@@ -146,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(LineEndings, AutoCorrection,
                          ::testing::Values(LineEnds{"\r\n", false}, LineEnds{"\n", true}));
 
 TEST_F(DateSizeCheckTest, PromptIgnoresOrChangesBothValues) {
-    dir.Write("LISTING.FMS", Listing({Line("A.ZIP", "10", "01-01-91"), Line("B.ZIP", "20", "02-02-92")}));
+    dir.Write("LISTING.FMS",
+              Listing({Line("A.ZIP", "10", "01-01-91"), Line("B.ZIP", "20", "02-02-92")}));
     Disk("DL1/A.ZIP", 11, 1991, 1, 2);
     Disk("DL1/B.ZIP", 21, 1992, 2, 3);
     const std::string aStamp = StampOf(dir.Host("DL1/A.ZIP"));
@@ -168,8 +169,9 @@ TEST_F(DateSizeCheckTest, PromptIgnoresOrChangesBothValues) {
 }
 
 TEST_F(DateSizeCheckTest, EscTypedDuringTheSecondDirectoryEndsAfterIt) {
-    dir.Write("LISTING.FMS", Listing({Line("A.ZIP", "1", "01-01-91"), Line("B.ZIP", "2", "01-01-91"),
-                                      Line("C.ZIP", "3", "01-01-91")}));
+    dir.Write("LISTING.FMS",
+              Listing({Line("A.ZIP", "1", "01-01-91"), Line("B.ZIP", "2", "01-01-91"),
+                       Line("C.ZIP", "3", "01-01-91")}));
     Disk("DL1/A.ZIP", 1, 1991, 1, 1);
     Disk("DL2/B.ZIP", 9, 1991, 1, 1);
     Disk("DL2/B2.ZIP", 9, 1991, 1, 1);
@@ -200,7 +202,8 @@ TEST_F(DateSizeCheckTest, AMissingDirectoryEndsTheCheck) {
 }
 
 TEST_F(DateSizeCheckTest, AChangedListingIsUnloadedOnlyAfterAsking) {
-    dir.Write("LISTING.FMS", Listing({Line("A.ZIP", "1", "01-01-91"), Line("B.ZIP", "2", "01-01-91")}));
+    dir.Write("LISTING.FMS",
+              Listing({Line("A.ZIP", "1", "01-01-91"), Line("B.ZIP", "2", "01-01-91")}));
     Disk("DL1/A.ZIP", 1, 1991, 1, 1);
     {
         Scenario s(Program({"DL1"}, true, false, true), Options());

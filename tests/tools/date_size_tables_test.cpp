@@ -45,9 +45,9 @@ TEST(DateSizeTables, TheNameALineIsFoundBy) {
         {Line("A.ZIP", "     100", "05-01-91"), "A.ZIP"},
         {Line("*A.ZIP", "     100", "05-01-91"), "A.ZIP"},
         {Line("=SECRET.ZIP", "     100", "05-01-91"), "SECRET.ZIP"},
-        {Line("\\ DIR02.FMS", "", ""), ""},     // a marked listing name never matches
+        {Line("\\ DIR02.FMS", "", ""), ""}, // a marked listing name never matches
         {Line("DIR02.FMS", "     100", ""), "DIR02.FMS"},
-        {"  an extended line of text", ""},     // nothing is written into extended text
+        {"  an extended line of text", ""}, // nothing is written into extended text
         {Line("BIG.ZIP", "12345678", "05-01-91"), "BIG.ZIP"}, // column 14 is the size's
         {"", ""},
     };
@@ -56,8 +56,10 @@ TEST(DateSizeTables, TheNameALineIsFoundBy) {
 }
 
 TEST(DateSizeTables, ADiskNameFindsTheFirstLineOfExactlyThatName) {
+    const TextLines lines =
+        Lines({Line("DATA.ZIP", "1", ""), Line("A.ZIP", "       2", ""), Line("A.ZIP", "3", "")});
     ListingTable t;
-    t.Build(Lines({Line("DATA.ZIP", "1", ""), Line("A.ZIP", "       2", ""), Line("A.ZIP", "3", "")}));
+    t.Build(lines);
     EXPECT_EQ(t.Find("A.ZIP"), 1);
     EXPECT_EQ(t.Find("DATA.ZIP"), 0);
     EXPECT_EQ(t.Find("ATA.ZIP"), -1);
@@ -76,7 +78,8 @@ TEST(DateSizeTables, ComparedValues) {
 }
 
 TEST(DateSizeTables, SortedByBaseNameKeepingTheDirectoryOrderOfEqualNames) {
-    std::vector<DirRecord> r = {Record("B", "ZIP", 1, " 1-01-91"), Record("A", "ZIP", 2, " 1-01-91"),
+    std::vector<DirRecord> r = {Record("B", "ZIP", 1, " 1-01-91"),
+                                Record("A", "ZIP", 2, " 1-01-91"),
                                 Record("A", "TXT", 3, " 1-01-91")};
     SortDirectoryTable(r);
     EXPECT_EQ(DirRecordName(r[0]), "A.ZIP");
@@ -88,9 +91,9 @@ TEST(DateSizeTables, SortedByBaseNameKeepingTheDirectoryOrderOfEqualNames) {
 // columns 14-21 of the right line and nothing else changes.
 TEST(DateSizeTables, SizeWrittenInPlaceAtTheLinesRealOffset) {
     ScratchDir dir;
-    TextLines t = Lines({"* a short comment", Line("A.ZIP", "     100", "05-01-91").substr(0, 40),
-                         "SHORT.ZIP  1"},
-                        "\n");
+    TextLines t = Lines(
+        {"* a short comment", Line("A.ZIP", "     100", "05-01-91").substr(0, 40), "SHORT.ZIP  1"},
+        "\n");
     dir.Write("L.FMS", t.data);
     ListingTable table;
     table.Build(t);
