@@ -97,14 +97,18 @@ void DrawCompareWindow() {
     PutText("Fms Entry", 11, 35, 4);
 }
 
-// Prompt mode: "[C]hange Entry Or (I)gnore?". True to change.
+// Prompt mode: "[C]hange Entry Or (I)gnore?". True to change. The answer
+// stands in the blanks the question leaves for it, inside the box (a
+// column of its own at the screen's left would land on the window's
+// border).
 bool AskChange() {
     const std::string text = "[C]hange Entry Or (I)gnore?   . ";
     MessageBox(text, static_cast<int>(text.size()), BoxRow);
+    const int answerCol = 52; // the box shows the question from column 24
     int key = 0;
     for (;;) {
         std::string answer = "C";
-        AskChoice(answer, " ", key, Attr.Normal, Attr.InputField, 11, 14);
+        AskChoice(answer, " ", key, Attr.Normal, Attr.InputField, 11, answerCol);
         if (key == 'C' || key == Key::Enter || key == 'I') break;
     }
     MessageBox("", 0, BoxRow);
