@@ -242,3 +242,29 @@ TEST_F(DateSizeCheckTest, AListingKeptInExpandedMemoryGetsTheSizeToo) {
 }
 
 } // namespace
+
+namespace {
+
+// A listing date that is blank or no date cannot be given to the disk
+// file: it is told on the window and the check goes on to its end.
+TEST_F(DateSizeCheckTest, AListingDateThatIsNoDateIsToldAndTheCheckGoesOn) {
+    for (const char* date : {"", "13-45-91"}) {
+        dir.Write("LISTING.FMS",
+                  Listing({Line("A.ZIP", "1", date), Line("B.ZIP", "1", "01-01-91")}));
+        Disk("DL1/A.ZIP", 1, 1991, 1, 1);
+        Disk("DL1/B.ZIP", 2, 1991, 1, 1);
+        const std::string aStamp = StampOf(dir.Host("DL1/A.ZIP"));
+        Scenario s(Program({"DL1"}), Options());
+        s.Type("a");
+        ASSERT_TRUE(s.Contains("End Search")) << date;
+        EXPECT_TRUE(s.Contains("Error 81 occurred - Invalid date data"));
+        s.Type("  ");
+        ASSERT_TRUE(s.Ended());
+        EXPECT_EQ(s.ExitStatus(), 0);
+        EXPECT_EQ(StampOf(dir.Host("DL1/A.ZIP")), aStamp);
+        EXPECT_EQ(dir.Read("LISTING.FMS"),
+                  Listing({Line("A.ZIP", "1", date), Line("B.ZIP", "2", "01-01-91")}));
+    }
+}
+
+} // namespace
