@@ -68,8 +68,12 @@ void ImportNotice(const std::string& text) {
     CloseBox();
 }
 
-void EndImport() {
+void RunImport(void (*import)()) {
+    const SavedBlock rows = SaveRect(2, 1, 25, ScreenCols);
+    import();
     ClearEntryBuffer();
     SetFlag(FormPrefilled, false);
     StateFlags[1] = 0;
+    RestoreRect(2, 1, 25, ScreenCols, rows);
+    StatusLine();
 }

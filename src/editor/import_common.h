@@ -23,8 +23,10 @@ bool ContinueImport(long long done, long long total, int message);
 // A box at row 10 until a key.
 void ImportNotice(const std::string& text);
 
-// The end of either import: the buffer emptied, the form's import flag off.
-void EndImport();
+// Runs an import as the Tools menu does: rows 2-25 saved and restored
+// around it; at its end the buffer is emptied and the form's import flag
+// cleared.
+void RunImport(void (*import)());
 
 // Trailing and leading blanks removed.
 std::string TrimBlanks(const std::string& s);

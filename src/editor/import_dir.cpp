@@ -83,9 +83,5 @@ std::string DirEntrySlot(const DirRecord& record, int D) {
 }
 
 void ImportDirCommand() {
-    const SavedBlock rows = SaveRect(2, 1, 25, ScreenCols);
-    ImportDirectory();
-    EndImport();
-    RestoreRect(2, 1, 25, ScreenCols, rows);
-    StatusLine();
+    RunImport(ImportDirectory);
 }

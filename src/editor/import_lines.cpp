@@ -84,9 +84,5 @@ std::string ImportEntrySlot(std::string_view line, int D) {
 }
 
 void ImportLinesCommand() {
-    const SavedBlock rows = SaveRect(2, 1, 25, ScreenCols);
-    ImportFormattedLines();
-    EndImport();
-    RestoreRect(2, 1, 25, ScreenCols, rows);
-    StatusLine();
+    RunImport(ImportFormattedLines);
 }

@@ -2,11 +2,8 @@
 // each through the Add File form into the loaded listing.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <sys/time.h>
 
 #include "console/app_state.h"
 #include "console/keys.h"
@@ -17,6 +14,7 @@
 #include "editor/import_lines.h"
 #include "fms/listing_store.h"
 #include "fms/service_failure.h"
+#include "support/disk_files.h"
 #include "support/scenario.h"
 
 using namespace fixture;
@@ -119,32 +117,9 @@ TEST(ImportLines, EntrySlotTakesTheColumnsOfTheLine) {
     EXPECT_EQ(ImportEntrySlot("SHORT.ZIP", D), Entry("SHORT.ZIP", "", "", "", "") + "\r\n");
 }
 
-DirRecord Record(const char* base, const char* ext, uint32_t size, const char* date) {
-    DirRecord r;
-    r.fill(' ');
-    std::memcpy(r.data(), base, std::strlen(base));
-    std::memcpy(r.data() + 8, ext, std::strlen(ext));
-    for (int i = 0; i < 4; ++i)
-        r[static_cast<size_t>(11 + i)] = static_cast<char>((size >> (8 * i)) & 0xFF);
-    std::memcpy(r.data() + 15, date, 8);
-    return r;
-}
-
 TEST(ImportDir, EntrySlotFromADirectoryRecord) {
-    std::string slot = DirEntrySlot(Record("NEW", "ZIP", 4321, " 1-05-91"), D);
+    std::string slot = DirEntrySlot(MakeDirRecord("NEW", "ZIP", 4321, " 1-05-91"), D);
     EXPECT_EQ(slot, Entry("NEW.ZIP", "", "01-05-91", "", "").replace(13, 4, "4321") + "\r\n");
-}
-
-void StampFile(const std::string& path, int y, int mo, int d) {
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = 10;
-    tm.tm_isdst = -1;
-    std::time_t t = std::mktime(&tm);
-    timeval tv[2] = {{t, 0}, {t, 0}};
-    ::utimes(path.c_str(), tv);
 }
 
 // Two files of the default directory; the first one dated 1-05-91 is
@@ -154,7 +129,7 @@ TEST(ImportDir, TheDefaultDirectoryOneEntryThenNo) {
     std::filesystem::create_directory(sDir.Path() + "/INCOMING");
     std::ofstream(sDir.Path() + "/INCOMING/EARLY.ZIP") << "12345";
     std::ofstream(sDir.Path() + "/INCOMING/LATER.ZIP") << "1";
-    StampFile(sDir.Path() + "/INCOMING/EARLY.ZIP", 1991, 1, 5);
+    StampHostFile(sDir.Path() + "/INCOMING/EARLY.ZIP", 1991, 1, 5);
     Scenario s(Import(ImportDirCommand), sDir.Options());
     ASSERT_TRUE(s.Contains(Msg(32)));
     s.Type("y");

@@ -2,10 +2,7 @@
 // questions, the listing file and the disk files' stamps read afterwards.
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <filesystem>
-#include <sys/stat.h>
-#include <sys/time.h>
 
 #include "console/app_state.h"
 #include "console/keys.h"
@@ -13,6 +10,7 @@
 #include "fms/ems_store.h"
 #include "fms/fms_line.h"
 #include "fms/listing_store.h"
+#include "support/disk_files.h"
 #include "support/scenario.h"
 #include "support/scratch_dir.h"
 #include "tools/date_size_check.h"
@@ -38,35 +36,12 @@ std::string Listing(const std::vector<std::string>& lines, const std::string& en
     return out;
 }
 
-void Stamp(const std::string& path, int y, int mo, int d, int h = 9, int mi = 30) {
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_isdst = -1;
-    std::time_t t = std::mktime(&tm);
-    timeval tv[2] = {{t, 0}, {t, 0}};
-    ::utimes(path.c_str(), tv);
-}
-
-std::string StampOf(const std::string& path) {
-    struct stat st {};
-    ::stat(path.c_str(), &st);
-    std::tm tm{};
-    localtime_r(&st.st_mtime, &tm);
-    char text[32];
-    std::strftime(text, sizeof text, "%m-%d-%Y %H:%M", &tm);
-    return text;
-}
-
 class DateSizeCheckTest : public ::testing::Test {
   protected:
     // A disk file of `size` bytes stamped with the date.
     void Disk(const std::string& rel, size_t size, int y, int mo, int d) {
         dir.Write(rel, std::string(size, 'x'));
-        Stamp(dir.Host(rel), y, mo, d);
+        StampHostFile(dir.Host(rel), y, mo, d);
     }
     // The check on LISTING.FMS with these download directories; `load`
     // loads the listing first (ordinary or expanded memory), `edit` then
@@ -90,6 +65,12 @@ class DateSizeCheckTest : public ::testing::Test {
         };
     }
     ScenarioOptions Options() const { return ScenarioOptions{dir.Path(), {}, {}}; }
+    // "End Search", then the notice about the loaded listing: a key each.
+    static void EndSearchThenNotice(Scenario& s) {
+        ASSERT_TRUE(s.Contains("End Search"));
+        s.Type("  ");
+        ASSERT_TRUE(s.Ended());
+    }
     ScratchDir dir;
 };
 
@@ -118,7 +99,7 @@ TEST_P(AutoCorrection, DatesOnDiskAndSizesInTheListingsOwnColumns) {
     Disk("DL1/T.ZIP", 300, 1992, 2, 2);
     Disk("DL1/OTHER.FMS", 5, 1992, 2, 2);
     Disk("DL1/X.ZIP", 7, 1992, 2, 2); // not listed
-    const std::string aStamp = StampOf(dir.Host("DL1/A.ZIP"));
+    const std::string aStamp = HostStampText(dir.Host("DL1/A.ZIP"));
 
     Scenario s(Program({"DL1"}), Options());
     ASSERT_TRUE(s.Contains("TARN - MGR date/size Check"));
@@ -137,9 +118,9 @@ TEST_P(AutoCorrection, DatesOnDiskAndSizesInTheListingsOwnColumns) {
     want.replace(data + 13, 8, "      40");
     want.replace(c + 13, 8, "      60");
     EXPECT_EQ(dir.Read("LISTING.FMS"), want);
-    EXPECT_EQ(StampOf(dir.Host("DL1/DATA.ZIP")), "01-01-1990 12:00");
-    EXPECT_EQ(StampOf(dir.Host("DL1/C.ZIP")), "03-03-1993 09:30");
-    EXPECT_EQ(StampOf(dir.Host("DL1/A.ZIP")), aStamp);
+    EXPECT_EQ(HostStampText(dir.Host("DL1/DATA.ZIP")), "01-01-1990 12:00");
+    EXPECT_EQ(HostStampText(dir.Host("DL1/C.ZIP")), "03-03-1993 09:30");
+    EXPECT_EQ(HostStampText(dir.Host("DL1/A.ZIP")), aStamp);
 }
 
 INSTANTIATE_TEST_SUITE_P(LineEndings, AutoCorrection,
@@ -150,7 +131,7 @@ TEST_F(DateSizeCheckTest, PromptIgnoresOrChangesBothValues) {
               Listing({Line("A.ZIP", "10", "01-01-91"), Line("B.ZIP", "20", "02-02-92")}));
     Disk("DL1/A.ZIP", 11, 1991, 1, 2);
     Disk("DL1/B.ZIP", 21, 1992, 2, 3);
-    const std::string aStamp = StampOf(dir.Host("DL1/A.ZIP"));
+    const std::string aStamp = HostStampText(dir.Host("DL1/A.ZIP"));
     Scenario s(Program({"DL1"}), Options());
     s.Type("p");
     ASSERT_TRUE(s.Contains("[C]hange Entry Or (I)gnore?"));
@@ -158,14 +139,12 @@ TEST_F(DateSizeCheckTest, PromptIgnoresOrChangesBothValues) {
     s.Type("i");
     ASSERT_TRUE(s.Contains("[C]hange Entry Or (I)gnore?"));
     s.Type("c");
-    ASSERT_TRUE(s.Contains("End Search"));
-    s.Type("  ");
-    ASSERT_TRUE(s.Ended());
+    EndSearchThenNotice(s);
     EXPECT_EQ(s.Reports().at(2), "-1");
     EXPECT_EQ(dir.Read("LISTING.FMS"),
               Listing({Line("A.ZIP", "10", "01-01-91"), Line("B.ZIP", "21", "02-02-92")}));
-    EXPECT_EQ(StampOf(dir.Host("DL1/A.ZIP")), aStamp);
-    EXPECT_EQ(StampOf(dir.Host("DL1/B.ZIP")), "02-02-1992 12:00");
+    EXPECT_EQ(HostStampText(dir.Host("DL1/A.ZIP")), aStamp);
+    EXPECT_EQ(HostStampText(dir.Host("DL1/B.ZIP")), "02-02-1992 12:00");
 }
 
 TEST_F(DateSizeCheckTest, EscTypedDuringTheSecondDirectoryEndsAfterIt) {
@@ -181,9 +160,7 @@ TEST_F(DateSizeCheckTest, EscTypedDuringTheSecondDirectoryEndsAfterIt) {
     ASSERT_TRUE(s.Contains("[C]hange Entry Or (I)gnore?"));
     EXPECT_TRUE(s.Contains(" Loading Disk Directory  2"));
     s.TypeAhead("c\x1b");
-    ASSERT_TRUE(s.Contains("End Search"));
-    s.Type("  ");
-    ASSERT_TRUE(s.Ended());
+    EndSearchThenNotice(s);
     EXPECT_EQ(dir.Read("LISTING.FMS"),
               Listing({Line("A.ZIP", "1", "01-01-91"), Line("B.ZIP", "9", "01-01-91"),
                        Line("C.ZIP", "3", "01-01-91")}));
@@ -218,9 +195,7 @@ TEST_F(DateSizeCheckTest, AChangedListingIsUnloadedOnlyAfterAsking) {
         Scenario s(Program({"DL1"}, true, false, edit), Options());
         s.Type("a");
         if (edit) s.Key(Key::Enter); // an untouched listing is not asked about
-        ASSERT_TRUE(s.Contains("End Search")) << edit;
-        s.Type("  ");
-        ASSERT_TRUE(s.Ended());
+        EndSearchThenNotice(s);
         EXPECT_EQ(s.Reports().at(0), "unloaded");
     }
 }
@@ -253,15 +228,13 @@ TEST_F(DateSizeCheckTest, AListingDateThatIsNoDateIsToldAndTheCheckGoesOn) {
                   Listing({Line("A.ZIP", "1", date), Line("B.ZIP", "1", "01-01-91")}));
         Disk("DL1/A.ZIP", 1, 1991, 1, 1);
         Disk("DL1/B.ZIP", 2, 1991, 1, 1);
-        const std::string aStamp = StampOf(dir.Host("DL1/A.ZIP"));
+        const std::string aStamp = HostStampText(dir.Host("DL1/A.ZIP"));
         Scenario s(Program({"DL1"}), Options());
         s.Type("a");
-        ASSERT_TRUE(s.Contains("End Search")) << date;
-        EXPECT_TRUE(s.Contains("Error 81 occurred - Invalid date data"));
-        s.Type("  ");
-        ASSERT_TRUE(s.Ended());
+        EXPECT_TRUE(s.Contains("Error 81 occurred - Invalid date data")) << date;
+        EndSearchThenNotice(s);
         EXPECT_EQ(s.ExitStatus(), 0);
-        EXPECT_EQ(StampOf(dir.Host("DL1/A.ZIP")), aStamp);
+        EXPECT_EQ(HostStampText(dir.Host("DL1/A.ZIP")), aStamp);
         EXPECT_EQ(dir.Read("LISTING.FMS"),
                   Listing({Line("A.ZIP", "1", date), Line("B.ZIP", "2", "01-01-91")}));
     }

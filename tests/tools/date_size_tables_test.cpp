@@ -2,10 +2,9 @@
 // the values compared, and the size written in place.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "console/file_services.h"
 #include "fms/fms_line.h"
+#include "support/disk_files.h"
 #include "support/scratch_dir.h"
 #include "tools/date_size_tables.h"
 
@@ -25,17 +24,6 @@ TextLines Lines(const std::vector<std::string>& lines, const char* end = "\r\n")
         t.data += l + end;
     SplitTextLines(t.data, 0, true, t.spans);
     return t;
-}
-
-DirRecord Record(const char* base, const char* ext, uint32_t size, const char* date) {
-    DirRecord r;
-    r.fill(' ');
-    std::memcpy(r.data(), base, std::strlen(base));
-    std::memcpy(r.data() + 8, ext, std::strlen(ext));
-    for (int i = 0; i < 4; ++i)
-        r[static_cast<size_t>(11 + i)] = static_cast<char>((size >> (8 * i)) & 0xFF);
-    std::memcpy(r.data() + 15, date, 8);
-    return r;
 }
 
 TEST(DateSizeTables, TheNameALineIsFoundBy) {
@@ -67,7 +55,7 @@ TEST(DateSizeTables, ADiskNameFindsTheFirstLineOfExactlyThatName) {
 }
 
 TEST(DateSizeTables, ComparedValues) {
-    DiskValues v = DiskValuesOf(Record("A", "ZIP", 1234, " 5-01-91"));
+    DiskValues v = DiskValuesOf(MakeDirRecord("A", "ZIP", 1234, " 5-01-91"));
     EXPECT_EQ(v.name, "A.ZIP");
     EXPECT_EQ(v.size, "1234");
     EXPECT_EQ(v.date, "05-01-91");
@@ -78,9 +66,9 @@ TEST(DateSizeTables, ComparedValues) {
 }
 
 TEST(DateSizeTables, SortedByBaseNameKeepingTheDirectoryOrderOfEqualNames) {
-    std::vector<DirRecord> r = {Record("B", "ZIP", 1, " 1-01-91"),
-                                Record("A", "ZIP", 2, " 1-01-91"),
-                                Record("A", "TXT", 3, " 1-01-91")};
+    std::vector<DirRecord> r = {MakeDirRecord("B", "ZIP", 1, " 1-01-91"),
+                                MakeDirRecord("A", "ZIP", 2, " 1-01-91"),
+                                MakeDirRecord("A", "TXT", 3, " 1-01-91")};
     SortDirectoryTable(r);
     EXPECT_EQ(DirRecordName(r[0]), "A.ZIP");
     EXPECT_EQ(DirRecordName(r[1]), "A.TXT");
