@@ -279,19 +279,17 @@ void DateSizeCheck() {
     SetFlag(DateSizePrompt, c.prompt);
     PutText(" Loading... ", 9, 34, Attr.Frame);
     c.storeKept = Flag(FmsLoaded) && Flag(EmsStoreInUse);
-    if (Flag(FmsLoaded) && !c.storeKept) {
-        if (!ConfirmUnloadChanges()) {
-            RestoreRect(2, 1, 24, ScreenCols, rows);
-            return;
-        }
-        UnloadListing();
-    }
-    if (LoadTable(c)) {
+    const bool unload = Flag(FmsLoaded) && !c.storeKept;
+    if (unload && !ConfirmUnloadChanges()) {
         RestoreRect(2, 1, 24, ScreenCols, rows);
-        RunCheck(c, rows);
-    } else {
-        RestoreRect(2, 1, 24, ScreenCols, rows);
+        return;
     }
+    // The listing file is read before the loaded lines are let go: when it
+    // cannot be read, the loaded copy stays.
+    const bool loaded = LoadTable(c);
+    if (loaded && unload) UnloadListing();
+    RestoreRect(2, 1, 24, ScreenCols, rows);
+    if (loaded) RunCheck(c, rows);
     if (c.handle > 0) CloseFile(c.handle);
     StatusLine();
 }

@@ -241,3 +241,32 @@ TEST_F(DateSizeCheckTest, AListingDateThatIsNoDateIsToldAndTheCheckGoesOn) {
 }
 
 } // namespace
+
+namespace {
+
+// The listing file gone since it was loaded: the check cannot read it and
+// the loaded lines, now the only copy, stay.
+TEST_F(DateSizeCheckTest, AListingFileThatCannotBeReadKeepsTheLoadedCopy) {
+    dir.Write("LISTING.FMS", Listing({Line("A.ZIP", "1", "01-01-91")}));
+    Disk("DL1/A.ZIP", 1, 1991, 1, 1);
+    Scenario s(
+        [] {
+            Attr = ColourAttributes;
+            ManagerConfig.DescLength = D;
+            ManagerConfig.DownloadDirs = {"DL1"};
+            CurFile = "LISTING.FMS";
+            LoadListing();
+            std::filesystem::remove("LISTING.FMS");
+            DateSizeCheck();
+            ScenarioReport(Flag(FmsLoaded) ? FmsStore.LineAt(1).substr(0, 5) : "unloaded");
+            return 0;
+        },
+        Options());
+    s.Type("a");
+    ASSERT_TRUE(s.Contains("LISTING.FMS Can Not be Opened"));
+    s.Key(Key::Enter);
+    ASSERT_TRUE(s.Ended());
+    EXPECT_EQ(s.Reports().at(0), "A.ZIP");
+}
+
+} // namespace
