@@ -17,7 +17,8 @@
 #include "fms/fms_line.h"
 #include "fms/listing_store.h"
 #include "platform/program_exit.h"
-#include "shell/menus.h"
+#include "console/menu_driver.h"
+#include "tools/category_codes.h"
 
 namespace {
 
@@ -205,7 +206,9 @@ void ChooseViewItem(EditorState& st, int item) {
     case ClipboardItem:
         ShowClipboard();
         break;
-    case CatCodesItem: // the category-code viewer joins here
+    case CatCodesItem:
+        CategoryViewer();
+        break;
     case ZipFileItem:  // the ZIP viewer, for the current line, joins here
         break;
     default:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "board/user_editor.h"
 #include "console/app_state.h"
 #include "console/field_editor.h"
 #include "console/file_services.h"
@@ -21,7 +22,9 @@
 #include "shell/config_reader.h"
 #include "shell/main_loop.h"
 #include "shell/menus.h"
+#include "tools/category_codes.h"
 #include "tools/date_size_check.h"
+#include "tools/download_listing.h"
 
 namespace {
 
@@ -113,6 +116,11 @@ void ShellCommand() {
     ResumeScreen();
 }
 
+void DownloadableCommand() {
+    SavedRows rows(2, 24);
+    MakeDownloadableListing();
+}
+
 // ---- Config --------------------------------------------------------------
 
 void SetBJumpCommand() {
@@ -197,6 +205,7 @@ const CommandRow Commands[] = {
     {MenuFiles, 1, AddFileCommand},
     {MenuFiles, 2, EditorCommand},
     {MenuFiles, 3, NewFmsCommand},
+    {MenuFiles, 6, RunUserEditor},
     {MenuFiles, 9, CreateFileCommand},
     {MenuFiles, 10, WriteFileCommand},
     {MenuFiles, 11, UnloadFileCommand},
@@ -204,7 +213,9 @@ const CommandRow Commands[] = {
     {MenuFiles, 14, ExitCommand},
     {MenuRecord, 1, ReturnWithCommand},
     {MenuRecord, 2, ClearReturnCommand},
+    {MenuView, 3, CategoryViewer},
     {MenuView, 4, ClipboardCommand},
+    {MenuTools, 2, DownloadableCommand},
     {MenuTools, 4, DateSizeCheck},
     {MenuTools, 5, ImportLinesCommand},
     {MenuTools, 6, ImportDirCommand},
