@@ -16,6 +16,8 @@
 #include "platform/terminal.h"
 #include "tools/date_size_check.h"
 
+#include "bench_timing.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -38,17 +40,7 @@ constexpr int Runs = 3;
 using Clock = std::chrono::steady_clock;
 
 double Seconds(const std::function<void()>& work) {
-    double best = 1e9;
-    for (int i = 0; i < Runs; ++i) {
-        auto t0 = Clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-    }
-    return best;
-}
-
-void Shell(const std::string& command) {
-    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
+    return BestSeconds(work, Runs);
 }
 
 std::string FileName(int dir, int k) {
