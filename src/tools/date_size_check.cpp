@@ -1,6 +1,7 @@
 #include "tools/date_size_check.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "console/app_state.h"
@@ -24,6 +25,7 @@ namespace {
 
 constexpr int BoxRow = 10;
 constexpr int FilesPerPresent = 256;
+constexpr size_t HeadWidth = 21; // name, size: what a loaded line is known by
 
 struct Check {
     bool prompt = false;
@@ -33,6 +35,9 @@ struct Check {
     bool storeKept = false;  // the listing stays loaded (expanded memory)
     bool storeStale = false; // a correction could not be made in the loaded lines
     bool stopped = false;    // a service failed: the check ends at once
+    // The loaded lines by their first 21 columns (the first line of each).
+    std::unordered_map<std::string, int32_t> storeHeads;
+    bool headsBuilt = false;
 };
 
 std::string Trim(std::string_view s) {
@@ -142,20 +147,26 @@ void ChangeDate(Check& c, const std::string& dir, const DiskValues& disk,
 // The same correction in the loaded lines (expanded memory), so that a
 // later Write File does not put the old size back: the line of the same
 // number when its first 21 columns are those of the file's line, else the
-// first loaded line that has them.
+// first loaded line that has them (found through a table of the loaded
+// lines' beginnings, made once when first needed).
 void ChangeLoadedSize(Check& c, int32_t index, const std::string& size) {
-    const std::string head(c.lines.Line(static_cast<size_t>(index)).substr(0, 21));
+    const std::string head(c.lines.Line(static_cast<size_t>(index)).substr(0, HeadWidth));
     auto fix = [&](int32_t n) {
         std::string line = FmsStore.LineAt(n);
-        if (line.compare(0, head.size(), head) != 0) return false;
+        if (line.compare(0, HeadWidth, head) != 0) return false;
         PutSize(line, std::stoll(size));
         FmsStore.SetLine(n, line);
         return true;
     };
     const int32_t count = FmsStore.Count();
     if (index + 1 <= count && fix(index + 1)) return;
-    for (int32_t n = 1; n <= count; ++n)
-        if (fix(n)) return;
+    if (!c.headsBuilt) {
+        for (int32_t n = count; n >= 1; --n)
+            c.storeHeads[FmsStore.LineAt(n).substr(0, HeadWidth)] = n;
+        c.headsBuilt = true;
+    }
+    auto it = c.storeHeads.find(head);
+    if (it != c.storeHeads.end()) fix(it->second);
 }
 
 void ChangeSize(Check& c, int32_t index, const DiskValues& disk) {
@@ -278,6 +289,7 @@ void DateSizeCheck() {
     }
     SetFlag(DateSizePrompt, c.prompt);
     PutText(" Loading... ", 9, 34, Attr.Frame);
+    PresentWhileWorking();
     c.storeKept = Flag(FmsLoaded) && Flag(EmsStoreInUse);
     const bool unload = Flag(FmsLoaded) && !c.storeKept;
     if (unload && !ConfirmUnloadChanges()) {

@@ -201,19 +201,35 @@ TEST_F(DateSizeCheckTest, AChangedListingIsUnloadedOnlyAfterAsking) {
 }
 
 // In expanded memory the listing stays loaded: the size is corrected in
-// its lines too, so that writing it later keeps the correction.
+// its lines too, so that writing it later keeps the correction, also when
+// lines were inserted above the entry since the load.
 TEST_F(DateSizeCheckTest, AListingKeptInExpandedMemoryGetsTheSizeToo) {
     const std::string comment = PadLine("* comment").substr(0, 80);
-    dir.Write("LISTING.FMS", Listing({comment, Line("B.ZIP", "2", "01-01-91")}));
-    Disk("DL1/B.ZIP", 77, 1991, 1, 1);
-    Scenario s(Program({"DL1"}, true, true), Options());
-    s.Type("a");
-    ASSERT_TRUE(s.Contains("End Search"));
-    s.Key(Key::Enter);
-    ASSERT_TRUE(s.Ended()) << s.Screen();
-    EXPECT_EQ(s.Reports().at(0), "loaded");
-    EXPECT_EQ(s.Reports().at(1), Line("B.ZIP", "77", "").substr(0, 21));
-    EXPECT_EQ(dir.Read("LISTING.FMS"), Listing({comment, Line("B.ZIP", "77", "01-01-91")}));
+    for (bool inserted : {false, true}) {
+        dir.Write("LISTING.FMS", Listing({comment, Line("B.ZIP", "2", "01-01-91")}));
+        Disk("DL1/B.ZIP", 77, 1991, 1, 1);
+        Scenario s(
+            [inserted] {
+                Attr = ColourAttributes;
+                ManagerConfig.DescLength = D;
+                ManagerConfig.DownloadDirs = {"DL1"};
+                ManagerConfig.UseEms = true;
+                CurFile = "LISTING.FMS";
+                if (EmsSetup() > 0) SetFlag(EmsStoreInUse, true);
+                LoadListing();
+                if (inserted) FmsStore.InsertLine(1, "* a new first line");
+                DateSizeCheck();
+                ScenarioReport(FmsStore.LineAt(FmsStore.Count()).substr(0, 21));
+                return 0;
+            },
+            Options());
+        s.Type("a");
+        ASSERT_TRUE(s.Contains("End Search"));
+        s.Key(Key::Enter);
+        ASSERT_TRUE(s.Ended()) << s.Screen(); // the loaded listing has it: no notice
+        EXPECT_EQ(s.Reports().at(0), Line("B.ZIP", "77", "").substr(0, 21)) << inserted;
+        EXPECT_EQ(dir.Read("LISTING.FMS"), Listing({comment, Line("B.ZIP", "77", "01-01-91")}));
+    }
 }
 
 } // namespace
