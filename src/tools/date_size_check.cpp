@@ -89,6 +89,7 @@ bool LoadTable(Check& c) {
     if (!ReadTextLines(c.handle, c.lines, -1)) {
         BoxAndKey(CurFile + " " + ErrorNotice(LastError()));
         CloseFile(c.handle);
+        c.handle = 0;
         return false;
     }
     c.table.Build(c.lines);
@@ -149,12 +150,12 @@ void ChangeDate(Check& c, const std::string& dir, const DiskValues& disk,
 // number when its first 21 columns are those of the file's line, else the
 // first loaded line that has them (found through a table of the loaded
 // lines' beginnings, made once when first needed).
-void ChangeLoadedSize(Check& c, int32_t index, const std::string& size) {
+void ChangeLoadedSize(Check& c, int32_t index, const std::string& field) {
     const std::string head(c.lines.Line(static_cast<size_t>(index)).substr(0, HeadWidth));
     auto fix = [&](int32_t n) {
         std::string line = FmsStore.LineAt(n);
         if (line.compare(0, HeadWidth, head) != 0) return false;
-        PutSize(line, std::stoll(size));
+        line.replace(SizeCol - 1, SizeWidth, field);
         FmsStore.SetLine(n, line);
         return true;
     };
@@ -166,7 +167,12 @@ void ChangeLoadedSize(Check& c, int32_t index, const std::string& size) {
         c.headsBuilt = true;
     }
     auto it = c.storeHeads.find(head);
-    if (it != c.storeHeads.end()) fix(it->second);
+    if (it == c.storeHeads.end()) return;
+    const int32_t n = it->second;
+    if (!fix(n)) return;
+    // The line is now known by its new beginning.
+    c.storeHeads.erase(it);
+    c.storeHeads.emplace(head.substr(0, SizeCol - 1) + field, n);
 }
 
 void ChangeSize(Check& c, int32_t index, const DiskValues& disk) {
@@ -182,8 +188,12 @@ void ChangeSize(Check& c, int32_t index, const DiskValues& disk) {
         PutText(ErrorNotice(error), 14, 24, Attr.InputField);
         return;
     }
-    if (c.storeKept && Flag(FmsLoaded)) ChangeLoadedSize(c, index, disk.size);
-    rec.sizeText = FormatSize(std::stoll(disk.size));
+    const std::string field = FormatSize(std::stoll(disk.size));
+    if (c.storeKept && Flag(FmsLoaded)) ChangeLoadedSize(c, index, field);
+    // The table and the lines as read follow the file, so that a later
+    // correction of the same line compares with what the file now holds.
+    rec.sizeText = field;
+    c.lines.data.replace(static_cast<size_t>(rec.offset) + SizeCol - 1, SizeWidth, field);
 }
 
 void CompareFile(Check& c, const std::string& dir, const DirRecord& record) {

@@ -202,17 +202,19 @@ TEST_F(DateSizeCheckTest, AChangedListingIsUnloadedOnlyAfterAsking) {
 
 // In expanded memory the listing stays loaded: the size is corrected in
 // its lines too, so that writing it later keeps the correction, also when
-// lines were inserted above the entry since the load.
+// lines were inserted above the entry since the load, and again when the
+// file turns up in a second directory with another size.
 TEST_F(DateSizeCheckTest, AListingKeptInExpandedMemoryGetsTheSizeToo) {
     const std::string comment = PadLine("* comment").substr(0, 80);
     for (bool inserted : {false, true}) {
         dir.Write("LISTING.FMS", Listing({comment, Line("B.ZIP", "2", "01-01-91")}));
         Disk("DL1/B.ZIP", 77, 1991, 1, 1);
+        Disk("DL2/B.ZIP", 88, 1991, 1, 1);
         Scenario s(
             [inserted] {
                 Attr = ColourAttributes;
                 ManagerConfig.DescLength = D;
-                ManagerConfig.DownloadDirs = {"DL1"};
+                ManagerConfig.DownloadDirs = {"DL1", "DL2"};
                 ManagerConfig.UseEms = true;
                 CurFile = "LISTING.FMS";
                 if (EmsSetup() > 0) SetFlag(EmsStoreInUse, true);
@@ -227,8 +229,8 @@ TEST_F(DateSizeCheckTest, AListingKeptInExpandedMemoryGetsTheSizeToo) {
         ASSERT_TRUE(s.Contains("End Search"));
         s.Key(Key::Enter);
         ASSERT_TRUE(s.Ended()) << s.Screen(); // the loaded listing has it: no notice
-        EXPECT_EQ(s.Reports().at(0), Line("B.ZIP", "77", "").substr(0, 21)) << inserted;
-        EXPECT_EQ(dir.Read("LISTING.FMS"), Listing({comment, Line("B.ZIP", "77", "01-01-91")}));
+        EXPECT_EQ(s.Reports().at(0), Line("B.ZIP", "88", "").substr(0, 21)) << inserted;
+        EXPECT_EQ(dir.Read("LISTING.FMS"), Listing({comment, Line("B.ZIP", "88", "01-01-91")}));
     }
 }
 
