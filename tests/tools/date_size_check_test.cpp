@@ -133,6 +133,8 @@ TEST_F(DateSizeCheckTest, PromptIgnoresOrChangesBothValues) {
     Disk("DL1/B.ZIP", 21, 1992, 2, 3);
     const std::string aStamp = HostStampText(dir.Host("DL1/A.ZIP"));
     Scenario s(Program({"DL1"}), Options());
+    s.Type("x"); // asked again
+    ASSERT_TRUE(s.Contains("[A]uto  [P]rompt"));
     s.Type("p");
     ASSERT_TRUE(s.Contains("[C]hange Entry Or (I)gnore?"));
     EXPECT_TRUE(s.Contains("A.ZIP        01-02-91<>01-01-91"));
@@ -182,6 +184,12 @@ TEST_F(DateSizeCheckTest, AChangedListingIsUnloadedOnlyAfterAsking) {
     dir.Write("LISTING.FMS",
               Listing({Line("A.ZIP", "1", "01-01-91"), Line("B.ZIP", "2", "01-01-91")}));
     Disk("DL1/A.ZIP", 1, 1991, 1, 1);
+    {
+        Scenario s(Program({"DL1"}, true), Options());
+        s.Key(Key::Esc); // at the first question: nothing done
+        ASSERT_TRUE(s.Ended());
+        EXPECT_EQ(s.Reports().at(0), "loaded");
+    }
     {
         Scenario s(Program({"DL1"}, true, false, true), Options());
         s.Type("a");
