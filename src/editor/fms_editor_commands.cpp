@@ -18,6 +18,7 @@
 #include "fms/listing_store.h"
 #include "platform/program_exit.h"
 #include "shell/menus.h"
+#include "viewers/zip_viewer.h"
 
 namespace {
 
@@ -202,11 +203,13 @@ constexpr int ViewDisabled[] = {CommentsItem, CallersItem, AnyFileItem};
 
 void ChooseViewItem(EditorState& st, int item) {
     switch (item) {
+    case ZipFileItem: // the archive named by the line at the cursor
+        ViewZipForListingLine(EditorLine(CurrentLine(st.pos)));
+        break;
     case ClipboardItem:
         ShowClipboard();
         break;
     case CatCodesItem: // the category-code viewer joins here
-    case ZipFileItem:  // the ZIP viewer, for the current line, joins here
         break;
     default:
         Beep();

@@ -19,6 +19,7 @@
 #include "shell/config_reader.h"
 #include "shell/main_loop.h"
 #include "shell/menus.h"
+#include "viewers/viewer_commands.h"
 
 namespace {
 
@@ -201,7 +202,10 @@ const CommandRow Commands[] = {
     {MenuFiles, 14, ExitCommand},
     {MenuRecord, 1, ReturnWithCommand},
     {MenuRecord, 2, ClearReturnCommand},
+    {MenuView, 1, CommentsCommand},
     {MenuView, 4, ClipboardCommand},
+    {MenuView, 5, ZipFileCommand},
+    {MenuView, 6, AnyFileCommand},
     {MenuTools, 10, ShellCommand},
     {MenuConfig, 1, SetBJumpCommand},
     {MenuConfig, 2, LoadNewCfgCommand},
