@@ -101,10 +101,15 @@ int WalkHeaders(const std::string& path, long long& count, std::vector<ZipEntry>
     uint64_t offset = 0;
     for (;;) {
         unsigned char h[HeaderBytes];
-        if (!w.reader.Read(offset, h, HeaderBytes)) return ZipWalkReadError;
+        // Near the end of the file the signature alone decides what is not
+        // a member (an end record, a directory cut short); a member needs
+        // its whole header.
+        const bool whole = w.reader.Read(offset, h, HeaderBytes);
+        if (!whole && !w.reader.Read(offset, h, 4)) return ZipWalkReadError;
         const Signature s = SignatureOf(h);
         if (s == Signature::Directory) return ZipWalkOk;
         if (s == Signature::Other) return count == 0 ? ZipWalkNotZip : ZipWalkBadHeader;
+        if (!whole) return ZipWalkReadError;
         LocalHeader m = Decode(h);
         const uint64_t next = NextHeader(w, offset, m);
         ++count;
