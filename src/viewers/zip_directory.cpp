@@ -116,8 +116,11 @@ int WalkHeaders(const std::string& path, long long& count, std::vector<ZipEntry>
         if (entries) {
             ZipEntry e;
             char name[12];
-            const std::size_t shown = std::min<std::size_t>(12, m.nameLength);
-            if (!w.reader.Read(offset + HeaderBytes, name, shown)) return ZipWalkReadError;
+            // A name that runs past the end of the file is left blank: the
+            // header after it cannot be read either, which ends the walk in
+            // both passes alike.
+            std::size_t shown = std::min<std::size_t>(12, m.nameLength);
+            if (!w.reader.Read(offset + HeaderBytes, name, shown)) shown = 0;
             FillText(e.name, sizeof e.name, std::string(name, shown));
             e.size = static_cast<int64_t>(m.size);
             FillText(e.time, sizeof e.time, ZipTimeText(m.time));

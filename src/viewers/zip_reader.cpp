@@ -45,6 +45,7 @@ bool ZipReader::Fill(uint64_t offset) {
 
 bool ZipReader::Read(uint64_t offset, void* out, std::size_t count) {
     if (handle_ <= 0 || offset > length_ || count > length_ - offset) return false;
+    if (count == 0) return true;  // an empty name or extra field: nothing to copy
     if (count > window_.size()) { // larger than the window: read it directly
         SeekFile(handle_, static_cast<long long>(offset));
         return !ErrorOccurred() && ReadBytes(handle_, out, count) == count && !ErrorOccurred();
