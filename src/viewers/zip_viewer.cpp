@@ -159,12 +159,16 @@ void ShowArchive(const std::string& path) {
     std::vector<ZipEntry> entries;
     if (ReadZipMembers(path, entries) != ZipWalkOk || entries.empty()) return Failure(166);
     const SavedBlock statusRow = SaveRect(25, 1, 25, ScreenCols);
+    const int cursorRow = CursorRow(), cursorCol = CursorCol();
+    const bool cursorShown = CursorVisible();
+    SetCursor(cursorRow, cursorCol, false);
     PutText(PadRight(path, PathWidth), 25, PromptCol, Attr.InputField);
     PutText(Msg(167), 2, 7, Attr.Frame);
     PutAllEntries(entries);
     BrowseGroups(entries);
     ViewerFrame(false);
     RestoreRect(25, 1, 25, ScreenCols, statusRow);
+    SetCursor(cursorRow, cursorCol, cursorShown);
 }
 
 void ShowNamedArchive(std::string path) {

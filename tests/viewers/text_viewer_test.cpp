@@ -2,6 +2,7 @@
 // keys, and the buffer's refills on files of any length.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,23 @@ TEST(TextSource, APageCostsAtMostOneHalfBufferRead) {
     EXPECT_EQ(f.source.reads - before, 1);
     EXPECT_EQ(f.source.bufferOffset, 0);
     EXPECT_EQ(f.source.buffer.size(), 32768u);
+}
+
+// The viewer opens the file for reading only: a read-only file is shown,
+// and nothing about it changes.
+TEST(TextSource, AReadOnlyFileIsShownAndLeftAsItWas) {
+    ScratchDir dir;
+    dir.Write("RO.TXT", "read only\r\n");
+    const auto file = std::filesystem::path(dir.Host("RO.TXT"));
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+    const auto stamp = std::filesystem::last_write_time(file);
+    TextSource s;
+    ASSERT_TRUE(OpenTextSource(s, "RO.TXT"));
+    EXPECT_EQ(DrawTextRows(s, 0, 0, 2, 9).rows[0], "read only");
+    CloseTextSource(s);
+    EXPECT_EQ(dir.Read("RO.TXT"), "read only\r\n");
+    EXPECT_EQ(std::filesystem::last_write_time(file), stamp);
+    EXPECT_FALSE(OpenTextSource(s, "NONE.TXT"));
 }
 
 } // namespace
