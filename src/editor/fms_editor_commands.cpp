@@ -17,7 +17,7 @@
 #include "fms/fms_line.h"
 #include "fms/listing_store.h"
 #include "platform/program_exit.h"
-#include "shell/menus.h"
+#include "console/menu_driver.h"
 #include "viewers/zip_viewer.h"
 
 namespace {

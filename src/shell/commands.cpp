@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "board/user_editor.h"
 #include "console/app_state.h"
 #include "console/field_editor.h"
 #include "console/file_services.h"
@@ -195,6 +196,7 @@ const CommandRow Commands[] = {
     {MenuFiles, 1, AddFileCommand},
     {MenuFiles, 2, EditorCommand},
     {MenuFiles, 3, NewFmsCommand},
+    {MenuFiles, 6, RunUserEditor},
     {MenuFiles, 9, CreateFileCommand},
     {MenuFiles, 10, WriteFileCommand},
     {MenuFiles, 11, UnloadFileCommand},
