@@ -6,6 +6,7 @@
 //
 // The files are made in /tmp and removed at the end. Each figure is the
 // best of three runs with the file in the page cache.
+#include "bench_timing.h"
 #include "viewers/text_drawing.h"
 #include "viewers/text_movement.h"
 #include "viewers/text_source.h"
@@ -17,28 +18,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr int Runs = 3;
-
-double Seconds(const std::function<void()>& work, int runs = Runs) {
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
-        work();
-        std::chrono::duration<double> dt = std::chrono::steady_clock::now() - t0;
-        best = std::min(best, dt.count());
-    }
-    return best;
-}
-
-void Shell(const std::string& command) {
-    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
-}
 
 long long ResidentBytes() {
     std::ifstream statm("/proc/self/statm");
@@ -92,14 +77,16 @@ void ZipWalk() {
     MakeArchive(path, 65000);
     const std::string dosPath = "C:" + path;
     Shell("zipinfo -1 " + path + " > /dev/null");
-    const double zipinfo = Seconds([&] { Shell("zipinfo -1 " + path + " > /dev/null"); });
+    const double zipinfo = BestSeconds([&] { Shell("zipinfo -1 " + path + " > /dev/null"); }, Runs);
     long long count = 0;
     std::vector<ZipEntry> entries;
     int result = -1;
-    const double walk = Seconds([&] {
-        result = CountZipMembers(dosPath, count);
-        if (result == ZipWalkOk) result = ReadZipMembers(dosPath, entries);
-    });
+    const double walk = BestSeconds(
+        [&] {
+            result = CountZipMembers(dosPath, count);
+            if (result == ZipWalkOk) result = ReadZipMembers(dosPath, entries);
+        },
+        Runs);
     std::printf("ZIP walk, both passes, %lld members (result %d), %.1f MB archive\n", count, result,
                 std::filesystem::file_size(path) / 1e6);
     std::printf("    walk %7.1f ms   zipinfo -1 %7.1f ms   ratio %.2f (target 1)\n", walk * 1e3,
@@ -149,7 +136,7 @@ void TextPaging() {
     MakeText(path, 1LL << 30);
     const std::string dosPath = "C:" + path;
     Shell("wc -l " + path + " > /dev/null");
-    const double wc = Seconds([&] { Shell("wc -l " + path + " > /dev/null"); });
+    const double wc = BestSeconds([&] { Shell("wc -l " + path + " > /dev/null"); }, Runs);
 
     const long long residentBefore = ResidentBytes();
     Viewer v;
@@ -178,7 +165,7 @@ void TextPaging() {
     const long long residentAfter = ResidentBytes();
     CloseTextSource(v.source);
 
-    std::printf("Text viewer, 1 GiB file, %lld lines (top line at the end)\n", lastTop + 18);
+    std::printf("Text viewer, 1 GiB file, %lld lines\n", lastTop + 17);
     std::printf("    End from Home %7.1f ms   wc -l %7.1f ms   ratio %.2f (targets 2 s and 3)\n",
                 end * 1e3, wc * 1e3, end / wc);
     std::printf("    Home from the end %.1f us\n", home * 1e6);
