@@ -19,6 +19,7 @@
 #include "platform/program_exit.h"
 #include "console/menu_driver.h"
 #include "viewers/zip_viewer.h"
+#include "tools/category_codes.h"
 
 namespace {
 
@@ -209,7 +210,8 @@ void ChooseViewItem(EditorState& st, int item) {
     case ClipboardItem:
         ShowClipboard();
         break;
-    case CatCodesItem: // the category-code viewer joins here
+    case CatCodesItem:
+        CategoryViewer();
         break;
     default:
         Beep();

@@ -20,6 +20,8 @@
 #include "shell/config_reader.h"
 #include "shell/main_loop.h"
 #include "shell/menus.h"
+#include "tools/category_codes.h"
+#include "tools/download_listing.h"
 #include "viewers/viewer_commands.h"
 
 namespace {
@@ -110,6 +112,11 @@ void ShellCommand() {
     RunInteractiveShell(Msg(197));
     ChangeDir(std::string(1, drive) + ":" + dir);
     ResumeScreen();
+}
+
+void DownloadableCommand() {
+    SavedRows rows(2, 24);
+    MakeDownloadableListing();
 }
 
 // ---- Config --------------------------------------------------------------
@@ -205,9 +212,11 @@ const CommandRow Commands[] = {
     {MenuRecord, 1, ReturnWithCommand},
     {MenuRecord, 2, ClearReturnCommand},
     {MenuView, 1, CommentsCommand},
+    {MenuView, 3, CategoryViewer},
     {MenuView, 4, ClipboardCommand},
     {MenuView, 5, ZipFileCommand},
     {MenuView, 6, AnyFileCommand},
+    {MenuTools, 2, DownloadableCommand},
     {MenuTools, 10, ShellCommand},
     {MenuConfig, 1, SetBJumpCommand},
     {MenuConfig, 2, LoadNewCfgCommand},
