@@ -4,6 +4,7 @@ the FMS editor lists the archive of the entry at the cursor, View > Comments
 shows the comments file, and AnyFile pages a large log to its end and back."""
 
 import os
+import re
 import sys
 import unittest
 
@@ -27,19 +28,18 @@ class ViewersInTerminal(SampleBoardCase):
             p.wait_for("Line:")
             for _ in range(7):
                 p.send_keys("Down")
-            p.wait_until(lambda s: "Line:8 " in s or s.rstrip().endswith("Line:8"), what="line 8")
-            self.assertTrue(p.capture().split("\n")[8].startswith("LISTVIEW.ZIP"))
+            p.wait_until(lambda s: re.search(r"Line:8\b", s) and row(s, 9).startswith("LISTVIEW.ZIP"),
+                         what="line 8, LISTVIEW.ZIP")
             p.send_keys("M-v")
             p.wait_for("Zip File")
             p.send_keys("z", "Enter")
-            screen = p.wait_for("[FileName]")
-            self.assertIn("═[FileName]════════[Size]", row(screen, 2))
-            self.assertIn("LISTVIEW.EXE", row(screen, 3))
-            self.assertIn("FILE_ID.DIZ", row(screen, 5))
-            self.assertIn("D:\\GENERAL\\LISTVIEW.ZIP", row(screen, 25))
+            # The screen is drawn in pieces: wait for every part of it.
+            p.wait_until(lambda s: "═[FileName]════════[Size]" in row(s, 2)
+                         and "LISTVIEW.EXE" in row(s, 3) and "FILE_ID.DIZ" in row(s, 5)
+                         and "D:\\GENERAL\\LISTVIEW.ZIP" in row(s, 25), what="the archive's members")
             p.send_keys("Escape")
-            p.wait_gone("[FileName]")
-            self.assertTrue(p.capture().split("\n")[8].startswith("LISTVIEW.ZIP"))
+            p.wait_until(lambda s: "[FileName]" not in s and row(s, 9).startswith("LISTVIEW.ZIP"),
+                         what="the editor again")
             p.send_keys("Escape")
             p.wait_gone("Line:")
 
@@ -65,14 +65,13 @@ class ViewersInTerminal(SampleBoardCase):
             p.send_keys("Enter")
             p.wait_for("log line 1: caller")
             p.send_keys("End")
-            screen = p.wait_for("log line 200000:")
-            self.assertIn("log line 200000:", row(screen, 20))
+            p.wait_until(lambda s: "log line 200000:" in row(s, 20) and "log line 199983:" in row(s, 3),
+                         what="the end of the log")
             p.send_keys("PgUp")
-            p.wait_for("log line 199963:")
+            p.wait_until(lambda s: "log line 199963:" in row(s, 3), what="a page up")
             p.send_keys("Home")
-            screen = p.wait_for("log line 1: caller")
-            self.assertIn("log line 1: caller", row(screen, 3))
-            self.assertNotIn("log line 200000", screen)
+            p.wait_until(lambda s: "log line 1: caller" in row(s, 3) and "log line 20:" in row(s, 22),
+                         what="the start of the log")
             p.send_keys("PgDn")
             p.wait_until(lambda s: "log line 21:" in row(s, 3), what="the second page")
             p.send_keys("Escape")
