@@ -22,6 +22,7 @@
 #include "shell/menus.h"
 #include "tools/category_codes.h"
 #include "tools/download_listing.h"
+#include "viewers/viewer_commands.h"
 
 namespace {
 
@@ -210,8 +211,11 @@ const CommandRow Commands[] = {
     {MenuFiles, 14, ExitCommand},
     {MenuRecord, 1, ReturnWithCommand},
     {MenuRecord, 2, ClearReturnCommand},
+    {MenuView, 1, CommentsCommand},
     {MenuView, 3, CategoryViewer},
     {MenuView, 4, ClipboardCommand},
+    {MenuView, 5, ZipFileCommand},
+    {MenuView, 6, AnyFileCommand},
     {MenuTools, 2, DownloadableCommand},
     {MenuTools, 10, ShellCommand},
     {MenuConfig, 1, SetBJumpCommand},
