@@ -25,6 +25,7 @@
 #include "tools/category_codes.h"
 #include "tools/date_size_check.h"
 #include "tools/download_listing.h"
+#include "viewers/viewer_commands.h"
 
 namespace {
 
@@ -213,8 +214,11 @@ const CommandRow Commands[] = {
     {MenuFiles, 14, ExitCommand},
     {MenuRecord, 1, ReturnWithCommand},
     {MenuRecord, 2, ClearReturnCommand},
+    {MenuView, 1, CommentsCommand},
     {MenuView, 3, CategoryViewer},
     {MenuView, 4, ClipboardCommand},
+    {MenuView, 5, ZipFileCommand},
+    {MenuView, 6, AnyFileCommand},
     {MenuTools, 2, DownloadableCommand},
     {MenuTools, 4, DateSizeCheck},
     {MenuTools, 5, ImportLinesCommand},
