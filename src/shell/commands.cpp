@@ -14,6 +14,8 @@
 #include "console/screen.h"
 #include "console/text_utils.h"
 #include "editor/editor_commands.h"
+#include "editor/import_dir.h"
+#include "editor/import_lines.h"
 #include "fms/listing_commands.h"
 #include "platform/program_exit.h"
 #include "platform/shell_process.h"
@@ -21,6 +23,7 @@
 #include "shell/main_loop.h"
 #include "shell/menus.h"
 #include "tools/category_codes.h"
+#include "tools/date_size_check.h"
 #include "tools/download_listing.h"
 #include "viewers/viewer_commands.h"
 
@@ -217,6 +220,9 @@ const CommandRow Commands[] = {
     {MenuView, 5, ZipFileCommand},
     {MenuView, 6, AnyFileCommand},
     {MenuTools, 2, DownloadableCommand},
+    {MenuTools, 4, DateSizeCheck},
+    {MenuTools, 5, ImportLinesCommand},
+    {MenuTools, 6, ImportDirCommand},
     {MenuTools, 10, ShellCommand},
     {MenuConfig, 1, SetBJumpCommand},
     {MenuConfig, 2, LoadNewCfgCommand},
