@@ -13,7 +13,7 @@
 #include "fms/listing_store.h"
 #include "fms/service_failure.h"
 #include "platform/memory.h"
-#include "shell/status_line.h"
+#include "console/free_memory_figure.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "fms/service_failure.h"
 #include "fms/text_lines.h"
 #include "platform/memory.h"
-#include "shell/status_line.h"
+#include "console/free_memory_figure.h"
 #include "tools/date_size_tables.h"
 
 namespace {
