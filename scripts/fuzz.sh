@@ -22,9 +22,8 @@ for t in "${targets[@]}"; do
     finds="$build/finds/$t"
     mkdir -p "$work" "$finds"
     seeds=()
-    for d in "$top/fuzz/corpus/$t" "$top/fuzz/corpus/${t%_fuzz}"; do
-        [ -d "$d" ] && seeds+=("$d")
-    done
+    # Seeds of fuzz/<name>_fuzz.cpp are in fuzz/corpus/<name>/.
+    [ -d "$top/fuzz/corpus/${t%_fuzz}" ] && seeds+=("$top/fuzz/corpus/${t%_fuzz}")
     echo "== $t (${seconds}s)"
     # The scratch directory a target may use for its files.
     scratch=$(mktemp -d /tmp/tarn-fuzz-XXXXXX)

@@ -16,6 +16,8 @@
 #include "console/screen.h"
 #include "console/text_utils.h"
 #include "editor/editor_commands.h"
+#include "editor/import_dir.h"
+#include "editor/import_lines.h"
 #include "fms/listing_commands.h"
 #include "platform/program_exit.h"
 #include "platform/shell_process.h"
@@ -23,7 +25,9 @@
 #include "shell/main_loop.h"
 #include "shell/menus.h"
 #include "tools/category_codes.h"
+#include "tools/date_size_check.h"
 #include "tools/download_listing.h"
+#include "viewers/viewer_commands.h"
 
 namespace {
 
@@ -218,10 +222,16 @@ const CommandRow Commands[] = {
     {MenuFiles, 14, ExitCommand},
     {MenuRecord, 1, ReturnWithCommand},
     {MenuRecord, 2, ClearReturnCommand},
+    {MenuView, 1, CommentsCommand},
     {MenuView, 2, CallersViewer},
     {MenuView, 3, CategoryViewer},
     {MenuView, 4, ClipboardCommand},
+    {MenuView, 5, ZipFileCommand},
+    {MenuView, 6, AnyFileCommand},
     {MenuTools, 2, DownloadableCommand},
+    {MenuTools, 4, DateSizeCheck},
+    {MenuTools, 5, ImportLinesCommand},
+    {MenuTools, 6, ImportDirCommand},
     {MenuTools, 10, ShellCommand},
     {MenuConfig, 1, SetBJumpCommand},
     {MenuConfig, 2, LoadNewCfgCommand},
