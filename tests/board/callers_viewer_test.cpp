@@ -12,13 +12,16 @@ using namespace board_test;
 
 namespace {
 
+// Appends a record of the text, blank-padded to 64 bytes.
+void Add(std::string& log, std::string text) {
+    text.resize(64, ' ');
+    log += text;
+}
+
 std::string Numbered(int first, int last) {
     std::string out;
-    for (int i = first; i <= last; ++i) {
-        std::string rec = "event " + std::to_string(i);
-        rec.resize(64, ' ');
-        out += rec;
-    }
+    for (int i = first; i <= last; ++i)
+        Add(out, "event " + std::to_string(i));
     return out;
 }
 
@@ -78,9 +81,8 @@ TEST(CallersViewer, KeptPageCarriesIntoTheNextView) {
     ScratchDir dir;
     std::string log;
     for (int i = 0; i < 21; ++i) {
-        std::string rec = "U" + std::to_string(i) + " on at 01-01-93  10:00:00";
-        rec.resize(64, ' ');
-        log += rec + std::string(64, '.'); // a record between logons, joined to the next
+        Add(log, "U" + std::to_string(i) + " on at 01-01-93  10:00:00");
+        Add(log, std::string(64, '.')); // a record between logons, joined to the next
     }
     dir.Write("CALLERS", log + Numbered(1, 45));
     Scenario s(Viewer(2), In(dir));
@@ -105,10 +107,7 @@ TEST(CallersViewer, KeptPageCarriesIntoTheNextView) {
 TEST(CallersViewer, GroupsPageBetweenCallsAndEndOnN) {
     ScratchDir dir;
     std::string log;
-    auto add = [&log](std::string rec) {
-        rec.resize(64, ' ');
-        log += rec;
-    };
+    auto add = [&log](const std::string& text) { Add(log, text); };
     // Oldest first: four calls of JOHN, with 9, 9, 1 and 0 downloads, each
     // followed by a call of MARY.
     for (int call : {1, 2, 3, 4}) {
@@ -157,10 +156,7 @@ TEST(CallersViewer, GroupsPageBetweenCallsAndEndOnN) {
 TEST(CallersViewer, GroupLongerThanAPageGoesOnOverThePrompt) {
     ScratchDir dir;
     std::string log;
-    auto add = [&log](std::string rec) {
-        rec.resize(64, ' ');
-        log += rec;
-    };
+    auto add = [&log](const std::string& text) { Add(log, text); };
     add("ANN on at 03-15-93  21:02:11 2400 BAUD");
     for (int d = 1; d <= 25; ++d)
         add("  F" + std::to_string(d) + " Downloaded");
