@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "board/callers_viewer.h"
+#include "board/message_editor.h"
 #include "board/user_editor.h"
 #include "console/app_state.h"
 #include "console/field_editor.h"
@@ -87,6 +89,11 @@ void ExitSaveCommand() {
 
 void ExitCommand() {
     if (ExitConfirmed()) KeepRunning = false;
+}
+
+void MessageEditCommand() {
+    SavedRows rows(2, 24);
+    MessageEditor();
 }
 
 // ---- Record --------------------------------------------------------------
@@ -206,6 +213,7 @@ const CommandRow Commands[] = {
     {MenuFiles, 1, AddFileCommand},
     {MenuFiles, 2, EditorCommand},
     {MenuFiles, 3, NewFmsCommand},
+    {MenuFiles, 5, MessageEditCommand},
     {MenuFiles, 6, RunUserEditor},
     {MenuFiles, 9, CreateFileCommand},
     {MenuFiles, 10, WriteFileCommand},
@@ -215,6 +223,7 @@ const CommandRow Commands[] = {
     {MenuRecord, 1, ReturnWithCommand},
     {MenuRecord, 2, ClearReturnCommand},
     {MenuView, 1, CommentsCommand},
+    {MenuView, 2, CallersViewer},
     {MenuView, 3, CategoryViewer},
     {MenuView, 4, ClipboardCommand},
     {MenuView, 5, ZipFileCommand},
