@@ -279,6 +279,21 @@ bool ReadAt(int handle, long long position, std::string_view& out, std::size_t c
     return true;
 }
 
+// The common case of ReadLine, from the piece last used: the line's CR
+// and the byte after it are there. False when the general way must serve.
+bool LineInPiece(int handle, long long start, std::size_t width, std::string& line) {
+    if (handle != g_lastReadHandle || !g_lastRead) return false;
+    const ReadAhead& ra = *g_lastRead;
+    if (start < ra.start || static_cast<std::size_t>(start - ra.start) + width + 2 > ra.size) return false;
+    const char* p = ra.bytes.get() + (start - ra.start);
+    const auto* cr = static_cast<const char*>(std::memchr(p, CR, width + 1));
+    if (!cr) return false;
+    line.assign(p, static_cast<std::size_t>(cr - p));
+    const long long next = start + (cr - p) + (cr[1] == LF ? 2 : 1); // a lone CR keeps the byte after it
+    Failed(DosSeek(handle, next));
+    return true;
+}
+
 } // namespace
 
 // ---- Existence tests and searches ----
@@ -530,6 +545,7 @@ void ReadLine(int handle, int bufferWidth, std::string& line) {
     long long start = 0;
     if (Failed(DosTell(handle, start))) return;
     const auto width = static_cast<std::size_t>(bufferWidth);
+    if (LineInPiece(handle, start, width, line)) return;
     // One byte beyond the buffer tells a line of exactly its width from a
     // longer one. A huge buffer reads no more than the file still holds.
     std::size_t want = width + 1;
