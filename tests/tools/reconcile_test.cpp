@@ -103,12 +103,17 @@ TEST_F(PlainBoard, AllFourSectionsOnScreenAndInTheReport) {
                 ScenarioReport(State());
                 return 0;
             },
-            Here());
+            HereWithMemory("654321"));
         EXPECT_TRUE(s.Contains("Write Result File To Disk ?    [Y]or[N]"));
         s.Key(Key::Enter); // a report
         s.Key(Key::Enter); // the plain search
         EXPECT_TRUE(s.Contains("**No matching files found. Check Path for Error: C:\\DIR2\\*.*"));
         EXPECT_EQ(s.Attr(s.CursorRow(), 7), 15);
+        // Row 25 during the scan: the spinner, no "Sorting ..." left, the
+        // free-memory figure of section 1.
+        EXPECT_NE(std::string("|/-\\").find(static_cast<char>(s.Ch(25, 47))), std::string::npos);
+        EXPECT_EQ(s.Row(25).substr(33, 11), std::string(11, ' '));
+        EXPECT_EQ(s.Row(25).substr(64, 7), "654321 ");
         EXPECT_TRUE(s.Contains(" has Multiple Copies in FMS directories"));
         s.Key('x');
         EXPECT_TRUE(s.Contains("Continue and Cross Check  [Y]or[N]?"));
@@ -273,15 +278,14 @@ TEST_F(PlainBoard, RefusalsLeaveEverythingAsItWas) {
         EXPECT_EQ(s.Reports().at(0), "loaded=1");
     }
     {
-        ScenarioOptions o = Here();
-        o.env.emplace_back("TARN_FREE_MEMORY", "5000"); // below (11 + 100) * 50
+        // 5000 bytes is below (11 + 100) * 50.
         Scenario s(
             [] {
                 CurFile = "LIST.FMS";
                 Reconcile();
                 return 0;
             },
-            o);
+            HereWithMemory("5000"));
         EXPECT_TRUE(s.Contains(Msg(227)));
         EXPECT_FALSE(s.Contains("Write Result File To Disk"));
         s.Key(Key::Enter);

@@ -90,6 +90,12 @@ class ToolTest : public ::testing::Test {
         o.dir = dir_->Path();
         return o;
     }
+    // The same with the free-memory figure fixed.
+    ScenarioOptions HereWithMemory(const std::string& bytes) const {
+        ScenarioOptions o = Here();
+        o.env.emplace_back("TARN_FREE_MEMORY", bytes);
+        return o;
+    }
 
     std::unique_ptr<ScratchDir> dir_;
 };
