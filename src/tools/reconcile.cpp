@@ -208,12 +208,10 @@ bool ChainedNames(std::vector<ListedName>& names, Results& results) {
         results.Warn("**" + CurFile + " names no chained listing in its first line");
     int followed = 0;
     for (; followed < MaxChains && link == ChainLink::Named; ++followed) {
+        // A chained listing that cannot be opened has been told by the open
+        // service ("NAME Can Not be Opened"); the chain ends there.
         ChainedListing chained = ReadChainedListing(next);
-        if (!chained.opened) {
-            results.Show("**Chained listing " + next + " not read; no further chain read",
-                         WarningAttr);
-            break;
-        }
+        if (!chained.opened) break;
         names.insert(names.end(), chained.names.begin(), chained.names.end());
         if (chained.error) results.Warn("Error: " + ErrorText(chained.error));
         Beep();
