@@ -19,6 +19,8 @@
 #include "shell/config_reader.h"
 #include "shell/main_loop.h"
 #include "shell/menus.h"
+#include "tools/format_check.h"
+#include "tools/sort_listing.h"
 
 namespace {
 
@@ -108,6 +110,22 @@ void ShellCommand() {
     RunInteractiveShell(Msg(197));
     ChangeDir(std::string(1, drive) + ":" + dir);
     ResumeScreen();
+}
+
+void FormatCheckCommand() {
+    {
+        SavedRows rows(2, 24);
+        FormatCheck();
+    }
+    StatusLine(); // the check may have unloaded the listing
+}
+
+void SortCommand() {
+    {
+        SavedRows rows(2, 25);
+        SortListing();
+    }
+    StatusLine(); // the sort unloads the listing
 }
 
 // ---- Config --------------------------------------------------------------
@@ -202,6 +220,8 @@ const CommandRow Commands[] = {
     {MenuRecord, 1, ReturnWithCommand},
     {MenuRecord, 2, ClearReturnCommand},
     {MenuView, 4, ClipboardCommand},
+    {MenuTools, 3, FormatCheckCommand},
+    {MenuTools, 7, SortCommand},
     {MenuTools, 10, ShellCommand},
     {MenuConfig, 1, SetBJumpCommand},
     {MenuConfig, 2, LoadNewCfgCommand},
