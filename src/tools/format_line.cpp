@@ -35,7 +35,11 @@ bool NameAccepted(const std::string& name) {
 
 // The entry fields of `text` written into `rec` (blank, D + 36 long).
 void FormatEntry(std::string_view text, int d, std::string& rec) {
-    std::string name = ClosedUp(text.substr(NameCol - 1, NameWidth), true);
+    // A "?" alone in column 13 is the mark of an earlier check, not part
+    // of the name: closing it up would grow the name by one "?" a run.
+    std::string field(text.substr(NameCol - 1, NameWidth));
+    if (field[NameWidth - 1] == '?' && field[NameWidth - 2] == ' ') field[NameWidth - 1] = ' ';
+    std::string name = ClosedUp(field, true);
     rec.replace(0, name.size(), name);
     if (!NameAccepted(name)) rec[NameWidth - 1] = '?';
 
