@@ -13,17 +13,21 @@
 
 namespace {
 
-void WrittenLine(const std::string& line) {
+void WrittenLine(std::string_view text) {
+    std::string line;
+    AppendSortedEntryLine(line, text);
     Require(line.empty() || line.compare(line.size() - 2, 2, "\r\n") == 0);
 }
 
 class Check : public SortParseSink {
   public:
     explicit Check(int d) : d_(d) {}
-    void Header(int32_t, std::string_view text) override { WrittenLine(SortedEntryLine(text)); }
+    void Header(int32_t, std::string_view text) override { WrittenLine(text); }
     int32_t Extended(std::string_view stored) override {
         Require(stored.size() <= static_cast<size_t>(d_ + 33));
-        Require(SortedExtendedLine(stored, d_).size() == static_cast<size_t>(d_ + 38));
+        std::string line;
+        AppendSortedExtendedLine(line, stored, d_);
+        Require(line.size() == static_cast<size_t>(d_ + 38));
         return ++table_;
     }
     void Entry(int32_t, std::string_view text, char mark, const int32_t* refs, int n) override {
@@ -45,7 +49,7 @@ class Check : public SortParseSink {
         }
         previous_ = std::string(text);
         previousMark_ = mark;
-        WrittenLine(SortedEntryLine(text));
+        WrittenLine(text);
     }
     int32_t Table() const { return table_; }
     int32_t Taken() const { return taken_; }

@@ -19,6 +19,7 @@ namespace {
 constexpr int BoxRow = 10, NoticeWidth = 40;
 constexpr int ProgressRow = 13, CheckCol = 9, WriteCol = 45;
 constexpr int ShowEvery = 256;
+constexpr size_t PassBytes = 256 * 1024;
 // Lines longer than this are cut: the rest up to the line end is skipped.
 constexpr int ReadWidth = 4096;
 const char* const ResultName = "NewForm.Fms";
@@ -55,19 +56,24 @@ void ShowProgress(int64_t line, bool last) {
     PresentWhileWorking();
 }
 
+// Hands the records made so far to the result file once enough have
+// gathered, or at the end.
+void PassOn(std::string& records, ResultFile& out, bool end) {
+    if (records.size() < PassBytes && !end) return;
+    out.Write(records);
+    records.clear();
+}
+
 // The loaded listing's lines into `out`; a record that is wholly blank
 // is no line and is left out. Returns the error number or 0.
 int CheckLoaded(bool full, ResultFile& out) {
     const int d = ManagerConfig.DescLength;
     const int32_t count = FmsStore.Count();
-    std::string record;
+    std::string records;
     for (int32_t i = 1; i <= count && out.Error() == 0; ++i) {
         std::string line = Flag(EmsStoreInUse) ? EmsReadLine(i) : FmsStore.LineAt(i);
-        if (line.find_first_not_of(' ') != std::string::npos) {
-            record.clear();
-            FormatLine(line, d, full, record);
-            out.Write(record);
-        }
+        if (line.find_first_not_of(' ') != std::string::npos) FormatLine(line, d, full, records);
+        PassOn(records, out, i == count);
         ShowProgress(i, i == count);
     }
     return out.Error();
@@ -90,15 +96,15 @@ bool NextLine(int handle, std::string& line, int& error) {
 // The lines of the open listing file into `out`. Returns the error or 0.
 int CheckFile(int handle, bool full, ResultFile& out) {
     const int d = ManagerConfig.DescLength;
-    std::string line, record;
+    std::string line, records;
     int error = 0;
     int64_t i = 0;
     while (out.Error() == 0 && NextLine(handle, line, error)) {
-        record.clear();
-        FormatLine(line, d, full, record);
-        out.Write(record);
+        FormatLine(line, d, full, records);
+        PassOn(records, out, false);
         ShowProgress(++i, false);
     }
+    PassOn(records, out, true);
     ShowProgress(i, true);
     return error != 0 ? error : out.Error();
 }

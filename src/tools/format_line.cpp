@@ -4,6 +4,7 @@
 #include "fms/fms_line.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -19,50 +20,54 @@ char Upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// The characters of the piece with every blank removed.
-std::string ClosedUp(std::string_view piece, bool upper) {
-    std::string s;
+// Copies the characters of the piece without its blanks to `to`; returns
+// how many.
+size_t CloseUp(std::string_view piece, bool upper, char* to) {
+    size_t n = 0;
     for (char c : piece)
-        if (c != ' ') s += upper ? Upper(c) : c;
-    return s;
+        if (c != ' ') to[n++] = upper ? Upper(c) : c;
+    return n;
 }
 
-bool NameAccepted(const std::string& name) {
+bool NameAccepted(std::string_view name) {
     if (ValidFileName(name)) return true;
     return !name.empty() && std::string_view("\\*=/").find(name[0]) != std::string_view::npos &&
-           ValidFileName(std::string_view(name).substr(1));
+           ValidFileName(name.substr(1));
+}
+
+void Put(char* rec, size_t col, std::string_view text) {
+    if (!text.empty()) std::memcpy(rec + col - 1, text.data(), text.size());
 }
 
 // The entry fields of `text` written into `rec` (blank, D + 36 long).
-void FormatEntry(std::string_view text, int d, std::string& rec) {
+void FormatEntry(std::string_view text, int d, char* rec) {
     // A "?" alone in column 13 is the mark of an earlier check, not part
     // of the name: closing it up would grow the name by one "?" a run.
-    std::string field(text.substr(NameCol - 1, NameWidth));
-    if (field[NameWidth - 1] == '?' && field[NameWidth - 2] == ' ') field[NameWidth - 1] = ' ';
-    std::string name = ClosedUp(field, true);
-    rec.replace(0, name.size(), name);
+    std::string_view field = text.substr(NameCol - 1, NameWidth);
+    if (field[NameWidth - 1] == '?' && field[NameWidth - 2] == ' ') field.remove_suffix(1);
+    const std::string_view name(rec, CloseUp(field, true, rec));
     if (!NameAccepted(name)) rec[NameWidth - 1] = '?';
 
     // A size too long for columns 14-21 (a tagged size of seven digits)
     // starts in column 14 and runs on into column 22, as the tag leaves it.
-    std::string size = ClosedUp(text.substr(SizeCol - 1, SizeField), false);
-    size_t start = size.size() <= SizeWidth ? SizeEnd - size.size() : SizeCol - 1;
-    rec.replace(start, size.size(), size);
+    char size[SizeField];
+    const size_t digits = CloseUp(text.substr(SizeCol - 1, SizeField), false, size);
+    Put(rec, digits <= SizeWidth ? SizeEnd + 1 - digits : SizeCol, std::string_view(size, digits));
 
     for (size_t k = 0; k < DateWidth; ++k) {
         char c = text[DateCol - 1 + k];
         rec[DateCol - 1 + k] = (k == 2 || k == 5) ? '-' : IsDigit(c) ? c : '?';
     }
-    rec.replace(DescCol - 1, d, text.substr(DescCol - 1, d));
+    Put(rec, DescCol, text.substr(DescCol - 1, d));
 }
 
 // The text from column 3; it is at most D + 32 characters, so that it
 // ends before column D + 35.
-void FormatExtended(std::string_view text, std::string& rec) {
+void FormatExtended(std::string_view text, char* rec) {
     size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) return;
     size_t last = text.find_last_not_of(' ');
-    rec.replace(ExtTextCol - 1, last - first + 1, text.substr(first, last - first + 1));
+    Put(rec, ExtTextCol, text.substr(first, last - first + 1));
 }
 
 } // namespace
@@ -70,23 +75,29 @@ void FormatExtended(std::string_view text, std::string& rec) {
 void FormatLine(std::string_view line, int descLength, bool fullCheck, std::string& out) {
     const size_t textWidth = static_cast<size_t>(descLength) + 33;
     const size_t visible = textWidth + CodeWidth;
-    std::string padded(line.substr(0, std::min(line.size(), visible)));
-    padded.resize(visible, ' ');
+    const size_t n = std::min(line.size(), visible);
+    const size_t at = out.size();
     if (!fullCheck) {
-        out += padded;
+        out.append(line.substr(0, n));
+        out.append(visible - n, ' ');
         out += LineEnd;
         return;
     }
-    const std::string_view text = std::string_view(padded).substr(0, textWidth);
-    const std::string_view code = std::string_view(padded).substr(textWidth, CodeWidth);
-    std::string rec(visible, ' ');
+    char padded[MaxDescLength + 36];
+    if (n > 0) std::memcpy(padded, line.data(), n);
+    std::memset(padded + n, ' ', visible - n);
+    const std::string_view text(padded, textWidth);
+    const std::string_view code(padded + textWidth, CodeWidth);
+    out.append(visible, ' ');
+    out += LineEnd;
+    char* rec = out.data() + at;
     bool keepCode = false;
     switch (LineKind(text)) {
     case FmsLineKind::Header:
-        rec.replace(0, textWidth, text);
+        Put(rec, 1, text);
         break;
     case FmsLineKind::Comment:
-        rec.replace(0, textWidth, text);
+        Put(rec, 1, text);
         keepCode = true;
         break;
     case FmsLineKind::Extended:
@@ -98,9 +109,7 @@ void FormatLine(std::string_view line, int descLength, bool fullCheck, std::stri
         break;
     }
     if (keepCode)
-        rec.replace(textWidth, CodeWidth, code);
+        Put(rec, textWidth + 1, code);
     else
         rec[visible - 1] = '.';
-    out += rec;
-    out += LineEnd;
 }

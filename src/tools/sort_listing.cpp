@@ -2,15 +2,20 @@
 //
 // Ordinary memory: the parse fills the store's sort work fields of every
 // entry (marker, the numbers of its extended lines, the DATED key) and an
-// extended-line table in memory; a key table of line numbers is sorted.
-// Expanded memory: the lines stay in their pages; the extended lines and
-// each entry's numbers go to the work files "ExtWork2.$$$" and
-// "SrtWork1.$$$", so that ordinary memory holds only the key table (the
-// ALPHA key there is the base name of eight characters).
+// extended-line table in memory. Expanded memory: the lines stay in their
+// pages; the extended lines and each entry's numbers go to the work files
+// "ExtWork2.$$$" and "SrtWork1.$$$", so that ordinary memory holds only the
+// key table (the ALPHA key there is the base name of eight characters).
+// Either way a key table of entries is sorted.
 //
-// The listing itself is not changed: the sort reads it and writes
-// "SORTED.FMS" through a ResultFile. When that fails the listing stays
-// loaded, so that nothing is lost.
+// Writing: the sorted keys give every entry its place in "SORTED.FMS";
+// the listing (and the work files) are then read in their own order and
+// each entry is copied to its place in a window of the result, which is
+// written when full. Every read is in file order, so that a listing larger
+// than the processor's caches is not read one far-apart line at a time.
+//
+// The listing itself is not changed. When "SORTED.FMS" cannot be written
+// the listing stays loaded, so that nothing is lost.
 #include "tools/sort_listing.h"
 
 #include "console/app_state.h"
@@ -29,6 +34,7 @@
 #include "tools/tool_boxes.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -39,6 +45,7 @@ constexpr int DialogueWidth = 42, NoticeWidth = 40;
 constexpr int SpinnerRow = 25, SpinnerCol = 47;
 constexpr int PresentEvery = 256;
 constexpr size_t SortBlock = 1 << 16;
+constexpr int64_t WindowBytes = 32 << 20; // of the result, filled per pass over the listing
 constexpr size_t ExtRecordLength = 79;
 constexpr size_t RefsRecordLength = 20;
 const char* const SortedName = "SORTED.FMS";
@@ -71,6 +78,26 @@ template <class T, class Less> void SortSeen(std::vector<T>& items, Less less) {
     }
 }
 
+// One element of the key table: an entry or comment-type line.
+struct KeyElement {
+    uint64_t k0, k1;   // DATED: the date key; ALPHA: columns 1-8 and 9-16 (or the base name)
+    int32_t line;      // in the listing
+    int32_t refRecord; // expanded memory: record in "SrtWork1.$$$", 0 = no extended lines
+    uint32_t bytes;    // written, its extended lines included
+};
+
+// Where an entry goes in the result: its place and length, 0 for lines
+// that are no entry.
+struct Placement {
+    int64_t offset = 0;
+    uint32_t bytes = 0;
+    int32_t refRecord = 0;
+};
+
+std::string StoredLine(int32_t line) {
+    return Flag(EmsStoreInUse) ? EmsReadLine(line) : FmsStore.LineAt(line);
+}
+
 // One of the two forms of the sort: collects the parse, sorts, writes.
 // Each step returns 0 or the file services' error number.
 class SortForm : public SortParseSink {
@@ -78,29 +105,62 @@ class SortForm : public SortParseSink {
     SortForm(SortOrder order, int descLength) : order_(order), d_(descLength) {}
     virtual int Begin() { return 0; }
     virtual int Sort() = 0;
-    virtual int WriteEntries(ResultFile& out) = 0;
+    void Reserve(int32_t lines) { keys_.reserve(static_cast<size_t>(lines)); }
 
-    void Header(int32_t, std::string_view text) override {
-        headers_.push_back(SortedEntryLine(text));
-    }
-    int WriteHeaders(ResultFile& out) {
-        for (const std::string& h : headers_)
-            out.Write(h);
+    void Header(int32_t, std::string_view text) override { AppendSortedEntryLine(headers_, text); }
+
+    // The headers, then every entry with its extended lines in sorted order.
+    int Write(ResultFile& out) {
+        out.Write(headers_);
+        const int32_t count = FmsStore.Count();
+        std::vector<Placement> place(static_cast<size_t>(count) + 1);
+        int64_t total = 0;
+        for (const KeyElement& e : keys_) {
+            place[e.line] = {total, e.bytes, e.refRecord};
+            total += e.bytes;
+        }
+        std::string window, entry;
+        for (int64_t start = 0; start < total && out.Error() == 0; start += WindowBytes) {
+            const int64_t end = std::min(total, start + WindowBytes);
+            window.resize(static_cast<size_t>(end - start));
+            if (int error = Rewind()) return error;
+            for (int32_t i = 1; i <= count; ++i) {
+                const Placement& p = place[i];
+                if (p.bytes == 0 || p.offset + p.bytes <= start || p.offset >= end) continue;
+                entry.clear();
+                if (int error = AppendEntry(i, p.refRecord, entry)) return error;
+                // An entry at the edge of the window gives the part inside it.
+                const int64_t from = std::max(start, p.offset);
+                const int64_t to = std::min<int64_t>(end, p.offset + entry.size());
+                if (to > from)
+                    std::memcpy(window.data() + (from - start), entry.data() + (from - p.offset),
+                                static_cast<size_t>(to - from));
+                Working(i);
+            }
+            out.Write(window);
+        }
         return out.Error();
     }
 
   protected:
+    // The bytes an entry's lines take when written.
+    uint32_t EntryBytes(std::string_view text, int extendedLines) {
+        scratch_.clear();
+        AppendSortedEntryLine(scratch_, text);
+        return static_cast<uint32_t>(scratch_.size() + extendedLines * (d_ + 38));
+    }
+    // Starts a pass over the listing in its own order.
+    virtual int Rewind() { return 0; }
+    // Appends the entry of `line` with its extended lines, as written.
+    virtual int AppendEntry(int32_t line, int32_t refRecord, std::string& out) = 0;
+
     SortOrder order_;
     int d_;
-    std::vector<std::string> headers_;
+    std::string headers_, scratch_;
+    std::vector<KeyElement> keys_;
 };
 
 // ---- Ordinary memory ----
-
-struct KeyedLine {
-    uint64_t k0, k1; // DATED: the date key; ALPHA: columns 1-8 and 9-16
-    int32_t line;
-};
 
 class OrdinarySort : public SortForm {
   public:
@@ -119,30 +179,30 @@ class OrdinarySort : public SortForm {
         w.mark = mark;
         for (int i = 0; i < MaxExtendedLines; ++i)
             w.numbers[i] = i < refCount ? refs[i] : 0;
-        KeyedLine item{0, 0, line};
+        KeyElement e{0, 0, line, 0, EntryBytes(text, refCount)};
         if (order_ == SortOrder::Dated) {
             DateKey(text, w.text);
-            item.k0 = PackKey(std::string_view(w.text, 6));
+            e.k0 = PackKey(std::string_view(w.text, 6));
         } else {
             std::fill(std::begin(w.text), std::end(w.text), ' ');
-            item.k0 = AlphaPrefix(text, mark, 1);
-            item.k1 = AlphaPrefix(text, mark, 9);
+            e.k0 = AlphaPrefix(text, mark, 1);
+            e.k1 = AlphaPrefix(text, mark, 9);
         }
-        items_.push_back(item);
+        keys_.push_back(e);
     }
 
     int Sort() override {
         if (order_ == SortOrder::Dated) {
-            SortSeen(items_, [](const KeyedLine& a, const KeyedLine& b) { return a.k0 < b.k0; });
+            SortSeen(keys_, [](const KeyElement& a, const KeyElement& b) { return a.k0 < b.k0; });
             return 0;
         }
-        SortSeen(items_, [](const KeyedLine& a, const KeyedLine& b) {
+        SortSeen(keys_, [](const KeyElement& a, const KeyElement& b) {
             return a.k0 != b.k0 ? a.k0 > b.k0 : a.k1 > b.k1;
         });
         // Lines alike in their first 16 columns: ordered by the rest.
-        for (size_t i = 0, j; i < items_.size(); i = j) {
+        for (size_t i = 0, j; i < keys_.size(); i = j) {
             for (j = i + 1;
-                 j < items_.size() && items_[j].k0 == items_[i].k0 && items_[j].k1 == items_[i].k1;
+                 j < keys_.size() && keys_[j].k0 == keys_[i].k0 && keys_[j].k1 == keys_[i].k1;
                  ++j) {
             }
             if (j - i > 1) SortRun(i, j);
@@ -150,52 +210,43 @@ class OrdinarySort : public SortForm {
         return 0;
     }
 
-    int WriteEntries(ResultFile& out) override {
+  protected:
+    int AppendEntry(int32_t line, int32_t, std::string& out) override {
         const size_t width = static_cast<size_t>(d_) + 33;
-        const std::string_view table(table_);
-        for (size_t k = 0; k < items_.size() && out.Error() == 0; ++k) {
-            const FmsSortWork& w = FmsStore.SortWork(items_[k].line);
-            for (int32_t r : w.numbers)
-                if (r > 0) out.Write(SortedExtendedLine(table.substr((r - 1) * width, width), d_));
-            out.Write(SortedEntryLine(FmsStore.LineAt(items_[k].line)));
-            Working(static_cast<int64_t>(k) + 1);
-        }
-        return out.Error();
+        for (int32_t r : FmsStore.SortWork(line).numbers)
+            if (r > 0)
+                AppendSortedExtendedLine(
+                    out, std::string_view(table_).substr((r - 1) * width, width), d_);
+        AppendSortedEntryLine(out, FmsStore.LineAt(line));
+        return 0;
     }
 
   private:
-    // Items first .. last - 1 share their first 16 columns: sorted (stably,
-    // descending) by all 80.
+    // Elements first .. last - 1 share their first 16 columns: sorted
+    // (stably, descending) by all 80.
     void SortRun(size_t first, size_t last) {
         struct Full {
             std::string text;
             char mark;
-            int32_t line;
+            KeyElement e;
         };
         std::vector<Full> run;
         for (size_t k = first; k < last; ++k) {
-            int32_t line = items_[k].line;
-            run.push_back({FmsStore.LineAt(line), FmsStore.SortWork(line).mark, line});
+            int32_t line = keys_[k].line;
+            run.push_back({FmsStore.LineAt(line), FmsStore.SortWork(line).mark, keys_[k]});
         }
         std::stable_sort(run.begin(), run.end(), [](const Full& a, const Full& b) {
             return CompareAlpha(a.text, a.mark, b.text, b.mark) > 0;
         });
         for (size_t k = first; k < last; ++k)
-            items_[k].line = run[k - first].line;
+            keys_[k] = run[k - first].e;
     }
 
     std::string table_;
     int32_t tableCount_ = 0;
-    std::vector<KeyedLine> items_;
 };
 
 // ---- Expanded memory ----
-
-struct KeyElement {
-    uint64_t key;      // DATED: the date key; ALPHA: the base name
-    int32_t refRecord; // record in "SrtWork1.$$$", 0 = no extended lines
-    int32_t line;
-};
 
 class ExpandedSort : public SortForm {
   public:
@@ -213,73 +264,58 @@ class ExpandedSort : public SortForm {
 
     void Entry(int32_t line, std::string_view text, char mark, const int32_t* refs,
                int refCount) override {
-        KeyElement e{0, 0, line};
+        KeyElement e{0, 0, line, 0, EntryBytes(text, refCount)};
         if (refCount > 0)
             e.refRecord = static_cast<int32_t>(refs_.Append(RefsRecord(refs, refCount)));
         if (order_ == SortOrder::Dated) {
             char key[6];
             DateKey(text, key);
-            e.key = PackKey(std::string_view(key, 6));
+            e.k0 = PackKey(std::string_view(key, 6));
         } else {
-            e.key = BaseNameKey(text, mark);
+            e.k0 = BaseNameKey(text, mark);
         }
         keys_.push_back(e);
     }
 
     int Sort() override {
-        if (int error = FileError()) return error;
+        if (int error = refs_.Error() ? refs_.Error() : ext_.Error()) return error;
         if (order_ == SortOrder::Dated)
-            SortSeen(keys_, [](const KeyElement& a, const KeyElement& b) { return a.key < b.key; });
+            SortSeen(keys_, [](const KeyElement& a, const KeyElement& b) { return a.k0 < b.k0; });
         else
-            SortSeen(keys_, [](const KeyElement& a, const KeyElement& b) { return a.key > b.key; });
+            SortSeen(keys_, [](const KeyElement& a, const KeyElement& b) { return a.k0 > b.k0; });
         return 0;
     }
 
-    int WriteEntries(ResultFile& out) override {
-        std::string record, lines;
-        for (size_t k = 0; k < keys_.size() && out.Error() == 0; ++k) {
-            const KeyElement& e = keys_[k];
-            if (e.refRecord > 0) {
-                if (!refs_.Read(e.refRecord, 1, record)) return refs_.Error();
-                int32_t refs[MaxExtendedLines];
-                ReadRefsRecord(record, refs);
-                if (int error = WriteExtended(out, refs, lines)) return error;
+  protected:
+    int Rewind() override {
+        refs_.Rewind();
+        ext_.Rewind();
+        return 0;
+    }
+
+    int AppendEntry(int32_t line, int32_t refRecord, std::string& out) override {
+        if (refRecord > 0) {
+            std::string_view record;
+            if (!refs_.ReadForward(refRecord, record)) return refs_.Error();
+            int32_t refs[MaxExtendedLines];
+            ReadRefsRecord(record, refs);
+            for (int32_t r : refs) {
+                if (r <= 0) continue;
+                std::string_view text;
+                if (!ext_.ReadForward(r, text)) return ext_.Error();
+                AppendSortedExtendedLine(out, text, d_);
             }
-            out.Write(SortedEntryLine(EmsReadLine(e.line)));
-            Working(static_cast<int64_t>(k) + 1);
         }
-        return out.Error();
+        AppendSortedEntryLine(out, EmsReadLine(line));
+        return 0;
     }
 
   private:
-    int FileError() const { return refs_.Error() ? refs_.Error() : ext_.Error(); }
-
-    // The extended lines of one entry; numbers that follow each other are
-    // read from the work file in one piece.
-    int WriteExtended(ResultFile& out, const int32_t* refs, std::string& lines) {
-        for (int i = 0; i < MaxExtendedLines && refs[i] > 0;) {
-            int n = 1;
-            while (i + n < MaxExtendedLines && refs[i + n] == refs[i] + n)
-                ++n;
-            if (!ext_.Read(refs[i], n, lines)) return ext_.Error();
-            for (int j = 0; j < n; ++j)
-                out.Write(SortedExtendedLine(
-                    std::string_view(lines).substr(j * ExtRecordLength, ExtRecordLength), d_));
-            i += n;
-        }
-        return 0;
-    }
-
     SortWorkFile refs_{"SrtWork1.$$$", RefsRecordLength};
     SortWorkFile ext_{"ExtWork2.$$$", ExtRecordLength};
-    std::vector<KeyElement> keys_;
 };
 
 // ---- The command ----
-
-std::string StoredLine(int32_t line) {
-    return Flag(EmsStoreInUse) ? EmsReadLine(line) : FmsStore.LineAt(line);
-}
 
 // The dialogue: true when the sort is to run.
 bool AskToSort(SortOrder order) {
@@ -308,6 +344,7 @@ SortResult RunSort(SortForm& form) {
     result.error = form.Begin();
     SortParser parser(ManagerConfig.DescLength, form);
     const int32_t count = FmsStore.Count();
+    form.Reserve(count);
     for (int32_t i = 1; i <= count && result.error == 0; ++i) {
         parser.Line(i, StoredLine(i));
         Working(i);
@@ -327,13 +364,10 @@ SortResult RunSort(SortForm& form) {
 
     ToolBox(Msg(274), BoxRow);
     ResultFile out;
-    if (!out.Begin(SortedName)) {
+    if (!out.Begin(SortedName))
         result.error = out.Error();
-    } else {
-        result.error = form.WriteHeaders(out);
-        if (result.error == 0) result.error = form.WriteEntries(out);
-        if (result.error == 0 && !out.Finish()) result.error = out.Error();
-    }
+    else if ((result.error = form.Write(out)) == 0 && !out.Finish())
+        result.error = out.Error();
     ShowFreeMemory();
     CloseToolBox();
     return result;

@@ -114,18 +114,19 @@ uint64_t BaseNameKey(std::string_view line, char mark) {
 
 // ---- Written forms ----
 
-std::string SortedExtendedLine(std::string_view stored, int descLength) {
-    std::string line(stored.substr(0, std::min<size_t>(stored.size(), descLength + 33)));
-    line.resize(static_cast<size_t>(descLength) + 33, ' ');
-    line += "  .\r\n";
-    return line;
+void AppendSortedExtendedLine(std::string& out, std::string_view stored, int descLength) {
+    const size_t width = static_cast<size_t>(descLength) + 33;
+    const size_t keep = std::min(stored.size(), width);
+    out.append(stored.substr(0, keep));
+    out.append(width - keep, ' ');
+    out.append("  .\r\n");
 }
 
-std::string SortedEntryLine(std::string_view text) {
+void AppendSortedEntryLine(std::string& out, std::string_view text) {
     size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
+    if (first == std::string_view::npos) return;
     size_t last = text.find_last_not_of(' ');
-    std::string line(text.substr(first, last - first + 1));
-    if (line.size() < 2 || line.compare(line.size() - 2, 2, "\r\n") != 0) line += "\r\n";
-    return line;
+    std::string_view line = text.substr(first, last - first + 1);
+    out.append(line);
+    if (line.size() < 2 || line.substr(line.size() - 2) != "\r\n") out.append("\r\n");
 }

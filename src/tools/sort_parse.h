@@ -76,9 +76,10 @@ uint64_t BaseNameKey(std::string_view line, char mark);
 
 // ---- Written forms ----
 
-// An extended line as written: its stored D + 33 characters, "  ." and CR LF.
-std::string SortedExtendedLine(std::string_view stored, int descLength);
-// An entry line as written: leading blanks and the blanks after the line
-// end removed; a line that does not end in CR LF gets one, so that it is
-// never run together with the line after it. Empty when nothing is left.
-std::string SortedEntryLine(std::string_view text);
+// Appends an extended line as written: its stored D + 33 characters, "  ."
+// and CR LF.
+void AppendSortedExtendedLine(std::string& out, std::string_view stored, int descLength);
+// Appends an entry line as written: leading blanks and the blanks after
+// the line end removed; a line that does not end in CR LF gets one, so
+// that it never runs into the line after it. Nothing when nothing is left.
+void AppendSortedEntryLine(std::string& out, std::string_view text);

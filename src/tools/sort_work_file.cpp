@@ -7,6 +7,7 @@
 namespace {
 
 constexpr size_t BufferLimit = 256 * 1024;
+constexpr int64_t PieceBytes = 1 << 20; // read at once by ReadForward
 constexpr int RefCount = 5;
 
 } // namespace
@@ -15,6 +16,7 @@ bool SortWorkFile::Create() {
     Remove();
     error_ = 0;
     records_ = 0;
+    Rewind();
     CreateFile(name_);
     if (ErrorOccurred()) {
         error_ = LastError();
@@ -49,13 +51,29 @@ bool SortWorkFile::Drain() {
     return error_ == 0;
 }
 
-bool SortWorkFile::Read(int64_t first, int64_t count, std::string& out) {
-    if (!Drain()) return false;
-    out.resize(static_cast<size_t>(count) * length_);
-    SeekFile(handle_, (first - 1) * static_cast<long long>(length_));
-    if (!ErrorOccurred()) ReadBlock(handle_, out.data(), out.size());
-    if (ErrorOccurred()) error_ = LastError();
-    return error_ == 0;
+bool SortWorkFile::ReadForward(int64_t n, std::string_view& record) {
+    if (n < 1 || n > records_) {
+        error_ = 62; // past the end of the file
+        return false;
+    }
+    if (n < pieceFirst_ || n >= pieceFirst_ + pieceCount_) {
+        if (!Drain()) return false;
+        const int64_t pieceRecords =
+            std::max<int64_t>(1, PieceBytes / static_cast<int64_t>(length_));
+        pieceFirst_ = n;
+        pieceCount_ = std::min(pieceRecords, records_ - n + 1);
+        piece_.resize(static_cast<size_t>(pieceCount_) * length_);
+        SeekFile(handle_, (n - 1) * static_cast<long long>(length_));
+        if (!ErrorOccurred()) ReadBlock(handle_, piece_.data(), piece_.size());
+        if (ErrorOccurred()) {
+            error_ = LastError();
+            pieceCount_ = 0;
+            return false;
+        }
+    }
+    record =
+        std::string_view(piece_).substr(static_cast<size_t>(n - pieceFirst_) * length_, length_);
+    return true;
 }
 
 void SortWorkFile::Remove() {

@@ -28,9 +28,12 @@ class SortWorkFile {
     // returns its number (from 1). Writes are buffered; the first failure
     // is kept in Error() and later appends do nothing.
     int64_t Append(std::string_view record);
-    // Reads `count` records from record `first` into `out`. False with
-    // Error() set.
-    bool Read(int64_t first, int64_t count, std::string& out);
+    // Record n, the numbers asked for going forward (not below the one
+    // before) since Rewind: the file is read in large pieces as they go,
+    // so that records spread over the file cost a few large reads. The
+    // view holds until the next call. False with Error() set.
+    bool ReadForward(int64_t n, std::string_view& record);
+    void Rewind() { pieceFirst_ = pieceCount_ = 0; }
     // Closes and deletes the file.
     void Remove();
 
@@ -45,6 +48,8 @@ class SortWorkFile {
     int handle_ = 0;
     int error_ = 0;
     int64_t records_ = 0;
+    std::string piece_;
+    int64_t pieceFirst_ = 0, pieceCount_ = 0;
 };
 
 // The five extended-line numbers of an entry as a 20-byte record, and back.
