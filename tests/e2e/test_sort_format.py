@@ -23,14 +23,6 @@ def lines(data):
 
 
 class SortAndFormatOnSampleBoard(SampleBoardCase):
-    def use_ems(self):
-        cfg = os.path.join(self.board, "TARN-MGR.CFG")
-        rows = read(cfg).split(b"\r\n")
-        at = next(i for i, l in enumerate(rows) if b"expanded memory" in l)
-        rows[at] = b"YES" + rows[at][3:]
-        with open(cfg, "wb") as f:
-            f.write(b"\r\n".join(rows))
-
     def load(self, p, ems):
         p.send_keys("M-f")
         p.wait_for("FMS Add File")

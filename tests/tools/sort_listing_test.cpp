@@ -14,6 +14,19 @@ std::string State() {
            std::to_string(LoadedLineCount());
 }
 
+// Runs the sort, answering Y and closing its final notice.
+void SortAnswered(const std::string& dir) {
+    Scenario s(
+        [] {
+            SortListing();
+            return 0;
+        },
+        In(dir));
+    s.Key('y');
+    s.Key(Key::Enter);
+    EXPECT_TRUE(s.Ended());
+}
+
 bool NoWorkFiles() {
     return !Exists("SrtWork1.$$$") && !Exists("ExtWork2.$$$") && !Exists("SORTED.$$$");
 }
@@ -220,15 +233,7 @@ TEST_F(SortCommandTest, LastLineWithoutLineEndGetsOne) {
     std::string z = EntryRecord("Z.ZIP", "01-01-90", 44);
     WriteAll("LIST.FMS", EntryRecord("A.ZIP", "01-01-90", 44) + z.substr(0, z.size() - 2));
     Load("LIST.FMS", Mode::Ordinary);
-    Scenario s(
-        [] {
-            SortListing();
-            return 0;
-        },
-        In(dir_));
-    s.Key('y');
-    s.Key(Key::Enter);
-    ASSERT_TRUE(s.Ended());
+    SortAnswered(dir_);
     EXPECT_EQ(ReadAll("SORTED.FMS"), z + EntryRecord("A.ZIP", "01-01-90", 44));
 }
 
@@ -251,15 +256,7 @@ TEST_F(SortCommandTest, ManyExtendedLines) {
     for (Mode mode : {Mode::Ordinary, Mode::Expanded}) {
         WriteAll("LIST.FMS", listing);
         Load("LIST.FMS", mode);
-        Scenario s(
-            [] {
-                SortListing();
-                return 0;
-            },
-            In(dir_));
-        s.Key('y');
-        s.Key(Key::Enter);
-        ASSERT_TRUE(s.Ended());
+        SortAnswered(dir_);
         EXPECT_TRUE(ReadAll("SORTED.FMS") == expected) << ModeName(mode);
         TearDown();
         SetUp();
