@@ -7,7 +7,8 @@
 // listing and on the file. Each figure is the best of three runs.
 //
 // Run from a scratch directory (files of about 82 MB are made there and
-// removed); BENCH_LINES sets another line count.
+// removed); BENCH_LINES sets another line count, BENCH_ONLY=sort or
+// BENCH_ONLY=format runs one tool.
 #include "console/app_state.h"
 #include "fms/ems_store.h"
 #include "fms/fms_line.h"
@@ -74,8 +75,7 @@ void MakeListing(int lines) {
         std::string line = n % 1000 == 0
                                ? WithLineEnd("* Comment line " + std::to_string(n), D)
                                : BuildEntryLine({name, std::to_string(next() % 9999999), date,
-                                                 "Description of file " + std::to_string(n),
-                                                 "ABC"},
+                                                 "Description of file " + std::to_string(n), "ABC"},
                                                 D);
         block += line.substr(0, RecordWidth(D));
         ++n;
@@ -127,23 +127,29 @@ int main() {
     double cp = Seconds(none, [] { Shell(std::string("cp ") + Listing + " COPY.FMS"); });
     std::printf("GNU sort by date %.1f ms, cp %.1f ms\n", gnuSort * 1e3, cp * 1e3);
 
+    const char* only = std::getenv("BENCH_ONLY");
+    const bool sorts = !only || std::string(only) == "sort";
+    const bool formats = !only || std::string(only) == "format";
     for (bool expanded : {false, true}) {
         const char* form = expanded ? "expanded" : "ordinary";
         for (int mode : {1, 2}) {
+            if (!sorts) break;
             ManagerConfig.InsertMode = mode;
             double t = Seconds([&] { Load(expanded); }, [] { SortListing(); });
             Release();
             std::printf("sort %s %s: %.1f ms, ratio to GNU sort %.2f (target 0.5)\n", form,
                         mode == 1 ? "DATED" : "ALPHA", t * 1e3, t / gnuSort);
         }
+        if (!formats) continue;
         double loaded = Seconds([&] { Load(expanded); }, [] { FormatCheck(); });
         Release();
-        std::printf("format check, %s memory, loaded: %.1f ms, ratio to cp %.2f (target 5)\n",
-                    form, loaded * 1e3, loaded / cp);
+        std::printf("format check, %s memory, loaded: %.1f ms, ratio to cp %.2f (target 5)\n", form,
+                    loaded * 1e3, loaded / cp);
     }
-    double file = Seconds([] { CurFile = Listing; }, [] { FormatCheck(); });
-    std::printf("format check of the file: %.1f ms, ratio to cp %.2f (target 5)\n", file * 1e3,
-                file / cp);
+    double file = formats ? Seconds([] { CurFile = Listing; }, [] { FormatCheck(); }) : 0;
+    if (formats)
+        std::printf("format check of the file: %.1f ms, ratio to cp %.2f (target 5)\n", file * 1e3,
+                    file / cp);
     for (const char* f : {Listing, "GNUSORT.OUT", "COPY.FMS", "SORTED.FMS", "NewForm.Fms"})
         std::filesystem::remove(f);
     benchmark::DoNotOptimize(lines);
