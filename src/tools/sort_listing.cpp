@@ -123,7 +123,7 @@ class SortForm : public SortParseSink {
         for (int64_t start = 0; start < total && out.Error() == 0; start += WindowBytes) {
             const int64_t end = std::min(total, start + WindowBytes);
             window.resize(static_cast<size_t>(end - start));
-            if (int error = Rewind()) return error;
+            Rewind();
             for (int32_t i = 1; i <= count; ++i) {
                 const Placement& p = place[i];
                 if (p.bytes == 0 || p.offset + p.bytes <= start || p.offset >= end) continue;
@@ -150,7 +150,7 @@ class SortForm : public SortParseSink {
         return static_cast<uint32_t>(scratch_.size() + extendedLines * (d_ + 38));
     }
     // Starts a pass over the listing in its own order.
-    virtual int Rewind() { return 0; }
+    virtual void Rewind() {}
     // Appends the entry of `line` with its extended lines, as written.
     virtual int AppendEntry(int32_t line, int32_t refRecord, std::string& out) = 0;
 
@@ -287,10 +287,9 @@ class ExpandedSort : public SortForm {
     }
 
   protected:
-    int Rewind() override {
+    void Rewind() override {
         refs_.Rewind();
         ext_.Rewind();
-        return 0;
     }
 
     int AppendEntry(int32_t line, int32_t refRecord, std::string& out) override {
