@@ -20,8 +20,9 @@ constexpr int BoxRow = 10, NoticeWidth = 40;
 constexpr int ProgressRow = 13, CheckCol = 9, WriteCol = 45;
 constexpr int ShowEvery = 256;
 constexpr size_t PassBytes = 256 * 1024;
-// Lines longer than this are cut: the rest up to the line end is skipped.
-constexpr int ReadWidth = 4096;
+// Read at a time; the check keeps no more than the first D + 36
+// characters of a line, and the rest of a longer one is skipped.
+constexpr int ReadWidth = 256;
 const char* const ResultName = "NewForm.Fms";
 
 enum class Check { None, Length, Full };

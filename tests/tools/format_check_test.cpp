@@ -24,7 +24,7 @@ int RunCheck() {
 // Lines of several lengths and kinds, as a file that is not loaded holds them.
 std::string MixedFile(int d) {
     return "\\ A header\r\n" + std::string("my file.zip   1 234  01-02-93  short\r\n") +
-           "      extended text\r\n" + std::string(d + 40, 'x') + "\r\n" + "\r\n" +
+           "      extended text\r\n" + std::string(600, 'x') + "\r\n" + "\r\n" +
            EntryRecord("GOOD.ZIP", "03-04-95", d);
 }
 
