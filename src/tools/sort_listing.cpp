@@ -105,7 +105,8 @@ class SortForm : public SortParseSink {
     SortForm(SortOrder order, int descLength) : order_(order), d_(descLength) {}
     virtual int Begin() { return 0; }
     virtual int Sort() = 0;
-    void Reserve(int32_t lines) { keys_.reserve(static_cast<size_t>(lines)); }
+    // Room for a listing of `lines` lines, taken once rather than grown.
+    virtual void Reserve(int32_t lines) { keys_.reserve(static_cast<size_t>(lines)); }
 
     void Header(int32_t, std::string_view text) override { AppendSortedEntryLine(headers_, text); }
 
@@ -165,6 +166,12 @@ class SortForm : public SortParseSink {
 class OrdinarySort : public SortForm {
   public:
     using SortForm::SortForm;
+
+    // The table may hold every line; the memory is only used as it fills.
+    void Reserve(int32_t lines) override {
+        SortForm::Reserve(lines);
+        table_.reserve(static_cast<size_t>(lines) * (d_ + 33));
+    }
 
     int32_t Extended(std::string_view stored) override {
         size_t width = static_cast<size_t>(d_) + 33;
