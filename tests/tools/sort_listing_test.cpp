@@ -1,4 +1,4 @@
-#include "tools_fixture.h"
+#include "sort_format_fixture.h"
 
 #include "fms/listing_commands.h"
 #include "platform/dos_fs.h"

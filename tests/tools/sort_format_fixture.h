@@ -1,4 +1,4 @@
-// Shared pieces of the tools tests: listing records built from their
+// Shared pieces of the sort and format check tests: listing records built from their
 // fields, and the listing fixture of the store tests (a scratch directory
 // made current, the store in either memory mode).
 #pragma once
