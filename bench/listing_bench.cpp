@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_timing.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,18 +30,7 @@ constexpr int D = 44;
 constexpr int Runs = 3;
 
 double Seconds(const std::function<void()>& work) {
-    double best = 1e9;
-    for (int i = 0; i < Runs; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
-        work();
-        std::chrono::duration<double> dt = std::chrono::steady_clock::now() - t0;
-        best = std::min(best, dt.count());
-    }
-    return best;
-}
-
-void Shell(const std::string& command) {
-    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
+    return BestSeconds(work, Runs);
 }
 
 void MakeListing(const std::string& name, int lines) {

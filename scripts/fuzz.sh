@@ -22,7 +22,8 @@ for t in "${targets[@]}"; do
     finds="$build/finds/$t"
     mkdir -p "$work" "$finds"
     seeds=()
-    [ -d "$top/fuzz/corpus/$t" ] && seeds+=("$top/fuzz/corpus/$t")
+    # Seeds of fuzz/<name>_fuzz.cpp are in fuzz/corpus/<name>/.
+    [ -d "$top/fuzz/corpus/${t%_fuzz}" ] && seeds+=("$top/fuzz/corpus/${t%_fuzz}")
     echo "== $t (${seconds}s)"
     # The scratch directory a target may use for its files.
     scratch=$(mktemp -d /tmp/tarn-fuzz-XXXXXX)

@@ -292,6 +292,13 @@ int OpenShared(const std::string& name) {
     return handle;
 }
 
+int OpenForReading(const std::string& name) {
+    Begin();
+    int handle = -1;
+    Failed(DosOpen(name, DosOpenMode::Read, handle));
+    return handle;
+}
+
 int OpenConfigured(const std::string& name) {
     int handle = ManagerConfig.FileSharing ? OpenShared(name) : OpenFile(name);
     if (handle > 0) return handle;
@@ -514,6 +521,16 @@ void ReadBlock(int handle, void* buffer, std::size_t size) {
         return;
     }
     if (!Failed(DosRead(handle, buffer, size, got)) && got < size) Failed(DosErrInputPastEnd);
+}
+
+std::size_t ReadBytes(int handle, void* buffer, std::size_t size) {
+    Begin();
+    std::size_t got = 0;
+    if (!buffer && size > 0) {
+        Failed(DosErrInvalidParameter);
+        return 0;
+    }
+    return Failed(DosRead(handle, buffer, size, got)) ? 0 : got;
 }
 
 namespace {

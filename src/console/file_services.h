@@ -58,6 +58,7 @@ std::string DirRecordName(const DirRecord& record); // "NAME.EXT", blanks remove
 
 int OpenFile(const std::string& name);   // reading and writing, ordinary sharing
 int OpenShared(const std::string& name); // reading and writing, denying others write access
+int OpenForReading(const std::string& name); // reading only: the viewers, which never write
 // OpenShared when ManagerConfig.FileSharing is on, else OpenFile. On
 // failure shows name + " Can Not be Opened" in a message box at row 10,
 // waits for a key, closes the box and returns 0 with the error kept.
@@ -102,6 +103,9 @@ std::string ReadLine(int handle, int bufferWidth);
 void WriteText(int handle, std::string_view text); // 61 when fewer bytes were written
 void FlushFile(int handle); // the written data made durable on the disk
 void ReadBlock(int handle, void* buffer, std::size_t size); // exactly size bytes, else 62
+// Up to size bytes from the handle's position; returns how many were read
+// (fewer only at the end of the file, which is not an error; 0 on failure).
+std::size_t ReadBytes(int handle, void* buffer, std::size_t size);
 // Record n (from 1) of records `length` bytes long, at (n - 1) * length.
 // Short read 62, short write 61, length 0 gives 83.
 void ReadRecord(int handle, void* buffer, std::size_t length, long long recordNumber);

@@ -129,20 +129,58 @@ bool MatchesAt(std::string_view text, std::size_t at, std::string_view pattern) 
     return true;
 }
 
-bool RecordContains(const Byte* rec, std::size_t length, std::string_view pattern,
-                    bool ignoreCase) {
-    if (pattern.size() > length) return false;
-    for (std::size_t at = 0; at + pattern.size() <= length; ++at) {
-        std::size_t k = 0;
-        for (; k < pattern.size(); ++k) {
-            Byte p = static_cast<Byte>(pattern[k]);
-            if (p == '?') continue;
-            Byte c = ignoreCase ? Capital(rec[at + k]) : rec[at + k];
-            if (c != p) break;
-        }
-        if (k == pattern.size()) return true;
+// The bytes as the search compares them: capitals for a-z when case is
+// ignored, every byte itself otherwise.
+struct ByteFold {
+    Byte to[256];
+    explicit ByteFold(bool ignoreCase) {
+        for (int c = 0; c < 256; ++c)
+            to[c] = ignoreCase ? Capital(static_cast<Byte>(c)) : static_cast<Byte>(c);
     }
-    return false;
+};
+
+// Horspool's skip table for a pattern in which "?" matches any byte: after
+// a mismatch the window moves by the distance from the byte under its last
+// cell to that byte's last place in the pattern (or to the last "?").
+void SkipTable(std::string_view pattern, std::size_t skip[256]) {
+    const std::size_t m = pattern.size();
+    std::size_t most = m;
+    for (std::size_t k = 0; k + 1 < m; ++k)
+        if (pattern[k] == '?') most = m - 1 - k;
+    for (int c = 0; c < 256; ++c)
+        skip[c] = most;
+    for (std::size_t k = 0; k + 1 < m; ++k)
+        if (pattern[k] != '?') {
+            std::size_t& s = skip[static_cast<Byte>(pattern[k])];
+            s = std::min(s, m - 1 - k);
+        }
+}
+
+bool MatchesAt(const Byte* at, std::string_view pattern, const ByteFold& fold) {
+    for (std::size_t k = 0; k < pattern.size(); ++k) {
+        const Byte p = static_cast<Byte>(pattern[k]);
+        if (p != '?' && fold.to[at[k]] != p) return false;
+    }
+    return true;
+}
+
+// The 0-based number of the first of `records` (count records of length
+// bytes) holding the pattern within its own bytes, or -1. One pass over the
+// block: a match that runs across a record boundary does not count.
+long long FirstRecordWith(const Byte* base, std::size_t length, long long count,
+                          std::string_view pattern, bool ignoreCase) {
+    const std::size_t m = pattern.size();
+    if (m > length) return -1;
+    if (m == 0) return 0;
+    const ByteFold fold(ignoreCase);
+    std::size_t skip[256];
+    SkipTable(pattern, skip);
+    const std::size_t total = length * static_cast<std::size_t>(count);
+    for (std::size_t s = 0; s + m <= total; s += skip[fold.to[base[s + m - 1]]]) {
+        if (MatchesAt(base + s, pattern, fold) && s / length == (s + m - 1) / length)
+            return static_cast<long long>(s / length);
+    }
+    return -1;
 }
 
 } // namespace
@@ -245,14 +283,8 @@ void FindRecordText(const void* records, int recordLength, long long& count, std
     const long long last = count;
     count = -1;
     if (records == nullptr || recordLength <= 0 || last < 0) return;
-    const auto* base = static_cast<const Byte*>(records);
-    const auto length = static_cast<std::size_t>(recordLength);
-    for (long long i = 0; i <= last; ++i) {
-        if (RecordContains(base + i * length, length, pattern, ignoreCase)) {
-            count = i;
-            return;
-        }
-    }
+    count = FirstRecordWith(static_cast<const Byte*>(records),
+                            static_cast<std::size_t>(recordLength), last + 1, pattern, ignoreCase);
 }
 
 int FirstCode(std::string_view text) {

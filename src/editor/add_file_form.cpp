@@ -12,6 +12,7 @@
 #include "console/message_box.h"
 #include "console/message_table.h"
 #include "console/screen.h"
+#include "editor/date_editor.h"
 #include "fms/listing_store.h"
 
 namespace {
@@ -40,6 +41,10 @@ struct Form {
     bool extShown = true;
     int D = 44;
     FormFields f;
+    // A level added with Alt-S while the description is not yet on the
+    // screen (a new entry): it is put before the description the sysop
+    // types, when the entry is composed, so typing cannot erase it.
+    std::string pendingLevel;
 };
 
 std::string Trim(const std::string& s) {
@@ -159,72 +164,26 @@ void InsertSecurity(Form& fm) {
     MessageBox("", 0, 0);
     // A level left blank adds nothing, as Esc does.
     if (key != Key::Enter || Trim(level).empty()) return;
-    ApplySecurityLevel(fm.f, level, fm.D);
-    PutText(PadRight(fm.f.name, 13), T + 2, NameCol, Attr.InputField);
-    if (fm.returnWith || fm.prefilled)
+    if (fm.returnWith || fm.prefilled) {
+        ApplySecurityLevel(fm.f, level, fm.D);
         PutText(PadRight(fm.f.desc, fm.D), T + 4, DescCol, Attr.InputField);
-}
-
-// ---- The date editor ----
-
-constexpr int DatePositions[6] = {0, 1, 3, 4, 6, 7};
-
-Move LeaveDate(int key) {
-    switch (key) {
-    case Key::ShiftTab:
-    case Key::Up:
-        return Move::Prev;
-    case Key::Enter:
-    case Key::Tab:
-    case Key::Down:
-        return Move::Next;
-    case Key::Esc:
-        return Move::Finish;
-    default:
-        return Move::Stay;
+    } else {
+        fm.f.name = "=" + Trim(fm.f.name);
+        fm.pendingLevel = level;
     }
+    PutText(PadRight(fm.f.name, 13), T + 2, NameCol, Attr.InputField);
 }
+
+// ---- The date field ----
 
 Move EditDate(Form& fm) {
-    const int row = fm.top + 2;
     std::string shown = DateText(fm.f);
-    shown[2] = shown[5] = '-'; // the editor works on MM-DD-YY
-    int pos = 0;               // index into DatePositions
-    for (;;) {
-        PutText(shown, row, DateCol, Attr.InputField);
-        SetCursor(row, DateCol + DatePositions[pos], true);
-        int key = NextKeyCode();
-        Move leave = LeaveDate(key);
-        if ((key >= '0' && key <= '9') || key == ' ') {
-            shown[static_cast<size_t>(DatePositions[pos])] = static_cast<char>(key);
-            pos = std::min(pos + 1, 5);
-        } else if (key == Key::Backspace || key == Key::Left) {
-            if (pos == 0)
-                leave = Move::Prev;
-            else
-                --pos;
-        } else if (key == Key::Right) {
-            if (pos == 5)
-                leave = Move::Next;
-            else
-                ++pos;
-        } else if (key == Key::AltC) {
-            shown = "  -  -  ";
-            pos = 0;
-        }
-        if (leave == Move::Stay) continue;
-        int fail = DateFailPos(shown);
-        if (fail != 0) {
-            pos = fail == 1 ? 0 : fail == 4 ? 2 : 4;
-            Beep();
-            continue;
-        }
-        fm.f.date = {shown[0], shown[1], shown[3], shown[4], shown[6], shown[7]};
-        fm.f.lineDate.clear();
-        shown = ShownDate(fm.f.date);
-        PutText(shown, row, DateCol, Attr.InputField);
-        return leave;
-    }
+    FieldExit leave = EditDateText(shown, fm.top + 2, DateCol);
+    fm.f.date = {shown[0], shown[1], shown[3], shown[4], shown[6], shown[7]};
+    fm.f.lineDate.clear();
+    return leave == FieldExit::Backward  ? Move::Prev
+           : leave == FieldExit::Forward ? Move::Next
+                                         : Move::Finish;
 }
 
 // ---- One visit of each field ----
@@ -295,7 +254,9 @@ Move Visit(Form& fm, int field) {
 
 void ComposeResult(const Form& fm) {
     EntryBufferData& eb = EntryBuffer;
-    eb.slot[0] = ComposeEntryLine(fm.f, fm.D);
+    FormFields entry = fm.f;
+    if (!fm.pendingLevel.empty()) entry.desc = LevelDescription(fm.pendingLevel, entry.desc, fm.D);
+    eb.slot[0] = ComposeEntryLine(entry, fm.D);
     LastEntry = eb.slot[0];
     if (fm.edit) return;
     int n = 0;

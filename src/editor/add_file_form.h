@@ -49,3 +49,6 @@ int DateFailPos(const std::string& shown);
 // The security insertion: "=" before the name and the level before the
 // description, the description cut to leave room for it.
 void ApplySecurityLevel(FormFields& f, const std::string& level, int D);
+// The description half of it: the level (blanks removed), one blank, then
+// the description trimmed and cut to D - d - 1 characters.
+std::string LevelDescription(const std::string& level, const std::string& desc, int D);

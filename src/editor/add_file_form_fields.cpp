@@ -83,11 +83,15 @@ int DateFailPos(const std::string& shown) {
     return 0;
 }
 
-void ApplySecurityLevel(FormFields& f, const std::string& level, int D) {
+std::string LevelDescription(const std::string& level, const std::string& desc, int D) {
     std::string lv = RemoveBlanksFrom(level);
-    std::string desc = Trim(f.desc);
+    std::string text = Trim(desc);
     size_t room = static_cast<size_t>(std::max(0, D - static_cast<int>(lv.size()) - 1));
-    if (desc.size() > room) desc.resize(room);
+    if (text.size() > room) text.resize(room);
+    return lv + " " + text;
+}
+
+void ApplySecurityLevel(FormFields& f, const std::string& level, int D) {
     f.name = "=" + Trim(f.name);
-    f.desc = lv + " " + desc;
+    f.desc = LevelDescription(level, f.desc, D);
 }

@@ -1,5 +1,6 @@
 #include "editor/ext_line_editor.h"
 
+#include <algorithm>
 #include <string>
 
 #include "console/app_state.h"
@@ -31,6 +32,18 @@ void EditUntilEnter(std::string& text, int row, int col) {
 
 } // namespace
 
+std::string ComposeOtherLine(const std::string& original, const std::string& text,
+                             const std::string& code, int mode, int D) {
+    if (mode != ExtendedLineMode) return PadRight(text, D + 33) + code + "\r\n";
+    // An extended line keeps its indent (at least the two blanks), as far
+    // as the typed text leaves room for it.
+    const int width = D + 33;
+    const int lead = static_cast<int>(std::min(original.find_first_not_of(' '), original.size()));
+    const int typed = static_cast<int>(text.find_last_not_of(' ') + 1);
+    const int indent = std::max(2, std::min(lead, width - typed));
+    return std::string(indent, ' ') + PadRight(text, width - indent) + code + "\r\n";
+}
+
 void EditOtherLine(int top, int left, int bottom, int right, int mode) {
     const int D = ManagerConfig.DescLength;
     SavedBlock saved = SaveRect(top, 1, bottom + 1, ScreenCols);
@@ -45,10 +58,10 @@ void EditOtherLine(int top, int left, int bottom, int right, int mode) {
     PutText("  ", top + 1, left + 1, Attr.InputField);
 
     text = PadRight(text, D + 31);
+    const std::string shown = text;
     EditUntilEnter(text, top + 2, left + 1);
 
-    std::string composed =
-        (mode == ExtendedLineMode) ? "  " + PadRight(text, D + 31) : PadRight(text, D + 33);
-    EntryBuffer.slot[0] = composed + code + "\r\n";
+    // An edit that changes nothing leaves the line exactly as it was.
+    if (text != shown) EntryBuffer.slot[0] = ComposeOtherLine(line, text, code, mode, D);
     RestoreRect(top, 1, bottom + 1, ScreenCols, saved);
 }

@@ -8,4 +8,13 @@
 constexpr int ExtendedLineMode = 1;
 constexpr int PlainLineMode = 2;
 
+#include <string>
+
 void EditOtherLine(int top, int left, int bottom, int right, int mode);
+
+// The edited line: for an extended line its original indent (at least two
+// blanks, fewer when the typed text needs the room), the text, the code
+// area and CR LF; for other lines the text padded to D + 33, the code area
+// and CR LF.
+std::string ComposeOtherLine(const std::string& original, const std::string& text,
+                             const std::string& code, int mode, int D);

@@ -10,8 +10,8 @@
 #include "editor/editor_keys.h"
 #include "editor/fms_editor_state.h"
 #include "editor/search.h"
-#include "shell/menus.h"
-#include "shell/status_line.h"
+#include "console/menu_driver.h"
+#include "console/free_memory_figure.h"
 
 namespace {
 

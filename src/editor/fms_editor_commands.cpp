@@ -17,7 +17,9 @@
 #include "fms/fms_line.h"
 #include "fms/listing_store.h"
 #include "platform/program_exit.h"
-#include "shell/menus.h"
+#include "console/menu_driver.h"
+#include "viewers/zip_viewer.h"
+#include "tools/category_codes.h"
 
 namespace {
 
@@ -202,11 +204,14 @@ constexpr int ViewDisabled[] = {CommentsItem, CallersItem, AnyFileItem};
 
 void ChooseViewItem(EditorState& st, int item) {
     switch (item) {
+    case ZipFileItem: // the archive named by the line at the cursor
+        ViewZipForListingLine(EditorLine(CurrentLine(st.pos)));
+        break;
     case ClipboardItem:
         ShowClipboard();
         break;
-    case CatCodesItem: // the category-code viewer joins here
-    case ZipFileItem:  // the ZIP viewer, for the current line, joins here
+    case CatCodesItem:
+        CategoryViewer();
         break;
     default:
         Beep();

@@ -40,8 +40,10 @@ void DrawEditorRows(const EditorState& st) {
     PaintRect(st.pos.cursorRow, 1, st.pos.cursorRow, ScreenCols, Attr.HotKey);
 }
 
+// "Line:" with room for the widest line number (ten digits, columns 40-49),
+// cleared each time so that no digit of a longer number stays behind.
 void ShowEditorLineNumber(int32_t n) {
-    PutText("Line:     ", 25, 35, Attr.Normal);
+    PutText("Line:          ", 25, 35, Attr.Normal);
     PutText(std::to_string(n), 25, 40, Attr.Frame);
 }
 

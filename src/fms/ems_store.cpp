@@ -210,7 +210,7 @@ int EmsSetup() {
     Check(EmsGetVersion(major, minor));
     PutText(Msg(154), 7, 44, Attr.Normal);
     PutText(std::to_string(major) + "." + std::to_string(minor), 7, 64, Attr.Normal);
-    if (major * 10 + minor < 32) {
+    if (major < 3 || (major == 3 && minor < 2)) { // 3.2 or later
         Print(Msg(155));
         return 0;
     }
@@ -289,6 +289,9 @@ int EmsLoad() {
 }
 
 void EmsFetchWindow(int32_t start) {
+    // "Paging" shows while the pages are read; what it covered (digits of a
+    // long line number among them) comes back afterwards.
+    const SavedBlock under = SaveRect(25, 46, 25, 51);
     PutText("Paging", 25, 46, Attr.Frame);
     ForgetWindow();
     Ems.windowStart = start;
@@ -303,7 +306,7 @@ void EmsFetchWindow(int32_t start) {
         }
         Ems.window.push_back(PadLine(line));
     }
-    PutText("      ", 25, 46, Attr.Frame);
+    RestoreRect(25, 46, 25, 51, under);
 }
 
 int32_t EmsWindowStart() {

@@ -37,7 +37,9 @@ void ReleaseOnExit() {
     if (!Flag(EmsStoreInUse)) return;
     int handle = EmsHandle();
     EmsRelease();
-    PutText(Msg(10) + " " + std::to_string(handle), 25, 22, Attr.InputField);
+    const std::string notice = Msg(10) + " " + std::to_string(handle);
+    PutText(notice, 25, 22, Attr.InputField);
+    LeaveExitNotice(notice); // the screen goes with the program: shown again after it
 }
 
 } // namespace

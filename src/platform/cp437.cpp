@@ -100,6 +100,7 @@ char Cp437Ascii(uint8_t code) {
     case 24: case 30: return '^';
     case 25: case 31: return 'v';
     case 254: return '#';
+    case 251: return '*'; // the check mark of the Config menu
     default: return code < 0x20 ? '*' : '?';
     }
 }

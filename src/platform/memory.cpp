@@ -122,3 +122,13 @@ long long FreeMemoryBytes() {
         if (bound >= 0 && (best < 0 || bound < best)) best = bound;
     return best < 0 ? 0 : best;
 }
+
+std::string FreeMemoryText(long long bytes) {
+    constexpr size_t Width = 7;
+    if (bytes < 0) bytes = 0;
+    std::string text = std::to_string(bytes);
+    if (text.size() > Width) text = std::to_string(bytes / 1024) + "K";
+    if (text.size() > Width) text = std::to_string(bytes / (1024 * 1024)) + "M";
+    if (text.size() > Width) text = std::to_string(bytes / (1024LL * 1024 * 1024)) + "G";
+    return text;
+}

@@ -4,6 +4,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+namespace {
+std::string exitNotice;
+}
+
+void LeaveExitNotice(std::string_view text) { exitNotice = text; }
 
 // The terminal's Suspend and Resume do nothing when it already is in that
 // state, so these may be called in any order.
@@ -11,6 +18,7 @@
 void EndProgram(int status) {
     PresentConsole();
     ActiveTerminal().Suspend();
+    if (!exitNotice.empty()) ActiveTerminal().WriteLine(exitNotice);
     std::fflush(nullptr);
     std::exit(status);
 }

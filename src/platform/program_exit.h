@@ -7,6 +7,11 @@
 // state (echo, cursor, line mode) and ends the program with `status`.
 [[noreturn]] void EndProgram(int status);
 
+// A line to show on the terminal's normal screen once it is given back at
+// the end (the screen itself goes away with the program); the last one set
+// is shown.
+void LeaveExitNotice(std::string_view text);
+
 // A plain line of console output (no screen), for texts written when the
 // program ends without its screen ("No Valid Config"). The terminal is given
 // back first; it is taken again (and the screen repainted) only when the

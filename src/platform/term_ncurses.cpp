@@ -17,7 +17,8 @@
 #include "platform/term_ncurses.h"
 
 #include "platform/cp437.h"
-#include "platform/curses_keys.h"
+#include "platform/key_decoder.h"
+#include "platform/key_table.h"
 #include "platform/program_exit.h"
 
 #define NCURSES_WIDECHAR 1
@@ -31,6 +32,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <algorithm>
+#include <vector>
+#include <string>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -107,6 +111,11 @@ void InstallSignals() {
     for (size_t i = 0; i < std::size(CrashSignals); ++i) sigaction(CrashSignals[i], &sa, &oldCrash[i]);
 }
 
+bool HasCap(const char* name) {
+    char* s = tigetstr(const_cast<char*>(name));
+    return s && s != reinterpret_cast<char*>(-1) && *s;
+}
+
 void AppendCap(const char* name) {
     char* s = tigetstr(const_cast<char*>(name));
     if (!s || s == reinterpret_cast<char*>(-1)) return;
@@ -118,52 +127,49 @@ void AppendCap(const char* name) {
 
 // ---- keys ------------------------------------------------------------------
 
-struct NamedKey {
-    const char* capability;
-    int key;
-};
-
-// Extended key definitions of the terminal description.
-const NamedKey ExtendedKeys[] = {
-    {"kPRV5", -132}, {"kNXT5", -118}, {"kLFT5", -115}, {"kRIT5", -116},
-    {"kHOM5", -119}, {"kEND5", -117}, {"kcbt", -15},
-};
-
-struct BoundSequence {
-    const char* seq;
-    int key;
-};
-
-// Sequences of xterm, rxvt and the Linux console bound by hand where the
-// terminal description lacks them (GNU screen, tmux with TERM=screen).
-const BoundSequence HandBound[] = {
-    {"\033[5;5~", -132}, {"\033[6;5~", -118}, {"\033[5^", -132},   {"\033[6^", -118},
-    {"\033[Z", -15},     {"\033[1;5D", -115}, {"\033[1;5C", -116}, {"\033[1;5H", -119},
-    {"\033[1;5F", -117}, {"\033[1~", -71},    {"\033[7~", -71},    {"\033[H", -71},
-    {"\033OH", -71},     {"\033[4~", -79},    {"\033[8~", -79},    {"\033[F", -79},
-    {"\033OF", -79},
-};
-
-void BindKeys() {
-    for (const auto& k : ExtendedKeys) {
-        char* s = tigetstr(const_cast<char*>(k.capability));
-        if (!s || s == reinterpret_cast<char*>(-1)) continue;
-        int code = key_defined(s);
-        if (code > 0 && !FunctionKeyHasMeaning(code)) BindFunctionKey(code, k.key);
+// DECSCUSR, the cursor shape: from the description's Ss (and Se to put
+// the terminal's own shape back), or the plain sequence where the
+// description lacks them but the terminal is known to take it.
+std::string CursorShapeSeq(int shape) {
+    char* ss = tigetstr(const_cast<char*>("Ss"));
+    if (ss && ss != reinterpret_cast<char*>(-1)) {
+        char* s = tiparm(ss, shape);
+        return s ? s : "";
     }
-    // Codes above KEY_MAX are also given by the library to the terminal
-    // description's own extended keys: new ones start past those.
-    int next = KEY_MAX + 1;
-    for (const auto& b : HandBound) {
-        int code = key_defined(b.seq);
-        if (code < 0) continue; // a prefix of another key: leave it alone
-        if (code > 0) {         // the description has it, perhaps under another name
-            if (!FunctionKeyHasMeaning(code)) BindFunctionKey(code, b.key);
-            continue;
-        }
-        while (keyname(next) != nullptr) ++next;
-        if (define_key(b.seq, next) == OK) BindFunctionKey(next++, b.key);
+    const char* term = std::getenv("TERM");
+    std::string t = term ? term : "";
+    bool known = std::getenv("TMUX") || t.rfind("xterm", 0) == 0 || t.rfind("tmux", 0) == 0 ||
+                 t.rfind("rxvt", 0) == 0 || t.rfind("alacritty", 0) == 0 || t.rfind("foot", 0) == 0;
+    return known ? "\033[" + std::to_string(shape) + " q" : "";
+}
+
+// The terminal's own cursor shape, for the shell and the end.
+void RestoreCursorShape() {
+    char* se = tigetstr(const_cast<char*>("Se"));
+    std::string s = se && se != reinterpret_cast<char*>(-1) ? std::string(se) : CursorShapeSeq(0);
+    if (s.empty()) return;
+    std::fputs(s.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+void AppendCursorRestore() {
+    char* se = tigetstr(const_cast<char*>("Se"));
+    if (se && se != reinterpret_cast<char*>(-1)) {
+        AppendCap("Se");
+        return;
     }
+    std::string s = CursorShapeSeq(0);
+    if (s.empty() || restoreLen + s.size() >= sizeof restoreSeq) return;
+    std::memcpy(restoreSeq + restoreLen, s.data(), s.size());
+    restoreLen += s.size();
+}
+
+// Milliseconds to wait for the rest of an escape sequence (ESCDELAY, else 25).
+int EscDelayMs() {
+    const char* v = std::getenv("ESCDELAY");
+    if (!v || !*v) return 25;
+    int ms = std::atoi(v);
+    return ms < 0 ? 0 : ms > 2000 ? 2000 : ms;
 }
 
 // ---- attributes ------------------------------------------------------------
@@ -325,6 +331,8 @@ class CursesTerminal final : public Terminal {
     void WriteLine(std::string_view text) override;
 
   private:
+    bool TakeInput();
+    void DecodePending(std::deque<KeyText>& queue);
     void DrawCell(int i, const TermCell& c);
     void Draw();
     void DrawNotice();
@@ -340,10 +348,14 @@ class CursesTerminal final : public Terminal {
     TermCursor cursor_;
     TermCursor shownCursor_;
     int cursorMode_ = -1; // last curs_set value
+    std::string blockSeq_, underlineSeq_;
     bool consoleAlt_ = false; // the Linux console tells the Alt key's state
     bool lastAlt_ = false;
     bool tooSmall_ = false;
     bool suspended_ = false;
+    KeyTable keyTable_;
+    int escDelayMs_ = 25;
+    std::u32string pending_; // typed characters not yet decoded
     bool ending_ = false;
 };
 
@@ -373,24 +385,27 @@ bool CursesTerminal::Init(std::string* error) {
         for (int fd : wakeFd) fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
     InstallSignals(); // SIGWINCH first, so the library leaves resizing to us
-    if (!EnvSet("ESCDELAY")) set_escdelay(25);
     screen_ = newterm(nullptr, stdout, stdin);
     if (!screen_) return fail(std::string("cannot open the terminal \"") + term + "\".");
-    if (!EnvSet("ESCDELAY")) set_escdelay(25); // a lone Esc after 25 ms
     restoreLen = 0;
     AppendCap("sgr0");
     AppendCap("cnorm");
     AppendCap("rmkx");
     AppendCap("rmcup");
+    AppendCursorRestore();
+    if (!HasCap("smcup")) AppendCap("clear"); // no alternate screen: leave no image behind
+    blockSeq_ = CursorShapeSeq(2);     // steady block: insert
+    underlineSeq_ = CursorShapeSeq(4); // steady underline: overtype
 
     cbreak();
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
+    keypad(stdscr, FALSE); // escape sequences are read whole by the key decoder
     nodelay(stdscr, TRUE);
     leaveok(stdscr, FALSE);
-    BindKeys();
+    keyTable_ = TerminalKeyTable();
+    escDelayMs_ = EscDelayMs();
     consoleAlt_ = ConsoleAltState() >= 0;
 
     bool colours = has_colors() && !EnvSet("NO_COLOR");
@@ -427,13 +442,39 @@ void CursesTerminal::DrawCell(int i, const TermCell& c) {
     }
 }
 
+// Words of `text` in lines of at most `width` characters (a longer word is
+// cut into pieces).
+std::vector<std::string> WrapWords(const std::string& text, int width) {
+    std::vector<std::string> rows;
+    std::string line;
+    size_t i = 0;
+    width = std::max(width, 1);
+    while (i < text.size()) {
+        size_t end = text.find(' ', i);
+        std::string word = text.substr(i, end == std::string::npos ? std::string::npos : end - i);
+        i = end == std::string::npos ? text.size() : end + 1;
+        while (int(word.size()) > width) {
+            if (!line.empty()) rows.push_back(line), line.clear();
+            rows.push_back(word.substr(0, width));
+            word.erase(0, width);
+        }
+        if (word.empty()) continue;
+        if (!line.empty() && int(line.size() + 1 + word.size()) > width) rows.push_back(line), line.clear();
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) rows.push_back(line);
+    return rows;
+}
+
 void CursesTerminal::DrawNotice() {
     erase();
     char line[160];
     std::snprintf(line, sizeof line, "TARN-Manager needs a window of %d x %d; this one is %d x %d.",
                   TermCols, TermRows, COLS, LINES);
-    mvaddnstr(0, 0, line, COLS);
-    mvaddnstr(1, 0, "Make the window larger, or press Ctrl-C to end.", COLS);
+    std::vector<std::string> rows = WrapWords(line, COLS);
+    for (const std::string& l : WrapWords("Make the window larger, or press Ctrl-C to end.", COLS))
+        rows.push_back(l);
+    for (int y = 0; y < int(rows.size()) && y < LINES; ++y) mvaddnstr(y, 0, rows[y].c_str(), COLS);
     if (cursorMode_ != 0) curs_set(0);
     cursorMode_ = 0;
     refresh();
@@ -460,6 +501,13 @@ void CursesTerminal::Draw() {
     shownValid_ = true;
     shownCursor_ = cursor_;
     if (mode != cursorMode_ && curs_set(mode) == ERR && mode == 2) curs_set(1);
+    if (mode != cursorMode_ && mode != 0) {
+        const std::string& shape = mode == 2 ? blockSeq_ : underlineSeq_;
+        if (!shape.empty()) {
+            putp(shape.c_str());
+            std::fflush(stdout);
+        }
+    }
     cursorMode_ = mode;
     if (inside) move(cursor_.row - 1, cursor_.col - 1);
     refresh();
@@ -495,19 +543,41 @@ void CursesTerminal::HandleSignals() {
     }
 }
 
+bool CursesTerminal::TakeInput() {
+    bool any = false;
+    wint_t wc;
+    int r;
+    while (!suspended_ && (r = get_wch(&wc)) != ERR) {
+        if (r == KEY_CODE_YES) continue; // resizes come through SIGWINCH
+        pending_.push_back(char32_t(wc));
+        any = true;
+    }
+    return any;
+}
+
+// Decodes what has been typed. A sequence still arriving gets up to the Esc
+// delay for its rest; after that a lone Esc is the Esc key.
+void CursesTerminal::DecodePending(std::deque<KeyText>& queue) {
+    std::deque<KeyText> keys;
+    size_t used = DecodeKeys(pending_, keyTable_, false, keys);
+    while (used < pending_.size()) {
+        pollfd fd{STDIN_FILENO, POLLIN, 0};
+        bool more = poll(&fd, 1, escDelayMs_) > 0 && TakeInput();
+        pending_.erase(0, used);
+        used = DecodeKeys(pending_, keyTable_, !more, keys);
+    }
+    pending_.clear();
+    if (!tooSmall_) // keys typed blind are dropped
+        for (auto& k : keys) queue.push_back(std::move(k));
+}
+
 void CursesTerminal::ReadKeys(std::deque<KeyText>& queue, bool wait) {
     Resume(); // reading the keyboard takes the terminal back after a console line
     for (;;) {
         HandleSignals();
-        std::vector<InputEvent> burst;
-        wint_t wc;
-        int r;
-        while (!suspended_ && (r = get_wch(&wc)) != ERR) {
-            if (r == KEY_CODE_YES && wc == KEY_RESIZE) continue; // handled through SIGWINCH
-            burst.push_back({r == KEY_CODE_YES, int(wc)});
-        }
+        TakeInput();
         size_t before = queue.size();
-        if (!tooSmall_) DecodeBurst(burst, queue); // keys typed blind are dropped
+        DecodePending(queue);
         if (!wait || queue.size() > before) return;
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeFd[0], POLLIN, 0}};
         int n = poll(fds, wakeFd[0] >= 0 ? 2 : 1, consoleAlt_ ? AltPollMs : -1);
@@ -534,6 +604,12 @@ void CursesTerminal::Sleep(int64_t ms) {
 void CursesTerminal::Suspend() {
     if (suspended_) return;
     endwin();
+    RestoreCursorShape();
+    if (!HasCap("smcup")) { // no alternate screen: the shell starts on a clear one
+        char* clear = tigetstr(const_cast<char*>("clear"));
+        if (clear && clear != reinterpret_cast<char*>(-1)) putp(clear);
+        std::fflush(stdout);
+    }
     suspended_ = true;
 }
 

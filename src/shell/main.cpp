@@ -3,9 +3,15 @@
 #include <string>
 
 #include "platform/terminal.h"
+#include "shell/command_line.h"
 #include "shell/startup.h"
 
 int main(int argc, char** argv) {
+    CommandLineAnswer answer = ReadCommandLine(argc, argv);
+    if (answer.end) {
+        std::fputs(answer.text.c_str(), answer.toError ? stderr : stdout);
+        return answer.status;
+    }
     std::string error;
     if (!OpenConsole(ConsoleKind::Terminal, &error)) {
         std::fprintf(stderr, "tarn-mgr: %s\n", error.c_str());

@@ -36,4 +36,3 @@ void DrawStatusLine() {
     if (ManagerConfig.UseEms) PutText("E", StatusRow, 79, Attr.Normal);
     SetToggleTexts();
 }
-

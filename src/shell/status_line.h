@@ -2,7 +2,7 @@
 // into it.
 #pragma once
 
-#include "console/free_memory.h"
+#include "console/free_memory_figure.h"
 
 // Redraws row 25 and sets the texts of the Config menu's three toggle items
 // (BackUp, InsMode, Shunt) to show their state. Installed as StatusLineHook.

@@ -19,7 +19,7 @@
 #include "tools/sort_listing.h"
 
 #include "console/app_state.h"
-#include "console/free_memory.h"
+#include "console/free_memory_figure.h"
 #include "console/keys.h"
 #include "console/message_box.h"
 #include "console/message_table.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -242,3 +243,37 @@ TEST(SortRecords, LargeAdversarialInputs) {
 }
 
 } // namespace
+
+// The one-pass search against a plain scan of every record at every
+// place, on random records over a small alphabet (many near matches,
+// matches across record boundaries, "?" anywhere in the pattern).
+TEST(FindRecordText, AgreesWithAPlainScan) {
+    std::mt19937 rng(11);
+    const std::string alphabet("aAbB?\0 ", 7);
+    auto pick = [&] { return alphabet[rng() % alphabet.size()]; };
+    for (int round = 0; round < 3000; ++round) {
+        const int length = 1 + int(rng() % 9), count = 1 + int(rng() % 6);
+        std::string records(size_t(length * count), ' ');
+        for (char& c : records) c = pick();
+        std::string pattern(rng() % 5, ' ');
+        for (char& c : pattern) c = pick();
+        const bool ignoreCase = rng() % 2;
+        std::string p = pattern;
+        if (ignoreCase)
+            for (char& c : p) c = char(std::toupper(static_cast<unsigned char>(c)));
+        long long want = -1;
+        for (int r = 0; r < count && want < 0; ++r)
+            for (int at = 0; at + int(p.size()) <= length && want < 0; ++at) {
+                bool same = true;
+                for (size_t k = 0; k < p.size() && same; ++k) {
+                    char c = records[size_t(r * length + at) + k];
+                    if (ignoreCase) c = char(std::toupper(static_cast<unsigned char>(c)));
+                    same = p[k] == '?' || c == p[k];
+                }
+                if (same) want = r;
+            }
+        long long got = count - 1;
+        FindRecordText(records.data(), length, got, pattern, ignoreCase);
+        ASSERT_EQ(got, want) << "round " << round;
+    }
+}

@@ -160,6 +160,72 @@ class TerminalTest(unittest.TestCase):
         p.wait_for("Return With")
         self.assertNotIn("Comments", p.capture())
 
+    # What tmux sends for these keys, and raw sequences that other terminals
+    # send (GNU screen's Shift-F3, the Linux console's F5, rxvt's Shift-Ins,
+    # a bracketed paste mark, a keypad key with no meaning).
+    STRAY_KEYS = ["S-Left", "C-Up", "M-Up", "C-Right", "S-Up", "F5", "S-F3", "PageUp",
+                  "PageDown", "IC", "DC", "C-Left", "F12"]
+    STRAY_BYTES = [b"\x1b[13;2~", b"\x1b[[E", b"\x1b[2$", b"\x1b[200~", b"\x1b[1;2E", b"\x1bOu"]
+
+    def send_stray(self, p):
+        for k in self.STRAY_KEYS:
+            p.send_keys(k)
+        for b in self.STRAY_BYTES:
+            p.send_hex(b)
+
+    def test_keys_of_every_terminal_never_leave_the_form_or_the_editor(self):
+        for term in ("screen", "linux", "vt100", "xterm-256color"):
+            with self.subTest(term):
+                p = self.started(term=term)
+                p.send_keys("M-f")
+                p.wait_for("FMS Add File")
+                p.send_keys("Enter")
+                p.wait_for("TARN Manager FMSAdd File")
+                p.send_text("new.zip")
+                self.send_stray(p)
+                p.send_text("Q")  # typed after them: seen once they are all read
+                p.wait_until(lambda s: "Q" in s.split("\n")[6], what="Q in the name field")
+                screen = p.capture()
+                self.assertIn("TARN Manager FMSAdd File", screen)
+                self.assertNotIn("inserted here", screen)
+                p.send_keys("M-c", "Enter")  # cleared name: the form is abandoned
+                p.wait_gone("TARN Manager FMSAdd File")
+
+                p.send_keys("M-f")
+                p.wait_for("FMS Add File")
+                p.send_keys("Down", "Enter")  # FMS Editor
+                p.wait_gone("FMS Add File")
+                p.send_keys("Down")
+                p.wait_for("Line:2")
+                self.send_stray(p)
+                p.send_keys("M-v")  # the editor's own View menu
+                p.wait_for("Zip File")
+                self.assertIn("Line:", p.rows()[24], "still in the editor")
+                p.send_keys("Escape", "Escape")
+                p.wait_gone("Line:")
+                p.send_keys("F10", "Right", "Enter")  # F10 works whatever TERM says
+                p.wait_for("Return With")
+                p.close()
+
+    def test_insert_and_overtype_set_the_cursor_shape(self):
+        p = self.started()
+        log = os.path.join(p.scratch, "output")
+        p._tmux("pipe-pane", "-O", "-t", p.target, "cat >> " + shlex.quote(log))
+        p.send_keys("M-f")
+        p.wait_for("FMS Add File")
+        p.send_keys("Enter")
+        p.wait_for("TARN Manager FMSAdd File")
+        for key, letter in (("IC", "x"), ("IC", "y")):  # insert, then overtype again
+            p.send_keys(key)
+            p.send_text(letter)
+            p.wait_until(lambda s: letter.upper() in s.split("\n")[6], what="the letter in the name field")
+
+        def output():
+            with open(log, "rb") as f:
+                return f.read()
+        p.wait_until(lambda s: b"\x1b[2 q" in output() and b"\x1b[4 q" in output(),
+                     what="block and underline cursor shapes")
+
     def test_an_idle_program_sleeps(self):
         p = self.started()
         pid = p.program_pid()
@@ -230,6 +296,18 @@ class TerminalTest(unittest.TestCase):
         p.wait_for("EXit")
         p.send_keys("x", "Enter")
         p.wait_gone("CurFile:")
+        self.assert_terminal_usable(p)
+
+    def test_exit_clears_a_terminal_without_an_alternate_screen(self):
+        e = dict(self.board.env)
+        p = Pane(shlex.quote(TARN_MGR), cwd=self.board.dir, env=e, shell=True, term="linux")
+        self.addCleanup(p.close)
+        p.wait_for("CurFile:")
+        p.send_keys("M-f")
+        p.wait_for("EXit")
+        p.send_keys("x", "Enter")
+        p.wait_gone("CurFile:")
+        self.assertNotIn("\u2591", p.capture(), "no title image left behind")
         self.assert_terminal_usable(p)
 
     def test_ctrl_c_ends_cleanly_even_while_the_window_is_too_small(self):

@@ -265,6 +265,31 @@ TEST(AddFile, AltSInsertsSecurityLevel) {
     EXPECT_EQ(line.substr(33, D), "20 " + std::string(D - 3, 'd'));
 }
 
+// In a new entry the description is typed after Alt-S: the level stays
+// before it and reaches the entry line.
+TEST(AddFile, AltSLevelOfANewEntrySurvivesTheTypedDescription) {
+    ScratchDir sDir;
+    Scenario s(
+        [] {
+            Load({}, false);
+            AddFileForm(5, 3, 17, 77);
+            ScenarioReport(EntryBuffer.slot[0]);
+            return 0;
+        },
+        sDir.Options());
+    s.Type("file.zip");
+    s.Key(Key::AltS);
+    s.Type("20\r");
+    EXPECT_EQ(s.Row(7).substr(4, 9), "=FILE.ZIP");
+    s.Type("100\t010591\tHello");
+    s.Key(Key::Esc);
+    ASSERT_TRUE(s.Ended());
+    std::string line = s.Reports().at(0);
+    EXPECT_EQ(line.substr(0, 13), "=FILE.ZIP    ");
+    EXPECT_EQ(line.substr(23, 8), "01-05-91");
+    EXPECT_EQ(line.substr(33, D), "20 Hello" + std::string(D - 8, ' '));
+}
+
 TEST(AddFile, FullFieldMovesOnAndExtendedLineFiveWrapsToTheName) {
     ScratchDir sDir;
     Scenario s(AddFile({Entry("A.ZIP", "1", "01-01-91", "a")}, false, 1), sDir.Options());

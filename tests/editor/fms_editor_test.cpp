@@ -10,7 +10,7 @@
 #include "editor/fms_editor.h"
 #include "editor/search.h"
 #include "fms/listing_store.h"
-#include "shell/menus.h"
+#include "console/menu_driver.h"
 #include "support/scenario.h"
 
 using namespace fixture;
@@ -243,6 +243,42 @@ TEST_P(EditorModes, LineEditorEditsEntriesAndOtherLines) {
     ASSERT_TRUE(s.Ended());
     std::string want = Trim(Entry("A.ZIP", "1", "01-01-91", "NEW text")) + "\n" +
                        Trim(Ext("Xxt text")) + "\n" + Trim(Comment("Ya comment"));
+    EXPECT_EQ(s.Reports().at(0), want);
+}
+
+// The line number on row 25 is cleared to its widest form each time: after
+// End on a long listing, Home shows "Line:1" and nothing left behind, and
+// in expanded memory "Paging" gives back the digits it covered.
+TEST_P(EditorModes, LineNumberLeavesNoDigitsBehind) {
+    ScratchDir sDir;
+    Scenario s(Editor(NumberedEntries(100000), GetParam()), sDir.Options());
+    s.Key(Key::End);
+    EXPECT_EQ(s.Row(25).substr(34, 15), "Line:100000    ");
+    s.Key(Key::Home);
+    EXPECT_EQ(s.Row(25).substr(34, 15), "Line:1         ");
+    s.Key(Key::End);
+    s.Key(Key::PgUp);
+    EXPECT_EQ(s.Row(25).substr(34, 9), "Line:9995");
+    EXPECT_EQ(s.Row(25).substr(44, 5), "     ");
+}
+
+// An extended line indented further than two blanks keeps its indent: byte
+// for byte when nothing was changed, and around the new text when edited.
+TEST_P(EditorModes, LineEditorKeepsTheIndentOfAnExtendedLine) {
+    std::vector<std::string> lines = {Ext("    six blanks"), Ext("    edited"),
+                                      Entry("A.ZIP", "1", "01-01-91", "a")};
+    ScratchDir sDir;
+    Scenario s(Editor(lines, GetParam()), sDir.Options());
+    s.Key(Key::CtrlL);
+    ASSERT_TRUE(s.Contains(Msg(21)));
+    s.Key(Key::Enter);
+    s.Key(Key::Down);
+    s.Key(Key::CtrlL);
+    s.Type("E\r");
+    s.Key(Key::Esc);
+    ASSERT_TRUE(s.Ended());
+    std::string want = Trim(Ext("    six blanks")) + "\n" + Trim(Ext("    Edited")) + "\n" +
+                       Trim(Entry("A.ZIP", "1", "01-01-91", "a"));
     EXPECT_EQ(s.Reports().at(0), want);
 }
 

@@ -52,16 +52,30 @@ TEST_F(EmsStoreTest, SetupShowsTheStatusWindowAndTakesNdivLPlusThreePages) {
 }
 
 TEST_F(EmsStoreTest, EarlyDriverVersionIsRefused) {
-    setenv("TARN_EMS_VERSION", "3.0", 1);
+    // Major and minor compare as numbers: 2.99 is older than 3.2, 3.10 newer.
+    const struct {
+        const char* version;
+        bool refused;
+    } cases[] = {{"3.0", true}, {"2.99", true}, {"3.1", true}, {"3.2", false}, {"3.10", false}, {"4.0", false}};
+    for (const auto& c : cases) {
+        setenv("TARN_EMS_VERSION", c.version, 1);
+        EmsResetManager();
+        WriteAll("LIST.FMS", TestListing(10, 44));
+        CurFile = "LIST.FMS";
+        ManagerConfig.UseEms = true;
+        SetCursor(20, 1, true);
+        FillRect(1, 1, 25, 80, 7);
+        int result = EmsSetup();
+        EXPECT_EQ(result <= 0, c.refused) << c.version;
+        EXPECT_EQ(RowText(7).substr(63, std::string(c.version).size()), c.version);
+        if (c.refused) {
+            EXPECT_EQ(RowText(20).substr(0, 38), "Error - EMS version is earier than 3.2") << c.version;
+            EXPECT_EQ(EmsHandle(), 0);
+        }
+        EmsRelease();
+    }
+    unsetenv("TARN_EMS_VERSION");
     EmsResetManager();
-    WriteAll("LIST.FMS", TestListing(10, 44));
-    CurFile = "LIST.FMS";
-    ManagerConfig.UseEms = true;
-    SetCursor(20, 1, true);
-    EXPECT_EQ(EmsSetup(), 0);
-    EXPECT_EQ(RowText(7).substr(63, 3), "3.0");
-    EXPECT_EQ(RowText(20).substr(0, 38), "Error - EMS version is earier than 3.2");
-    EXPECT_EQ(EmsHandle(), 0);
 }
 
 // Line L is the last record of page 0, line L + 1 the first of page 1.
@@ -85,12 +99,13 @@ TEST_F(EmsStoreTest, LinesAtAPageBoundaryLandInTheirPages) {
 TEST_F(EmsStoreTest, WindowFetchStopsAtTheEndOfTheListing) {
     WriteAll("LIST.FMS", TestListing(300, 44));
     Load("LIST.FMS", Mode::Expanded);
-    PutText("status line text here", 25, 40, 0x70);
+    PutText("Line:1000000", 25, 35, 0x70);
     EmsFetchWindow(1);
     EXPECT_FALSE(Flag(EmsBlankLine));
     EXPECT_EQ(EmsWindowStart(), 1);
     EXPECT_EQ(EmsWindowEnd(), 1 + 199 + 1);
-    EXPECT_EQ(RowText(25).substr(45, 6), "      "); // "Paging" wiped again
+    // "Paging" gives back what it covered: the line number's last digits.
+    EXPECT_EQ(RowText(25).substr(34, 17), "Line:1000000     ");
     EmsFetchWindow(290);
     EXPECT_TRUE(Flag(EmsBlankLine));
     EXPECT_EQ(EmsWindowEnd(), 301);

@@ -2,6 +2,7 @@
 
 #include "console/keys.h"
 #include "fms/listing_commands.h"
+#include "platform/program_exit.h"
 #include "support/scenario.h"
 
 namespace listing_test {
@@ -198,11 +199,16 @@ TEST_F(CommandsTest, ExitSaveWritesAndReleasesThePages) {
             EmsGetPageCounts(free, total);
             ScenarioReport(std::to_string(end) + " " + std::to_string(total - free));
             WaitKey();
+            EndProgram(0);
             return 0;
         },
         In(dir_));
     EXPECT_EQ(s.Reports().at(0), "1 0");
     EXPECT_EQ(s.Row(25).substr(21, 32), "Released all memory for handle 1");
+    // The screen goes with the program: the notice is shown again after it.
+    s.Key(Key::Enter);
+    EXPECT_TRUE(s.Ended());
+    EXPECT_EQ(s.ConsoleOutput(), "Released all memory for handle 1\n");
     EXPECT_EQ(ReadAll("LIST.FMS"), TestListing(400, 44).substr(82));
 }
 

@@ -33,7 +33,7 @@ TEST(Cp437, TypedCharactersBackToCodes) {
 TEST(Cp437, LineDrawingStandIns) {
     const std::pair<int, char> cases[] = {
         {196, '-'}, {205, '-'}, {179, '|'}, {186, '|'}, {201, '+'}, {218, '+'}, {206, '+'},
-        {176, '#'}, {219, '#'}, {'x', 'x'}, {24, '^'}, {0, ' '},
+        {176, '#'}, {219, '#'}, {'x', 'x'}, {24, '^'}, {0, ' '}, {251, '*'},
     };
     for (auto [code, ascii] : cases) EXPECT_EQ(Cp437Ascii(uint8_t(code)), ascii) << code;
     EXPECT_EQ(Cp437BoxShape(201), BoxDown | BoxRight);

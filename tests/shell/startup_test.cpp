@@ -5,6 +5,7 @@
 #include "board_fixture.h"
 #include "console/app_state.h"
 #include "console/keys.h"
+#include "platform/memory.h"
 #include "shell/status_line.h"
 
 namespace {

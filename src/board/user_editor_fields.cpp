@@ -1,0 +1,301 @@
+// The user editor's record screen and its field-by-field edit.
+//
+// Each field has one row in Layout: where its label and value stand, how
+// wide its value is, and how it is edited. Values are drawn in attribute 7
+// over a blanked area of the value's width; while a record is edited the
+// editable areas take the input-field attribute.
+#include "board/user_editor_fields.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+#include "console/app_state.h"
+#include "console/field_editor.h"
+#include "console/keys.h"
+#include "console/message_box.h"
+#include "console/message_table.h"
+#include "console/screen.h"
+#include "console/text_utils.h"
+#include "editor/date_editor.h"
+
+namespace {
+
+// How a field is edited (Shown: not editable).
+enum class Edit { Shown, Text, Whole, Bytes, Char, Date, Margin, Page };
+
+struct FieldRow {
+    UserField field;
+    int label; // message number
+    int row, labelCol, valueCol, width;
+    Edit edit;
+};
+
+// In the order the fields are edited, the shown-only fields after them.
+constexpr FieldRow Layout[] = {
+    {UserField::Name, 284, 4, 6, 27, 31, Edit::Text},
+    {UserField::CityState, 285, 5, 6, 27, 24, Edit::Text},
+    {UserField::Password, 287, 6, 6, 27, 15, Edit::Text},
+    {UserField::Security, 288, 7, 6, 27, 8, Edit::Whole},
+    {UserField::BytesDownloadedTotal, 291, 10, 6, 27, 8, Edit::Bytes},
+    {UserField::BytesUploadedTotal, 292, 11, 6, 27, 8, Edit::Bytes},
+    {UserField::FilesDownloadedTotal, 295, 14, 6, 27, 8, Edit::Whole},
+    {UserField::FilesUploadedTotal, 296, 15, 6, 27, 8, Edit::Whole},
+    {UserField::ProtocolPreference, 300, 19, 6, 28, 1, Edit::Char},
+    {UserField::SubscriptionDate, 302, 21, 6, 27, 8, Edit::Date},
+    {UserField::MarginWidth, 303, 7, 40, 60, 2, Edit::Margin},
+    {UserField::PageLength, 304, 8, 40, 60, 2, Edit::Page},
+    {UserField::FilesDownloadedToday, 289, 8, 6, 27, 12, Edit::Shown},
+    {UserField::BytesDownloadedToday, 290, 9, 6, 27, 12, Edit::Shown},
+    {UserField::DateLastOn, 293, 12, 6, 27, 9, Edit::Shown},
+    {UserField::DateLastDirList, 294, 13, 6, 27, 8, Edit::Shown},
+    {UserField::TimeUsedLastOn, 297, 16, 6, 27, 6, Edit::Shown},
+    {UserField::TimesLoggedOn, 298, 17, 6, 27, 6, Edit::Shown},
+    {UserField::LastMessageRead, 299, 18, 6, 27, 6, Edit::Shown},
+    {UserField::GraphicsPreference, 301, 20, 6, 27, 4, Edit::Shown},
+    {UserField::WhoEchos, 317, 21, 40, 60, 1, Edit::Shown},
+};
+constexpr int EditedRows = 12; // Layout[0..11]; the twelve toggles follow
+constexpr int ToggleCount = 12;
+constexpr int ToggleRow = 9, ToggleLabelCol = 40, ToggleCol = 60, ToggleLabel = 305;
+constexpr int EditSteps = EditedRows + ToggleCount;
+constexpr int SlotRow = 5, SlotLabelCol = 51, SlotCol = 57, SlotWidth = 12;
+constexpr int NoticeRow = 10;
+
+// The password is never shown in clear outside its own edit.
+std::string Shown(const UserRecord& rec, const FieldRow& r) {
+    if (r.field == UserField::Password)
+        return IsBlank(GetText(rec, r.field)) ? "" : std::string(8, '*');
+    return DisplayForm(rec, r.field);
+}
+
+void DrawValue(const std::string& text, int row, int col, int width, int attr) {
+    PutText(std::string(static_cast<size_t>(width), ' '), row, col, attr);
+    PutText(PadRight(text, width), row, col, attr);
+}
+
+std::string Trim(const std::string& s) {
+    const size_t b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return "";
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+std::string Upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return s;
+}
+
+// ---- Reading typed numbers ----
+
+// A number as typed: an optional sign, then all that from_chars reads as a
+// T (blank: 0). False for anything else or a value beyond T.
+template <typename T, typename... Format>
+bool ParseNumber(const std::string& typed, T& value, Format... format) {
+    const std::string t = Trim(typed);
+    value = 0;
+    if (t.empty()) return true;
+    const char* first = t.data() + ((t[0] == '-' || t[0] == '+') ? 1 : 0);
+    const char* last = t.data() + t.size();
+    if (first == last || *first == '-' || *first == '+') return false;
+    auto [end, ec] = std::from_chars(first, last, value, format...);
+    if (ec != std::errc() || end != last) return false;
+    if (t[0] == '-') value = -value;
+    return true;
+}
+
+// A single's text for a field of `width` characters: BASIC's text when it
+// fits, else the exponent form with as many digits as fit (12 345 678 is
+// offered as 1.23E+07, not cut to a misleading 1.234568).
+std::string SingleFieldText(float value, int width) {
+    std::string text = SingleText(value);
+    for (int digits = 6; static_cast<int>(text.size()) > width && digits >= 0; --digits) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.*E", digits, static_cast<double>(value));
+        text = buf;
+    }
+    return text;
+}
+
+// ---- One edit session ----
+
+struct Session {
+    UserRecord& rec;
+    std::string prefs; // the 16-character text form of PreferenceFlags
+};
+
+// The text a field is offered with.
+std::string Offered(const Session& s, int step) {
+    if (step >= EditedRows)
+        return std::string(1, s.prefs[static_cast<size_t>(15 - (step - EditedRows))]);
+    const FieldRow& r = Layout[step];
+    switch (r.edit) {
+    case Edit::Whole:
+        return PadRight(std::to_string(GetInt(s.rec, r.field)), 8);
+    case Edit::Bytes:
+        return PadRight(SingleFieldText(GetSingle(s.rec, r.field), 8), 8);
+    case Edit::Margin: {
+        const std::string t = std::to_string(GetInt(s.rec, r.field));
+        return PadRight(Trim(t.substr(t.size() > 2 ? t.size() - 2 : 0)), 2);
+    }
+    case Edit::Page:
+        return PadRight(std::to_string(GetInt(s.rec, r.field)), 2);
+    default:
+        return GetText(s.rec, r.field);
+    }
+}
+
+// Stores a changed field; false when the value cannot be stored (the
+// record is then untouched).
+bool Store(Session& s, int step, const std::string& typed) {
+    if (step >= EditedRows) {
+        if (TextToInt(typed) > 1) return false;
+        s.prefs[static_cast<size_t>(15 - (step - EditedRows))] = typed[0];
+        return true;
+    }
+    const FieldRow& r = Layout[step];
+    long long whole = 0;
+    float single = 0;
+    switch (r.edit) {
+    case Edit::Whole:
+        if (!ParseNumber(typed, whole) || whole < std::numeric_limits<int16_t>::min() ||
+            whole > std::numeric_limits<int16_t>::max())
+            return false;
+        SetInt(s.rec, r.field, static_cast<int>(whole));
+        return true;
+    case Edit::Bytes:
+        return ParseNumber(typed, single, std::chars_format::general) &&
+               SetSingle(s.rec, r.field, single);
+    case Edit::Margin:
+        if (!ParseNumber(typed, whole)) return false;
+        SetInt(s.rec, r.field, static_cast<int>(std::min(whole, 72LL)));
+        return true;
+    case Edit::Page:
+        if (!ParseNumber(typed, whole) || whole < 0 || whole > 255) return false;
+        SetInt(s.rec, r.field, static_cast<int>(whole));
+        return true;
+    default: {
+        std::string text = typed; // cells never typed into (NUL) become blanks
+        for (char& c : text)
+            if (c == '\0') c = ' ';
+        SetText(s.rec, r.field, text);
+        return true;
+    }
+    }
+}
+
+void ShowStep(const Session& s, int step) {
+    if (step >= EditedRows) {
+        PutText(Offered(s, step), ToggleRow + step - EditedRows, ToggleCol, Attr.InputField);
+        return;
+    }
+    const FieldRow& r = Layout[step];
+    DrawValue(Shown(s.rec, r), r.row, r.valueCol, r.width, Attr.InputField);
+}
+
+// The year of the subscription date must pack: 80-99 (1980-1999), with
+// a month and day of two digits each. An empty date (it keeps the stored
+// one) passes.
+int PackableDate(const std::string& shown) {
+    if (IsBlank(shown.substr(0, 2) + shown.substr(3, 2) + shown.substr(6, 2))) return 0;
+    auto digits = [&](size_t at) {
+        return std::isdigit(static_cast<unsigned char>(shown[at])) &&
+               std::isdigit(static_cast<unsigned char>(shown[at + 1]));
+    };
+    if (!digits(0)) return 1;
+    if (!digits(3)) return 4;
+    if (!digits(6) || shown.substr(6, 2) < "80") return 7;
+    return 0;
+}
+
+FieldExit EditDateStep(Session& s, int step) {
+    const FieldRow& r = Layout[step];
+    const std::string before = DisplayForm(s.rec, r.field);
+    std::string shown = before;
+    const FieldExit leave = EditDateText(shown, r.row, r.valueCol, PackableDate, true);
+    // An untouched or emptied date keeps the stored bytes.
+    if (shown != before && !IsBlank(shown.substr(0, 2) + shown.substr(3, 2) + shown.substr(6, 2)))
+        SetPackedDate(s.rec, 1900 + std::stoi(shown.substr(6, 2)), std::stoi(shown.substr(0, 2)),
+                      std::stoi(shown.substr(3, 2)));
+    ShowStep(s, step);
+    return leave;
+}
+
+// One visit of a field: edit it, store what was typed (a value left as it
+// was offered keeps the stored bytes), and say where to go.
+FieldExit EditStep(Session& s, int step) {
+    const bool toggle = step >= EditedRows;
+    if (!toggle && Layout[step].edit == Edit::Date) return EditDateStep(s, step);
+    const int row = toggle ? ToggleRow + step - EditedRows : Layout[step].row;
+    const int col = toggle ? ToggleCol : Layout[step].valueCol;
+    const bool numeric =
+        toggle || (Layout[step].edit != Edit::Text && Layout[step].edit != Edit::Char);
+    const std::string offered = Offered(s, step);
+    std::string text = offered;
+    int used = 0, key = 0;
+    EditField(text, used, key, numeric ? 1 : 0, 1, Attr.InputField, Attr.InputField, row, col);
+    if (text != Upper(offered) && !Store(s, step, text)) {
+        Beep();
+        ShowStep(s, step);
+        return FieldExit::Stay;
+    }
+    ShowStep(s, step);
+    return ExitOfKey(key);
+}
+
+void PaintEditAreas() {
+    for (int i = 0; i < EditedRows; ++i) {
+        const FieldRow& r = Layout[i];
+        PaintRect(r.row, r.valueCol, r.row, r.valueCol + r.width - 1, Attr.InputField);
+    }
+    PaintRect(ToggleRow, ToggleCol, ToggleRow + ToggleCount - 1, ToggleCol, Attr.InputField);
+}
+
+bool AskSave() {
+    MessageBox(Msg(278), static_cast<int>(Msg(278).size()), NoticeRow);
+    std::string answer = "Y";
+    int key = 0;
+    AskChoice(answer, " ", key, Attr.Normal, Attr.InputField, 11, 48);
+    MessageBox("", 0, 0);
+    return key == 'Y' || key == Key::Enter;
+}
+
+} // namespace
+
+void DrawUserLabels() {
+    for (const FieldRow& r : Layout)
+        PutText(Msg(r.label), r.row, r.labelCol, InteriorAttr);
+    for (int bit = 0; bit < ToggleCount; ++bit)
+        PutText(Msg(ToggleLabel + bit), ToggleRow + bit, ToggleLabelCol, InteriorAttr);
+    PutText(Msg(286), SlotRow, SlotLabelCol, InteriorAttr);
+}
+
+void DrawUserRecord(const UserRecord& rec, long long slot) {
+    for (const FieldRow& r : Layout)
+        DrawValue(Shown(rec, r), r.row, r.valueCol, r.width, InteriorAttr);
+    for (int bit = 0; bit < ToggleCount; ++bit)
+        DrawValue(ToggleDisplay(rec, bit), ToggleRow + bit, ToggleCol, 1, InteriorAttr);
+    DrawValue(" " + std::to_string(slot), SlotRow, SlotCol, SlotWidth, InteriorAttr);
+}
+
+bool EditUserRecord(UserRecord& rec) {
+    const UserRecord copy = rec;
+    Session s{rec, PreferenceText(rec)};
+    PaintEditAreas();
+    int step = 0;
+    for (;;) {
+        const FieldExit next = EditStep(s, step);
+        if (next == FieldExit::Esc || (next == FieldExit::Forward && step == EditSteps - 1)) break;
+        if (next == FieldExit::Forward) ++step;
+        if (next == FieldExit::Backward && step > 0) --step;
+    }
+    if (AskSave()) {
+        SetPreferenceText(rec, s.prefs);
+        return true;
+    }
+    rec = copy;
+    return false;
+}

@@ -1,0 +1,138 @@
+#include "tools/category_file.h"
+
+#include "console/app_state.h"
+#include "console/file_services.h"
+#include "console/message_box.h"
+#include "console/message_table.h"
+#include "console/screen.h"
+#include "console/text_utils.h"
+
+namespace {
+
+constexpr int LineBuffer = 4096;
+constexpr int NoticeRow = 15, NoticeCol = 21;
+constexpr int NoticeTicks = 36;
+constexpr int ErrorLineTooLong = 83;
+constexpr int ErrorPastEnd = 62;
+
+// One field starting at `pos`: a quoted field runs to its closing quote and
+// whatever follows up to the next comma is dropped; an unquoted one runs to
+// the next comma. `pos` moves past the comma.
+std::string NextField(std::string_view line, size_t& pos) {
+    while (pos < line.size() && line[pos] == ' ')
+        ++pos;
+    std::string field;
+    const bool quoted = pos < line.size() && line[pos] == '"';
+    if (quoted) {
+        size_t close = line.find('"', pos + 1);
+        size_t end = close == std::string_view::npos ? line.size() : close;
+        field = std::string(line.substr(pos + 1, end - pos - 1));
+        pos = end;
+    }
+    size_t comma = line.find(',', pos);
+    if (!quoted) field = std::string(line.substr(pos, comma - pos));
+    pos = comma == std::string_view::npos ? line.size() : comma + 1;
+    return field;
+}
+
+// The last field runs to the line end; in quotes, to the closing quote.
+std::string LastField(std::string_view line, size_t pos) {
+    while (pos < line.size() && line[pos] == ' ')
+        ++pos;
+    std::string_view rest = line.substr(std::min(pos, line.size()));
+    if (!rest.empty() && rest[0] == '"') {
+        size_t close = rest.find('"', 1);
+        return std::string(rest.substr(1, close == std::string_view::npos ? rest.npos : close - 1));
+    }
+    return std::string(rest);
+}
+
+// The next line of the file without its line end; the rest of a line
+// longer than the buffer is passed over. False at the end of the file.
+bool NextLine(int handle, std::string& line) {
+    line = ReadLine(handle, LineBuffer);
+    if (LastError() == ErrorPastEnd) return false;
+    while (LastError() == ErrorLineTooLong) {
+        ReadLine(handle, LineBuffer);
+        if (LastError() == ErrorPastEnd) break;
+    }
+    return true;
+}
+
+void Notice(const std::string& text) {
+    PutText(text, NoticeRow, NoticeCol, Attr.Bold);
+    Pause(NoticeTicks);
+}
+
+unsigned RunKey(std::string_view three) {
+    return static_cast<unsigned char>(three[0]) << 16 | static_cast<unsigned char>(three[1]) << 8 |
+           static_cast<unsigned char>(three[2]);
+}
+
+} // namespace
+
+std::string TrimBlanks(std::string_view text) {
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    size_t last = text.find_last_not_of(' ');
+    return std::string(text.substr(first, last - first + 1));
+}
+
+std::string CategoryRecord(std::string_view line) {
+    if (IsBlank(line)) return {};
+    size_t pos = 0;
+    std::string name = NextField(line, pos);
+    std::string codes = NextField(line, pos);
+    return " " + PadRight(name, 8) + PadRight(codes, CodeFieldWidth) + LastField(line, pos);
+}
+
+int ReadCategories(std::vector<std::string>& records) {
+    records.clear();
+    const std::string& path = ManagerConfig.CategoryFile;
+    const int handle = path.empty() || !FileExists(path) ? -1 : OpenFile(path);
+    if (handle <= 0) {
+        Notice(Msg(161) + path);
+        return 0;
+    }
+    std::string line;
+    bool cut = false;
+    while (NextLine(handle, line)) {
+        std::string record = CategoryRecord(line);
+        if (record.empty()) continue;
+        if (static_cast<int>(records.size()) == MaxCategoryRecords) {
+            cut = true;
+            break;
+        }
+        records.push_back(std::move(record));
+    }
+    CloseFile(handle);
+    if (cut) Notice("Only the first 100 categories are read");
+    return static_cast<int>(records.size());
+}
+
+std::string RecordCodeField(std::string_view record) {
+    std::string field =
+        PadRight(record.substr(std::min<size_t>(record.size(), CodeFieldCol - 1)), CodeFieldWidth);
+    while (!field.empty() && field.back() == ' ')
+        field.pop_back();
+    return field;
+}
+
+std::string RecordDescription(std::string_view record) {
+    if (record.size() < CategoryDescCol) return {};
+    return TrimBlanks(record.substr(CategoryDescCol - 1));
+}
+
+ValidCodes::ValidCodes(const std::vector<std::string>& records) : text_("***,  .") {
+    for (const std::string& record : records)
+        text_ += "," + RecordCodeField(record);
+    text_ += ",";
+    for (size_t i = 0; i + 3 <= text_.size(); ++i)
+        runs_.insert(RunKey(std::string_view(text_).substr(i, 3)));
+}
+
+bool ValidCodes::Knows(std::string_view code) const {
+    std::string three = PadRight(code, 3);
+    if (three.find('?') != std::string::npos) return CountWild(text_, three) > 0;
+    return runs_.count(RunKey(three)) > 0;
+}

@@ -1,0 +1,59 @@
+// The board's category file (CategoryFile, the board's DIR.CAT) and the
+// category records read from it.
+//
+// The file is text, one record per line, three fields separated by commas:
+//   1  a name                      kept as its first 8 characters
+//   2  the code field: one to three codes of up to 3 characters, separated
+//      by commas (in double quotes when it holds commas)
+//                                  kept as its first 12 characters
+//   3  the description, to the line end
+// A field in double quotes runs to the closing quote; blanks before an
+// unquoted field are not part of it. Blank lines hold no record.
+//
+// A category record is the text " " + name (8) + code field (12) +
+// description: the name in columns 2-9, the code field in columns 10-21,
+// the description from column 22.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+constexpr int MaxCategoryRecords = 100;
+constexpr int CodeFieldCol = 10, CodeFieldWidth = 12;
+constexpr int CategoryDescCol = 22;
+
+// The category record of one line of the file (no line end); empty for a
+// blank line.
+std::string CategoryRecord(std::string_view line);
+
+// Reads the category file into `records` (at most MaxCategoryRecords, the
+// rest of a longer file passed over with a notice) and returns the count.
+// A file that cannot be opened shows "** Check Paths - Cannot open **" and
+// its path at row 15, column 21 for about two seconds and gives 0.
+int ReadCategories(std::vector<std::string>& records);
+
+// The record's code field (columns 10-21) without its trailing blanks.
+std::string RecordCodeField(std::string_view record);
+// The record's description (column 22 on), blanks at both ends removed.
+std::string RecordDescription(std::string_view record);
+
+// The codes a listing line may carry: "***" and "  ." always, and every
+// run of three characters in "***,  .," followed by each record's code
+// field and "," (one empty field after the last record).
+class ValidCodes {
+  public:
+    explicit ValidCodes(const std::vector<std::string>& records);
+    // True when the 3-character code stands in the text; "?" in the code
+    // matches any character.
+    bool Knows(std::string_view code) const;
+    const std::string& Text() const { return text_; }
+
+  private:
+    std::string text_;
+    std::unordered_set<unsigned> runs_; // every 3-character run of text_
+};
+
+// The text with blanks at both ends removed.
+std::string TrimBlanks(std::string_view text);

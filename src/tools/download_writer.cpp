@@ -1,0 +1,508 @@
+// The two passes of the downloadable listing.
+//
+// First pass: the listing file is read line by line; every entry that goes
+// into the result is kept, as the text it will be written as (its line
+// without the code area, then its extended lines), in the work file
+// "WorkTxt.$$$". The work file is a run of chunks: each chunk holds the
+// texts of consecutive entries of one code, in listing order, and the
+// chunks of each code are listed in memory (offset, bytes, entries), so
+// memory holds one small buffer per code whatever the listing's size.
+//
+// Second pass: for each code in list order, its section heading and then
+// its chunks, read back from the work file in order, are written to the
+// result file. The listing is read once and the work file once.
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/app_state.h"
+#include "console/file_services.h"
+#include "console/key_input.h"
+#include "console/keys.h"
+#include "console/message_box.h"
+#include "console/message_table.h"
+#include "console/result_file.h"
+#include "console/screen.h"
+#include "console/text_utils.h"
+#include "fms/fms_line.h"
+#include "platform/dos_fs.h"
+#include "tools/download_listing.h"
+
+namespace {
+
+const char* const WorkName = "WorkTxt.$$$";
+const char* const SingleName = "DOWNLOAD.FMS";
+constexpr size_t ChunkBytes = 64 * 1024;
+constexpr size_t ReadBytes = 1 << 20;
+constexpr int ProgressEvery = 512;
+constexpr int ErrorBadName = 64;
+constexpr int ErrorAccessDenied = 75;
+constexpr char CtrlZ = 26;
+const std::string_view LineEnd = "\r\n";
+
+// ---- Reading the listing file line by line ----
+
+// The lines of an open file, each without its CR (and the LF after it),
+// cut to `width` characters and blank-padded to it. A last line without
+// CR counts; a Ctrl-Z ending the file, and line feeds alone after the last
+// line, do not.
+class ListingReader {
+  public:
+    ListingReader(int handle, int width)
+        : handle_(handle), width_(static_cast<size_t>(width)), buf_(ReadBytes) {
+        left_ = FileLength(handle);
+        if (left_ < 0) {
+            error_ = LastError();
+            left_ = 0;
+        }
+    }
+    // The next line; it stays valid until the next call.
+    bool Next(std::string_view& line);
+    int Error() const { return error_; }
+
+  private:
+    void Fill();
+    void Keep(const char* text, size_t n) {
+        if (kept_.size() < width_) kept_.append(text, std::min(n, width_ - kept_.size()));
+    }
+    bool LastLine(bool any);
+    int handle_;
+    size_t width_;
+    std::vector<char> buf_;
+    size_t pos_ = 0, end_ = 0;
+    long long left_ = 0;
+    bool skipLf_ = false;
+    std::string kept_; // a line that is short or crosses a read
+    int error_ = 0;
+};
+
+void ListingReader::Fill() {
+    std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+    size_t want =
+        static_cast<size_t>(std::min<long long>(static_cast<long long>(buf_.size() - end_), left_));
+    if (want == 0) return;
+    ReadBlock(handle_, buf_.data() + end_, want);
+    if (ErrorOccurred()) {
+        error_ = LastError();
+        left_ = 0;
+        return;
+    }
+    end_ += want;
+    left_ -= static_cast<long long>(want);
+}
+
+// The rest of the file is the last line, without CR.
+bool ListingReader::LastLine(bool any) {
+    Keep(buf_.data() + pos_, end_ - pos_);
+    pos_ = end_;
+    if (!kept_.empty() && kept_.back() == CtrlZ) kept_.pop_back();
+    return any && kept_.find_first_not_of('\n') != std::string::npos;
+}
+
+bool ListingReader::Next(std::string_view& line) {
+    kept_.clear();
+    bool any = false;
+    for (;;) {
+        if (pos_ == end_ && left_ > 0) Fill();
+        if (skipLf_ && pos_ < end_) {
+            skipLf_ = false;
+            if (buf_[pos_] == '\n') ++pos_;
+            continue;
+        }
+        const char* start = buf_.data() + pos_;
+        const size_t avail = end_ - pos_;
+        const void* cr = std::memchr(start, '\r', avail);
+        if (cr) {
+            const size_t n = static_cast<size_t>(static_cast<const char*>(cr) - start);
+            pos_ += n + 1;
+            skipLf_ = true;
+            if (!any && n >= width_) {
+                line = std::string_view(start, width_); // whole in the buffer
+                return true;
+            }
+            Keep(start, n);
+            break;
+        }
+        any = any || avail > 0;
+        if (left_ == 0) {
+            if (!LastLine(any)) return false;
+            break;
+        }
+        if (pos_ == 0) { // a line longer than the buffer
+            Keep(start, avail);
+            pos_ = end_;
+        }
+        Fill();
+    }
+    kept_.resize(width_, ' ');
+    line = kept_;
+    return true;
+}
+
+// ---- The work file ----
+
+struct Chunk {
+    long long offset = 0;
+    size_t bytes = 0;
+    long long entries = 0;
+};
+
+struct Bucket {
+    std::string pending;
+    long long pendingEntries = 0;
+    std::vector<Chunk> chunks;
+};
+
+// "WorkTxt.$$$" with the chunks of every code; closed and removed when it
+// goes out of scope.
+class WorkStore {
+  public:
+    explicit WorkStore(size_t codes) : buckets_(codes) {}
+    ~WorkStore() {
+        if (handle_ > 0) CloseFile(handle_);
+        if (created_) DeleteFile(WorkName);
+    }
+    WorkStore(const WorkStore&) = delete;
+    WorkStore& operator=(const WorkStore&) = delete;
+
+    bool Create();
+    // The buffer that takes the next entry's text for the code at
+    // `position`; Added then counts the entry.
+    std::string& Pending(int position) { return buckets_[static_cast<size_t>(position)].pending; }
+    void Added(int position);
+    // Writes what the buffers still hold; the first pass is then over.
+    void Flush();
+    // Writes the entries of the code at `position` to `out`.
+    void CopyTo(int position, ResultFile& out);
+    int Error() const { return error_; }
+
+  private:
+    void WriteChunk(Bucket& b);
+    std::vector<Bucket> buckets_;
+    int handle_ = 0;
+    bool created_ = false;
+    long long end_ = 0;
+    int error_ = 0;
+    std::string readBuf_;
+};
+
+bool WorkStore::Create() {
+    CreateFile(WorkName);
+    if (ErrorOccurred()) {
+        error_ = LastError();
+        return false;
+    }
+    created_ = true;
+    handle_ = OpenFile(WorkName);
+    if (handle_ <= 0) {
+        error_ = LastError();
+        handle_ = 0;
+        return false;
+    }
+    return true;
+}
+
+void WorkStore::WriteChunk(Bucket& b) {
+    if (b.pending.empty()) return;
+    if (error_ == 0) {
+        WriteText(handle_, b.pending);
+        if (ErrorOccurred()) error_ = LastError();
+    }
+    b.chunks.push_back({end_, b.pending.size(), b.pendingEntries});
+    end_ += static_cast<long long>(b.pending.size());
+    b.pending.clear();
+    b.pendingEntries = 0;
+}
+
+void WorkStore::Added(int position) {
+    Bucket& b = buckets_[static_cast<size_t>(position)];
+    ++b.pendingEntries;
+    if (b.pending.size() >= ChunkBytes) WriteChunk(b);
+}
+
+void WorkStore::Flush() {
+    for (Bucket& b : buckets_)
+        WriteChunk(b);
+}
+
+void WorkStore::CopyTo(int position, ResultFile& out) {
+    long long entries = 0;
+    for (const Chunk& c : buckets_[static_cast<size_t>(position)].chunks) {
+        if (error_ != 0) return;
+        readBuf_.resize(c.bytes);
+        SeekFile(handle_, c.offset);
+        if (!ErrorOccurred()) ReadBlock(handle_, readBuf_.data(), c.bytes);
+        if (ErrorOccurred()) {
+            error_ = LastError();
+            return;
+        }
+        out.Write(readBuf_);
+        entries += c.entries;
+        ProgressSpinner(entries - entries % 5, 18, 40);
+        PresentWhileWorking();
+    }
+}
+
+// ---- First pass: choose the entries ----
+
+unsigned CodeKey(std::string_view three) {
+    return static_cast<unsigned char>(three[0]) << 16 | static_cast<unsigned char>(three[1]) << 8 |
+           static_cast<unsigned char>(three[2]);
+}
+
+// The first position of each 3-character code: an open-addressing table
+// with room for every code of the list.
+class CodeTable {
+  public:
+    void Insert(unsigned key, int position) {
+        size_t slot = Slot(key);
+        while (keys_[slot] != 0 && keys_[slot] != key + 1)
+            slot = (slot + 1) % Slots;
+        if (keys_[slot] != 0) return; // the first position stays
+        keys_[slot] = key + 1;
+        positions_[slot] = position;
+    }
+    int Find(unsigned key) const {
+        for (size_t slot = Slot(key); keys_[slot] != 0; slot = (slot + 1) % Slots)
+            if (keys_[slot] == key + 1) return positions_[slot];
+        return -1;
+    }
+
+  private:
+    static constexpr size_t Slots = 512; // over 4 slots a code
+    static size_t Slot(unsigned key) { return (key * 2654435761u) >> 23 & (Slots - 1); }
+    std::array<unsigned, Slots> keys_{};
+    std::array<int, Slots> positions_{};
+};
+
+// The extended lines directly above the current line, at most five: a
+// line that begins with a blank and whose columns 1 to D + 33 are not all
+// blank; any other line ends the run.
+class ExtendedRun {
+  public:
+    void Take(std::string_view line, size_t shown) {
+        if (line[0] != ' ' || IsBlank(line.substr(0, shown))) {
+            count_ = 0;
+            return;
+        }
+        lines_[next_].assign(line.data(), shown);
+        next_ = (next_ + 1) % lines_.size();
+        count_ = std::min(count_ + 1, lines_.size());
+    }
+    size_t Count() const { return count_; }
+    // The k-th line above (1 = directly above); k <= Count().
+    const std::string& Above(size_t k) const {
+        return lines_[(next_ + lines_.size() - k) % lines_.size()];
+    }
+
+  private:
+    std::array<std::string, MaxExtendedLines> lines_;
+    size_t next_ = 0, count_ = 0;
+};
+
+class EntryChooser {
+  public:
+    EntryChooser(const std::vector<DownloadCode>& codes, const DownloadOptions& options)
+        : codes_(codes), options_(options), d_(ManagerConfig.DescLength) {
+        for (size_t k = 0; k < codes.size(); ++k)
+            first_.Insert(CodeKey(PadRight(codes[k].code, CodeWidth)), static_cast<int>(k));
+    }
+    size_t Shown() const { return static_cast<size_t>(d_ + 33); }
+    // The code position the line goes into, or -1 when it is left out.
+    int PositionOf(std::string_view line) const;
+    // Appends the text written for the entry `line`: its line without the
+    // code area, then its extended lines upward.
+    void AppendEntry(std::string_view line, const ExtendedRun& above, std::string& text) const;
+
+  private:
+    const std::vector<DownloadCode>& codes_;
+    const DownloadOptions& options_;
+    int d_;
+    CodeTable first_;
+};
+
+int EntryChooser::PositionOf(std::string_view line) const {
+    const char c = line[0];
+    if (c == '*' || c == '\\' || c == '/') return -1;
+    if (c == '=' && TextToInt(line.substr(DescCol - 1, 3)) >= options_.threshold) return -1;
+    std::string_view code = line.substr(static_cast<size_t>(CodeCol(d_) - 1), CodeWidth);
+    if (code.substr(std::min(code.find_first_not_of(' '), code.size())) == ".") return -1;
+    const int found = first_.Find(CodeKey(code));
+    if (found < 0 || codes_[static_cast<size_t>(found)].blanked) return -1;
+    return found;
+}
+
+void EntryChooser::AppendEntry(std::string_view line, const ExtendedRun& above,
+                               std::string& text) const {
+    text.append(line.substr(0, Shown()));
+    text += LineEnd;
+    if (!options_.extended) return;
+    for (size_t k = 1; k <= above.Count(); ++k) {
+        text += above.Above(k);
+        text += LineEnd;
+    }
+}
+
+void ShowLineNumber(long long i) {
+    PutText(std::to_string(i), 17, 40, Attr.Frame);
+    PresentWhileWorking();
+}
+
+// Reads the listing file and keeps every chosen entry in the store.
+int ChooseEntries(const std::string& listing, const std::vector<DownloadCode>& codes,
+                  const DownloadOptions& options, WorkStore& store) {
+    const int handle = OpenFile(listing);
+    if (handle <= 0) return LastError();
+    ListingReader reader(handle, VisibleWidth());
+    const EntryChooser chooser(codes, options);
+    ExtendedRun above;
+    std::string_view line;
+    long long i = 0;
+    while ((options.lineLimit < 0 || i < options.lineLimit) && reader.Next(line)) {
+        if (++i % ProgressEvery == 0) ShowLineNumber(i);
+        const int position = chooser.PositionOf(line);
+        if (position >= 0) {
+            chooser.AppendEntry(line, above, store.Pending(position));
+            store.Added(position);
+        }
+        above.Take(line, chooser.Shown());
+    }
+    ShowLineNumber(i);
+    CloseFile(handle);
+    store.Flush();
+    return reader.Error() != 0 ? reader.Error() : store.Error();
+}
+
+// ---- Second pass: write ----
+
+// Esc waiting in the keyboard asks whether to stop; true to stop.
+bool StopAsked() {
+    if (KeyCode(PollKey()) != Key::Esc) return false;
+    const std::string ask = "Want out? Esc or Enter aborts";
+    PutText(ask, 20, 9, Attr.Frame);
+    const int key = NextKeyCode();
+    if (key == Key::Enter || key == Key::Esc) return true;
+    PutText("resume", 20, 9 + static_cast<int>(ask.size()) + 1, Attr.Frame);
+    return false;
+}
+
+void BlankCell(size_t k) {
+    PutText("     ", 4 + static_cast<int>(k % 10), 17 + 5 * static_cast<int>(k / 10), 15);
+}
+
+void WriteSection(ResultFile& out, WorkStore& store, const std::vector<DownloadCode>& codes,
+                  size_t k) {
+    out.Write(LineEnd);
+    out.Write(SectionHeading(codes[k].code));
+    out.Write(LineEnd);
+    out.Write(LineEnd);
+    store.CopyTo(static_cast<int>(k), out);
+    BlankCell(k);
+}
+
+void WriteIndex(ResultFile& out, const std::vector<DownloadCode>& codes) {
+    for (const DownloadCode& c : codes)
+        out.Line("Code: " + PadRight(c.code, CodeWidth) + " Description: " + c.description);
+    out.Line(Msg(270));
+    out.Line(std::string(70, '='));
+}
+
+// A result that would take the listing's own name is refused, so that the
+// listing is never replaced by the text made from it.
+bool IsListing(const std::string& target, const std::string& listing) {
+    std::string a, b;
+    return DosHostPath(target, true, a) == DosOk && DosHostPath(listing, false, b) == DosOk &&
+           a == b;
+}
+
+// Begins a result file; 0 or the error number.
+int BeginResult(ResultFile& out, const std::string& target, const std::string& listing) {
+    if (IsListing(target, listing)) return ErrorAccessDenied;
+    return out.Begin(target) ? 0 : out.Error();
+}
+
+int Failure(const ResultFile& out, const WorkStore& store) {
+    return store.Error() != 0 ? store.Error() : out.Error();
+}
+
+int WriteSingleFile(WorkStore& store, const std::vector<DownloadCode>& codes,
+                    const std::string& listing) {
+    ResultFile out;
+    if (int error = BeginResult(out, SingleName, listing)) return error;
+    WriteIndex(out, codes);
+    for (size_t k = 0; k < codes.size() && store.Error() == 0; ++k) {
+        if (StopAsked()) break;
+        if (!codes[k].blanked) WriteSection(out, store, codes, k);
+    }
+    if (store.Error() != 0) return store.Error();
+    return out.Finish() ? 0 : Failure(out, store);
+}
+
+// The file of a code: "DOWNLOAD." and the code without trailing blanks.
+// Empty when the code would not make a plain file name here.
+std::string CodeFileName(const std::string& code) {
+    std::string ext = code;
+    while (!ext.empty() && ext.back() == ' ')
+        ext.pop_back();
+    if (ext.empty() || ext.find_first_of("\\/:.") != std::string::npos) return {};
+    std::string name = "DOWNLOAD." + ext;
+    return ValidFileName(name) ? name : std::string();
+}
+
+// Names as DOS compares them: in capitals.
+std::string Capitals(std::string name) {
+    for (char& c : name)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+// One file per code. Codes that name the same file (a code listed twice,
+// or in other capitals) share it, each with its own section, so that no
+// file replaces an earlier one.
+int WriteFilePerCode(WorkStore& store, const std::vector<DownloadCode>& codes,
+                     const std::string& listing) {
+    std::vector<bool> done(codes.size(), false);
+    for (size_t k = 0; k < codes.size(); ++k) {
+        if (StopAsked()) break;
+        if (codes[k].blanked || done[k]) continue;
+        const std::string name = CodeFileName(codes[k].code);
+        if (name.empty()) return ErrorBadName;
+        ResultFile out;
+        if (int error = BeginResult(out, name, listing)) return error;
+        for (size_t j = k; j < codes.size(); ++j) {
+            if (codes[j].blanked || Capitals(CodeFileName(codes[j].code)) != Capitals(name))
+                continue;
+            WriteSection(out, store, codes, j);
+            done[j] = true;
+        }
+        if (store.Error() != 0) return store.Error();
+        if (!out.Finish()) return Failure(out, store);
+    }
+    return 0;
+}
+
+} // namespace
+
+std::string SectionHeading(std::string_view code) {
+    std::string heading = Msg(268);
+    heading.replace(18, CodeWidth, PadRight(code, CodeWidth));
+    return heading;
+}
+
+int WriteDownloadFiles(const std::string& listing, std::vector<DownloadCode>& codes,
+                       const DownloadOptions& options) {
+    FillRect(17, 8, 21, 72, Attr.Normal);
+    PutText(Msg(269), 17, 9, Attr.Normal);
+    WorkStore store(codes.size());
+    if (!store.Create()) return store.Error();
+    if (int error = ChooseEntries(listing, codes, options, store)) return error;
+    PutText(Msg(223), 18, 9, Attr.Normal);
+    PutText("Escape Cancels after completing current code", 19, 9, Attr.Normal);
+    return options.perCode ? WriteFilePerCode(store, codes, listing)
+                           : WriteSingleFile(store, codes, listing);
+}
