@@ -9,6 +9,7 @@
 // Run from a scratch directory (files of about 82 MB are made there and
 // removed); BENCH_LINES sets another line count, BENCH_ONLY=sort or
 // BENCH_ONLY=format runs one tool.
+#include "bench_timing.h"
 #include "console/app_state.h"
 #include "fms/ems_store.h"
 #include "fms/fms_line.h"
@@ -35,6 +36,7 @@ constexpr int D = 44;
 constexpr int Runs = 3;
 const char* const Listing = "BENCH.FMS";
 
+// The best of the runs of `work`, each after an untimed `before`.
 double Seconds(const std::function<void()>& before, const std::function<void()>& work) {
     double best = 1e9;
     for (int i = 0; i < Runs; ++i) {
@@ -45,10 +47,6 @@ double Seconds(const std::function<void()>& before, const std::function<void()>&
         best = std::min(best, dt.count());
     }
     return best;
-}
-
-void Shell(const std::string& command) {
-    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
 }
 
 // A listing of shuffled names and dates, a third of the entries with one
