@@ -27,6 +27,8 @@
 #include "tools/category_codes.h"
 #include "tools/date_size_check.h"
 #include "tools/download_listing.h"
+#include "tools/format_check.h"
+#include "tools/sort_listing.h"
 #include "viewers/viewer_commands.h"
 
 namespace {
@@ -129,6 +131,22 @@ void DownloadableCommand() {
     MakeDownloadableListing();
 }
 
+void FormatCheckCommand() {
+    {
+        SavedRows rows(2, 24);
+        FormatCheck();
+    }
+    StatusLine(); // the check may have unloaded the listing
+}
+
+void SortCommand() {
+    {
+        SavedRows rows(2, 25);
+        SortListing();
+    }
+    StatusLine(); // the sort unloads the listing
+}
+
 // ---- Config --------------------------------------------------------------
 
 void SetBJumpCommand() {
@@ -229,9 +247,11 @@ const CommandRow Commands[] = {
     {MenuView, 5, ZipFileCommand},
     {MenuView, 6, AnyFileCommand},
     {MenuTools, 2, DownloadableCommand},
+    {MenuTools, 3, FormatCheckCommand},
     {MenuTools, 4, DateSizeCheck},
     {MenuTools, 5, ImportLinesCommand},
     {MenuTools, 6, ImportDirCommand},
+    {MenuTools, 7, SortCommand},
     {MenuTools, 10, ShellCommand},
     {MenuConfig, 1, SetBJumpCommand},
     {MenuConfig, 2, LoadNewCfgCommand},

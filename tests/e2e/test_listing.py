@@ -19,14 +19,6 @@ def read(path):
 
 
 class ListingOnSampleBoard(SampleBoardCase):
-    def use_ems(self):
-        cfg = os.path.join(self.board, "TARN-MGR.CFG")
-        lines = read(cfg).split(b"\r\n")
-        at = next(i for i, l in enumerate(lines) if b"expanded memory" in l)
-        lines[at] = b"YES" + lines[at][3:]
-        with open(cfg, "wb") as f:
-            f.write(b"\r\n".join(lines))
-
     def menu_item(self, p, letter):
         p.send_keys("M-f")
         p.wait_for("FMS Add File")
