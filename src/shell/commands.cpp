@@ -27,7 +27,9 @@
 #include "tools/category_codes.h"
 #include "tools/date_size_check.h"
 #include "tools/download_listing.h"
+#include "tools/format_check.h"
 #include "tools/reconcile.h"
+#include "tools/sort_listing.h"
 #include "tools/tagged_list.h"
 #include "viewers/viewer_commands.h"
 
@@ -131,6 +133,22 @@ void DownloadableCommand() {
     MakeDownloadableListing();
 }
 
+void FormatCheckCommand() {
+    {
+        SavedRows rows(2, 24);
+        FormatCheck();
+    }
+    StatusLine(); // the check may have unloaded the listing
+}
+
+void SortCommand() {
+    {
+        SavedRows rows(2, 25);
+        SortListing();
+    }
+    StatusLine(); // the sort unloads the listing
+}
+
 // ---- Config --------------------------------------------------------------
 
 void SetBJumpCommand() {
@@ -232,9 +250,11 @@ const CommandRow Commands[] = {
     {MenuView, 6, AnyFileCommand},
     {MenuTools, 1, ReconcileCommand},
     {MenuTools, 2, DownloadableCommand},
+    {MenuTools, 3, FormatCheckCommand},
     {MenuTools, 4, DateSizeCheck},
     {MenuTools, 5, ImportLinesCommand},
     {MenuTools, 6, ImportDirCommand},
+    {MenuTools, 7, SortCommand},
     {MenuTools, 8, TaggedListCommand},
     {MenuTools, 10, ShellCommand},
     {MenuConfig, 1, SetBJumpCommand},

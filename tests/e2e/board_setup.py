@@ -35,16 +35,6 @@ def read(path):
         return f.read()
 
 
-def use_ems(board):
-    """Turns expanded memory on in the board's TARN-MGR.CFG."""
-    cfg = os.path.join(board, "TARN-MGR.CFG")
-    lines = read(cfg).split(b"\r\n")
-    at = next(i for i, l in enumerate(lines) if b"expanded memory" in l)
-    lines[at] = b"YES" + lines[at][3:]
-    with open(cfg, "wb") as f:
-        f.write(b"\r\n".join(lines))
-
-
 def new_fms(p, ems, listing="DIR01.FMS"):
     """Files > New FMS with the prompt's name (CurFile) taken as it stands;
     waits until the listing is loaded (expanded memory shows no notice)."""
@@ -71,3 +61,13 @@ class SampleBoardCase(unittest.TestCase):
 
     def tearDown(self):
         shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def use_ems(self):
+        """Turns expanded memory on in the board's TARN-MGR.CFG."""
+        cfg = os.path.join(self.board, "TARN-MGR.CFG")
+        with open(cfg, "rb") as f:
+            lines = f.read().split(b"\r\n")
+        at = next(i for i, l in enumerate(lines) if b"expanded memory" in l)
+        lines[at] = b"YES" + lines[at][3:]
+        with open(cfg, "wb") as f:
+            f.write(b"\r\n".join(lines))

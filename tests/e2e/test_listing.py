@@ -10,7 +10,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tmux_harness import Pane  # noqa: E402
-from board_setup import PROGRAM, SampleBoardCase, new_fms, read, use_ems  # noqa: E402
+from board_setup import PROGRAM, SampleBoardCase, new_fms, read  # noqa: E402
 
 
 class ListingOnSampleBoard(SampleBoardCase):
@@ -67,7 +67,7 @@ class ListingOnSampleBoard(SampleBoardCase):
         self.write_and_exit(ems=False)
 
     def test_expanded_memory(self):
-        use_ems(self.board)
+        self.use_ems()
         self.write_and_exit(ems=True)
 
 

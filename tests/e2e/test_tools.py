@@ -11,7 +11,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tmux_harness import Pane  # noqa: E402
-from board_setup import PROGRAM, SampleBoardCase, new_fms, read, use_ems  # noqa: E402
+from board_setup import PROGRAM, SampleBoardCase, new_fms, read  # noqa: E402
 
 
 class ToolsOnSampleBoard(SampleBoardCase):
@@ -77,7 +77,7 @@ class ToolsOnSampleBoard(SampleBoardCase):
         self.run_tools(ems=False)
 
     def test_expanded_memory(self):
-        use_ems(self.board)
+        self.use_ems()
         self.run_tools(ems=True)
 
 
