@@ -98,8 +98,14 @@ void SetFileStamp(const std::string& name, std::string_view timeText, std::strin
 // The next line without its CR LF, at most bufferWidth bytes. A longer line
 // returns its first part with error 83 (read again for the rest). A last
 // line without CR is returned whole; a Ctrl-Z ending the data is dropped.
-// At end of file: empty and error 62.
+// At end of file: empty and error 62. Lines are served from a piece of the
+// file read ahead for the handle; a seek, a write to the file (through any
+// handle) or the close drops it. Another program's changes to the bytes
+// already read ahead are seen after the next seek.
 std::string ReadLine(int handle, int bufferWidth);
+// The same into `line`, whose room is kept from call to call: for reading
+// a large file line by line without an allocation per line.
+void ReadLine(int handle, int bufferWidth, std::string& line);
 void WriteText(int handle, std::string_view text); // 61 when fewer bytes were written
 void FlushFile(int handle); // the written data made durable on the disk
 void ReadBlock(int handle, void* buffer, std::size_t size); // exactly size bytes, else 62

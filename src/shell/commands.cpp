@@ -28,7 +28,9 @@
 #include "tools/date_size_check.h"
 #include "tools/download_listing.h"
 #include "tools/format_check.h"
+#include "tools/reconcile.h"
 #include "tools/sort_listing.h"
+#include "tools/tagged_list.h"
 #include "viewers/viewer_commands.h"
 
 namespace {
@@ -246,12 +248,14 @@ const CommandRow Commands[] = {
     {MenuView, 4, ClipboardCommand},
     {MenuView, 5, ZipFileCommand},
     {MenuView, 6, AnyFileCommand},
+    {MenuTools, 1, ReconcileCommand},
     {MenuTools, 2, DownloadableCommand},
     {MenuTools, 3, FormatCheckCommand},
     {MenuTools, 4, DateSizeCheck},
     {MenuTools, 5, ImportLinesCommand},
     {MenuTools, 6, ImportDirCommand},
     {MenuTools, 7, SortCommand},
+    {MenuTools, 8, TaggedListCommand},
     {MenuTools, 10, ShellCommand},
     {MenuConfig, 1, SetBJumpCommand},
     {MenuConfig, 2, LoadNewCfgCommand},

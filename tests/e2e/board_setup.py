@@ -29,6 +29,26 @@ def board_env(board):
     return env
 
 
+def read(path):
+    """The bytes of a file."""
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def new_fms(p, ems, listing="DIR01.FMS"):
+    """Files > New FMS with the prompt's name (CurFile) taken as it stands;
+    waits until the listing is loaded (expanded memory shows no notice)."""
+    p.send_keys("M-f")
+    p.wait_for("FMS Add File")
+    p.send_keys("n", "Enter")
+    p.wait_for("Enter New FMS at CurFile Prompt")
+    p.send_keys("Enter")
+    if not ems:
+        p.wait_for(listing + " Loaded")
+        p.send_keys("Enter")
+    p.wait_for("FmsL")
+
+
 class SampleBoardCase(unittest.TestCase):
     """A test case with a fresh sample board in self.board and its drive
     mapping in self.env, removed after each test."""

@@ -10,7 +10,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tmux_harness import Pane  # noqa: E402
-from board_setup import PROGRAM, SampleBoardCase  # noqa: E402
+from board_setup import PROGRAM, SampleBoardCase, new_fms  # noqa: E402
 
 
 def read(path):
@@ -23,17 +23,6 @@ def lines(data):
 
 
 class SortAndFormatOnSampleBoard(SampleBoardCase):
-    def load(self, p, ems):
-        p.send_keys("M-f")
-        p.wait_for("FMS Add File")
-        p.send_keys("n", "Enter")
-        p.wait_for("Enter New FMS at CurFile Prompt")
-        p.send_keys("Enter")
-        if not ems:
-            p.wait_for("DIR01.FMS Loaded")
-            p.send_keys("Enter")
-        p.wait_for("FmsL")
-
     def tool(self, p, letter):
         p.send_keys("M-t")
         p.wait_for("Shell To DOS")
@@ -45,7 +34,7 @@ class SortAndFormatOnSampleBoard(SampleBoardCase):
         with Pane([PROGRAM], cwd=self.board, env=self.env) as p:
             p.wait_for("Allocated" if ems else "Download Directories Listed")
 
-            self.load(p, ems)
+            new_fms(p, ems)
             self.tool(p, "s")
             p.wait_for("Proceed with Sort?")
             self.assertIn("DATED", p.capture())
@@ -71,7 +60,7 @@ class SortAndFormatOnSampleBoard(SampleBoardCase):
 
             # Loaded: the loaded lines are checked and the listing unloaded.
             os.remove(os.path.join(self.board, "NewForm.Fms"))
-            self.load(p, ems)
+            new_fms(p, ems)
             self.tool(p, "f")
             p.wait_for("Check All Fields ?")
             p.send_keys("n")
