@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -86,6 +87,28 @@ void BM_LookupEveryFileWithoutRegardToCase(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * files);
 }
 BENCHMARK(BM_LookupEveryFileWithoutRegardToCase)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// Names that are not there, looked up in a directory just filled: while its
+// last change is recent a miss reads the directory again, so this shows
+// how long "recent" lasts.
+void BM_LookupMissingNamesInAFreshDirectory(benchmark::State& state) {
+    const int files = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto board = std::make_unique<Board>(0, files);
+        state.ResumeTiming();
+        for (int i = 0; i < 2000; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "C:\\FILES\\G%06d.ZIP", i);
+            benchmark::DoNotOptimize(FileSize(name));
+        }
+        state.PauseTiming();
+        board.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 2000);
+}
+BENCHMARK(BM_LookupMissingNamesInAFreshDirectory)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_ReadDirectory(benchmark::State& state) {
     Board board(0, static_cast<int>(state.range(0)));

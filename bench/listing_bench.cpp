@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_listing.h"
 #include "bench_timing.h"
 
 #include <chrono>
@@ -33,23 +34,7 @@ double Seconds(const std::function<void()>& work) {
     return BestSeconds(work, Runs);
 }
 
-void MakeListing(const std::string& name, int lines) {
-    std::ofstream out(name, std::ios::binary);
-    std::string block;
-    for (int k = 1; k <= lines; ++k) {
-        char file[16];
-        std::snprintf(file, sizeof file, "F%07d.ZIP", k);
-        block += BuildEntryLine({file, std::to_string(k * 17 % 9999999), "03-14-94",
-                                 "Description of file number " + std::to_string(k), "ABC"},
-                                D)
-                     .substr(0, RecordWidth(D));
-        if (block.size() > (1 << 20)) {
-            out << block;
-            block.clear();
-        }
-    }
-    out << block;
-}
+void MakeListing(const std::string& name, int lines) { MakeBenchListing(name, lines, D); }
 
 long long ResidentBytes() {
     std::ifstream statm("/proc/self/statm");

@@ -7,6 +7,7 @@ command -v ninja >/dev/null || need+=(ninja-build)
 command -v g++ >/dev/null || need+=(g++)
 command -v tmux >/dev/null || need+=(tmux)
 command -v zip >/dev/null || need+=(zip)
+command -v zipinfo >/dev/null || need+=(unzip) # the ZIP viewer's benchmark yardstick
 command -v python3 >/dev/null || need+=(python3)
 [ -e /usr/include/ncursesw/curses.h ] || [ -e /usr/include/curses.h ] || need+=(libncurses-dev)
 [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev libgmock-dev)

@@ -1,5 +1,7 @@
 #include "board/user_file.h"
 
+#include "board/message_status_row.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -21,14 +23,6 @@ void Notice(const std::string& text) {
     MessageBox("", 0, 0);
 }
 
-// OpenConfigured has shown "... Can Not be Opened"; the reason follows
-// (a sharing conflict while the board holds the file, a missing file).
-int OpenUsers(const std::string& path) {
-    const int handle = OpenConfigured(path);
-    if (handle <= 0) Notice(ErrorNotice(LastError()));
-    return handle;
-}
-
 } // namespace
 
 long long UserLoadNeed(long long fileSize) {
@@ -37,7 +31,7 @@ long long UserLoadNeed(long long fileSize) {
 
 UserLoad LoadUsersFile(const std::string& path, long long freeMemory, UserSlots& slots) {
     slots.records.clear();
-    const int handle = OpenUsers(path);
+    const int handle = OpenBoardFile(path);
     if (handle <= 0) return UserLoad::CannotOpen;
     const long long size = FileLength(handle);
     if (size < 0) {
@@ -64,7 +58,7 @@ UserLoad LoadUsersFile(const std::string& path, long long freeMemory, UserSlots&
 }
 
 bool WriteUserRecord(const std::string& path, const UserRecord& rec, long long n) {
-    const int handle = OpenUsers(path);
+    const int handle = OpenBoardFile(path);
     if (handle <= 0) return false;
     const long long length = FileLength(handle);
     int err = ErrorOccurred() ? LastError() : 0;

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -204,12 +206,93 @@ constexpr char CR = '\r';
 constexpr char LF = '\n';
 constexpr char CtrlZ = 26;
 
-bool ReadAt(int handle, long long position, std::string& out, std::size_t count) {
-    out.assign(count, '\0');
-    std::size_t got = 0;
-    if (Failed(DosSeek(handle, position)) || Failed(DosRead(handle, out.data(), count, got)))
-        return false;
-    out.resize(got);
+// ReadLine reads ahead: a piece of the file, at least ReadAheadBytes long,
+// is kept per handle and lines are served from it, so that a line costs no
+// system call. A handle's piece is dropped when it seeks, writes or closes;
+// ReadLine moves the handle's position exactly as a read of the line would.
+constexpr std::size_t ReadAheadBytes = 64 * 1024;
+
+struct ReadAhead {
+    long long start = 0; // file position of bytes[0]
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0, room = 0;
+    bool atEnd = false;            // the bytes reach the end of the file
+    uint64_t device = 0, file = 0; // the file they came from
+};
+
+std::unordered_map<int, ReadAhead> g_readAhead;
+// The piece last used, so that a run of lines from one file finds it at once.
+int g_lastReadHandle = 0;
+ReadAhead* g_lastRead = nullptr;
+
+ReadAhead& PieceOf(int handle) {
+    if (handle != g_lastReadHandle || !g_lastRead) {
+        g_lastRead = &g_readAhead[handle];
+        g_lastReadHandle = handle;
+    }
+    return *g_lastRead;
+}
+
+void DropReadAhead(int handle) {
+    if (handle == g_lastReadHandle) g_lastRead = nullptr;
+    g_readAhead.erase(handle);
+}
+
+// Before a write through `handle`: the pieces of every handle on the same
+// file go, so that no reader serves bytes the write replaces.
+void DropReadAheadOfFile(int handle) {
+    DropReadAhead(handle);
+    if (g_readAhead.empty()) return;
+    uint64_t device = 0, file = 0;
+    if (DosFileIdentity(handle, device, file) != DosOk) return;
+    for (auto it = g_readAhead.begin(); it != g_readAhead.end();) {
+        if (it->second.device == device && it->second.file == file) {
+            if (it->first == g_lastReadHandle) g_lastRead = nullptr;
+            it = g_readAhead.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// The `count` bytes of the file from `position` (fewer at its end), from
+// the handle's piece or from a new piece read there.
+bool ReadAt(int handle, long long position, std::string_view& out, std::size_t count) {
+    ReadAhead& ra = PieceOf(handle);
+    const long long end = ra.start + static_cast<long long>(ra.size);
+    const bool inside = position >= ra.start && position <= end;
+    if (!inside || (end - position < static_cast<long long>(count) && !ra.atEnd)) {
+        const std::size_t want = std::max(count, ReadAheadBytes);
+        if (ra.room < want) {
+            ra.bytes = std::make_unique_for_overwrite<char[]>(want);
+            ra.room = want;
+        }
+        std::size_t got = 0;
+        if (Failed(DosSeek(handle, position)) || Failed(DosRead(handle, ra.bytes.get(), want, got))) {
+            DropReadAhead(handle);
+            return false;
+        }
+        ra.size = got;
+        ra.start = position;
+        ra.atEnd = got < want;
+        DosFileIdentity(handle, ra.device, ra.file);
+    }
+    out = std::string_view(ra.bytes.get(), ra.size).substr(static_cast<std::size_t>(position - ra.start), count);
+    return true;
+}
+
+// The common case of ReadLine, from the piece last used: the line's CR
+// and the byte after it are there. False when the general way must serve.
+bool LineInPiece(int handle, long long start, std::size_t width, std::string& line) {
+    if (handle != g_lastReadHandle || !g_lastRead) return false;
+    const ReadAhead& ra = *g_lastRead;
+    if (start < ra.start || static_cast<std::size_t>(start - ra.start) + width + 2 > ra.size) return false;
+    const char* p = ra.bytes.get() + (start - ra.start);
+    const auto* cr = static_cast<const char*>(std::memchr(p, CR, width + 1));
+    if (!cr) return false;
+    line.assign(p, static_cast<std::size_t>(cr - p));
+    const long long next = start + (cr - p) + (cr[1] == LF ? 2 : 1); // a lone CR keeps the byte after it
+    Failed(DosSeek(handle, next));
     return true;
 }
 
@@ -225,18 +308,16 @@ bool FileExists(const std::string& name) {
 
 long long CountMatches(const std::string& fileSpec) {
     Begin();
-    std::vector<DosDirEntry> found;
-    FindFiles(fileSpec, found);
-    return static_cast<long long>(found.size());
+    std::vector<std::string> names;
+    Failed(DosFindNames(fileSpec, DosAttrAnyFile, names));
+    return static_cast<long long>(names.size());
 }
 
 std::vector<std::string> ListFiles(const std::string& fileSpec) {
     Begin();
-    std::vector<DosDirEntry> found;
-    FindFiles(fileSpec, found);
     std::vector<std::string> names;
-    names.reserve(found.size());
-    for (const DosDirEntry& e : found) names.push_back(PaddedName(e.name));
+    Failed(DosFindNames(fileSpec, DosAttrAnyFile, names));
+    for (std::string& name : names) name = PaddedName(name);
     return names;
 }
 
@@ -294,6 +375,13 @@ int OpenShared(const std::string& name) {
     return handle;
 }
 
+int OpenForReading(const std::string& name) {
+    Begin();
+    int handle = -1;
+    Failed(DosOpen(name, DosOpenMode::Read, handle));
+    return handle;
+}
+
 int OpenConfigured(const std::string& name) {
     int handle = ManagerConfig.FileSharing ? OpenShared(name) : OpenFile(name);
     if (handle > 0) return handle;
@@ -305,6 +393,7 @@ int OpenConfigured(const std::string& name) {
 
 void CloseFile(int handle) {
     Begin();
+    DropReadAhead(handle);
     Failed(DosClose(handle));
 }
 
@@ -314,6 +403,7 @@ void CreateFile(const std::string& name) {
     Begin();
     int handle = -1;
     if (Failed(DosCreate(name, handle))) return;
+    DropReadAheadOfFile(handle); // emptied under any reader of it
     Failed(DosClose(handle));
 }
 
@@ -502,57 +592,66 @@ void SetFileStamp(const std::string& name, std::string_view timeText, std::strin
 
 // ---- Reading and writing through a handle ----
 
-std::string ReadLine(int handle, int bufferWidth) {
+void ReadLine(int handle, int bufferWidth, std::string& line) {
     Begin();
+    line.clear();
     if (bufferWidth < 1) {
         Failed(handle > 0 ? DosErrInvalidParameter : DosErrBadFileNumber);
-        return {};
+        return;
     }
     long long start = 0;
-    if (Failed(DosTell(handle, start))) return {};
+    if (Failed(DosTell(handle, start))) return;
     const auto width = static_cast<std::size_t>(bufferWidth);
+    if (LineInPiece(handle, start, width, line)) return;
     // One byte beyond the buffer tells a line of exactly its width from a
     // longer one. A huge buffer reads no more than the file still holds.
     std::size_t want = width + 1;
     long long length = 0;
     if (want > 65536 && DosLength(handle, length) == DosOk)
         want = static_cast<std::size_t>(std::clamp<long long>(length - start, 0, static_cast<long long>(want)));
-    std::string data;
-    if (!ReadAt(handle, start, data, want)) return {};
+    std::string_view data;
+    if (!ReadAt(handle, start, data, want)) return;
     if (data.empty()) {
         Failed(DosErrInputPastEnd);
-        return {};
+        return;
     }
     const std::size_t cr = data.find(CR);
     if (cr != std::string::npos && cr <= width) {
-        std::string line = data.substr(0, cr);
+        line.assign(data.substr(0, cr));
         long long next = start + static_cast<long long>(cr) + 1;
-        std::string after;
+        std::string_view after;
         if (cr + 1 < data.size()) after = data.substr(cr + 1, 1);
-        else if (!ReadAt(handle, next, after, 1)) return line;
+        else if (!ReadAt(handle, next, after, 1)) return;
         if (!after.empty() && after[0] == LF) ++next; // a lone CR keeps the byte after it
         Failed(DosSeek(handle, next));
-        return line;
+        return;
     }
     if (data.size() <= width) { // the last line, without CR
         Failed(DosSeek(handle, start + static_cast<long long>(data.size())));
-        if (data.back() == CtrlZ) data.pop_back();
+        if (data.back() == CtrlZ) data.remove_suffix(1);
         // Line feeds after the last CR LF end the file rather than make a
         // line of their own, as CountLines counts them.
-        if (data.find_first_not_of(LF) == std::string::npos) {
+        if (data.find_first_not_of(LF) == std::string_view::npos) {
             Failed(DosErrInputPastEnd);
-            return {};
+            return;
         }
-        return data;
+        line.assign(data);
+        return;
     }
-    data.resize(width);
     Failed(DosSeek(handle, start + static_cast<long long>(width)));
     Failed(DosErrBufferTooSmall);
-    return data;
+    line.assign(data.substr(0, width));
+}
+
+std::string ReadLine(int handle, int bufferWidth) {
+    std::string line;
+    ReadLine(handle, bufferWidth, line);
+    return line;
 }
 
 void WriteText(int handle, std::string_view text) {
     Begin();
+    DropReadAheadOfFile(handle);
     std::size_t written = 0;
     if (!Failed(DosWrite(handle, text.data(), text.size(), written)) && written < text.size())
         Failed(DosErrDiskFull);
@@ -571,6 +670,16 @@ void ReadBlock(int handle, void* buffer, std::size_t size) {
         return;
     }
     if (!Failed(DosRead(handle, buffer, size, got)) && got < size) Failed(DosErrInputPastEnd);
+}
+
+std::size_t ReadBytes(int handle, void* buffer, std::size_t size) {
+    Begin();
+    std::size_t got = 0;
+    if (!buffer && size > 0) {
+        Failed(DosErrInvalidParameter);
+        return 0;
+    }
+    return Failed(DosRead(handle, buffer, size, got)) ? 0 : got;
 }
 
 namespace {
@@ -597,6 +706,7 @@ void ReadRecord(int handle, void* buffer, std::size_t length, long long recordNu
 
 void WriteRecord(int handle, const void* buffer, std::size_t length, long long recordNumber) {
     Begin();
+    DropReadAheadOfFile(handle);
     if (!SeekRecord(handle, length, recordNumber)) return;
     std::size_t written = 0;
     if (!Failed(DosWrite(handle, buffer, length, written)) && written < length)
@@ -605,6 +715,7 @@ void WriteRecord(int handle, const void* buffer, std::size_t length, long long r
 
 void SeekFile(int handle, long long position) {
     Begin();
+    DropReadAhead(handle);
     Failed(DosSeek(handle, position));
 }
 

@@ -58,6 +58,7 @@ std::string DirRecordName(const DirRecord& record); // "NAME.EXT", blanks remove
 
 int OpenFile(const std::string& name);   // reading and writing, ordinary sharing
 int OpenShared(const std::string& name); // reading and writing, denying others write access
+int OpenForReading(const std::string& name); // reading only: the viewers, which never write
 // OpenShared when ManagerConfig.FileSharing is on, else OpenFile. On
 // failure shows name + " Can Not be Opened" in a message box at row 10,
 // waits for a key, closes the box and returns 0 with the error kept.
@@ -122,11 +123,20 @@ void SetFileStamp(const std::string& name, std::string_view timeText, std::strin
 // The next line without its CR LF, at most bufferWidth bytes. A longer line
 // returns its first part with error 83 (read again for the rest). A last
 // line without CR is returned whole; a Ctrl-Z ending the data is dropped.
-// At end of file: empty and error 62.
+// At end of file: empty and error 62. Lines are served from a piece of the
+// file read ahead for the handle; a seek, a write to the file (through any
+// handle) or the close drops it. Another program's changes to the bytes
+// already read ahead are seen after the next seek.
 std::string ReadLine(int handle, int bufferWidth);
+// The same into `line`, whose room is kept from call to call: for reading
+// a large file line by line without an allocation per line.
+void ReadLine(int handle, int bufferWidth, std::string& line);
 void WriteText(int handle, std::string_view text); // 61 when fewer bytes were written
 void FlushFile(int handle); // the written data made durable on the disk
 void ReadBlock(int handle, void* buffer, std::size_t size); // exactly size bytes, else 62
+// Up to size bytes from the handle's position; returns how many were read
+// (fewer only at the end of the file, which is not an error; 0 on failure).
+std::size_t ReadBytes(int handle, void* buffer, std::size_t size);
 // Record n (from 1) of records `length` bytes long, at (n - 1) * length.
 // Short read 62, short write 61, length 0 gives 83.
 void ReadRecord(int handle, void* buffer, std::size_t length, long long recordNumber);

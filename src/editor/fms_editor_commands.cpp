@@ -18,6 +18,7 @@
 #include "fms/listing_store.h"
 #include "platform/program_exit.h"
 #include "console/menu_driver.h"
+#include "viewers/zip_viewer.h"
 #include "tools/category_codes.h"
 
 namespace {
@@ -203,13 +204,14 @@ constexpr int ViewDisabled[] = {CommentsItem, CallersItem, AnyFileItem};
 
 void ChooseViewItem(EditorState& st, int item) {
     switch (item) {
+    case ZipFileItem: // the archive named by the line at the cursor
+        ViewZipForListingLine(EditorLine(CurrentLine(st.pos)));
+        break;
     case ClipboardItem:
         ShowClipboard();
         break;
     case CatCodesItem:
         CategoryViewer();
-        break;
-    case ZipFileItem:  // the ZIP viewer, for the current line, joins here
         break;
     default:
         Beep();

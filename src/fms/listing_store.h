@@ -18,7 +18,7 @@
 // The sort's work fields of a line; blank or zero elsewhere.
 struct FmsSortWork {
     char mark = ' ';
-    int16_t numbers[5] = {};
+    int32_t numbers[5] = {}; // 32-bit: a listing may hold any number of extended lines
     char text[6] = {' ', ' ', ' ', ' ', ' ', ' '};
 };
 

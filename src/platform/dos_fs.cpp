@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -85,13 +86,26 @@ std::string CanonicalDir(const std::string& path) {
     return p;
 }
 
+bool IsDirectoryPath(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // The host directory of a drive; empty when the drive is not mapped.
 std::string DriveRoot(char letter) {
     letter = Upper(letter);
     if (letter < 'A' || letter > 'Z') return {};
     std::string var = std::string("TARN_DRIVE_") + letter;
     const char* v = std::getenv(var.c_str());
-    if (v && *v) return CanonicalDir(v);
+    if (v && *v) {
+        // Every name resolves through its drive's root: the root's host path
+        // is worked out once per value of the variable, not once per name.
+        static std::unordered_map<std::string, std::string> known;
+        if (auto it = known.find(v); it != known.end()) return it->second;
+        std::string root = CanonicalDir(v);
+        if (IsDirectoryPath(root)) known.emplace(v, root);
+        return root;
+    }
     return letter == 'C' ? std::string("/") : std::string();
 }
 
@@ -145,13 +159,53 @@ struct DirIndex {
     ino_t ino = 0;
     timespec mtime{};
     bool settled = false; // built well after the last change it saw
-    std::unordered_map<std::string, std::string> byUpper; // upper name -> host name
+    struct Name {
+        std::string host;
+        unsigned char type; // the directory's entry type (DT_REG, DT_DIR, ...)
+    };
+    std::unordered_map<std::string, Name> byUpper; // upper name -> host name
+    // The names that fit 8.3, as DOS shows them, in order: made on the
+    // first wildcard search served from this index.
+    struct ShortName {
+        std::string dos;    // "README.TXT"
+        std::string eleven; // "README  TXT"
+        const Name* name;
+    };
+    mutable std::vector<ShortName> shortNames;
+    mutable bool shortNamesMade = false;
 };
 
 std::map<std::string, DirIndex> g_indexes;
 
 bool SameStamp(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Whether a change made after now would give the directory a stamp other
+// than `mtime`: once the clock is past the stamp by more than the stamps'
+// grain. The grain is a clock tick on local file systems that stamp in
+// nanoseconds, and two seconds elsewhere (FAT, and network file systems
+// whose server keeps its own clock).
+bool Settled(const std::string& dir, const timespec& mtime) {
+    constexpr long long FineGrainNs = 20'000'000, CoarseGrainNs = 2'000'000'000;
+    static constexpr unsigned long FineStamped[] = {
+        0xEF53,     // ext2/3/4
+        0x01021994, // tmpfs
+        0x58465342, // XFS
+        0x9123683E, // Btrfs
+        0x794C7630, // overlayfs
+        0xF2F52010, // F2FS
+    };
+    struct statfs fs;
+    long long grain = CoarseGrainNs;
+    if (::statfs(dir.c_str(), &fs) == 0)
+        for (unsigned long type : FineStamped)
+            if (static_cast<unsigned long>(fs.f_type) == type) grain = FineGrainNs;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const long long sinceNs = (static_cast<long long>(now.tv_sec) - mtime.tv_sec) * 1'000'000'000LL +
+                              (now.tv_nsec - mtime.tv_nsec);
+    return sinceNs > grain;
 }
 
 // The index of dir; with fresh the directory is read again in any case.
@@ -166,12 +220,16 @@ const DirIndex* IndexOf(const std::string& dir, bool fresh) {
     if (!d) return nullptr;
     if (g_indexes.size() >= 32) g_indexes.clear();
     DirIndex& idx = g_indexes[dir];
-    idx = DirIndex{st.st_dev, st.st_ino, st.st_mtim, ::time(nullptr) > st.st_mtim.tv_sec + 2, {}};
+    idx = DirIndex{};
+    idx.dev = st.st_dev;
+    idx.ino = st.st_ino;
+    idx.mtime = st.st_mtim;
+    idx.settled = Settled(dir, st.st_mtim);
     while (dirent* e = ::readdir(d)) {
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
-        auto [slot, added] = idx.byUpper.emplace(UpperText(name), name);
-        if (!added && name < slot->second) slot->second = name; // the same host name every time
+        auto [slot, added] = idx.byUpper.emplace(UpperText(name), DirIndex::Name{name, e->d_type});
+        if (!added && name < slot->second.host) slot->second = {name, e->d_type}; // the same host name every time
     }
     ::closedir(d);
     return &idx;
@@ -190,13 +248,13 @@ std::string FindPart(const std::string& dir, const std::string& part) {
     const DirIndex* idx = IndexOf(dir, false);
     if (!idx) return {};
     auto it = idx->byUpper.find(upper);
-    const bool gone = it != idx->byUpper.end() && ::lstat(Join(dir, it->second).c_str(), &st) != 0;
+    const bool gone = it != idx->byUpper.end() && ::lstat(Join(dir, it->second.host).c_str(), &st) != 0;
     if (gone || (it == idx->byUpper.end() && !idx->settled)) {
         idx = IndexOf(dir, true);
         if (!idx) return {};
         it = idx->byUpper.find(upper);
     }
-    return it == idx->byUpper.end() ? std::string() : it->second;
+    return it == idx->byUpper.end() ? std::string() : it->second.host;
 }
 
 bool IsDirectory(const std::string& path) {
@@ -503,7 +561,8 @@ int DosFindFiles(const std::string& fileSpec, uint8_t attributes, std::vector<Do
     }
     const DirIndex* idx = IndexOf(dir, true); // a listing reads the directory itself
     if (!idx) return DosErrPathNotFound;
-    for (const auto& [upper, host] : idx->byUpper) {
+    for (const auto& [upper, name] : idx->byUpper) {
+        const std::string& host = name.host;
         std::string shortName;
         if (!DosShortName(host, shortName) || !DosWildcardMatch(pattern, shortName)) continue;
         // Of names differing only in case the index keeps the byte-smallest,
@@ -515,6 +574,58 @@ int DosFindFiles(const std::string& fileSpec, uint8_t attributes, std::vector<Do
     }
     std::sort(found.begin(), found.end(),
               [](const DosDirEntry& a, const DosDirEntry& b) { return a.name < b.name; });
+    return DosOk;
+}
+
+namespace {
+
+// Whether a directory entry is a file DosFindFiles takes: the entry's type
+// where the directory tells it, else the file itself is asked.
+bool FoundKind(const std::string& dir, const std::string& host, unsigned char type, uint8_t attributes) {
+    if (type == DT_REG) return true;
+    if (type == DT_DIR) return (attributes & DosAttrDirectory) != 0;
+    if (type != DT_LNK && type != DT_UNKNOWN) return false;
+    struct stat st;
+    uint8_t attr = 0;
+    return ::stat(Join(dir, host).c_str(), &st) == 0 && FindFilter(st, attributes, attr);
+}
+
+const std::vector<DirIndex::ShortName>& ShortNamesOf(const DirIndex& idx) {
+    if (idx.shortNamesMade) return idx.shortNames;
+    std::string dos;
+    for (const auto& [upper, name] : idx.byUpper)
+        if (DosShortName(name.host, dos)) idx.shortNames.push_back({dos, ElevenCharForm(dos), &name});
+    std::sort(idx.shortNames.begin(), idx.shortNames.end(),
+              [](const DirIndex::ShortName& a, const DirIndex::ShortName& b) { return a.dos < b.dos; });
+    idx.shortNamesMade = true;
+    return idx.shortNames;
+}
+
+} // namespace
+
+int DosFindNames(const std::string& fileSpec, uint8_t attributes, std::vector<std::string>& names) {
+    names.clear();
+    std::string dirPart, pattern, dir;
+    SplitSpec(fileSpec, dirPart, pattern);
+    if (fileSpec.empty() || !HasWildcard(pattern)) { // a name given in full
+        std::vector<DosDirEntry> found;
+        const int err = DosFindFiles(fileSpec, attributes, found);
+        for (const DosDirEntry& e : found) names.push_back(e.name);
+        return err;
+    }
+    if (fileSpec.find('\0') != std::string::npos) return DosErrBadFileName;
+    if (int err = ResolveDirectory(dirPart, dir)) return err;
+    // The directory's index serves while the directory is unchanged since
+    // it was read; one changed lately is read again.
+    const DirIndex* idx = IndexOf(dir, false);
+    if (idx && !idx->settled) idx = IndexOf(dir, true);
+    if (!idx) return DosErrPathNotFound;
+    const std::string form = ElevenCharForm(pattern);
+    for (const DirIndex::ShortName& n : ShortNamesOf(*idx)) {
+        bool match = true;
+        for (int i = 0; i < 11 && match; ++i) match = form[i] == '?' || form[i] == n.eleven[i];
+        if (match && FoundKind(dir, n.name->host, n.name->type, attributes)) names.push_back(n.dos);
+    }
     return DosOk;
 }
 
@@ -670,6 +781,17 @@ int DosLength(int handle, long long& length) {
     struct stat st;
     if (::fstat(fd, &st) != 0) return LastHostError();
     length = st.st_size;
+    return DosOk;
+}
+
+int DosFileIdentity(int handle, uint64_t& device, uint64_t& file) {
+    device = file = 0;
+    int fd = FdOf(handle);
+    if (fd < 0) return DosErrBadFileNumber;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return LastHostError();
+    device = st.st_dev;
+    file = st.st_ino;
     return DosOk;
 }
 

@@ -101,6 +101,11 @@ enum class DosOpenMode {
 // directory gives 76.
 int DosFindFiles(const std::string& fileSpec, uint8_t attributes, std::vector<DosDirEntry>& found);
 
+// The names alone of what DosFindFiles finds, in the same order: for
+// counting and listing large directories without reading each file's size
+// and stamp.
+int DosFindNames(const std::string& fileSpec, uint8_t attributes, std::vector<std::string>& names);
+
 // True when name matches a DOS wildcard pattern (both as 8.3 names).
 bool DosWildcardMatch(const std::string& pattern, const std::string& name);
 
@@ -120,6 +125,9 @@ int DosFlush(int handle);
 int DosSeek(int handle, long long position); // from the start of the file
 int DosTell(int handle, long long& position);
 int DosLength(int handle, long long& length); // the position stays
+// Which file the handle has open (device and file number): two handles on
+// the same file give the same identity.
+int DosFileIdentity(int handle, uint64_t& device, uint64_t& file);
 int DosGetStamp(int handle, DosDateTime& written);
 int DosSetStamp(int handle, const DosDateTime& written);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "board/callers_viewer.h"
+#include "board/message_editor.h"
 #include "board/user_editor.h"
 #include "console/app_state.h"
 #include "console/field_editor.h"
@@ -14,6 +16,8 @@
 #include "console/screen.h"
 #include "console/text_utils.h"
 #include "editor/editor_commands.h"
+#include "editor/import_dir.h"
+#include "editor/import_lines.h"
 #include "fms/listing_commands.h"
 #include "platform/program_exit.h"
 #include "platform/shell_process.h"
@@ -21,7 +25,13 @@
 #include "shell/main_loop.h"
 #include "shell/menus.h"
 #include "tools/category_codes.h"
+#include "tools/date_size_check.h"
 #include "tools/download_listing.h"
+#include "tools/format_check.h"
+#include "tools/reconcile.h"
+#include "tools/sort_listing.h"
+#include "tools/tagged_list.h"
+#include "viewers/viewer_commands.h"
 
 namespace {
 
@@ -85,6 +95,11 @@ void ExitCommand() {
     if (ExitConfirmed()) KeepRunning = false;
 }
 
+void MessageEditCommand() {
+    SavedRows rows(2, 24);
+    MessageEditor();
+}
+
 // ---- Record --------------------------------------------------------------
 
 void ClearReturnCommand() {
@@ -116,6 +131,22 @@ void ShellCommand() {
 void DownloadableCommand() {
     SavedRows rows(2, 24);
     MakeDownloadableListing();
+}
+
+void FormatCheckCommand() {
+    {
+        SavedRows rows(2, 24);
+        FormatCheck();
+    }
+    StatusLine(); // the check may have unloaded the listing
+}
+
+void SortCommand() {
+    {
+        SavedRows rows(2, 25);
+        SortListing();
+    }
+    StatusLine(); // the sort unloads the listing
 }
 
 // ---- Config --------------------------------------------------------------
@@ -202,6 +233,7 @@ const CommandRow Commands[] = {
     {MenuFiles, 1, AddFileCommand},
     {MenuFiles, 2, EditorCommand},
     {MenuFiles, 3, NewFmsCommand},
+    {MenuFiles, 5, MessageEditCommand},
     {MenuFiles, 6, RunUserEditor},
     {MenuFiles, 9, CreateFileCommand},
     {MenuFiles, 10, WriteFileCommand},
@@ -210,9 +242,20 @@ const CommandRow Commands[] = {
     {MenuFiles, 14, ExitCommand},
     {MenuRecord, 1, ReturnWithCommand},
     {MenuRecord, 2, ClearReturnCommand},
+    {MenuView, 1, CommentsCommand},
+    {MenuView, 2, CallersViewer},
     {MenuView, 3, CategoryViewer},
     {MenuView, 4, ClipboardCommand},
+    {MenuView, 5, ZipFileCommand},
+    {MenuView, 6, AnyFileCommand},
+    {MenuTools, 1, ReconcileCommand},
     {MenuTools, 2, DownloadableCommand},
+    {MenuTools, 3, FormatCheckCommand},
+    {MenuTools, 4, DateSizeCheck},
+    {MenuTools, 5, ImportLinesCommand},
+    {MenuTools, 6, ImportDirCommand},
+    {MenuTools, 7, SortCommand},
+    {MenuTools, 8, TaggedListCommand},
     {MenuTools, 10, ShellCommand},
     {MenuConfig, 1, SetBJumpCommand},
     {MenuConfig, 2, LoadNewCfgCommand},

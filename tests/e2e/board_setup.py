@@ -29,6 +29,26 @@ def board_env(board):
     return env
 
 
+def read(path):
+    """The bytes of a file."""
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def new_fms(p, ems, listing="DIR01.FMS"):
+    """Files > New FMS with the prompt's name (CurFile) taken as it stands;
+    waits until the listing is loaded (expanded memory shows no notice)."""
+    p.send_keys("M-f")
+    p.wait_for("FMS Add File")
+    p.send_keys("n", "Enter")
+    p.wait_for("Enter New FMS at CurFile Prompt")
+    p.send_keys("Enter")
+    if not ems:
+        p.wait_for(listing + " Loaded")
+        p.send_keys("Enter")
+    p.wait_for("FmsL")
+
+
 class SampleBoardCase(unittest.TestCase):
     """A test case with a fresh sample board in self.board and its drive
     mapping in self.env, removed after each test."""
@@ -41,3 +61,13 @@ class SampleBoardCase(unittest.TestCase):
 
     def tearDown(self):
         shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def use_ems(self):
+        """Turns expanded memory on in the board's TARN-MGR.CFG."""
+        cfg = os.path.join(self.board, "TARN-MGR.CFG")
+        with open(cfg, "rb") as f:
+            lines = f.read().split(b"\r\n")
+        at = next(i for i, l in enumerate(lines) if b"expanded memory" in l)
+        lines[at] = b"YES" + lines[at][3:]
+        with open(cfg, "wb") as f:
+            f.write(b"\r\n".join(lines))

@@ -10,23 +10,10 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tmux_harness import Pane  # noqa: E402
-from board_setup import PROGRAM, SampleBoardCase  # noqa: E402
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
+from board_setup import PROGRAM, SampleBoardCase, new_fms, read  # noqa: E402
 
 
 class ListingOnSampleBoard(SampleBoardCase):
-    def use_ems(self):
-        cfg = os.path.join(self.board, "TARN-MGR.CFG")
-        lines = read(cfg).split(b"\r\n")
-        at = next(i for i, l in enumerate(lines) if b"expanded memory" in l)
-        lines[at] = b"YES" + lines[at][3:]
-        with open(cfg, "wb") as f:
-            f.write(b"\r\n".join(lines))
-
     def menu_item(self, p, letter):
         p.send_keys("M-f")
         p.wait_for("FMS Add File")
@@ -41,13 +28,7 @@ class ListingOnSampleBoard(SampleBoardCase):
         with Pane(["/bin/sh", "-c", script, PROGRAM], cwd=self.board, env=self.env) as p:
             p.wait_for("Allocated" if ems else "Download Directories Listed")
 
-            self.menu_item(p, "n")  # New FMS: the prompt starts from CurFile
-            p.wait_for("Enter New FMS at CurFile Prompt")
-            p.send_keys("Enter")
-            if not ems:
-                p.wait_for("DIR01.FMS Loaded")
-                p.send_keys("Enter")
-            p.wait_for("FmsL")
+            new_fms(p, ems)  # New FMS: the prompt starts from CurFile
 
             self.menu_item(p, "w")
             p.wait_for("[Enter] Retains File in Memory")
@@ -67,13 +48,7 @@ class ListingOnSampleBoard(SampleBoardCase):
             p.send_keys("Enter")
             p.wait_gone("FmsL")
 
-            self.menu_item(p, "n")  # loaded again: unwritten since this load
-            p.wait_for("Enter New FMS at CurFile Prompt")
-            p.send_keys("Enter")
-            if not ems:
-                p.wait_for(current + " Loaded")
-                p.send_keys("Enter")
-            p.wait_for("FmsL")
+            new_fms(p, ems, current)  # loaded again: unwritten since this load
 
             self.menu_item(p, "x")
             p.wait_for("Files Have NOT been Written To Disk.")

@@ -72,6 +72,16 @@ inline bool Exists(const std::string& path) {
     return std::filesystem::exists(path);
 }
 
+// Unloads whatever a test loaded, in expanded and ordinary memory, and
+// gives the expanded-memory pages back.
+inline void DiscardListingInBothModes() {
+    SetFlag(EmsStoreInUse, true);
+    UnloadListing();
+    EmsRelease();
+    SetFlag(EmsStoreInUse, false);
+    UnloadListing();
+}
+
 class ListingTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -97,11 +107,7 @@ class ListingTest : public ::testing::Test {
         CurFile.clear();
     }
     void TearDown() override {
-        SetFlag(EmsStoreInUse, true);
-        UnloadListing();
-        EmsRelease();
-        SetFlag(EmsStoreInUse, false);
-        UnloadListing();
+        DiscardListingInBothModes();
         std::filesystem::current_path(old_);
         std::filesystem::remove_all(dir_);
     }

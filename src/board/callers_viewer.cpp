@@ -1,0 +1,189 @@
+#include "board/callers_viewer.h"
+
+#include <string>
+#include <vector>
+
+#include "board/callers_log.h"
+#include "board/message_status_row.h"
+#include "console/app_state.h"
+#include "console/file_services.h"
+#include "console/keys.h"
+#include "console/message_box.h"
+#include "console/message_table.h"
+#include "console/screen.h"
+
+namespace {
+
+constexpr int TextAttr = 7;
+constexpr int PageLines = 20; // rows 3-22
+constexpr int LineCol = 9;
+
+// The last full page of views 1 and 6, kept from one view (and one run of
+// the viewer) to the next; empty until the first page change.
+std::vector<std::string> KeptPage;
+
+bool KeepsPages(int view) {
+    return view == CallersImage || view == CallersStatistics;
+}
+
+void BlankPage() {
+    FillRect(3, 8, 22, 74, TextAttr);
+}
+
+void SmallFrame() {
+    ShadowFrame(19, 60, 21, 72, 1, Attr.Normal, ShadowAttr);
+}
+
+// The kept page over the current one until a key is pressed.
+void ShowKeptPage() {
+    const SavedBlock saved = SaveRect(3, 8, 22, 74);
+    for (std::size_t i = 0; i < KeptPage.size(); ++i)
+        PutText(KeptPage[i], 3 + static_cast<int>(i), LineCol, TextAttr);
+    SmallFrame();
+    PutText(Msg(173), 20, 61, Attr.Normal);
+    WaitKey();
+    RestoreRect(3, 8, 22, 74, saved);
+}
+
+// The prompt at a full page. False when the view is to end (Esc or N);
+// otherwise the page is blanked for the next one.
+bool PagePrompt(int view) {
+    for (;;) {
+        SmallFrame();
+        if (KeepsPages(view)) {
+            PutText(Msg(168), 21, 63, Attr.Normal);
+            PutText("B", 21, 64, Attr.Frame);
+        }
+        std::string answer = "Y";
+        int key = 0;
+        AskChoice(answer, Msg(169), key, Attr.Normal, Attr.Frame, 20, 61);
+        if (key == Key::Esc || key == 'N') return false;
+        if (key == 'B' && KeepsPages(view)) {
+            ShowKeptPage();
+            continue;
+        }
+        BlankPage();
+        return true;
+    }
+}
+
+void EndView(int view) {
+    if (!KeepsPages(view)) SmallFrame();
+    PutText(Msg(170), 20, 61, Attr.Normal);
+    if (KeepsPages(view)) PutText(std::string(8, '\xC4'), 21, 63, Attr.Normal);
+    WaitKey();
+    ViewerFrame(false);
+}
+
+// Views 1, 2, 3 and 6: one line a row, a page prompt after 20.
+void LineView(CallersLogReader& log, int view) {
+    CallersLines lines(log, view);
+    std::vector<std::string> filling;
+    int counter = 0;
+    std::string line;
+    while (lines.Next(line)) {
+        ++counter;
+        PutText(line, counter + 2, LineCol, TextAttr);
+        if (KeepsPages(view)) filling.push_back(line);
+        if (counter == PageLines) {
+            if (!PagePrompt(view)) break;
+            if (KeepsPages(view)) KeptPage.swap(filling);
+            filling.clear();
+            counter = 0;
+        }
+        PresentWhileWorking();
+    }
+    EndView(view);
+}
+
+// Places the rows of views 4 and 5 on pages of 20 lines.
+class GroupPage {
+  public:
+    explicit GroupPage(int view) : view_(view) {}
+    // Makes room for `lines` lines, with the page prompt first when they do
+    // not fit below the groups already on the page. False when the view is
+    // to end.
+    bool Room(std::size_t lines) {
+        if (next_ == 1 || next_ + static_cast<int>(lines) - 1 <= PageLines) return true;
+        return NewPage();
+    }
+    // Writes one line at the next free row; a group longer than a page goes
+    // on over the page prompt, its heading shown again. False when the view
+    // is to end.
+    bool Put(const std::string& text, const std::string& heading) {
+        if (next_ > PageLines) {
+            if (!NewPage()) return false;
+            Put(heading, heading);
+        }
+        PutText(text, next_ + 2, LineCol, TextAttr);
+        ++next_;
+        return true;
+    }
+
+  private:
+    bool NewPage() {
+        next_ = 1;
+        if (PagePrompt(view_)) return true;
+        BlankPage();
+        return false;
+    }
+    int view_;
+    int next_ = 1; // line of the page (1-20) of the next free row
+};
+
+bool ShowGroup(CallersLogReader& log, const CallerGroup& group, GroupPage& page) {
+    if (!page.Room(group.marked.size() + 1) || !page.Put(group.heading, group.heading))
+        return false;
+    for (long long r : group.marked)
+        if (!page.Put(std::string(log.Record(r)), group.heading)) return false;
+    return true;
+}
+
+// Views 4 and 5: the calls of one caller with their upload or download lines.
+void GroupView(CallersLogReader& log, int view) {
+    MessageBox(Msg(182), static_cast<int>(Msg(182).size()), 10);
+    std::string text = " ";
+    bool cancelled = false;
+    std::string name = PromptLine(text, false, 25, 10, 27, cancelled);
+    MessageBox("", 0, 0);
+    if (cancelled) return;
+    ViewerFrame(true);
+    PutText(Msg(171), 4, 34, TextAttr);
+    CallerGroups groups(log, name, view);
+    GroupPage page(view);
+    CallerGroup group;
+    while (groups.Next(group) && ShowGroup(log, group, page))
+        PresentWhileWorking();
+    EndView(view);
+}
+
+const std::vector<std::string>& ViewList() {
+    static const std::vector<std::string> items = {Msg(176), Msg(177), Msg(178),
+                                                   Msg(179), Msg(180), Msg(181)};
+    return items;
+}
+
+} // namespace
+
+void CallersViewer() {
+    SetCursor(2, 30, false);
+    int view = 1, key = 0;
+    PickList(ViewList(), view, 24, 10, key);
+    const std::string& path = ManagerConfig.CallersFile;
+    const int handle = OpenBoardFile(path);
+    if (handle == 0) return StatusLine();
+    const long long size = FileLength(handle);
+    SeekFile(handle, size);
+    CallersLogReader log(handle, CallerRecordCount(size));
+    ShowBoardFileRow(path);
+    if (key == Key::Esc) {
+        Beep();
+    } else if (view == CallersUploadsByCaller || view == CallersDownloadsByCaller) {
+        GroupView(log, view);
+    } else {
+        ViewerFrame(true);
+        LineView(log, view);
+    }
+    CloseFile(handle);
+    StatusLine();
+}

@@ -1,0 +1,208 @@
+#include "board/message_editor.h"
+
+#include <string>
+#include <vector>
+
+#include "board/message_file.h"
+#include "board/message_navigation.h"
+#include "board/message_status_row.h"
+#include "console/app_state.h"
+#include "console/file_services.h"
+#include "console/keys.h"
+#include "console/message_box.h"
+#include "console/message_table.h"
+#include "console/result_file.h"
+#include "console/screen.h"
+
+namespace {
+
+constexpr int NoticeRow = 10;
+constexpr int TextAttr = 7;
+constexpr int ViewerTop = 13;
+constexpr int ViewerLines = 11;
+constexpr int TopLineLimit = MessageMaxLines - (ViewerLines - 1);
+
+// A label and its value, written together at a place of the window.
+struct LabelledValue {
+    int row, col;
+    std::string label, value;
+};
+
+void PutValues(const std::vector<LabelledValue>& values) {
+    for (const LabelledValue& v : values)
+        PutText(v.label + v.value, v.row, v.col, TextAttr);
+}
+
+std::string Trimmed(std::string_view text) {
+    return std::string(TrimBlanks(text));
+}
+
+void ShowCheckpoint(const MessageRecord& cp) {
+    using namespace CheckpointField;
+    PutText(Msg(205), 4, 20, TextAttr);
+    PutValues({
+        {6, 7, Msg(206), std::string(FieldText(cp, LastMessageNumber))},
+        {7, 35, Msg(209), std::to_string(FieldInt16(cp, AutoAddSecurity))},
+        {6, 35, Msg(207), Trimmed(FieldText(cp, CurrentCallNumber))},
+        {7, 7, Msg(208), SignedNumberText(FieldNumber(cp, UserRecordCount))},
+        {10, 35, Msg(214), Trimmed(FieldText(cp, FirstMessageRecord))},
+        {8, 7, Msg(210), std::string(FieldText(cp, NextAvailableRecord))},
+        {9, 7, Msg(211), std::string(FieldText(cp, LastRecordNumber))},
+        {9, 35, Msg(212), Trimmed(FieldText(cp, MessagesAllowed))},
+        {10, 7, Msg(213), std::string(FieldText(cp, NodeCount))},
+    });
+}
+
+std::string StatusWord(uint8_t status) {
+    return status == MessageActive ? Msg(183) : status == MessageKilled ? Msg(184) : "";
+}
+
+// A password is never shown while browsing: a set one shows as a mask of
+// fixed length, so that not even its length is told.
+std::string MaskedPassword(std::string_view field) {
+    return TrimBlanks(field).empty() ? "" : "********";
+}
+
+void ShowHeader(const MessageRecord& h) {
+    using namespace HeaderField;
+    PutValues({
+        {5, 7, Msg(186), std::string(FieldText(h, ReadOnly))},
+        {4, 7, Msg(185), std::string(FieldText(h, MessageNumber))},
+        {6, 7, Msg(188), Trimmed(FieldText(h, From))},
+        {6, 40, "To: ", Trimmed(FieldText(h, To))},
+        {8, 40, Msg(192), std::string(FieldText(h, TimeSent))},
+        {8, 7, Msg(191), std::string(FieldText(h, DateSent))},
+        {7, 7, Msg(189), Trimmed(FieldText(h, Subject))},
+        {7, 40, Msg(190), MaskedPassword(FieldText(h, Password))},
+        {5, 40, Msg(187), StatusWord(HeaderStatus(h))},
+        {9, 40, Msg(195), SignedNumberText(FieldInt16(h, Security))},
+        {9, 7, Msg(194), DateLastReadText(h)},
+    });
+}
+
+void DrawText(const MessageText& text, int top, int fromCol) {
+    SetCursor(ViewerTop, 1, false);
+    PutLines(text.Lines(static_cast<std::size_t>(top), ViewerLines), 1, ViewerLines, fromCol,
+             ScreenCols, TextAttr);
+}
+
+// The message text, 11 lines at a time: Up and Down move the top line (at
+// most to 10 below the last line kept), Left and Right the first column.
+void TextViewer(const MessageText& lines) {
+    const SavedBlock saved = SaveRect(ViewerTop, 1, 24, ScreenCols);
+    PutText(std::string("\x18\x19") + Msg(196), 24, 50, TextAttr);
+    int top = 1, fromCol = 1;
+    DrawText(lines, top, fromCol);
+    for (int key = WaitKey(); key != Key::Esc; key = WaitKey()) {
+        if (key >= 0) continue;
+        if (key == Key::Down && top < TopLineLimit) ++top;
+        if (key == Key::Up && top > 1) --top;
+        if (key == Key::Left && fromCol > 1) --fromCol;
+        if (key == Key::Right) ++fromCol;
+        DrawText(lines, top, fromCol);
+    }
+    RestoreRect(ViewerTop, 1, 24, ScreenCols, saved);
+}
+
+void Notice(const std::string& text) {
+    MessageBox(text, static_cast<int>(text.size()), NoticeRow);
+    WaitKey();
+    MessageBox("", 0, 0);
+}
+
+struct Editor {
+    MessageFileReader file;
+    MessageCursor cursor;
+
+    // Shows the message whose header is `record`; nothing happens when the
+    // record lies beyond the end of the file.
+    void Show(long long record) {
+        MessageRecord header;
+        if (record == 0 || !file.Read(record, header)) return;
+        FillRect(4, 6, 11, 74, TextAttr);
+        ShowHeader(header);
+        const long long blocks = HeaderBlockCount(header);
+        TextViewer(file.ReadText(record, blocks));
+        Shown(cursor, record, blocks);
+    }
+
+    void Search() {
+        MessageBox(Msg(216), static_cast<int>(Msg(216).size()), NoticeRow);
+        std::string text(6, ' ');
+        bool cancelled = false;
+        const std::string answer = PromptLine(text, true, 25, 10, 6, cancelled);
+        MessageBox("", 0, 0);
+        if (cancelled) return;
+        Show(SearchTarget(cursor, file, TextNumber(answer)));
+    }
+
+    void Kill() {
+        const long long record = KillTarget(cursor);
+        if (record == 0) return;
+        MessageRecord header;
+        bool whole = false;
+        file.Read(record, header, &whole);
+        if (!whole || HeaderMessageNumber(header) == 0) return Notice(Msg(218));
+        MessageBox(Msg(217), static_cast<int>(Msg(217).size()), NoticeRow);
+        std::string answer = "Y";
+        int key = 0;
+        AskChoice(answer, "", key, Attr.Normal, Attr.Frame, 11, 61);
+        const bool failed = key == 'Y' && !file.WriteStatus(record, MessageKilled);
+        const int error = LastError();
+        MessageBox("", 0, 0);
+        if (failed) Notice(ErrorNotice(error));
+        Show(record);
+    }
+
+    void Run(int command) {
+        file.Refresh();
+        switch (command) {
+        case 1:
+            return Show(NextTarget(cursor));
+        case 2:
+            return Show(PrevTarget(cursor, file));
+        case 3:
+            return Show(FirstTarget(cursor));
+        case 4:
+            return Show(LastTarget(cursor, file));
+        case 5:
+            return Search();
+        case 7:
+            return Kill();
+        default:
+            return; // Edit changes nothing here
+        }
+    }
+};
+
+const std::vector<std::string>& CommandList() {
+    static const std::vector<std::string> items = {Msg(198), Msg(199), Msg(200), Msg(201),
+                                                   Msg(202), Msg(203), Msg(204)};
+    return items;
+}
+
+} // namespace
+
+void MessageEditor() {
+    ShadowFrame(2, 5, 12, 75, 2, Attr.Frame, ShadowAttr);
+    FillRect(3, 6, 11, 74, TextAttr);
+    const std::string& path = ManagerConfig.MessageFile;
+    const int handle = OpenBoardFile(path);
+    if (handle == 0) return StatusLine();
+    Editor editor{MessageFileReader(handle), {}};
+    MessageRecord checkpoint;
+    editor.file.Read(1, checkpoint);
+    editor.cursor.bounds = CheckpointBounds(checkpoint);
+    ShowCheckpoint(checkpoint);
+    ShowBoardFileRow(path);
+    int selected = 1;
+    for (;;) {
+        SetCursor(3, 64, false);
+        int key = 0;
+        PickList(CommandList(), selected, 9, 12, key);
+        if (key == Key::Esc) break;
+        editor.Run(selected);
+    }
+    CloseFile(handle);
+    StatusLine();
+}

@@ -1,0 +1,206 @@
+#include "board/message_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "console/file_services.h"
+#include "console/message_table.h"
+
+namespace {
+
+// The last two characters of a byte's decimal text with its leading blank:
+// " 5" for 5, "91" for 91, "23" for 123.
+std::string TwoDigits(unsigned char value) {
+    std::string text = " " + std::to_string(value);
+    return text.substr(text.size() - 2);
+}
+
+} // namespace
+
+std::string_view FieldText(const MessageRecord& record, RecordField field) {
+    return std::string_view(record.data() + field.offset, static_cast<std::size_t>(field.width));
+}
+
+long long TextNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ' ') continue;
+        if (c < '0' || c > '9') break;
+        if (value < 1000000000000000LL) value = value * 10 + (c - '0');
+    }
+    return negative ? -value : value;
+}
+
+long long FieldNumber(const MessageRecord& record, RecordField field) {
+    return TextNumber(FieldText(record, field));
+}
+
+int FieldInt16(const MessageRecord& record, int offset) {
+    const auto low = static_cast<unsigned char>(record[static_cast<std::size_t>(offset)]);
+    const auto high = static_cast<unsigned char>(record[static_cast<std::size_t>(offset) + 1]);
+    return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string SignedNumberText(long long value) {
+    return value < 0 ? std::to_string(value) : " " + std::to_string(value);
+}
+
+MessageBounds CheckpointBounds(const MessageRecord& checkpoint) {
+    return {FieldNumber(checkpoint, CheckpointField::FirstMessageRecord),
+            FieldNumber(checkpoint, CheckpointField::LastMessageNumber),
+            FieldNumber(checkpoint, CheckpointField::NextAvailableRecord)};
+}
+
+int HeaderMessageNumber(const MessageRecord& header) {
+    return static_cast<int>(FieldNumber(header, HeaderField::MessageNumber));
+}
+
+long long HeaderBlockCount(const MessageRecord& header) {
+    return std::max(0LL, FieldNumber(header, HeaderField::BlockCount));
+}
+
+uint8_t HeaderStatus(const MessageRecord& header) {
+    return static_cast<uint8_t>(header[HeaderField::Status]);
+}
+
+std::string DateLastReadText(const MessageRecord& header) {
+    const auto* bytes =
+        reinterpret_cast<const unsigned char*>(header.data() + HeaderField::DateLastRead);
+    if (std::all_of(bytes, bytes + 6, [](unsigned char b) { return b == 0; })) return Msg(193);
+    return TwoDigits(bytes[0]) + "-" + TwoDigits(bytes[1]) + "-" + TwoDigits(bytes[2]) + " " +
+           TwoDigits(bytes[3]) + ":" + TwoDigits(bytes[4]);
+}
+
+void MessageText::Assign(std::string_view text) {
+    text_.assign(text);
+    lines_.clear();
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t cut = text_.find(MessageLineBreak, at);
+        lines_.push_back({at, (cut == std::string::npos ? text_.size() : cut) - at});
+        if (cut == std::string::npos || lines_.size() == MessageMaxLines) break;
+        at = cut + 1;
+    }
+}
+
+std::string_view MessageText::Line(std::size_t n) const {
+    if (n < 1 || n > lines_.size()) return {};
+    return std::string_view(text_).substr(lines_[n - 1].at, lines_[n - 1].length);
+}
+
+std::vector<std::string> MessageText::Lines(std::size_t first, std::size_t count) const {
+    if (count == AllLines) count = first <= lines_.size() ? lines_.size() - first + 1 : 0;
+    std::vector<std::string> out;
+    out.reserve(count);
+    for (std::size_t k = 0; k < count; ++k)
+        out.emplace_back(Line(first + k));
+    return out;
+}
+
+// ---- MessageFileReader ----
+
+MessageFileReader::MessageFileReader(int handle) : handle_(handle) {
+    Refresh();
+}
+
+void MessageFileReader::Refresh() {
+    cachedBlock_ = -1;
+    length_ = std::max(0LL, FileLength(handle_));
+    recordCount_ = (length_ + MessageRecordLength - 1) / MessageRecordLength;
+}
+
+void MessageFileReader::LoadBlock(long long block) {
+    if (block == cachedBlock_) return;
+    constexpr std::size_t size = BlockRecords * MessageRecordLength;
+    if (!block_) block_ = std::make_unique_for_overwrite<char[]>(size);
+    const long long start = block * static_cast<long long>(size);
+    // Bytes beyond the end of the file read as zero; a failed read leaves
+    // the whole block zero.
+    ReadRecord(handle_, block_.get(), size, block + 1);
+    long long valid = static_cast<long long>(size);
+    if (ErrorOccurred()) valid = LastError() == 62 ? FileLength(handle_) - start : 0;
+    std::fill(block_.get() + std::clamp<long long>(valid, 0, size), block_.get() + size, 0);
+    cachedBlock_ = block;
+}
+
+bool MessageFileReader::Read(long long n, MessageRecord& record, bool* whole) {
+    record.fill(0);
+    if (whole) *whole = false;
+    if (n < 1 || n > recordCount_) return false;
+    const long long block = (n - 1) / BlockRecords;
+    LoadBlock(block);
+    const std::size_t at = static_cast<std::size_t>((n - 1) % BlockRecords) * MessageRecordLength;
+    std::memcpy(record.data(), block_.get() + at, MessageRecordLength);
+    if (whole) *whole = n * MessageRecordLength <= length_;
+    return true;
+}
+
+int MessageFileReader::MessageNumberAt(long long n) {
+    if (n < 1 || n > recordCount_) return 0;
+    LoadBlock((n - 1) / BlockRecords);
+    const std::size_t at = static_cast<std::size_t>((n - 1) % BlockRecords) * MessageRecordLength;
+    MessageRecord record;
+    std::memcpy(record.data(), block_.get() + at, MessageRecordLength);
+    return HeaderMessageNumber(record);
+}
+
+void MessageFileReader::ClampScan(long long& from, long long& to, int step) const {
+    if (step > 0) {
+        from = std::max(from, 1LL);
+        to = std::min(to, recordCount_);
+    } else {
+        from = std::min(from, recordCount_);
+        to = std::max(to, 1LL);
+    }
+}
+
+MessageText MessageFileReader::ReadText(long long header, long long blockCount) {
+    MessageText text;
+    ReadText(header, blockCount, text);
+    return text;
+}
+
+void MessageFileReader::ReadText(long long header, long long blockCount, MessageText& text) {
+    const long long last = std::min(header + blockCount - 1, recordCount_);
+    text_.clear();
+    long long breaks = 0;
+    for (long long r = std::max(header + 1, 1LL); r <= last && breaks < MessageMaxLines; ++r) {
+        LoadBlock((r - 1) / BlockRecords);
+        const char* record = block_.get() + ((r - 1) % BlockRecords) * MessageRecordLength;
+        text_.append(record, MessageRecordLength);
+        for (const char* p = record;
+             (p = static_cast<const char*>(
+                  std::memchr(p, MessageLineBreak, MessageRecordLength - (p - record))));
+             ++p)
+            ++breaks;
+    }
+    text.Assign(text_);
+}
+
+bool MessageFileReader::WriteStatus(long long n, uint8_t status) {
+    MessageRecord record;
+    bool whole = false;
+    if (!Read(n, record, &whole) || !whole) return false;
+    // One byte is written, so a failure can leave nothing half changed.
+    const char byte = static_cast<char>(status);
+    WriteRecord(handle_, &byte, 1, (n - 1) * MessageRecordLength + HeaderField::Status + 1);
+    if (ErrorOccurred()) return false;
+    FlushFile(handle_);
+    if (ErrorOccurred()) return false;
+    if (cachedBlock_ == (n - 1) / BlockRecords)
+        block_[static_cast<std::size_t>((n - 1) % BlockRecords) * MessageRecordLength +
+               HeaderField::Status] = byte;
+    return true;
+}

@@ -1,0 +1,19 @@
+#include "fms/service_failure.h"
+
+#include "console/app_state.h"
+#include "console/message_box.h"
+#include "console/screen.h"
+#include "fms/listing_store.h"
+#include "platform/program_exit.h"
+
+void EndProgramUnlessUnwritten(const std::string& text) {
+    if (Flag(FmsLoaded) && ListingChanged()) {
+        MessageBox(text, static_cast<int>(text.size()), 10);
+        WaitKey();
+        MessageBox("", 0, 10);
+        return;
+    }
+    PutTextAtCursor(text, Attr.Normal);
+    ConsoleLine(text);
+    EndProgram(1);
+}

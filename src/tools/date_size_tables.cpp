@@ -1,0 +1,108 @@
+#include "tools/date_size_tables.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "console/message_table.h"
+#include "fms/fms_line.h"
+
+namespace {
+
+std::string Trim(std::string_view s) {
+    const size_t b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos) return {};
+    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
+}
+
+} // namespace
+
+std::string_view MatchNameView(std::string_view line) {
+    if (line.empty() || line[0] == ' ') return {};
+    std::string_view field = line.substr(0, NameWidth);
+    const bool marked = field.find_first_of("\\*=") != std::string_view::npos;
+    if (marked) field.remove_prefix(1);
+    const size_t b = field.find_first_not_of(' ');
+    if (b == std::string_view::npos) return {};
+    std::string_view name = field.substr(b, field.find_last_not_of(' ') - b + 1);
+    if (marked && name.size() >= 3 && name.substr(name.size() - 3) == "FMS") return {};
+    return name;
+}
+
+std::string ListingMatchName(std::string_view line) {
+    return std::string(MatchNameView(line));
+}
+
+void ListingTable::Build(const TextLines& lines) {
+    records_.clear();
+    first_.clear();
+    records_.reserve(lines.spans.size());
+    first_.reserve(lines.spans.size());
+    for (size_t k = 0; k < lines.spans.size(); ++k) {
+        const std::string_view line = lines.Line(k);
+        records_.push_back({lines.spans[k].offset, lines.spans[k].length,
+                            FieldText(line, SizeCol, SizeWidth),
+                            FieldText(line, DateCol, DateWidth)});
+        const std::string_view name = MatchNameView(line);
+        if (!name.empty()) first_.emplace(name, static_cast<int32_t>(k));
+    }
+}
+
+int32_t ListingTable::Find(std::string_view diskName) const {
+    auto it = first_.find(diskName);
+    return it == first_.end() ? -1 : it->second;
+}
+
+DiskValues DiskValuesOf(const DirRecord& record) {
+    DiskValues v;
+    v.name = DirRecordName(record);
+    v.size = std::to_string(DirRecordSize(record));
+    v.date.assign(record.data() + 15, 8);
+    if (v.date[0] == ' ') v.date[0] = '0';
+    return v;
+}
+
+std::string ListingSizeValue(std::string_view sizeText) {
+    std::string s(sizeText);
+    std::replace(s.begin(), s.end(), '{', ' ');
+    std::replace(s.begin(), s.end(), '}', ' ');
+    return Trim(s);
+}
+
+void SortDirectoryTable(std::vector<DirRecord>& records) {
+    std::stable_sort(records.begin(), records.end(), [](const DirRecord& a, const DirRecord& b) {
+        return std::memcmp(a.data(), b.data(), 8) < 0;
+    });
+}
+
+std::string ValuesLine(std::string_view name, std::string_view size, std::string_view date) {
+    std::string line(31, ' ');
+    PutField(line, 1, 13, name);
+    PutField(line, 14, 8, size);
+    PutField(line, 22, 10, date);
+    return line;
+}
+
+std::string MarkedLine(std::string_view name, std::string_view diskValue,
+                       std::string_view listingValue) {
+    std::string line(33, ' ');
+    PutField(line, 1, 13, name);
+    PutField(line, 14, 8, diskValue);
+    PutField(line, 22, 2, Msg(257));
+    PutField(line, 24, 10, listingValue);
+    return line;
+}
+
+std::string SizeWriteProblem(const ListingRecord& record, std::string_view size) {
+    if (size.size() > static_cast<size_t>(SizeWidth)) return " Size Too Long";
+    if (record.length < SizeCol + SizeWidth - 1) return " Line Too Short";
+    return {};
+}
+
+int WriteSizeInPlace(int handle, const ListingRecord& record, std::string_view size) {
+    std::string field(static_cast<size_t>(SizeWidth) - size.size(), ' ');
+    field += size;
+    SeekFile(handle, record.offset + SizeCol - 1);
+    if (!ErrorOccurred()) WriteText(handle, field);
+    if (!ErrorOccurred()) FlushFile(handle);
+    return LastError();
+}

@@ -1,0 +1,148 @@
+#include "viewers/zip_central_directory.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "viewers/zip_reader.h"
+
+namespace {
+
+constexpr std::size_t EndRecordBytes = 22;
+constexpr std::size_t MaxCommentBytes = 65535;
+constexpr std::size_t LocatorBytes = 20;
+constexpr std::size_t Zip64EndBytes = 56;
+constexpr std::size_t EntryBytes = 46;
+constexpr uint32_t Unknown32 = 0xFFFFFFFF;
+
+bool HasSignature(const unsigned char* p, unsigned char a, unsigned char b) {
+    return p[0] == 'P' && p[1] == 'K' && p[2] == a && p[3] == b;
+}
+
+// The offset of the end record, searched backwards through the tail of the
+// file that may hold it; false when there is none.
+bool FindEndRecord(ZipReader& reader, uint64_t& at) {
+    const uint64_t length = reader.Length();
+    if (length < EndRecordBytes) return false;
+    const std::size_t tail =
+        static_cast<std::size_t>(std::min<uint64_t>(length, EndRecordBytes + MaxCommentBytes));
+    std::vector<unsigned char> bytes(tail);
+    if (!reader.Read(length - tail, bytes.data(), tail)) return false;
+    for (std::size_t i = tail - EndRecordBytes + 1; i-- > 0;)
+        if (HasSignature(&bytes[i], 5, 6)) {
+            at = length - tail + i;
+            return true;
+        }
+    return false;
+}
+
+// Start and entry count of the directory from the ZIP64 end record.
+bool ReadZip64End(ZipReader& reader, uint64_t endAt, uint64_t& start, uint64_t& entries) {
+    unsigned char loc[LocatorBytes], end[Zip64EndBytes];
+    if (endAt < LocatorBytes || !reader.Read(endAt - LocatorBytes, loc, LocatorBytes) ||
+        !HasSignature(loc, 6, 7))
+        return false;
+    if (!reader.Read(Le64(loc + 8), end, Zip64EndBytes) || !HasSignature(end, 6, 6)) return false;
+    entries = Le64(end + 32);
+    start = Le64(end + 48);
+    return true;
+}
+
+// Replaces the fields that stand as 0xFFFFFFFF with their ZIP64 values.
+void ApplyZip64(const unsigned char* extra, std::size_t length, ZipCentralRecord& r,
+                bool sizeUnknown, bool compressedUnknown, bool offsetUnknown) {
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+    if (!FindZip64Field(extra, length, data, size)) return;
+    std::size_t at = 0;
+    auto take = [&](bool unknown, uint64_t& field) {
+        if (!unknown || at + 8 > size) return;
+        field = Le64(data + at);
+        at += 8;
+    };
+    take(sizeUnknown, r.size);
+    take(compressedUnknown, r.compressedSize);
+    take(offsetUnknown, r.localOffset);
+}
+
+// One directory entry at offset into r; the offset of the entry after it.
+bool ReadEntry(ZipReader& reader, uint64_t& offset, ZipCentralRecord& r) {
+    unsigned char h[EntryBytes];
+    if (!reader.Read(offset, h, EntryBytes) || !HasSignature(h, 1, 2)) return false;
+    r.crc = Le32(h + 16);
+    r.compressedSize = Le32(h + 20);
+    r.size = Le32(h + 24);
+    r.localOffset = Le32(h + 42);
+    const std::size_t nameLength = Le16(h + 28), extraLength = Le16(h + 30);
+    const uint64_t extraAt = offset + EntryBytes + nameLength;
+    if (r.size == Unknown32 || r.compressedSize == Unknown32 || r.localOffset == Unknown32) {
+        std::vector<unsigned char> extra(extraLength);
+        if (!reader.Read(extraAt, extra.data(), extraLength)) return false;
+        ApplyZip64(extra.data(), extraLength, r, r.size == Unknown32, r.compressedSize == Unknown32,
+                   r.localOffset == Unknown32);
+    }
+    offset = extraAt + extraLength + Le16(h + 32);
+    return true;
+}
+
+} // namespace
+
+bool FindZip64Field(const unsigned char* extra, std::size_t length, const unsigned char*& data,
+                    std::size_t& dataLength) {
+    std::size_t at = 0;
+    while (at + 4 <= length) {
+        const uint16_t id = Le16(extra + at);
+        const std::size_t size = Le16(extra + at + 2);
+        if (size > length - at - 4) return false;
+        if (id == 1) {
+            data = extra + at + 4;
+            dataLength = size;
+            return true;
+        }
+        at += 4 + size;
+    }
+    return false;
+}
+
+bool ReadCentralDirectory(ZipReader& reader, ZipCentralDirectory& directory) {
+    directory.records.clear();
+    uint64_t endAt = 0;
+    unsigned char end[EndRecordBytes];
+    if (!FindEndRecord(reader, endAt) || !reader.Read(endAt, end, EndRecordBytes)) return false;
+    uint64_t entries = Le16(end + 10);
+    uint64_t start = Le32(end + 16);
+    if (entries == 0xFFFF || start == Unknown32) ReadZip64End(reader, endAt, start, entries);
+    directory.start = start;
+    // Every entry takes at least 46 bytes of the file: a count beyond that
+    // is not believed.
+    entries = std::min<uint64_t>(entries, reader.Length() / EntryBytes);
+    directory.records.reserve(static_cast<std::size_t>(entries));
+    uint64_t offset = start;
+    bool whole = true;
+    for (uint64_t i = 0; i < entries; ++i) {
+        ZipCentralRecord r;
+        if (!ReadEntry(reader, offset, r)) {
+            whole = false;
+            break;
+        }
+        directory.records.push_back(r);
+    }
+    std::stable_sort(directory.records.begin(), directory.records.end(),
+                     [](const ZipCentralRecord& a, const ZipCentralRecord& b) {
+                         return a.localOffset < b.localOffset;
+                     });
+    return whole;
+}
+
+const ZipCentralRecord* FindCentralRecord(const ZipCentralDirectory& directory, uint64_t offset) {
+    auto it =
+        std::lower_bound(directory.records.begin(), directory.records.end(), offset,
+                         [](const ZipCentralRecord& r, uint64_t at) { return r.localOffset < at; });
+    return it != directory.records.end() && it->localOffset == offset ? &*it : nullptr;
+}
+
+uint64_t NextLocalOffset(const ZipCentralDirectory& directory, uint64_t offset) {
+    auto it =
+        std::upper_bound(directory.records.begin(), directory.records.end(), offset,
+                         [](uint64_t at, const ZipCentralRecord& r) { return at < r.localOffset; });
+    return it != directory.records.end() ? it->localOffset : directory.start;
+}

@@ -1,0 +1,45 @@
+// The central directory at the end of a ZIP archive: where the sizes and
+// CRC of members written by streaming tools (flag bit 3) and of ZIP64
+// members stand when their local headers lack them.
+//
+// End record "PK" 5 6 (22 bytes and a comment of up to 65535): +10 entries
+// (2), +12 directory size (4), +16 directory offset (4). ZIP64: the locator
+// "PK" 6 7 just before it gives at +8 the offset of the ZIP64 end record
+// "PK" 6 6, which holds +32 entries (8), +48 directory offset (8).
+// Directory entry "PK" 1 2 (46 bytes): +16 CRC-32, +20 compressed size,
+// +24 uncompressed size, +28 name length, +30 extra length, +32 comment
+// length, +42 local header offset; 0xFFFFFFFF fields stand in the ZIP64
+// extra field (id 1) in the order uncompressed, compressed, offset.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class ZipReader;
+
+struct ZipCentralRecord {
+    uint64_t localOffset = 0;
+    uint64_t compressedSize = 0;
+    uint64_t size = 0;
+    uint32_t crc = 0;
+};
+
+struct ZipCentralDirectory {
+    uint64_t start = 0;                    // offset of the directory's first entry
+    std::vector<ZipCentralRecord> records; // by local header offset
+};
+
+// Reads the directory; false when the archive has no end record or its
+// directory cannot be read (records then holds what was read before).
+bool ReadCentralDirectory(ZipReader& reader, ZipCentralDirectory& directory);
+
+// The record of the member whose local header is at offset, or null.
+const ZipCentralRecord* FindCentralRecord(const ZipCentralDirectory& directory, uint64_t offset);
+// Where the member after the one at offset starts: the next local header
+// the directory names, or the directory itself after the last member.
+uint64_t NextLocalOffset(const ZipCentralDirectory& directory, uint64_t offset);
+
+// Walks the fields of an extra field for id 1 (ZIP64): false when absent.
+// Requires: extra holds length bytes.
+bool FindZip64Field(const unsigned char* extra, std::size_t length, const unsigned char*& data,
+                    std::size_t& dataLength);

@@ -1,0 +1,218 @@
+#include "viewers/zip_viewer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "console/app_state.h"
+#include "console/file_services.h"
+#include "console/keys.h"
+#include "console/message_box.h"
+#include "console/message_table.h"
+#include "console/screen.h"
+#include "viewers/zip_directory.h"
+
+namespace {
+
+constexpr int NoticeRow = 10;
+constexpr int PromptRow = 25;
+constexpr int PromptCol = 10;
+constexpr int PathWidth = 27;
+constexpr int FirstRow = 3;
+constexpr int GroupRows = 20;
+constexpr int FailureTicks = 36;
+constexpr int EntryAttr = 7;
+constexpr const char* NotFoundText = "FILE NOT FOUND";
+
+struct Column {
+    int col;
+    int width;
+};
+constexpr Column NameCol{8, 12}, SizeCol{20, 11}, TimeCol{33, 8}, DateCol{43, 10}, CrcCol{55, 8},
+    MethodCol{65, 8};
+
+void Notice(const std::string& text) {
+    MessageBox(text, std::clamp(static_cast<int>(text.size()), 1, ScreenCols - 4), NoticeRow);
+}
+void CloseBox() {
+    MessageBox("", 0, 0);
+}
+
+void NotFound() {
+    Notice(NotFoundText);
+    WaitKey();
+    CloseBox();
+}
+
+std::string Trim(const std::string& s) {
+    const std::size_t first = s.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+    if (dir.empty() || dir.back() == '\\' || dir.back() == ':') return dir + name;
+    return dir + "\\" + name;
+}
+
+// A directory name (12 characters, blank-padded) is the wanted name, a "?"
+// in the wanted name standing for any character.
+bool NameMatches(const std::string& listed, const std::string& wanted) {
+    const std::string name = Trim(listed);
+    if (wanted.empty() || name.size() != wanted.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (wanted[i] != '?' && wanted[i] != name[i]) return false;
+    return true;
+}
+
+bool DirectoryHolds(const std::string& dir, const std::string& name) {
+    for (const std::string& listed : ListFiles(JoinPath(dir, "*.*")))
+        if (NameMatches(listed, name)) return true;
+    return false;
+}
+
+bool EndsWithZip(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string end = path.substr(path.size() - 4);
+    for (char& c : end)
+        c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return end == ".ZIP";
+}
+
+// ---- The listing ----
+
+void PutColumn(const std::string& text, int row, Column c) {
+    PutText(PadRight(text, c.width), row, c.col, EntryAttr);
+}
+
+void PutEntry(const ZipEntry& e, int row) {
+    char size[32];
+    std::snprintf(size, sizeof size, "%11lld", static_cast<long long>(e.size));
+    std::string sizeText = size;
+    PutColumn(std::string(e.name, sizeof e.name), row, NameCol);
+    PutColumn(sizeText.substr(sizeText.size() - SizeCol.width), row, SizeCol);
+    PutColumn(std::string(e.time, sizeof e.time), row, TimeCol);
+    PutColumn(std::string(e.date, sizeof e.date), row, DateCol);
+    PutColumn(ZipCrcText(e.crc), row, CrcCol);
+    PutColumn(ZipMethodName(e.method), row, MethodCol);
+}
+
+// The members one after the other, 20 to a group from row 3 on, each group
+// written over the one before it.
+void PutAllEntries(const std::vector<ZipEntry>& entries) {
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        PutEntry(entries[i], FirstRow + static_cast<int>(i % GroupRows));
+}
+
+void PutGroup(const std::vector<ZipEntry>& entries, int group) {
+    FillRect(FirstRow, 6, FirstRow + GroupRows - 1, 74, EntryAttr);
+    const std::size_t first = static_cast<std::size_t>(group) * GroupRows;
+    for (std::size_t i = first; i < entries.size() && i < first + GroupRows; ++i)
+        PutEntry(entries[i], FirstRow + static_cast<int>(i - first));
+}
+
+// On the frame's lower edge: which group is shown and how to reach the others.
+void PutGroupHint(int group, int groups) {
+    const std::string hint = "[Group " + std::to_string(group + 1) + " of " +
+                             std::to_string(groups) + "  PgUp PgDn Home End]";
+    PutText(hint, 23, 7, Attr.Frame);
+}
+
+// The key that leaves the listing: PgUp, PgDn, Home and End page through
+// the groups when there are more than 20 members, any other key leaves.
+void BrowseGroups(const std::vector<ZipEntry>& entries) {
+    const int groups = static_cast<int>((entries.size() + GroupRows - 1) / GroupRows);
+    int group = groups - 1; // the last group is the one in view
+    if (groups > 1) PutGroupHint(group, groups);
+    for (;;) {
+        const int key = WaitKey();
+        if (groups <= 1) return;
+        int wanted = group;
+        if (key == Key::PgUp)
+            wanted = std::max(0, group - 1);
+        else if (key == Key::PgDn)
+            wanted = std::min(groups - 1, group + 1);
+        else if (key == Key::Home)
+            wanted = 0;
+        else if (key == Key::End)
+            wanted = groups - 1;
+        else
+            return;
+        if (wanted == group) continue;
+        group = wanted;
+        PutGroup(entries, group);
+        PutGroupHint(group, groups);
+    }
+}
+
+void Failure(int message) {
+    Notice(Msg(message));
+    Pause(FailureTicks);
+    CloseBox();
+    ViewerFrame(false);
+}
+
+void ShowArchive(const std::string& path) {
+    ViewerFrame(true);
+    long long count = 0;
+    if (CountZipMembers(path, count) != ZipWalkOk || count == 0) return Failure(18);
+    std::vector<ZipEntry> entries;
+    if (ReadZipMembers(path, entries) != ZipWalkOk || entries.empty()) return Failure(166);
+    const SavedBlock statusRow = SaveRect(25, 1, 25, ScreenCols);
+    const int cursorRow = CursorRow(), cursorCol = CursorCol();
+    const bool cursorShown = CursorVisible();
+    SetCursor(cursorRow, cursorCol, false);
+    PutText(PadRight(path, PathWidth), 25, PromptCol, Attr.InputField);
+    PutText(Msg(167), 2, 7, Attr.Frame);
+    PutAllEntries(entries);
+    BrowseGroups(entries);
+    ViewerFrame(false);
+    RestoreRect(25, 1, 25, ScreenCols, statusRow);
+    SetCursor(cursorRow, cursorCol, cursorShown);
+}
+
+void ShowNamedArchive(std::string path) {
+    if (!EndsWithZip(path)) path += ".ZIP";
+    if (!FileExists(path)) return NotFound();
+    ShowArchive(path);
+}
+
+} // namespace
+
+int FindInBoardDirectories(const std::string& name) {
+    const SavedBlock statusRow = SaveRect(25, 1, 25, ScreenCols);
+    int found = 0;
+    const std::vector<std::string>& dirs = ManagerConfig.DownloadDirs;
+    for (std::size_t k = 0; k < dirs.size() && !found; ++k) {
+        PutText(Msg(164) + " " + std::to_string(k + 1), 25, PromptCol, Attr.Frame);
+        PresentWhileWorking();
+        if (DirectoryHolds(Trim(dirs[k]), name)) found = static_cast<int>(k + 1);
+    }
+    if (!found && DirectoryHolds(Trim(ManagerConfig.DefaultDir), name)) found = DefaultDirFound;
+    RestoreRect(25, 1, 25, ScreenCols, statusRow);
+    return found;
+}
+
+void ViewZipFile() {
+    const SavedBlock statusRow = SaveRect(25, 1, 25, ScreenCols);
+    Notice(Msg(165));
+    std::string text(PathWidth, ' ');
+    bool cancelled = false;
+    const std::string path = PromptLine(text, false, PromptRow, PromptCol, PathWidth, cancelled);
+    CloseBox();
+    if (cancelled) return RestoreRect(25, 1, 25, ScreenCols, statusRow);
+    ShowNamedArchive(path);
+}
+
+void ViewZipForListingLine(const std::string& line) {
+    std::string field = line.substr(0, std::min<std::size_t>(line.size(), 13));
+    if (field.find_first_of("\\*=/") != std::string::npos && field.size() > 12)
+        field = field.substr(field.size() - 12);
+    const std::string name = Trim(field);
+    const int k = FindInBoardDirectories(name);
+    if (k == 0) return NotFound();
+    const std::string& dir = k == DefaultDirFound
+                                 ? ManagerConfig.DefaultDir
+                                 : ManagerConfig.DownloadDirs[static_cast<std::size_t>(k - 1)];
+    ShowNamedArchive(JoinPath(Trim(dir), name));
+}

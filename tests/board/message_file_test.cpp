@@ -1,0 +1,217 @@
+// The message file's records, text walk and navigation, on small files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "board/message_file.h"
+#include "board/message_navigation.h"
+#include "console/file_services.h"
+#include "message_fixture.h"
+#include "platform/dos_fs.h"
+#include "support/scratch_dir.h"
+
+using namespace message_test;
+
+namespace {
+
+MessageRecord RecordOf(const std::string& bytes) {
+    MessageRecord r;
+    r.fill(0);
+    std::memcpy(r.data(), bytes.data(), std::min<std::size_t>(bytes.size(), 128));
+    return r;
+}
+
+// A message file in a scratch directory, opened and read.
+class MessageFileTest : public ::testing::Test {
+  protected:
+    void Open(const std::string& bytes) {
+        if (handle_ > 0) CloseFile(handle_);
+        dir_.Write("MSG.DAT", bytes);
+        handle_ = OpenFile("MSG.DAT");
+        ASSERT_GT(handle_, 0);
+        file_ = std::make_unique<MessageFileReader>(handle_);
+        MessageRecord cp;
+        file_->Read(1, cp);
+        cursor_.bounds = CheckpointBounds(cp);
+    }
+    void TearDown() override {
+        if (handle_ > 0) CloseFile(handle_);
+    }
+    // Runs a command's target through the show: a record beyond the end of
+    // the file shows nothing and leaves C alone.
+    long long Show(long long record) {
+        MessageRecord h;
+        if (record == 0 || !file_->Read(record, h)) return 0;
+        Shown(cursor_, record, HeaderBlockCount(h));
+        return HeaderMessageNumber(h);
+    }
+    ScratchDir dir_;
+    int handle_ = 0;
+    std::unique_ptr<MessageFileReader> file_;
+    MessageCursor cursor_;
+};
+
+TEST(MessageRecords, FieldsReadAsStored) {
+    MessageRecord cp = RecordOf(Checkpoint(2, 108, 300000));
+    EXPECT_EQ(CheckpointBounds(cp).first, 2);
+    EXPECT_EQ(CheckpointBounds(cp).lastNumber, 108);
+    EXPECT_EQ(CheckpointBounds(cp).available, 300000); // beyond 16 bits
+    EXPECT_EQ(FieldNumber(cp, CheckpointField::UserRecordCount), 40000);
+    EXPECT_EQ(FieldInt16(cp, CheckpointField::AutoAddSecurity), 5);
+    EXPECT_EQ(TrimBlanks(FieldText(cp, CheckpointField::CurrentCallNumber)), "4512");
+
+    Message m{104, {"x"}, "RATIO", 226};
+    m.lastRead = std::string("\x01\x02\x5B\x0D\x05\x00", 6);
+    MessageRecord h = RecordOf(Header(m, 3));
+    EXPECT_EQ(HeaderMessageNumber(h), 104);
+    EXPECT_EQ(HeaderBlockCount(h), 3);
+    EXPECT_EQ(HeaderStatus(h), MessageKilled);
+    EXPECT_EQ(DateLastReadText(h), " 1- 2-91 13: 5");
+    h[122] = static_cast<char>(123);
+    EXPECT_EQ(DateLastReadText(h).substr(0, 2), "23"); // the last two digits
+    EXPECT_EQ(DateLastReadText(RecordOf(Header({1, {}}, 1))), " Not Recieved ");
+    EXPECT_EQ(SignedNumberText(5), " 5");
+    EXPECT_EQ(SignedNumberText(-5), "-5");
+}
+
+TEST(MessageRecords, NumbersReadAsTextToIntDoes) {
+    const struct {
+        const char* text;
+        long long value;
+    } cases[] = {{"  12 3", 123}, {"-7", -7}, {"+8x9", 8},
+                 {"", 0},         {"abc", 0}, {"1234567", 1234567}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TextNumber(c.text), c.value) << c.text;
+    MessageRecord h = RecordOf(Header({1, {}, "", 225, "-3"}, 0));
+    EXPECT_EQ(HeaderBlockCount(h), 0); // a negative count moves nowhere
+}
+
+TEST(MessageRecords, TextSplitsAtByte227AndKeeps99Lines) {
+    EXPECT_EQ(MessageText("one\xE3two\xE3  ").Lines(),
+              (std::vector<std::string>{"one", "two", "  "}));
+    EXPECT_EQ(MessageText("").Lines(), std::vector<std::string>{""});
+    std::string many;
+    for (int i = 1; i <= 150; ++i)
+        many += std::to_string(i) + "\xE3";
+    const std::vector<std::string> lines = MessageText(many).Lines();
+    ASSERT_EQ(lines.size(), 99u);
+    EXPECT_EQ(lines.front(), "1");
+    EXPECT_EQ(lines.back(), "99");
+}
+
+TEST_F(MessageFileTest, RecordsBeyondTheEndAndCutShortReadAsZero) {
+    const std::string bytes = MessageFile(Numbered(2)).substr(0, 3 * 128 + 20); // header 102 cut
+    Open(bytes);
+    EXPECT_EQ(file_->RecordCount(), 4);
+    MessageRecord r;
+    bool whole = true;
+    EXPECT_TRUE(file_->Read(4, r, &whole));
+    EXPECT_FALSE(whole);
+    EXPECT_EQ(HeaderMessageNumber(r), 102);
+    EXPECT_EQ(r[20], 0);
+    EXPECT_FALSE(file_->Read(5, r, &whole));
+    EXPECT_FALSE(file_->Read(0, r, &whole));
+    EXPECT_EQ(file_->MessageNumberAt(5), 0);
+    EXPECT_FALSE(file_->WriteStatus(4, MessageKilled)); // not a whole header
+    EXPECT_FALSE(file_->WriteStatus(9, MessageKilled)); // beyond the end
+    EXPECT_EQ(dir_.Read("MSG.DAT"), bytes);
+}
+
+TEST_F(MessageFileTest, TextIsReadNoFurtherThanTheFileAndItsBlockCount) {
+    Message m{101, {"first", "second"}};
+    std::string bytes = MessageFile({m});
+    Open(bytes + std::string(128, 'x'));
+    EXPECT_EQ(file_->ReadText(2, 2).Lines(),
+              (std::vector<std::string>{"first", "second", std::string(115, ' ')}));
+    EXPECT_EQ(file_->ReadText(2, 1).Lines(), std::vector<std::string>{""}); // no text records
+    EXPECT_EQ(file_->ReadText(2, 0).Lines(), std::vector<std::string>{""});
+    EXPECT_EQ(file_->ReadText(2, 9999).LineCount(), 3u); // reaching past the end
+}
+
+TEST_F(MessageFileTest, KillWritesOnlyTheStatusByte) {
+    std::string bytes = MessageFile(Numbered(600)); // more records than one cache block
+    Open(bytes);
+    const long long header = 2 + 2 * 550;
+    MessageRecord r;
+    file_->Read(header, r); // cached before the write
+    ASSERT_TRUE(file_->WriteStatus(header, MessageKilled));
+    file_->Read(header, r);
+    EXPECT_EQ(HeaderStatus(r), MessageKilled);
+    std::string after = dir_.Read("MSG.DAT");
+    ASSERT_EQ(after.size(), bytes.size());
+    bytes[static_cast<std::size_t>((header - 1) * 128 + 115)] = static_cast<char>(MessageKilled);
+    EXPECT_EQ(after, bytes);
+}
+
+TEST_F(MessageFileTest, FailedKillLeavesTheFileAsItWas) {
+    const std::string bytes = MessageFile(Numbered(3));
+    Open(bytes);
+    DosFailWritesAfter(0, DosErrDiskFull);
+    EXPECT_FALSE(file_->WriteStatus(4, MessageKilled));
+    DosFailWritesAfter(-1, 0);
+    EXPECT_EQ(LastError(), 61);
+    EXPECT_EQ(dir_.Read("MSG.DAT"), bytes);
+}
+
+// Messages 101-105 of two records each: headers at records 2, 4, 6, 8, 10.
+TEST_F(MessageFileTest, NextPrevFirstAndLastAtTheEnds) {
+    Open(MessageFile(Numbered(5)));
+    EXPECT_EQ(Show(PrevTarget(cursor_, *file_)), 101); // first command: the first message
+    EXPECT_EQ(Show(NextTarget(cursor_)), 102);
+    EXPECT_EQ(Show(PrevTarget(cursor_, *file_)), 101);
+    EXPECT_EQ(Show(PrevTarget(cursor_, *file_)), 0); // nothing below the first
+    EXPECT_EQ(cursor_.current, 2);                   // C stays on its header
+    EXPECT_EQ(Show(NextTarget(cursor_)), 101);       // so Next shows it again
+
+    EXPECT_EQ(Show(LastTarget(cursor_, *file_)), 105);
+    EXPECT_EQ(cursor_.current, 12);
+    EXPECT_EQ(Show(NextTarget(cursor_)), 0); // after the last: nothing, C unchanged
+    EXPECT_EQ(cursor_.current, 12);
+    EXPECT_EQ(Show(PrevTarget(cursor_, *file_)), 104);
+    EXPECT_EQ(Show(FirstTarget(cursor_)), 101);
+}
+
+TEST_F(MessageFileTest, PrevTakesOnlyNumbersAboveTheFirstRecord) {
+    std::vector<Message> ms = Numbered(3);
+    ms[1].number = 2; // not above F = 2
+    Open(MessageFile(ms));
+    Show(LastTarget(cursor_, *file_));
+    EXPECT_EQ(Show(PrevTarget(cursor_, *file_)), 101);
+}
+
+TEST_F(MessageFileTest, SearchDirectionFollowsAThirdOfTheLastNumber) {
+    // The same number twice: which one is found tells the direction.
+    std::vector<Message> ms = Numbered(4);
+    ms[3].number = 101;
+    Open(MessageFile(ms, 300));                       // L / 3 = 100
+    EXPECT_EQ(SearchTarget(cursor_, *file_, 101), 8); // at or above: backward from A
+    ms[3].number = 99;
+    ms[0].number = 99;
+    Open(MessageFile(ms, 300));
+    EXPECT_EQ(SearchTarget(cursor_, *file_, 99), 2); // below: forward from F
+    EXPECT_EQ(SearchTarget(cursor_, *file_, 555), 0);
+}
+
+TEST_F(MessageFileTest, ZeroBlockCountShowsTheSameMessageAndNeverStalls) {
+    std::vector<Message> ms = Numbered(3);
+    ms[1].blockCount = "0";
+    Open(MessageFile(ms));
+    EXPECT_EQ(Show(NextTarget(cursor_)), 101);
+    EXPECT_EQ(Show(NextTarget(cursor_)), 102);
+    EXPECT_EQ(Show(NextTarget(cursor_)), 102); // a count of 0 moves nowhere
+    EXPECT_EQ(Show(PrevTarget(cursor_, *file_)), 101);
+    EXPECT_EQ(KillTarget(cursor_), 2);
+}
+
+TEST_F(MessageFileTest, CheckpointPointingPastTheFileFindsNothing) {
+    std::string bytes = MessageFile(Numbered(2));
+    bytes.replace(67, 7, "9000   "); // F far beyond the end
+    bytes.replace(74, 7, "-5     ");
+    Open(bytes);
+    EXPECT_EQ(Show(NextTarget(cursor_)), 0);
+    EXPECT_EQ(Show(LastTarget(cursor_, *file_)), 0);
+    EXPECT_EQ(SearchTarget(cursor_, *file_, 101), 0);
+    EXPECT_EQ(KillTarget(cursor_), 0);
+}
+
+} // namespace

@@ -1,0 +1,254 @@
+// The viewers as a sysop reaches them: View > Zip File, Comments and
+// AnyFile of the main menu and View > Zip File inside the FMS editor, run
+// as the whole program on a scratch board.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "console/app_state.h"
+#include "console/keys.h"
+#include "console/message_box.h"
+#include "console/message_table.h"
+#include "console/screen.h"
+#include "platform/terminal.h"
+#include "shell/board_fixture.h"
+#include "support/scratch_dir.h"
+#include "viewers/zip_builder.h"
+#include "viewers/zip_viewer.h"
+
+namespace {
+
+void Choose(Scenario& s, char menuLetter, std::string_view letters) {
+    s.Key(Key::AltLetter(menuLetter));
+    s.Type(letters);
+    s.Key(Key::Enter);
+}
+
+// 21 members M01.TXT .. M21.TXT; the second and third carry the fields
+// worth looking at.
+std::string Archive21() {
+    std::string bytes;
+    for (int i = 1; i <= 21; ++i) {
+        ZipMember m;
+        m.name = std::string("M") + (i < 10 ? "0" : "") + std::to_string(i) + ".TXT";
+        m.data = std::string(static_cast<std::size_t>(i * 100), 'x');
+        if (i == 2) {
+            m.method = 8;
+            m.crc = 0xA1B2C3;
+            m.time = 23 * 2048 + 59 * 32 + 29;
+            m.date = 13 * 512 + 32 + 1;
+        }
+        if (i == 3) m.crc = 0x1234ABCD;
+        bytes += LocalMember(m);
+    }
+    return bytes + "PK\x01\x02";
+}
+
+// The screen once the start-up summary has made way for the title: what
+// every command must leave behind.
+std::string SettledScreen(Scenario& s) {
+    s.Key(Key::AltLetter('V'));
+    s.Key(Key::Esc);
+    return s.Screen();
+}
+
+std::string Cut(const Scenario& s, int row, int col, int width) {
+    return s.Row(row).substr(static_cast<std::size_t>(col - 1), static_cast<std::size_t>(width));
+}
+
+std::string Listing(std::initializer_list<const char*> names) {
+    std::string text;
+    for (const char* n : names) {
+        std::string line = n;
+        line.resize(80, ' ');
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+class Viewers : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        board.Write("UPLOADS/NEW.ZIP", Archive21());
+        board.Write("FILES/FOO.ZIP", Archive21());
+        std::filesystem::create_directory(board.Path("X"));
+        board.Write("X/FOO.ZIP", Archive21());
+        board.Write("X/EMPTY.ZIP", EndRecord(0, 0, 0));
+    }
+    ScenarioOptions Options() const { return board.Options({}, {{"TARN_DRIVE_C", board.Dir()}}); }
+    ScratchBoard board;
+};
+
+TEST_F(Viewers, ZipFileListsTheMembersTwentyAtATime) {
+    Scenario s(RunTarn, Options());
+    const std::string before = SettledScreen(s);
+    Choose(s, 'V', "z");
+    EXPECT_TRUE(s.Contains(Msg(165)));
+    EXPECT_EQ(s.CursorRow(), 25);
+    EXPECT_EQ(s.CursorCol(), 10);
+    s.Type("c:\\x\\foo");
+    s.Key(Key::Enter);
+
+    EXPECT_EQ(Cut(s, 2, 7, 66), Msg(167));
+    EXPECT_EQ(Cut(s, 25, 10, 27), PadRight("C:\\X\\FOO.ZIP", 27));
+    EXPECT_EQ(s.Attr(25, 10), ColourAttributes.InputField);
+    // The 21st member over the first; the second stays as it was written.
+    EXPECT_EQ(Cut(s, 3, 8, 12), "M21.TXT     ");
+    EXPECT_EQ(Cut(s, 3, 20, 11), "       2100");
+    EXPECT_EQ(s.Attr(3, 8), 7);
+    EXPECT_EQ(Cut(s, 4, 8, 65),
+              "M02.TXT             200  23:59:58  01-01-1993  0A1B2C3   Unknown!");
+    EXPECT_EQ(Cut(s, 5, 55, 8), "1234ABCD");
+    EXPECT_EQ(Cut(s, 5, 65, 8), "None    ");
+    EXPECT_NE(s.Row(23).find("[Group 2 of 2  PgUp PgDn Home End]"), std::string::npos);
+
+    s.Key(Key::PgUp);
+    EXPECT_EQ(Cut(s, 3, 8, 7), "M01.TXT");
+    EXPECT_EQ(Cut(s, 22, 8, 7), "M20.TXT");
+    EXPECT_NE(s.Row(23).find("[Group 1 of 2"), std::string::npos);
+    s.Key(Key::End);
+    EXPECT_EQ(Cut(s, 3, 8, 7), "M21.TXT");
+    EXPECT_EQ(Cut(s, 4, 6, 69), std::string(69, ' ')); // a group shown alone
+    s.Key(Key::Home);
+    EXPECT_EQ(Cut(s, 3, 8, 7), "M01.TXT");
+    s.Key(Key::Esc);
+    EXPECT_EQ(s.Screen(), before);
+
+    // A name that ends in .ZIP is not extended again.
+    Choose(s, 'V', "z");
+    s.Type("x\\foo.zip");
+    s.Key(Key::Enter);
+    EXPECT_EQ(Cut(s, 25, 10, 27), PadRight("X\\FOO.ZIP", 27));
+    s.Key(Key::Esc);
+    EXPECT_EQ(s.Screen(), before);
+}
+
+TEST_F(Viewers, ZipFileFailures) {
+    Scenario s(RunTarn, Options());
+    const std::string before = SettledScreen(s);
+    Choose(s, 'V', "z");
+    s.Type("x\\none");
+    s.Key(Key::Enter);
+    EXPECT_TRUE(s.Contains("FILE NOT FOUND"));
+    s.Key(' ');
+    EXPECT_EQ(s.Screen(), before);
+
+    // An archive with only an end record: "File Does Not Exist" for about
+    // two seconds, then everything as it was.
+    Choose(s, 'V', "z");
+    s.Type("x\\empty");
+    const int64_t start = s.ClockMs();
+    s.Key(Key::Enter);
+    EXPECT_GE(s.ClockMs() - start, 1970);
+    EXPECT_EQ(s.Screen(), before);
+
+    // Esc at the prompt.
+    Choose(s, 'V', "z");
+    s.Key(Key::Esc);
+    EXPECT_EQ(s.Screen(), before);
+}
+
+TEST_F(Viewers, EditorViewZipFileShowsTheArchiveOfTheLineAtTheCursor) {
+    board.Write("DIR01.FMS", Listing({"NEW.ZIP", "*FOO.ZIP", "GONE.ZIP"}));
+    Scenario s(RunTarn, Options());
+    Choose(s, 'F', "e"); // FMS Editor
+    ASSERT_TRUE(s.Contains("NEW.ZIP"));
+    const std::string editor = s.Screen();
+    s.Key(Key::AltLetter('V'));
+    s.Type("z");
+    s.Key(Key::Enter);
+    EXPECT_EQ(Cut(s, 25, 10, 27), PadRight("UPLOADS\\NEW.ZIP", 27));
+    EXPECT_EQ(Cut(s, 3, 8, 7), "M21.TXT");
+    s.Key(Key::Esc);
+    EXPECT_EQ(s.Screen(), editor);
+
+    s.Key(Key::Down);
+    s.Key(Key::AltLetter('V'));
+    s.Type("z");
+    s.Key(Key::Enter);
+    EXPECT_EQ(Cut(s, 25, 10, 27), PadRight("FILES\\FOO.ZIP", 27)); // the name after "*"
+    s.Key(Key::Esc);
+
+    s.Key(Key::Down);
+    s.Key(Key::AltLetter('V'));
+    s.Type("z");
+    s.Key(Key::Enter);
+    EXPECT_TRUE(s.Contains("FILE NOT FOUND"));
+    s.Key(' ');
+    EXPECT_FALSE(s.Contains("FILE NOT FOUND"));
+}
+
+TEST(ZipViewer, FindInBoardDirectoriesComparesWholeNames) {
+    ScratchDir dir;
+    OpenConsole(ConsoleKind::Headless);
+    dir.Write("ONE/DATA.ZIP", "");
+    dir.Write("TWO/A.ZIP", "");
+    dir.Write("TWO/FOO.ZIP", "");
+    dir.Write("DEF/ONLY.ZIP", "");
+    ManagerConfig.DownloadDirs = {"ONE", "TWO "};
+    ManagerConfig.DefaultDir = " DEF";
+    PutText("status", 25, 1, 0x70);
+    const std::string row25 = RowText(25);
+    EXPECT_EQ(FindInBoardDirectories("DATA.ZIP"), 1);
+    EXPECT_EQ(FindInBoardDirectories("A.ZIP"), 2); // not DATA.ZIP in ONE
+    EXPECT_EQ(FindInBoardDirectories("F?O.ZIP"), 2);
+    EXPECT_EQ(FindInBoardDirectories("ONLY.ZIP"), DefaultDirFound);
+    EXPECT_EQ(FindInBoardDirectories("NONE.ZIP"), 0);
+    EXPECT_EQ(FindInBoardDirectories(""), 0);
+    EXPECT_EQ(RowText(25), row25);
+}
+
+TEST_F(Viewers, CommentsShowTheCommentsFile) {
+    board.Write("COMMENTS.TXT", "From: JOHN\r\n  Thanks for the board.\r\n");
+    Scenario s(RunTarn, Options());
+    const std::string before = SettledScreen(s);
+    Choose(s, 'V', "");
+    EXPECT_EQ(Cut(s, 3, 6, 69), PadRight("From: JOHN", 69));
+    EXPECT_EQ(Cut(s, 4, 6, 69), PadRight("  Thanks for the board.", 69));
+    EXPECT_EQ(Cut(s, 5, 6, 69), std::string(69, ' '));
+    EXPECT_EQ(s.Attr(3, 6), 7);
+    s.Key(Key::Down); // the end is on screen: nothing moves
+    EXPECT_EQ(Cut(s, 3, 6, 10), "From: JOHN");
+    s.Key(Key::Esc);
+    EXPECT_EQ(s.Screen(), before);
+
+    // A comments file that is gone shows nothing at all.
+    std::filesystem::remove(board.Path("COMMENTS.TXT"));
+    Choose(s, 'V', "");
+    EXPECT_EQ(s.Screen(), before);
+}
+
+TEST_F(Viewers, AnyFilePagesThroughALog) {
+    std::string log;
+    for (int i = 1; i <= 500; ++i)
+        log += "log line " + std::to_string(i) + "\r\n";
+    board.Write("BIG.LOG", log);
+    Scenario s(RunTarn, Options());
+    const std::string before = SettledScreen(s);
+    Choose(s, 'V', "a");
+    EXPECT_TRUE(s.Contains(Msg(14)));
+    s.Type("big.log");
+    s.Key(Key::Enter);
+    EXPECT_EQ(Cut(s, 3, 6, 11), "log line 1 ");
+    EXPECT_EQ(Cut(s, 22, 6, 11), "log line 20");
+    s.Key(Key::PgDn);
+    EXPECT_EQ(Cut(s, 3, 6, 11), "log line 21");
+    s.Key(Key::End);
+    EXPECT_EQ(Cut(s, 20, 6, 12), "log line 500");
+    EXPECT_EQ(Cut(s, 21, 6, 69), std::string(69, ' '));
+    s.Key(Key::Home);
+    EXPECT_EQ(Cut(s, 3, 6, 11), "log line 1 ");
+    s.Key('x'); // other keys do nothing
+    EXPECT_EQ(Cut(s, 3, 6, 11), "log line 1 ");
+    s.Key(Key::Esc);
+    EXPECT_EQ(s.Screen(), before);
+
+    // The prompt starts from the name given last time.
+    Choose(s, 'V', "a");
+    EXPECT_EQ(Cut(s, 25, 10, 8), "BIG.LOG ");
+    s.Key(Key::Esc);
+    EXPECT_EQ(s.Screen(), before);
+}
+
+} // namespace
