@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, AddressSanitizer, UndefinedBehavior-
 # Sanitizer) and runs each for the given number of seconds (default 60),
-# starting from its seeds in fuzz/corpus/<target>/. Finds are written to
+# starting from its seeds in fuzz/corpus/<name>/ (fuzz/<name>_fuzz.cpp). Finds are written to
 # build-fuzz/finds/<target>/ and make the script fail.
 #   scripts/fuzz.sh [seconds] [target ...]
 set -euo pipefail
