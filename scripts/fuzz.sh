@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, AddressSanitizer, UndefinedBehavior-
 # Sanitizer) and runs each for the given number of seconds (default 60),
-# starting from its seeds in fuzz/corpus/<target>/. Finds are written to
+# starting from its seeds in fuzz/corpus/<name>/ (fuzz/<name>_fuzz.cpp). Finds are written to
 # build-fuzz/finds/<target>/ and make the script fail.
 #   scripts/fuzz.sh [seconds] [target ...]
 set -euo pipefail
@@ -26,7 +26,9 @@ for t in "${targets[@]}"; do
     [ -d "$top/fuzz/corpus/${t%_fuzz}" ] && seeds+=("$top/fuzz/corpus/${t%_fuzz}")
     echo "== $t (${seconds}s)"
     # The scratch directory a target may use for its files.
-    scratch=$(mktemp -d /tmp/tarn-fuzz-XXXXXX)
+    # The scratch directory a target may use for its files: in memory where
+    # the machine has it, so that the writes' fsync calls cost nothing.
+    scratch=$(mktemp -d /dev/shm/tarn-fuzz-XXXXXX 2>/dev/null || mktemp -d /tmp/tarn-fuzz-XXXXXX)
     if ! (cd "$scratch" && ASAN_OPTIONS=detect_leaks=1 "$build/$t" -max_total_time="$seconds" \
             -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$finds/" \
             "$work" "${seeds[@]}" 2>&1 | tail -n 12); then

@@ -96,7 +96,9 @@ DirRecord MakeDirRecord(const DosDirEntry& e) {
     PutField(rec, 0, 8, std::string_view(e.name).substr(0, dot));
     PutField(rec, 8, 3,
              dot == std::string::npos ? std::string_view() : std::string_view(e.name).substr(dot + 1));
-    for (int i = 0; i < 4; ++i) rec[static_cast<std::size_t>(11 + i)] = static_cast<char>((e.size >> (8 * i)) & 0xFF);
+    // The record holds 32 bits: a larger file shows as 0xFFFFFFFF.
+    const uint32_t size = e.size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(e.size);
+    for (int i = 0; i < 4; ++i) rec[static_cast<std::size_t>(11 + i)] = static_cast<char>((size >> (8 * i)) & 0xFF);
     char date[16];
     std::snprintf(date, sizeof date, "%2d-%02d-%02d", e.written.month % 100, e.written.day % 100,
                   e.written.year % 100);
@@ -336,7 +338,7 @@ std::vector<DirRecord> ReadDirectory(const std::string& fileSpec, uint32_t& tota
     records.reserve(found.size());
     for (const DosDirEntry& e : found) {
         records.push_back(MakeDirRecord(e));
-        totalSize += e.size;
+        totalSize += static_cast<uint32_t>(e.size); // 32-bit, wrapping
     }
     return records;
 }
@@ -428,7 +430,62 @@ long long FileSize(const std::string& name) {
         Failed(DosErrFileNotFound);
         return -1;
     }
-    return found.front().size;
+    return static_cast<long long>(found.front().size);
+}
+
+namespace {
+
+FileIdentity FromDosId(const DosFileId& d) {
+    FileIdentity id;
+    id.exists = d.exists;
+    id.device = d.device;
+    id.inode = d.inode;
+    id.size = d.size;
+    id.changedNs = d.changedNs;
+    return id;
+}
+
+} // namespace
+
+FileIdentity IdentityOf(const std::string& name) {
+    Begin();
+    DosFileId id;
+    Failed(DosIdentity(name, id));
+    return FromDosId(id);
+}
+
+FileIdentity IdentityOfHandle(int handle) {
+    Begin();
+    DosFileId id;
+    Failed(DosHandleIdentity(handle, id));
+    return FromDosId(id);
+}
+
+int CreateLocked(const std::string& name) {
+    Begin();
+    int handle = -1;
+    Failed(DosCreateLocked(name, handle));
+    return handle;
+}
+
+void TruncateFile(int handle, long long length) {
+    Begin();
+    Failed(DosTruncate(handle, length));
+}
+
+void LockOpenFile(int handle) {
+    Begin();
+    Failed(DosLockHandle(handle));
+}
+
+void LinkFile(const std::string& oldName, const std::string& newName) {
+    Begin();
+    Failed(DosLink(oldName, newName));
+}
+
+void SyncDirectory(const std::string& name) {
+    Begin();
+    Failed(DosSyncDirectory(name));
 }
 
 namespace {

@@ -75,6 +75,31 @@ void RenameFile(const std::string& oldName, const std::string& newName); // same
 void ReplaceFile(const std::string& oldName, const std::string& newName);
 long long FileSize(const std::string& name); // first matching file; -1 on failure
 
+// What a name stands for on the disk: equal values from two looks mean
+// nothing wrote, replaced or removed the file between them. A missing
+// file is no error (exists false).
+struct FileIdentity {
+    bool exists = false;
+    uint64_t device = 0, inode = 0;
+    long long size = 0;
+    long long changedNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity IdentityOf(const std::string& name);
+FileIdentity IdentityOfHandle(int handle);
+// Creates or empties a file under the deny-write lock (86 while another
+// writer holds it, the file untouched); the handle, or -1. A file this
+// call made is removed again when it fails.
+int CreateLocked(const std::string& name);
+// Cuts an open file back to `length` bytes (an append undone).
+void TruncateFile(int handle, long long length);
+// Takes the deny-write lock on an open file; 86 while another holds one.
+void LockOpenFile(int handle);
+// A second name for an existing file; 58 when newName exists.
+void LinkFile(const std::string& oldName, const std::string& newName);
+// Makes the directory entries of name's directory durable.
+void SyncDirectory(const std::string& name);
+
 // Counts the CRs of the file, read in pieces of bufferSize bytes (at least
 // 256, else error 83), plus 1 when the last byte that is not a LF is not a
 // CR. An empty file counts 0; -1 on failure.

@@ -38,16 +38,8 @@ bool ResultFile::Begin(const std::string& target) {
     work_ = ResultWorkName(target);
     buffer_.clear();
     error_ = 0;
-    CreateFile(work_);
-    if (ErrorOccurred()) {
-        error_ = LastError();
-        return false;
-    }
-    handle_ = OpenFile(work_);
-    if (handle_ <= 0) {
-        error_ = LastError();
-        handle_ = 0;
-        DeleteFile(work_);
+    if (replace_.CreateWork(work_) <= 0) {
+        error_ = replace_.Error();
         return false;
     }
     return true;
@@ -58,7 +50,7 @@ void ResultFile::Drain() {
         buffer_.clear();
         return;
     }
-    WriteText(handle_, buffer_);
+    WriteText(replace_.WorkHandle(), buffer_);
     if (ErrorOccurred()) error_ = LastError();
     buffer_.clear();
 }
@@ -80,29 +72,17 @@ bool ResultFile::Finish() {
         return false;
     }
     Drain();
-    if (error_ == 0) {
-        FlushFile(handle_);
-        if (ErrorOccurred()) error_ = LastError();
-    }
-    CloseFile(handle_);
-    if (error_ == 0 && ErrorOccurred()) error_ = LastError();
-    handle_ = 0;
-    if (error_ == 0) {
-        ReplaceFile(work_, target_);
-        if (ErrorOccurred()) error_ = LastError();
-    }
-    if (error_ != 0) {
-        DeleteFile(work_);
+    if (error_ == 0 && !replace_.Lock(target_)) error_ = replace_.Error();
+    if (error_ == 0 && !replace_.Commit("")) error_ = replace_.Error();
+    if (error_ != 0 && !replace_.Replaced()) {
+        replace_.Abandon();
         return false;
     }
-    return true;
+    replace_.Abandon(); // nothing of the work file is left; the lock goes
+    return error_ == 0;
 }
 
 void ResultFile::Abandon() {
     buffer_.clear();
-    if (Open()) {
-        CloseFile(handle_);
-        handle_ = 0;
-    }
-    if (!work_.empty()) DeleteFile(work_);
+    replace_.Abandon();
 }

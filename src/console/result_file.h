@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/file_replace.h"
+
 class ResultFile {
 public:
     ResultFile() = default;
@@ -36,7 +38,7 @@ public:
     // Closes and removes the work file; the target stays as it was.
     void Abandon();
 
-    bool Open() const { return handle_ > 0; }
+    bool Open() const { return replace_.WorkHandle() > 0; }
     int Error() const { return error_; }
     const std::string& Target() const { return target_; }
     const std::string& WorkName() const { return work_; }
@@ -44,7 +46,7 @@ public:
 private:
     void Drain();
     std::string target_, work_, buffer_;
-    int handle_ = 0;
+    FileReplace replace_;
     int error_ = 0;
 };
 

@@ -253,6 +253,9 @@ int32_t EmsLineCount() {
 int EmsLoad() {
     if (Ems.handle <= 0) return -1;
     long long size = FileSize(CurFile);
+    // A file of more lines than the store can number is refused whole,
+    // never loaded cut short (and written back cut).
+    if (size > 0 && (size + R() - 1) / R() > INT32_MAX) return -1;
     int32_t lines = LinesOfFile(CurFile);
     const int l = L(), r = R();
     int32_t pagesUsed = (lines + l - 1) / l;

@@ -13,6 +13,7 @@
 #include "fms/listing_store.h"
 
 #include "console/app_state.h"
+#include "console/file_replace.h"
 #include "console/file_services.h"
 #include "console/message_box.h"
 #include "console/message_table.h"
@@ -152,6 +153,16 @@ GapLines Lines;
 // otherwise, so that a listing costs no memory for them.
 std::vector<FmsSortWork> SortFields;
 int64_t LoadedEstimate = 0;
+// What CurFile's name held when the lines were loaded or last written: a
+// write over anything else asks first.
+FileIdentity LoadedIdentity;
+
+constexpr int DeviceIoError = 57;
+// What the write tells, after the listing's name.
+constexpr const char* ChangedOnDiskText = " Changed on Disk Since Loaded.  Y Writes Over It";
+constexpr const char* NotWrittenText = " Not Written";
+constexpr const char* BackupNotMadeText = " Written, Backup Not Made";
+constexpr const char* NotYetSafeText = " Written, Not Yet Safe on Disk";
 
 bool EmsMode() {
     return Flag(EmsStoreInUse);
@@ -245,12 +256,18 @@ void TakeBlock(const char* in, int32_t first, int32_t count, int r) {
     }
 }
 
+// Records a transfer takes: 32 blocks, or the whole of a smaller listing
+// (a small listing does not take half a megabyte for its buffer).
+int32_t TransferRecords(int32_t count) {
+    return std::clamp<int32_t>(count, 1, BlockRecords * BlocksPerTransfer);
+}
+
 // Writes the ordinary-memory lines to the open file in blocks of 200.
 bool WriteOrdinaryLines(int handle) {
     const int r = RecordWidth();
-    const int32_t perTransfer = BlockRecords * BlocksPerTransfer;
-    std::vector<char> buffer(static_cast<size_t>(perTransfer) * r);
     const int32_t count = Lines.Count();
+    const int32_t perTransfer = TransferRecords(count);
+    std::vector<char> buffer(static_cast<size_t>(perTransfer) * r);
     for (int32_t start = 1; start <= count; start += perTransfer) {
         int32_t n = std::min<int32_t>(perTransfer, count - start + 1);
         for (int32_t b = 0; b < n; b += BlockRecords)
@@ -266,7 +283,7 @@ bool WriteOrdinaryLines(int handle) {
 // A short read leaves the records it did not reach blank.
 void ReadOrdinaryLines(int handle, int32_t count) {
     const int r = RecordWidth();
-    const int32_t perTransfer = BlockRecords * BlocksPerTransfer;
+    const int32_t perTransfer = TransferRecords(count);
     std::vector<char> buffer(static_cast<size_t>(perTransfer) * r);
     for (int32_t start = 1; start <= count; start += perTransfer) {
         int32_t n = std::min<int32_t>(perTransfer, count - start + 1);
@@ -279,14 +296,51 @@ void ReadOrdinaryLines(int handle, int32_t count) {
     }
 }
 
+// True when the last byte that is not a LF is a blank and the last one that
+// is neither a LF nor a blank is a CR: CountLines counted the blanks, the
+// padding of the last record, as a line of their own.
+bool TailIsPadding(const std::string& name, int64_t size) {
+    int handle = OpenFile(name);
+    if (handle <= 0) return false;
+    constexpr int64_t Chunk = 4096;
+    std::string piece;
+    bool nonLfSeen = false, blankSeen = false, padding = false, decided = false;
+    for (int64_t end = size; end > 0 && !decided;) {
+        const int64_t start = std::max<int64_t>(0, end - Chunk);
+        piece.assign(static_cast<size_t>(end - start), '\0');
+        SeekFile(handle, start);
+        ReadBlock(handle, piece.data(), piece.size());
+        if (ErrorOccurred()) break;
+        for (size_t i = piece.size(); i > 0 && !decided; --i) {
+            const char c = piece[i - 1];
+            if (c == '\n') continue;
+            if (!nonLfSeen) blankSeen = c == ' ';
+            nonLfSeen = true;
+            if (c == ' ') continue;
+            decided = true;
+            padding = c == '\r';
+        }
+        end = start;
+    }
+    CloseFile(handle);
+    return padding && blankSeen;
+}
+
 // The number of lines a file holds: its CR count (a last line without CR
 // counted), or more when its bytes reach beyond that many records (lines
 // longer than a record, or ended by LF alone), so that no byte of the file
 // is left out of the store and lost when it is written back.
+// Blanks after the last line end are the padding of the last record (a
+// line shorter than its record, written back blank-filled), not a line of
+// their own.
 int64_t ListingLines(const std::string& name) {
-    int64_t lines = CountLines(name, CountBufferBytes);
+    // Pieces of any size count the same; a small file takes a small buffer.
+    const int64_t size = FileSize(name);
+    if (size < 0) return -1;
+    const int buffer = static_cast<int>(std::clamp<int64_t>(size, 4096, CountBufferBytes));
+    int64_t lines = CountLines(name, buffer);
     if (lines < 0) return -1;
-    int64_t size = FileSize(name);
+    if (lines > 0 && TailIsPadding(name, size)) --lines;
     int r = RecordWidth();
     if (size > 0) lines = std::max<int64_t>(lines, (size + r - 1) / r);
     return lines;
@@ -330,6 +384,7 @@ void LoadOrdinary() {
     }
     SortFields.clear();
     ReadOrdinaryLines(handle, static_cast<int32_t>(count));
+    LoadedIdentity = IdentityOfHandle(handle);
     CloseFile(handle);
     SetFlag(FmsLoaded, true);
     CloseBox();
@@ -345,6 +400,7 @@ bool LoadExpanded() {
     if (result < 0) TellAndWait(Msg(162));
     SetFlag(LoadFailed, result < 0);
     if (result == 0) {
+        LoadedIdentity = IdentityOf(CurFile);
         SortFields.clear();
         SetFlag(FmsLoaded, true);
     }
@@ -371,49 +427,29 @@ void TakeNameFromHeader() {
     // Only a proper file name is taken: header text such as "(see below)"
     // must not become the file the next write goes to.
     if (!ValidFileName(name)) return;
-    if (SameName(name, CurFile) || !FileExists(name)) CurFile = name;
+    if (SameName(name, CurFile) || !FileExists(name)) {
+        if (!SameName(name, CurFile)) LoadedIdentity = IdentityOf(name);
+        CurFile = name;
+    }
 }
 
-// Writes the lines to the work file and flushes it to the disk. Returns 0,
-// or the file services' error number (the work file then removed).
-int WriteWorkFile(const std::string& work) {
-    CreateFile(work);
-    if (ErrorOccurred()) return LastError();
-    int handle = OpenListingFile(work);
-    if (handle <= 0) return LastError();
+// Writes the lines through the open work file. Returns 0 or the file
+// services' error number.
+int WriteLines(int handle) {
     bool ok = EmsMode() ? EmsWrite(handle) : WriteOrdinaryLines(handle);
-    if (ok) FlushFile(handle);
-    int error = LastError();
-    CloseFile(handle);
-    if (error == 0 && ErrorOccurred()) error = LastError();
-    if (error != 0) DeleteFile(work);
-    return error;
+    return ok ? 0 : (LastError() ? LastError() : DeviceIoError);
 }
 
-// With AutoBackup, the listing becomes its backup copy (an older backup is
-// removed first). Returns 0 or the error number.
-int MakeBackup() {
-    if (!ManagerConfig.AutoBackup) return 0;
-    std::string backup = BackupName(CurFile, ManagerConfig.BackupExt);
-    if (SameName(backup, CurFile) || !FileExists(CurFile)) return 0;
-    if (FileExists(backup)) {
-        DeleteFile(backup);
-        if (ErrorOccurred()) return LastError();
-    }
-    RenameFile(CurFile, backup);
-    return LastError();
-}
-
-// Puts the written work file in the listing's place. Returns 0 or the
-// error number (the work file then removed, the listing untouched).
-int ReplaceListing(const std::string& work) {
-    int error = MakeBackup();
-    if (error == 0) {
-        ReplaceFile(work, CurFile);
-        error = LastError();
-    }
-    if (error != 0) DeleteFile(work);
-    return error;
+// Asks before writing over a listing that changed on disk since it was
+// loaded or last written; only Y writes, and only a key typed after the
+// question was shown.
+bool ConfirmOverwrite() {
+    CloseBox();
+    ShowBox(CurFile + ChangedOnDiskText, 10);
+    int key = WaitKey();
+    CloseBox();
+    ShowBox(Msg(116), 14);
+    return key == 'Y' || key == 'y';
 }
 
 } // namespace
@@ -538,17 +574,32 @@ std::vector<std::string> EntryInsertLines() {
     return lines;
 }
 
-void ShuntEntryBuffer() {
-    if (!Flag(ShuntOn) || ShuntFile.empty()) return;
-    if (!FileExists(ShuntFile)) CreateFile(ShuntFile);
-    int handle = OpenListingFile(ShuntFile);
-    if (handle <= 0) return;
-    long long end = FileLength(handle);
-    if (end > 0) SeekFile(handle, end);
+// The shunt file gets the whole entry or, when a write fails, is cut back
+// to what it held before, and the failure is told.
+bool ShuntEntryBuffer() {
+    if (!Flag(ShuntOn) || ShuntFile.empty()) return true;
+    if (!FileExists(ShuntFile) && !ErrorOccurred()) CreateFile(ShuntFile);
+    int handle = ErrorOccurred() ? 0 : OpenListingFile(ShuntFile);
+    if (handle <= 0) {
+        TellAndWait(ErrorLine(LastError() ? LastError() : DeviceIoError) + ".  " + ShuntFile + NotWrittenText);
+        return false;
+    }
+    std::string text;
     for (int s = EntrySlotCount - 1; s >= 0; --s)
-        if (SlotCounts(EntryBuffer.slot[s]))
-            WriteText(handle, TrimRight(SlotLine(EntryBuffer.slot[s])));
+        if (SlotCounts(EntryBuffer.slot[s])) text += TrimRight(SlotLine(EntryBuffer.slot[s]));
+    long long end = FileLength(handle);
+    int error = LastError();
+    if (error == 0) {
+        SeekFile(handle, end);
+        WriteText(handle, text);
+        if (!ErrorOccurred()) FlushFile(handle);
+        error = LastError();
+        if (error != 0) TruncateFile(handle, end);
+    }
     CloseFile(handle);
+    if (error == 0) error = LastError();
+    if (error != 0) TellAndWait(ErrorLine(error) + ".  " + ShuntFile + NotWrittenText);
+    return error == 0;
 }
 
 // ---- Load, write, unload ----
@@ -583,15 +634,34 @@ std::string BackupName(const std::string& listing, const std::string& extension)
 
 bool WriteListing() {
     ShowBox(Msg(116), 14);
-    std::string work = WorkFileName(CurFile);
-    int error = WriteWorkFile(work);
-    if (error == 0) error = ReplaceListing(work);
-    CloseBox();
-    if (error != 0) {
-        TellAndWait(ErrorLine(error) + ".  " + CurFile + " Not Written");
+    FileReplace replace;
+    int error = 0;
+    if (!replace.Lock(CurFile)) {
+        error = replace.Error();
+    } else if (!(replace.Found() == LoadedIdentity) && !ConfirmOverwrite()) {
+        CloseBox();
+        TellAndWait(CurFile + NotWrittenText);
         return false;
+    } else if (int handle = replace.CreateWork(WorkFileName(CurFile)); handle <= 0) {
+        error = replace.Error();
+    } else if ((error = WriteLines(handle)) == 0 &&
+               !replace.Commit(ManagerConfig.AutoBackup ? BackupName(CurFile, ManagerConfig.BackupExt) : "")) {
+        error = replace.Error();
     }
-    Changed = false;
+    CloseBox();
+    if (replace.Replaced()) {
+        // The lines are on the disk even when the backup or the directory
+        // sync failed after the rename; that is told, not taken as unwritten.
+        Changed = false;
+        LoadedIdentity = replace.Written();
+    }
+    if (error != 0) {
+        TellAndWait(ErrorLine(error) + ".  " + CurFile +
+                    (!replace.Replaced()     ? NotWrittenText
+                     : !replace.BackupMade() ? BackupNotMadeText
+                                             : NotYetSafeText));
+        return replace.Replaced();
+    }
     if (!EmsMode()) TakeNameFromHeader();
     return true;
 }
@@ -646,7 +716,9 @@ void NewListing() {
             CurFile = remembered;
             loaded = false;
         } else if (Flag(LoadFailed)) {
-            TellAndWait(CurFile + " Not Loaded " + remembered + " Remains in Memory");
+            // The previous listing is named only when one stays loaded.
+            TellAndWait(wasLoaded ? CurFile + " Not Loaded " + remembered + " Remains in Memory"
+                                  : CurFile + " Not Loaded");
             CurFile = remembered;
             loaded = wasLoaded; // the previous listing stays as it was
         } else {

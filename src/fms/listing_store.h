@@ -75,17 +75,20 @@ void ClearEntryBuffer();
 std::vector<std::string> EntryInsertLines();
 // With Shunt on and a shunt file named: appends the buffer's slots 5 down
 // to 0 that are longer than 3 characters to the shunt file (created when
-// missing).
-void ShuntEntryBuffer();
+// missing). A failed append is cut back off the file and told; false then.
+bool ShuntEntryBuffer();
 
 // Loads CurFile (shows its memory need as " MmNeed" on row 25; refuses
 // with "Not Enough Available Memory to Load" and keeps the old listing,
 // setting LoadFailed). In expanded-memory mode the pages take the lines.
 void LoadListing();
-// Writes the listing to CurFile: to a temporary file beside it, flushed,
-// then renamed over it (after the backup rename when AutoBackup is on).
-// A failed write keeps the previous file, reports the error and returns
-// false. A header in line 1 holding "(name)" makes name the new CurFile.
+// Writes the listing to CurFile: under the listing's sharing lock (86 when
+// another program holds it), after asking when the file changed on disk
+// since it was loaded or last written, to a work file beside it, flushed,
+// then renamed over it in one step; with AutoBackup the old listing first
+// gets a second name that then replaces the backup. A failed write keeps
+// the previous file and its backup, reports the error and returns false.
+// A header in line 1 holding "(name)" makes name the new CurFile.
 bool WriteListing();
 // True when the loaded lines were changed since they were loaded or last
 // written (a listing just loaded and untouched is not changed).

@@ -3,6 +3,8 @@
 
 #include "platform/dos_fs.h"
 
+#include "platform/fault_seam.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -472,7 +474,7 @@ int CheckRegular(int fd) {
 
 void CloseQuietly(int fd) {
     int saved = errno;
-    ::close(fd);
+    hostcall::Close(fd);
     errno = saved;
 }
 
@@ -496,7 +498,7 @@ bool FindFilter(const struct stat& st, uint8_t attributes, uint8_t& attr) {
 DosDirEntry EntryFor(const std::string& dosName, const struct stat& st, uint8_t attr) {
     DosDirEntry e;
     e.name = dosName;
-    e.size = st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+    e.size = static_cast<uint64_t>(st.st_size);
     e.written = FromTime(st.st_mtim.tv_sec);
     e.attributes = attr;
     return e;
@@ -644,7 +646,7 @@ int DosOpen(const std::string& name, DosOpenMode mode, int& handle) {
     if (::stat(r.host.c_str(), &st) != 0) return LastHostError();
     if (S_ISDIR(st.st_mode)) return DosErrAccessDenied;
     if (writing && ReadOnlyMode(st)) return DosErrAccessDenied;
-    int fd = ::open(r.host.c_str(), OpenFlags(mode));
+    int fd = hostcall::Open(r.host.c_str(), OpenFlags(mode));
     if (fd < 0) return LastHostError();
     int err = CheckRegular(fd);
     if (!err && mode == DosOpenMode::DenyWrite) err = TakeDenyWrite(fd);
@@ -657,7 +659,13 @@ int DosOpen(const std::string& name, DosOpenMode mode, int& handle) {
     return DosOk;
 }
 
-int DosCreate(const std::string& name, int& handle) {
+namespace {
+
+// Creates or empties a file. With `locked` it takes the deny-write lock
+// before emptying it (86 while another holds the file, untouched), else it
+// only refuses a file another holds that way. A file this call made is not
+// left behind when it fails.
+int CreateOrEmpty(const std::string& name, bool locked, int& handle) {
     handle = -1;
     Resolved r;
     if (int err = Resolve(name, true, r)) return err;
@@ -668,7 +676,7 @@ int DosCreate(const std::string& name, int& handle) {
         if (S_ISDIR(st.st_mode)) return DosErrAccessDenied;
         if (ReadOnlyMode(st)) return DosErrReadOnlyConflict;
     }
-    int fd = ::open(r.host.c_str(), OpenFlags(DosOpenMode::ReadWrite) | O_CREAT, 0666);
+    int fd = hostcall::Open(r.host.c_str(), OpenFlags(DosOpenMode::ReadWrite) | O_CREAT, 0666);
     if (fd < 0) {
         int e = errno;
         if (e == ENOSPC && !r.exists) return DosErrDirectoryFull;
@@ -676,22 +684,28 @@ int DosCreate(const std::string& name, int& handle) {
         return DosErrorFromErrno(e);
     }
     int err = CheckRegular(fd);
-    if (!err && DeniedWrite(fd)) err = DosErrSharingConflict;
-    if (!err && ::ftruncate(fd, 0) != 0) err = LastHostError();
+    if (!err && locked) err = TakeDenyWrite(fd);
+    if (!err && !locked && DeniedWrite(fd)) err = DosErrSharingConflict;
+    if (!err && hostcall::Ftruncate(fd, 0) != 0) err = LastHostError();
     if (err) {
         CloseQuietly(fd);
+        if (!r.exists && err != DosErrSharingConflict) hostcall::Unlink(r.host.c_str());
         return err;
     }
     handle = NewHandle(fd);
     return DosOk;
 }
 
+} // namespace
+
+int DosCreate(const std::string& name, int& handle) { return CreateOrEmpty(name, false, handle); }
+
 int DosClose(int handle) {
     OpenEntry* e = EntryOf(handle);
     if (!e) return DosErrBadFileNumber;
     const int fd = e->fd;
     e->fd = -1;
-    return ::close(fd) == 0 || errno == EINTR ? DosOk : LastHostError();
+    return hostcall::Close(fd) == 0 || errno == EINTR ? DosOk : LastHostError();
 }
 
 int DosRead(int handle, void* buffer, std::size_t count, std::size_t& got) {
@@ -700,7 +714,7 @@ int DosRead(int handle, void* buffer, std::size_t count, std::size_t& got) {
     if (!e) return DosErrBadFileNumber;
     auto* p = static_cast<char*>(buffer);
     while (got < count) {
-        ssize_t n = ::pread(e->fd, p + got, count - got, static_cast<off_t>(e->pos));
+        ssize_t n = hostcall::Pread(e->fd, p + got, count - got, static_cast<off_t>(e->pos));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return LastHostError();
         if (n == 0) break;
@@ -723,7 +737,7 @@ int DosWrite(int handle, const void* buffer, std::size_t count, std::size_t& wri
     }
     const auto* p = static_cast<const char*>(buffer);
     while (written < count) {
-        ssize_t n = ::pwrite(e->fd, p + written, count - written, static_cast<off_t>(e->pos));
+        ssize_t n = hostcall::Pwrite(e->fd, p + written, count - written, static_cast<off_t>(e->pos));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return LastHostError();
         if (n == 0) break;
@@ -736,7 +750,7 @@ int DosWrite(int handle, const void* buffer, std::size_t count, std::size_t& wri
 int DosFlush(int handle) {
     int fd = FdOf(handle);
     if (fd < 0) return DosErrBadFileNumber;
-    return ::fsync(fd) == 0 ? DosOk : LastHostError();
+    return hostcall::Fsync(fd) == 0 ? DosOk : LastHostError();
 }
 
 void DosFailWritesAfter(long long bytes, int error) {
@@ -819,7 +833,7 @@ int DosDelete(const std::string& name) {
     if (::lstat(r.host.c_str(), &st) != 0) return LastHostError();
     if (S_ISDIR(st.st_mode)) return DosErrAccessDenied;
     if (S_ISREG(st.st_mode) && ReadOnlyMode(st)) return DosErrAccessDenied;
-    return ::unlink(r.host.c_str()) == 0 ? DosOk : LastHostError();
+    return hostcall::Unlink(r.host.c_str()) == 0 ? DosOk : LastHostError();
 }
 
 namespace {
@@ -852,13 +866,13 @@ int DosRename(const std::string& oldName, const std::string& newName) {
         target = Join(ParentOf(to.host), to.lastPart);
         if (target == from.host) return DosOk;
     }
-    if (::renameat2(AT_FDCWD, from.host.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+    if (hostcall::RenameNoReplace(from.host.c_str(), target.c_str()) == 0)
         return DosOk;
     if (errno != EINVAL && errno != ENOSYS) return LastHostError();
     // File systems without the no-replace rename: test, then rename.
     struct stat st;
     if (::lstat(target.c_str(), &st) == 0) return DosErrFileExists;
-    return ::rename(from.host.c_str(), target.c_str()) == 0 ? DosOk : LastHostError();
+    return hostcall::Rename(from.host.c_str(), target.c_str()) == 0 ? DosOk : LastHostError();
 }
 
 int DosReplace(const std::string& oldName, const std::string& newName) {
@@ -869,7 +883,7 @@ int DosReplace(const std::string& oldName, const std::string& newName) {
         if (S_ISDIR(st.st_mode)) return DosErrAccessDenied;
         if (ReadOnlyMode(st)) return DosErrReadOnlyConflict;
     }
-    return ::rename(from.host.c_str(), to.host.c_str()) == 0 ? DosOk : LastHostError();
+    return hostcall::Rename(from.host.c_str(), to.host.c_str()) == 0 ? DosOk : LastHostError();
 }
 
 char DosCurrentDrive() {
@@ -903,3 +917,74 @@ int DosChangeDir(const std::string& path) {
 }
 
 DosDateTime DosNow() { return FromTime(::time(nullptr)); }
+
+// ---- Replacing files safely ----
+
+namespace {
+
+DosFileId IdOfStat(const struct stat& st) {
+    DosFileId id;
+    id.exists = true;
+    id.device = static_cast<uint64_t>(st.st_dev);
+    id.inode = static_cast<uint64_t>(st.st_ino);
+    id.size = static_cast<long long>(st.st_size);
+    id.changedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return id;
+}
+
+} // namespace
+
+int DosIdentity(const std::string& name, DosFileId& id) {
+    id = DosFileId{};
+    Resolved r;
+    int err = Resolve(name, true, r);
+    if (err) return err;
+    struct stat st;
+    if (::stat(r.host.c_str(), &st) != 0) return errno == ENOENT ? DosOk : LastHostError();
+    if (!S_ISREG(st.st_mode)) return DosErrAccessDenied;
+    id = IdOfStat(st);
+    return DosOk;
+}
+
+int DosHandleIdentity(int handle, DosFileId& id) {
+    id = DosFileId{};
+    int fd = FdOf(handle);
+    if (fd < 0) return DosErrBadFileNumber;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return LastHostError();
+    id = IdOfStat(st);
+    return DosOk;
+}
+
+int DosTruncate(int handle, long long length) {
+    int fd = FdOf(handle);
+    if (fd < 0) return DosErrBadFileNumber;
+    if (length < 0) return DosErrInvalidParameter;
+    return hostcall::Ftruncate(fd, static_cast<off_t>(length)) == 0 ? DosOk : LastHostError();
+}
+
+int DosLockHandle(int handle) {
+    int fd = FdOf(handle);
+    if (fd < 0) return DosErrBadFileNumber;
+    return TakeDenyWrite(fd);
+}
+
+int DosCreateLocked(const std::string& name, int& handle) { return CreateOrEmpty(name, true, handle); }
+
+int DosLink(const std::string& oldName, const std::string& newName) {
+    Resolved from, to;
+    if (int err = ResolvePair(oldName, newName, from, to)) return err;
+    if (to.exists) return DosErrFileExists;
+    return hostcall::Link(from.host.c_str(), to.host.c_str()) == 0 ? DosOk : LastHostError();
+}
+
+int DosSyncDirectory(const std::string& name) {
+    Resolved r;
+    if (int err = Resolve(name, true, r)) return err;
+    const std::string dir = r.lastPart.empty() ? r.host : ParentOf(r.host);
+    int fd = hostcall::Open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return LastHostError();
+    int err = hostcall::Fsync(fd) == 0 || errno == EINVAL ? DosOk : LastHostError();
+    if (hostcall::Close(fd) != 0 && !err) err = LastHostError();
+    return err;
+}

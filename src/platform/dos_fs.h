@@ -81,7 +81,7 @@ struct DosDateTime {
 
 struct DosDirEntry {
     std::string name;       // upper case 8.3 in wildcard searches ("README.TXT")
-    uint32_t size = 0;      // bytes; 0xFFFFFFFF for anything larger
+    uint64_t size = 0;      // bytes
     DosDateTime written;    // last written, local time
     uint8_t attributes = 0; // DosAttr bits
 };
@@ -136,6 +136,35 @@ int DosDelete(const std::string& name);
 int DosRename(const std::string& oldName, const std::string& newName);
 // Puts oldName in the place of newName in one step (newName may exist).
 int DosReplace(const std::string& oldName, const std::string& newName);
+
+// ---- Replacing files safely ----
+
+// What a name stands for on the disk: the file's identity and its last
+// change. Two looks at a name give equal values only when nothing wrote,
+// replaced or removed the file between them.
+struct DosFileId {
+    bool exists = false;
+    uint64_t device = 0, inode = 0;
+    long long size = 0;
+    long long changedNs = 0; // last modification, nanoseconds
+    bool operator==(const DosFileId&) const = default;
+};
+// A missing file is no error: exists is false.
+int DosIdentity(const std::string& name, DosFileId& id);
+int DosHandleIdentity(int handle, DosFileId& id);
+// Cuts (or extends with zeros) an open file to `length` bytes.
+int DosTruncate(int handle, long long length);
+// Takes the deny-write lock on an open file, as a DenyWrite open does; 86
+// while another open file description holds a sharing lock on it.
+int DosLockHandle(int handle);
+// Creates or empties a file under the deny-write lock, so that a second
+// writer of the same name gets 86 and never truncates it meanwhile.
+int DosCreateLocked(const std::string& name, int& handle);
+// A second name for an existing file (same drive); 58 when newName exists.
+int DosLink(const std::string& oldName, const std::string& newName);
+// Makes the names of the directory that holds `name` durable on its disk
+// (after a rename or a new file in it).
+int DosSyncDirectory(const std::string& name);
 
 // The current drive's letter ('A'-'Z'): the mapped drive whose root holds
 // the host's current directory.

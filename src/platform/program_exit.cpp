@@ -15,11 +15,18 @@ void LeaveExitNotice(std::string_view text) { exitNotice = text; }
 // The terminal's Suspend and Resume do nothing when it already is in that
 // state, so these may be called in any order.
 
+namespace {
+void (*EndHook)(int) = nullptr;
+}
+
+void SetEndProgramHook(void (*hook)(int status)) { EndHook = hook; }
+
 void EndProgram(int status) {
     PresentConsole();
     ActiveTerminal().Suspend();
     if (!exitNotice.empty()) ActiveTerminal().WriteLine(exitNotice);
     std::fflush(nullptr);
+    if (EndHook) EndHook(status);
     std::exit(status);
 }
 

@@ -6,6 +6,10 @@
 // Shows the screen's last state, gives the terminal back in its normal
 // state (echo, cursor, line mode) and ends the program with `status`.
 [[noreturn]] void EndProgram(int status);
+// Test support: a routine called by EndProgram instead of ending the
+// process, for fuzz targets that run the whole program in their own
+// process. It must not return (it throws to the target's loop).
+void SetEndProgramHook(void (*hook)(int status));
 
 // A line to show on the terminal's normal screen once it is given back at
 // the end (the screen itself goes away with the program); the last one set

@@ -258,37 +258,47 @@ TEST_F(StoreTest, MemoryStaysCloseToTheFileSize) {
 
 // ---- Through the screen: refusals and failures that wait for a key ----
 
-// A load refused for memory leaves the listing, CurFile and the count.
+// A load refused for memory leaves the listing, CurFile and the count; the
+// notice names what remains only when a listing stays loaded.
 TEST_F(StoreTest, RefusedLoadKeepsThePreviousListing) {
     WriteAll("SMALL.FMS", TestListing(10, 44));
     WriteAll("LARGE.FMS", TestListing(3000, 44));
-    Scenario s(
-        [] {
-            ManagerConfig.DescLength = 44;
-            CurFile = "SMALL.FMS";
-            LoadListing();
-            setenv("TARN_FREE_MEMORY", "300000", 1); // below the need of 3000 lines
-            NewListing();
-            ScenarioReport(CurFile + "|" + std::to_string(FmsStore.Count()) + "|" +
-                           FmsStore.LineAt(10).substr(0, 12) + "|" +
-                           std::to_string(Flag(FmsLoaded)) + "|" +
-                           std::to_string(Flag(LoadFailed)));
-            return 0;
-        },
-        In(dir_));
-    EXPECT_TRUE(s.Contains("Enter New FMS at CurFile Prompt"));
-    for (int i = 0; i < 12; ++i)
-        s.Key(Key::Backspace);
-    s.Type("LARGE.FMS");
-    s.Key(Key::Enter);
-    EXPECT_TRUE(s.Contains("Not Enough Available Memory to Load"));
-    EXPECT_NE(s.Row(25).find(" 396560 MmNeed"), std::string::npos) << s.Row(25);
-    s.Key(Key::Enter);
-    EXPECT_TRUE(s.Contains("LARGE.FMS Not Loaded SMALL.FMS Remains in Memory"));
-    s.Key(Key::Enter);
-    ASSERT_TRUE(s.Ended());
-    ASSERT_EQ(s.Reports().size(), 1u);
-    EXPECT_EQ(s.Reports()[0], "SMALL.FMS|10|F0000010.ZIP|1|1");
+    for (bool loadedBefore : {true, false}) {
+        Scenario s(
+            [loadedBefore] {
+                ManagerConfig.DescLength = 44;
+                CurFile = "SMALL.FMS";
+                LoadListing(); // also leaves a small memory estimate
+                if (!loadedBefore) UnloadListing();
+                setenv("TARN_FREE_MEMORY", "300000", 1); // below the need of 3000 lines
+                NewListing();
+                ScenarioReport(CurFile + "|" + std::to_string(FmsStore.Count()) + "|" +
+                               FmsStore.LineAt(10).substr(0, 12) + "|" +
+                               std::to_string(Flag(FmsLoaded)) + "|" +
+                               std::to_string(Flag(LoadFailed)));
+                return 0;
+            },
+            In(dir_));
+        EXPECT_TRUE(s.Contains("Enter New FMS at CurFile Prompt"));
+        for (int i = 0; i < 12; ++i)
+            s.Key(Key::Backspace);
+        s.Type("LARGE.FMS");
+        s.Key(Key::Enter);
+        EXPECT_TRUE(s.Contains("Not Enough Available Memory to Load"));
+        EXPECT_NE(s.Row(25).find(" 396560 MmNeed"), std::string::npos) << s.Row(25);
+        s.Key(Key::Enter);
+        if (loadedBefore) {
+            EXPECT_TRUE(s.Contains("LARGE.FMS Not Loaded SMALL.FMS Remains in Memory"));
+        } else {
+            EXPECT_TRUE(s.Contains("LARGE.FMS Not Loaded")) << s.Screen();
+            EXPECT_FALSE(s.Contains("Remains in Memory")) << s.Screen();
+        }
+        s.Key(Key::Enter);
+        ASSERT_TRUE(s.Ended());
+        ASSERT_EQ(s.Reports().size(), 1u);
+        EXPECT_EQ(s.Reports()[0], loadedBefore ? "SMALL.FMS|10|F0000010.ZIP|1|1"
+                                               : "SMALL.FMS|0|            |0|1");
+    }
 }
 
 // The memory check passes but the host then refuses the buffer: the old

@@ -1,0 +1,153 @@
+#include "console/file_replace.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t CopyChunk = 1 << 20;
+
+bool SameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+} // namespace
+
+FileReplace::~FileReplace() { Abandon(); }
+
+bool FileReplace::Fail() {
+    if (error_ == 0) error_ = LastError() ? LastError() : 57;
+    return false;
+}
+
+bool FileReplace::Lock(const std::string& target) {
+    target_ = target;
+    // The name may be replaced between the open and the lock: the lock
+    // counts only when the name still holds the file locked.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        found_ = IdentityOf(target);
+        if (ErrorOccurred()) return Fail();
+        if (!found_.exists) {
+            locked_ = true;
+            return true;
+        }
+        lock_ = OpenShared(target);
+        if (lock_ <= 0) {
+            lock_ = 0;
+            // A file that may not be written is not replaced either.
+            if (LastError() == 75) error_ = 87;
+            return Fail();
+        }
+        FileIdentity held = IdentityOfHandle(lock_);
+        found_ = IdentityOf(target);
+        if (found_.exists && held.device == found_.device && held.inode == found_.inode) {
+            locked_ = true;
+            return true;
+        }
+        CloseFile(lock_);
+        lock_ = 0;
+    }
+    error_ = 86; // another program keeps replacing it
+    return false;
+}
+
+int FileReplace::CreateWork(const std::string& work) {
+    error_ = 0;
+    replaced_ = false;
+    backupMade_ = true;
+    workName_ = work;
+    int handle = CreateLocked(work);
+    if (handle <= 0) {
+        workName_.clear(); // nothing of ours to remove
+        Fail();
+        return 0;
+    }
+    work_ = handle;
+    return work_;
+}
+
+// The old target under a second name, by a link or else a copy.
+bool FileReplace::MakeBackupName(const std::string& temp) {
+    if (IdentityOf(temp).exists) DeleteFile(temp); // left by an earlier run
+    LinkFile(target_, temp);
+    if (!ErrorOccurred()) {
+        tempName_ = temp;
+        return true;
+    }
+    return CopyTarget(temp);
+}
+
+bool FileReplace::CopyTarget(const std::string& temp) {
+    int out = CreateLocked(temp);
+    if (out <= 0) return Fail();
+    tempName_ = temp;
+    std::vector<char> buffer(CopyChunk);
+    SeekFile(lock_, 0);
+    for (long long left = FileLength(lock_); left > 0 && !ErrorOccurred();) {
+        std::size_t n = static_cast<std::size_t>(std::min<long long>(left, CopyChunk));
+        ReadBlock(lock_, buffer.data(), n);
+        if (ErrorOccurred()) break;
+        WriteText(out, std::string_view(buffer.data(), n));
+        left -= static_cast<long long>(n);
+    }
+    if (!ErrorOccurred()) FlushFile(out);
+    int error = LastError();
+    CloseFile(out);
+    if (error == 0) error = LastError();
+    if (error != 0) {
+        error_ = error;
+        return false;
+    }
+    return true;
+}
+
+bool FileReplace::Commit(const std::string& backup) {
+    if (!locked_ || work_ <= 0) {
+        if (error_ == 0) error_ = 52;
+        return false;
+    }
+    FlushFile(work_);
+    if (ErrorOccurred()) return Fail();
+    written_ = IdentityOfHandle(work_);
+    CloseFile(work_);
+    work_ = 0;
+    if (ErrorOccurred()) return Fail();
+    const bool withBackup = !backup.empty() && found_.exists && !SameName(backup, target_);
+    backupMade_ = !withBackup;
+    if (withBackup && !MakeBackupName(backup + "$")) return Fail();
+    ReplaceFile(workName_, target_);
+    if (ErrorOccurred()) return Fail();
+    replaced_ = true;
+    workName_.clear();
+    if (withBackup) {
+        ReplaceFile(tempName_, backup);
+        if (ErrorOccurred()) return Fail();
+        tempName_.clear();
+        backupMade_ = true;
+    }
+    SyncDirectory(target_);
+    if (ErrorOccurred()) return Fail();
+    Release();
+    return true;
+}
+
+void FileReplace::Release() {
+    if (lock_ > 0) CloseFile(lock_);
+    lock_ = 0;
+    locked_ = false;
+}
+
+void FileReplace::Abandon() {
+    if (work_ > 0) CloseFile(work_);
+    work_ = 0;
+    if (!workName_.empty()) DeleteFile(workName_);
+    if (!tempName_.empty()) DeleteFile(tempName_);
+    workName_.clear();
+    tempName_.clear();
+    Release();
+}

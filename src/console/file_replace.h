@@ -1,0 +1,62 @@
+// Replacing a file so that its name never holds anything but a whole file,
+// old or new, and its backup copy is never missing.
+//
+//   FileReplace rep;
+//   rep.Lock(target);             // the target's sharing lock, to the end
+//   rep.Found();                  // what the name holds now
+//   int h = rep.CreateWork(work); // beside the target; write through h
+//   rep.Commit(backup);           // "" for none
+//
+// Commit flushes and closes the work file; with a backup name, gives the
+// old target a temporary second name (a hard link, or a copy where links
+// fail), puts the work file over the target in one rename, then renames the
+// temporary name over the backup, and makes the directory durable. Until
+// the rename over the target the target and its backup are as they were.
+// A FileReplace that ends unfinished (Abandon, a failure, going out of
+// scope) removes its work and temporary files and releases the lock.
+#pragma once
+
+#include <string>
+
+#include "console/file_services.h"
+
+class FileReplace {
+  public:
+    FileReplace() = default;
+    ~FileReplace();
+    FileReplace(const FileReplace&) = delete;
+    FileReplace& operator=(const FileReplace&) = delete;
+
+    // Opens the target, when it exists, and takes its deny-write lock: 86
+    // while another program holds it. False (error set) on failure.
+    bool Lock(const std::string& target);
+    // The identity the target's name held once the lock was taken.
+    const FileIdentity& Found() const { return found_; }
+    // Creates (or empties) the work file under its own lock; the handle,
+    // or 0 with the error set.
+    int CreateWork(const std::string& work);
+    int WorkHandle() const { return work_; }
+    // Puts the work file in the target's place (see above). False with the
+    // error set on any failure; Replaced() tells whether the target holds
+    // the new file by then (only the backup or the durability failed).
+    bool Commit(const std::string& backup);
+    bool Replaced() const { return replaced_; }
+    // False when a backup was asked for and could not be made.
+    bool BackupMade() const { return backupMade_; }
+    // The identity of the new file, once Replaced().
+    const FileIdentity& Written() const { return written_; }
+    void Abandon();
+    int Error() const { return error_; }
+
+  private:
+    bool Fail();
+    bool MakeBackupName(const std::string& temp);
+    bool CopyTarget(const std::string& temp);
+    void Release();
+
+    std::string target_, workName_, tempName_;
+    int lock_ = 0, work_ = 0;
+    bool locked_ = false, replaced_ = false, backupMade_ = true;
+    FileIdentity found_, written_;
+    int error_ = 0;
+};
