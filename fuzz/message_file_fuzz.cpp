@@ -10,6 +10,7 @@
 #include "board/message_file.h"
 #include "board/message_navigation.h"
 #include "console/file_services.h"
+#include "console/text_utils.h"
 
 namespace {
 

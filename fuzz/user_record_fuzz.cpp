@@ -20,7 +20,7 @@ void Check(bool ok) {
     if (!ok) std::abort();
 }
 
-bool SameOutside(const UserRecord& a, const UserRecord& b, const UserFieldSpec& s) {
+bool SameOutside(const UserRecord& a, const UserRecord& b, const UserFieldLayout& s) {
     for (int i = 0; i < UserRecordLength; ++i)
         if ((i < s.offset || i >= s.offset + s.width) && a.bytes[size_t(i)] != b.bytes[size_t(i)])
             return false;
@@ -29,7 +29,7 @@ bool SameOutside(const UserRecord& a, const UserRecord& b, const UserFieldSpec& 
 
 // Decode then encode: the bytes come back where the value has one form.
 void RoundTrip(const UserRecord& rec, UserField field) {
-    const UserFieldSpec s = FieldSpec(field);
+    const UserFieldLayout s = FieldLayout(field);
     UserRecord again = rec;
     switch (s.encoding) {
     case UserEncoding::Text:
@@ -56,7 +56,7 @@ void RoundTrip(const UserRecord& rec, UserField field) {
 
 // Sets the field from four input bytes and decodes it again.
 void SetFrom(const UserRecord& rec, UserField field, const uint8_t v[4]) {
-    const UserFieldSpec s = FieldSpec(field);
+    const UserFieldLayout s = FieldLayout(field);
     UserRecord changed = rec;
     int32_t n;
     std::memcpy(&n, v, 4);

@@ -13,6 +13,7 @@
 #include "console/message_table.h"
 #include "console/result_file.h"
 #include "console/screen.h"
+#include "console/text_utils.h"
 
 namespace {
 
@@ -33,22 +34,18 @@ void PutValues(const std::vector<LabelledValue>& values) {
         PutText(v.label + v.value, v.row, v.col, TextAttr);
 }
 
-std::string Trimmed(std::string_view text) {
-    return std::string(TrimBlanks(text));
-}
-
 void ShowCheckpoint(const MessageRecord& cp) {
     using namespace CheckpointField;
     PutText(Msg(205), 4, 20, TextAttr);
     PutValues({
         {6, 7, Msg(206), std::string(FieldText(cp, LastMessageNumber))},
         {7, 35, Msg(209), std::to_string(FieldInt16(cp, AutoAddSecurity))},
-        {6, 35, Msg(207), Trimmed(FieldText(cp, CurrentCallNumber))},
+        {6, 35, Msg(207), TrimBlanks(FieldText(cp, CurrentCallNumber))},
         {7, 7, Msg(208), SignedNumberText(FieldNumber(cp, UserRecordCount))},
-        {10, 35, Msg(214), Trimmed(FieldText(cp, FirstMessageRecord))},
+        {10, 35, Msg(214), TrimBlanks(FieldText(cp, FirstMessageRecord))},
         {8, 7, Msg(210), std::string(FieldText(cp, NextAvailableRecord))},
         {9, 7, Msg(211), std::string(FieldText(cp, LastRecordNumber))},
-        {9, 35, Msg(212), Trimmed(FieldText(cp, MessagesAllowed))},
+        {9, 35, Msg(212), TrimBlanks(FieldText(cp, MessagesAllowed))},
         {10, 7, Msg(213), std::string(FieldText(cp, NodeCount))},
     });
 }
@@ -68,11 +65,11 @@ void ShowHeader(const MessageRecord& h) {
     PutValues({
         {5, 7, Msg(186), std::string(FieldText(h, ReadOnly))},
         {4, 7, Msg(185), std::string(FieldText(h, MessageNumber))},
-        {6, 7, Msg(188), Trimmed(FieldText(h, From))},
-        {6, 40, "To: ", Trimmed(FieldText(h, To))},
+        {6, 7, Msg(188), TrimBlanks(FieldText(h, From))},
+        {6, 40, "To: ", TrimBlanks(FieldText(h, To))},
         {8, 40, Msg(192), std::string(FieldText(h, TimeSent))},
         {8, 7, Msg(191), std::string(FieldText(h, DateSent))},
-        {7, 7, Msg(189), Trimmed(FieldText(h, Subject))},
+        {7, 7, Msg(189), TrimBlanks(FieldText(h, Subject))},
         {7, 40, Msg(190), MaskedPassword(FieldText(h, Password))},
         {5, 40, Msg(187), StatusWord(HeaderStatus(h))},
         {9, 40, Msg(195), SignedNumberText(FieldInt16(h, Security))},
@@ -102,12 +99,6 @@ void TextViewer(const MessageText& lines) {
         DrawText(lines, top, fromCol);
     }
     RestoreRect(ViewerTop, 1, 24, ScreenCols, saved);
-}
-
-void Notice(const std::string& text) {
-    MessageBox(text, static_cast<int>(text.size()), NoticeRow);
-    WaitKey();
-    MessageBox("", 0, 0);
 }
 
 struct Editor {
@@ -142,7 +133,7 @@ struct Editor {
         MessageRecord header;
         bool whole = false;
         file.Read(record, header, &whole);
-        if (!whole || HeaderMessageNumber(header) == 0) return Notice(Msg(218));
+        if (!whole || HeaderMessageNumber(header) == 0) return NoticeAndWait(Msg(218), NoticeRow);
         MessageBox(Msg(217), static_cast<int>(Msg(217).size()), NoticeRow);
         std::string answer = "Y";
         int key = 0;
@@ -150,7 +141,7 @@ struct Editor {
         const bool failed = key == 'Y' && !file.WriteStatus(record, MessageKilled);
         const int error = LastError();
         MessageBox("", 0, 0);
-        if (failed) Notice(ErrorNotice(error));
+        if (failed) NoticeAndWait(ErrorNotice(error), NoticeRow);
         Show(record);
     }
 

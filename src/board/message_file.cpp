@@ -47,12 +47,6 @@ int FieldInt16(const MessageRecord& record, int offset) {
     return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 std::string SignedNumberText(long long value) {
     return value < 0 ? std::to_string(value) : " " + std::to_string(value);
 }

@@ -94,8 +94,6 @@ long long TextNumber(std::string_view text);
 long long FieldNumber(const MessageRecord& record, RecordField field);
 // The 16-bit signed little-endian integer at offset.
 int FieldInt16(const MessageRecord& record, int offset);
-// The text with blanks removed at both ends.
-std::string_view TrimBlanks(std::string_view text);
 // A number as the board shows it: a blank before a value of 0 or more.
 std::string SignedNumberText(long long value);
 

@@ -15,9 +15,6 @@ void ShowBoardFileRow(const std::string& path) {
 int OpenBoardFile(const std::string& path) {
     const int handle = OpenConfigured(path);
     if (handle > 0) return handle;
-    const std::string notice = ErrorNotice(LastError());
-    MessageBox(notice, static_cast<int>(notice.size()), 10);
-    WaitKey();
-    MessageBox("", 0, 0);
+    NoticeAndWait(ErrorNotice(LastError()), 10);
     return 0;
 }

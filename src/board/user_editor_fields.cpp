@@ -77,12 +77,6 @@ void DrawValue(const std::string& text, int row, int col, int width, int attr) {
     PutText(PadRight(text, width), row, col, attr);
 }
 
-std::string Trim(const std::string& s) {
-    const size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return "";
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 std::string Upper(std::string s) {
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
@@ -95,7 +89,7 @@ std::string Upper(std::string s) {
 // T (blank: 0). False for anything else or a value beyond T.
 template <typename T, typename... Format>
 bool ParseNumber(const std::string& typed, T& value, Format... format) {
-    const std::string t = Trim(typed);
+    const std::string t = TrimBlanks(typed);
     value = 0;
     if (t.empty()) return true;
     const char* first = t.data() + ((t[0] == '-' || t[0] == '+') ? 1 : 0);
@@ -139,7 +133,7 @@ std::string Offered(const Session& s, int step) {
         return PadRight(SingleFieldText(GetSingle(s.rec, r.field), 8), 8);
     case Edit::Margin: {
         const std::string t = std::to_string(GetInt(s.rec, r.field));
-        return PadRight(Trim(t.substr(t.size() > 2 ? t.size() - 2 : 0)), 2);
+        return PadRight(TrimBlanks(t.substr(t.size() > 2 ? t.size() - 2 : 0)), 2);
     }
     case Edit::Page:
         return PadRight(std::to_string(GetInt(s.rec, r.field)), 2);

@@ -17,12 +17,6 @@ namespace {
 constexpr int NoticeRow = 10;
 constexpr long long LoadReserve = 640;
 
-void Notice(const std::string& text) {
-    MessageBox(text, static_cast<int>(std::min<size_t>(text.size(), 76)), NoticeRow);
-    WaitKey();
-    MessageBox("", 0, 0);
-}
-
 } // namespace
 
 long long UserLoadNeed(long long fileSize) {
@@ -37,7 +31,7 @@ UserLoad LoadUsersFile(const std::string& path, long long freeMemory, UserSlots&
     if (size < 0) {
         const int err = LastError();
         CloseFile(handle);
-        Notice(ErrorNotice(err));
+        NoticeAndWait(ErrorNotice(err), NoticeRow);
         return UserLoad::CannotOpen;
     }
     const long long count = UserSlotCount(size);
@@ -53,7 +47,7 @@ UserLoad LoadUsersFile(const std::string& path, long long freeMemory, UserSlots&
     CloseFile(handle);
     if (err == 0) return UserLoad::Loaded;
     slots.records.clear();
-    Notice(ErrorNotice(err));
+    NoticeAndWait(ErrorNotice(err), NoticeRow);
     return UserLoad::CannotOpen;
 }
 
@@ -64,8 +58,9 @@ bool WriteUserRecord(const std::string& path, const UserRecord& rec, long long n
     int err = ErrorOccurred() ? LastError() : 0;
     if (err == 0 && length < (n - 1) * UserRecordLength) {
         CloseFile(handle);
-        Notice("Record " + std::to_string(n) + " lies past the end of " + path +
-               ", which is shorter than when it was loaded: not written");
+        NoticeAndWait("Record " + std::to_string(n) + " lies past the end of " + path +
+                          ", which is shorter than when it was loaded: not written",
+                      NoticeRow);
         return false;
     }
     if (err == 0) {
@@ -78,6 +73,6 @@ bool WriteUserRecord(const std::string& path, const UserRecord& rec, long long n
     }
     CloseFile(handle);
     if (err == 0 && ErrorOccurred()) err = LastError();
-    if (err != 0) Notice(ErrorNotice(err));
+    if (err != 0) NoticeAndWait(ErrorNotice(err), NoticeRow);
     return err == 0;
 }

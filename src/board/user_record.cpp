@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr UserFieldSpec Specs[] = {
+constexpr UserFieldLayout Layouts[] = {
     {0, 31, UserEncoding::Text},           // Name
     {31, 15, UserEncoding::Text},          // Password
     {46, 2, UserEncoding::Integer},        // Security
@@ -33,10 +33,10 @@ constexpr UserFieldSpec Specs[] = {
 };
 
 const uint8_t* At(const UserRecord& rec, UserField f) {
-    return rec.bytes.data() + FieldSpec(f).offset;
+    return rec.bytes.data() + FieldLayout(f).offset;
 }
 uint8_t* At(UserRecord& rec, UserField f) {
-    return rec.bytes.data() + FieldSpec(f).offset;
+    return rec.bytes.data() + FieldLayout(f).offset;
 }
 
 std::string TwoDigits(int value) {
@@ -65,8 +65,8 @@ std::string FixedForm(const std::string& digits, int exponent) {
 
 } // namespace
 
-UserFieldSpec FieldSpec(UserField field) {
-    return Specs[static_cast<int>(field)];
+UserFieldLayout FieldLayout(UserField field) {
+    return Layouts[static_cast<int>(field)];
 }
 
 long long UserSlotCount(long long fileSize) {
@@ -77,12 +77,12 @@ long long UserSlotCount(long long fileSize) {
 
 std::string GetText(const UserRecord& rec, UserField field) {
     return std::string(reinterpret_cast<const char*>(At(rec, field)),
-                       static_cast<size_t>(FieldSpec(field).width));
+                       static_cast<size_t>(FieldLayout(field).width));
 }
 
 void SetText(UserRecord& rec, UserField field, const std::string& text) {
     uint8_t* p = At(rec, field);
-    const int width = FieldSpec(field).width;
+    const int width = FieldLayout(field).width;
     for (int i = 0; i < width; ++i)
         p[i] = static_cast<size_t>(i) < text.size()
                    ? static_cast<uint8_t>(text[static_cast<size_t>(i)])
@@ -91,14 +91,14 @@ void SetText(UserRecord& rec, UserField field, const std::string& text) {
 
 int GetInt(const UserRecord& rec, UserField field) {
     const uint8_t* p = At(rec, field);
-    if (FieldSpec(field).width == 1) return p[0];
+    if (FieldLayout(field).width == 1) return p[0];
     return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
 }
 
 void SetInt(UserRecord& rec, UserField field, int value) {
     uint8_t* p = At(rec, field);
     p[0] = static_cast<uint8_t>(value & 0xFF);
-    if (FieldSpec(field).width == 2) p[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+    if (FieldLayout(field).width == 2) p[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
 }
 
 float MbfToFloat(const uint8_t mbf[4]) {
@@ -217,7 +217,7 @@ std::string DisplayForm(const UserRecord& rec, UserField field) {
     default:
         break;
     }
-    switch (FieldSpec(field).encoding) {
+    switch (FieldLayout(field).encoding) {
     case UserEncoding::Integer:
     case UserEncoding::Byte:
         return std::to_string(GetInt(rec, field));
@@ -245,7 +245,7 @@ void ClearAsDeleted(UserRecord& rec) {
     SetPackedDate(rec, 1990, 1, 1);
     for (UserField f : {UserField::DateLastDirList, UserField::FilesDownloadedTotal,
                         UserField::FilesUploadedTotal, UserField::TimeUsedLastOn}) {
-        const UserFieldSpec s = FieldSpec(f);
+        const UserFieldLayout s = FieldLayout(f);
         std::memset(rec.bytes.data() + s.offset, 0, static_cast<size_t>(s.width));
     }
 }

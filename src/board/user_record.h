@@ -80,13 +80,13 @@ enum class UserField {
 
 enum class UserEncoding { Text, Integer, Byte, Single, PackedDate, ThreeByteDate, Raw };
 
-struct UserFieldSpec {
+struct UserFieldLayout {
     int offset;
     int width;
     UserEncoding encoding;
 };
 
-UserFieldSpec FieldSpec(UserField field);
+UserFieldLayout FieldLayout(UserField field);
 
 // Slots for a users file of `fileSize` bytes: size / 128 + 1.
 long long UserSlotCount(long long fileSize);

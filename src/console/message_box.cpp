@@ -92,6 +92,12 @@ void CloseMessageBox() {
 
 } // namespace
 
+void NoticeAndWait(const std::string& text, int topRow) {
+    MessageBox(text, static_cast<int>(text.size()), topRow);
+    WaitKey();
+    MessageBox("", 0, 0);
+}
+
 void MessageBox(std::string_view text, int width, int topRow) {
     if (text.empty()) {
         CloseMessageBox();

@@ -14,6 +14,8 @@
 // waits: the caller waits (as a rule WaitKey) and then closes it. Only one
 // box is open at a time; close a box before opening the next.
 void MessageBox(std::string_view text, int width, int topRow);
+// A box as wide as its text at `topRow`; waits for a key, then closes it.
+void NoticeAndWait(const std::string& text, int topRow);
 
 // A typed answer on the prompt line: edits `text` padded to `width` at
 // (row, col), upper-casing, in the input-field attribute. Enter or Tab with

@@ -43,6 +43,9 @@ int TextToInt(std::string_view text);
 // True when the text is empty or holds only blanks and NUL characters.
 bool IsBlank(std::string_view text);
 
+// The text without the blanks at either end.
+std::string TrimBlanks(std::string_view text);
+
 // Number of blanks and NULs at the start of the text.
 int LeadingBlanks(std::string_view text);
 

@@ -6,6 +6,7 @@
 #include "console/message_box.h"
 #include "console/message_table.h"
 #include "console/screen.h"
+#include "console/text_utils.h"
 #include "editor/add_file_form.h"
 #include "editor/entry_placement.h"
 #include "fms/listing_store.h"
@@ -20,12 +21,6 @@ void CloseBox() {
 }
 
 } // namespace
-
-std::string TrimBlanks(const std::string& s) {
-    const size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 bool AskImportName(const std::string& message, const std::string& start, std::string& text) {
     MessageBox(message, static_cast<int>(message.size()), BoxRow);

@@ -28,5 +28,3 @@ void ImportNotice(const std::string& text);
 // cleared.
 void RunImport(void (*import)());
 
-// Trailing and leading blanks removed.
-std::string TrimBlanks(const std::string& s);

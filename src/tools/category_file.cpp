@@ -71,13 +71,6 @@ unsigned RunKey(std::string_view three) {
 
 } // namespace
 
-std::string TrimBlanks(std::string_view text) {
-    size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    size_t last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
-}
-
 std::string CategoryRecord(std::string_view line) {
     if (IsBlank(line)) return {};
     size_t pos = 0;

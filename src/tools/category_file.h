@@ -55,5 +55,3 @@ class ValidCodes {
     std::unordered_set<unsigned> runs_; // every 3-character run of text_
 };
 
-// The text with blanks at both ends removed.
-std::string TrimBlanks(std::string_view text);

@@ -6,19 +6,20 @@
 
 #include "console/app_state.h"
 #include "console/file_services.h"
+#include "console/free_memory_figure.h"
 #include "console/key_input.h"
 #include "console/keys.h"
 #include "console/message_box.h"
 #include "console/message_table.h"
 #include "console/result_file.h"
 #include "console/screen.h"
+#include "console/text_utils.h"
 #include "fms/fms_line.h"
 #include "fms/listing_commands.h"
 #include "fms/listing_store.h"
 #include "fms/service_failure.h"
 #include "fms/text_lines.h"
 #include "platform/memory.h"
-#include "console/free_memory_figure.h"
 #include "tools/date_size_tables.h"
 
 namespace {
@@ -39,18 +40,6 @@ struct Check {
     std::unordered_map<std::string, int32_t> storeHeads;
     bool headsBuilt = false;
 };
-
-std::string Trim(std::string_view s) {
-    const size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
-
-void BoxAndKey(const std::string& text) {
-    MessageBox(text, static_cast<int>(text.size()), BoxRow);
-    WaitKey();
-    MessageBox("", 0, BoxRow);
-}
 
 // The services' errors end the program, the listing file closed; where
 // that would lose unwritten changes of the loaded listing, the check ends.
@@ -87,7 +76,7 @@ bool LoadTable(Check& c) {
     c.handle = OpenConfigured(CurFile);
     if (c.handle <= 0) return false;
     if (!ReadTextLines(c.handle, c.lines, -1)) {
-        BoxAndKey(CurFile + " " + ErrorNotice(LastError()));
+        NoticeAndWait(CurFile + " " + ErrorNotice(LastError()), BoxRow);
         CloseFile(c.handle);
         c.handle = 0;
         return false;
@@ -221,7 +210,7 @@ enum class DirEnd { Done, Ended };
 // One download directory. Ended when the check must stop (told already).
 DirEnd CheckDirectory(Check& c, int k) {
     PutText(" Loading Disk Directory  " + std::to_string(k), 5, 28, Attr.Normal);
-    std::string dir = Trim(ManagerConfig.DownloadDirs[static_cast<size_t>(k - 1)]);
+    std::string dir = TrimBlanks(ManagerConfig.DownloadDirs[static_cast<size_t>(k - 1)]);
     while (!dir.empty() && dir.back() == '\\')
         dir.pop_back();
     const std::string pattern = dir + "\\*.*";
@@ -230,7 +219,7 @@ DirEnd CheckDirectory(Check& c, int k) {
     uint32_t total = 0;
     std::vector<DirRecord> records = ReadDirectory(pattern, total);
     if (records.empty()) {
-        BoxAndKey(Msg(258));
+        NoticeAndWait(Msg(258), BoxRow);
         return DirEnd::Ended;
     }
     if (ErrorOccurred()) {
@@ -239,7 +228,7 @@ DirEnd CheckDirectory(Check& c, int k) {
     }
     const long long count = static_cast<long long>(records.size());
     if (FreeMemoryBytes() < count * 32 + 320) {
-        BoxAndKey(Msg(162));
+        NoticeAndWait(Msg(162), BoxRow);
         return DirEnd::Ended;
     }
     ShowFreeMemory();
@@ -266,7 +255,7 @@ void RunCheck(Check& c, const SavedBlock& rows) {
     DrawCompareWindow();
     const int dirs = static_cast<int>(ManagerConfig.DownloadDirs.size());
     if (dirs == 0) {
-        BoxAndKey(Msg(258));
+        NoticeAndWait(Msg(258), BoxRow);
         RestoreRect(2, 1, 24, ScreenCols, rows);
         return;
     }
@@ -281,14 +270,14 @@ void RunCheck(Check& c, const SavedBlock& rows) {
     RestoreRect(2, 1, 24, ScreenCols, rows);
     CloseFile(c.handle);
     c.handle = 0;
-    if (!c.storeKept || c.storeStale) BoxAndKey(Msg(277));
+    if (!c.storeKept || c.storeStale) NoticeAndWait(Msg(277), BoxRow);
 }
 
 } // namespace
 
 void DateSizeCheck() {
     if (CurFile.empty()) {
-        BoxAndKey(Msg(3));
+        NoticeAndWait(Msg(3), BoxRow);
         return;
     }
     const SavedBlock rows = SaveRect(2, 1, 24, ScreenCols);

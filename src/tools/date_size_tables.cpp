@@ -4,17 +4,8 @@
 #include <cstring>
 
 #include "console/message_table.h"
+#include "console/text_utils.h"
 #include "fms/fms_line.h"
-
-namespace {
-
-std::string Trim(std::string_view s) {
-    const size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
-
-} // namespace
 
 std::string_view MatchNameView(std::string_view line) {
     if (line.empty() || line[0] == ' ') return {};
@@ -65,7 +56,7 @@ std::string ListingSizeValue(std::string_view sizeText) {
     std::string s(sizeText);
     std::replace(s.begin(), s.end(), '{', ' ');
     std::replace(s.begin(), s.end(), '}', ' ');
-    return Trim(s);
+    return TrimBlanks(s);
 }
 
 void SortDirectoryTable(std::vector<DirRecord>& records) {

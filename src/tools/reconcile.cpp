@@ -100,12 +100,6 @@ std::vector<Directory> DownloadDirectories() {
     return dirs;
 }
 
-void ShowBox(const std::string& text, int row) {
-    MessageBox(text, std::clamp(static_cast<int>(text.size()), 1, 76), row);
-    WaitKey();
-    MessageBox("", 0, 0);
-}
-
 // ---- Questions ----
 
 struct Answers {
@@ -359,7 +353,7 @@ bool FinishReport(Results& results) {
     if (!results.writing) return true;
     results.writing = false;
     if (results.report.Finish()) return true;
-    ShowBox(ErrorNotice(results.report.Error()), 10);
+    NoticeAndWait(ErrorNotice(results.report.Error()), 10);
     return false;
 }
 
@@ -381,13 +375,13 @@ long long ListingLines() {
 bool EnoughMemory() {
     if (Flag(FmsLoaded) && Flag(EmsStoreInUse)) return true;
     if ((ListingLines() + SpareLines) * BytesPerLine <= FreeMemoryBytes()) return true;
-    ShowBox(Msg(227), 10);
+    NoticeAndWait(Msg(227), 10);
     return false;
 }
 
 bool StartReport(Results& results) {
     if (!results.report.Begin(ReportName)) {
-        ShowBox(ErrorNotice(results.report.Error()), 10);
+        NoticeAndWait(ErrorNotice(results.report.Error()), 10);
         return false;
     }
     results.writing = true;
@@ -405,7 +399,7 @@ void ShowComplete() {
 
 void Reconcile() {
     if (!Flag(FmsLoaded) && CurFile.empty()) {
-        ShowBox(Msg(3), 10);
+        NoticeAndWait(Msg(3), 10);
         return;
     }
     if (Flag(FmsLoaded) && !ConfirmUnloadChanges()) return;
@@ -434,7 +428,7 @@ void Reconcile() {
         if (FinishReport(results)) ShowComplete();
     }
     FinishReport(results);
-    ShowBox(CurFile + Msg(249), 17);
+    NoticeAndWait(CurFile + Msg(249), 17);
 }
 
 void ReconcileCommand() {

@@ -1,6 +1,7 @@
 #include "tools/reconcile_names.h"
 
 #include "console/file_services.h"
+#include "console/text_utils.h"
 #include "fms/fms_line.h"
 #include "platform/dos_fs.h"
 #include "tools/category_file.h" // TrimBlanks

@@ -6,6 +6,7 @@
 #include "console/message_table.h"
 #include "console/result_file.h"
 #include "console/screen.h"
+#include "console/text_utils.h"
 #include "fms/listing_store.h"
 #include "tools/category_file.h" // TrimBlanks
 #include "tools/work_display.h"

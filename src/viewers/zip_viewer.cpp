@@ -10,6 +10,7 @@
 #include "console/message_box.h"
 #include "console/message_table.h"
 #include "console/screen.h"
+#include "console/text_utils.h"
 #include "viewers/zip_directory.h"
 
 namespace {
@@ -44,12 +45,6 @@ void NotFound() {
     CloseBox();
 }
 
-std::string Trim(const std::string& s) {
-    const std::size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 std::string JoinPath(const std::string& dir, const std::string& name) {
     if (dir.empty() || dir.back() == '\\' || dir.back() == ':') return dir + name;
     return dir + "\\" + name;
@@ -58,7 +53,7 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
 // A directory name (12 characters, blank-padded) is the wanted name, a "?"
 // in the wanted name standing for any character.
 bool NameMatches(const std::string& listed, const std::string& wanted) {
-    const std::string name = Trim(listed);
+    const std::string name = TrimBlanks(listed);
     if (wanted.empty() || name.size() != wanted.size()) return false;
     for (std::size_t i = 0; i < name.size(); ++i)
         if (wanted[i] != '?' && wanted[i] != name[i]) return false;
@@ -186,9 +181,9 @@ int FindInBoardDirectories(const std::string& name) {
     for (std::size_t k = 0; k < dirs.size() && !found; ++k) {
         PutText(Msg(164) + " " + std::to_string(k + 1), 25, PromptCol, Attr.Frame);
         PresentWhileWorking();
-        if (DirectoryHolds(Trim(dirs[k]), name)) found = static_cast<int>(k + 1);
+        if (DirectoryHolds(TrimBlanks(dirs[k]), name)) found = static_cast<int>(k + 1);
     }
-    if (!found && DirectoryHolds(Trim(ManagerConfig.DefaultDir), name)) found = DefaultDirFound;
+    if (!found && DirectoryHolds(TrimBlanks(ManagerConfig.DefaultDir), name)) found = DefaultDirFound;
     RestoreRect(25, 1, 25, ScreenCols, statusRow);
     return found;
 }
@@ -208,11 +203,11 @@ void ViewZipForListingLine(const std::string& line) {
     std::string field = line.substr(0, std::min<std::size_t>(line.size(), 13));
     if (field.find_first_of("\\*=/") != std::string::npos && field.size() > 12)
         field = field.substr(field.size() - 12);
-    const std::string name = Trim(field);
+    const std::string name = TrimBlanks(field);
     const int k = FindInBoardDirectories(name);
     if (k == 0) return NotFound();
     const std::string& dir = k == DefaultDirFound
                                  ? ManagerConfig.DefaultDir
                                  : ManagerConfig.DownloadDirs[static_cast<std::size_t>(k - 1)];
-    ShowNamedArchive(JoinPath(Trim(dir), name));
+    ShowNamedArchive(JoinPath(TrimBlanks(dir), name));
 }

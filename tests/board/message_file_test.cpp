@@ -6,6 +6,7 @@
 #include "board/message_file.h"
 #include "board/message_navigation.h"
 #include "console/file_services.h"
+#include "console/text_utils.h"
 #include "message_fixture.h"
 #include "platform/dos_fs.h"
 #include "support/scratch_dir.h"

@@ -132,9 +132,9 @@ TEST(UserRecord, EachFieldWritesOnlyItsOwnBytes) {
         b = static_cast<uint8_t>(rng());
     for (int f = 0; f <= static_cast<int>(UserField::TimeUsedLastOn); ++f) {
         const auto field = static_cast<UserField>(f);
-        const UserFieldSpec spec = FieldSpec(field);
+        const UserFieldLayout layout = FieldLayout(field);
         UserRecord rec = base;
-        switch (spec.encoding) {
+        switch (layout.encoding) {
         case UserEncoding::Text:
             SetText(rec, field, "Q");
             break;
@@ -152,7 +152,7 @@ TEST(UserRecord, EachFieldWritesOnlyItsOwnBytes) {
             continue;
         }
         for (int i = 0; i < UserRecordLength; ++i) {
-            if (i >= spec.offset && i < spec.offset + spec.width) continue;
+            if (i >= layout.offset && i < layout.offset + layout.width) continue;
             EXPECT_EQ(rec.bytes[size_t(i)], base.bytes[size_t(i)])
                 << "field " << f << " byte " << i;
         }

@@ -11,14 +11,9 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tmux_harness import Pane  # noqa: E402
-from board_setup import PROGRAM, SampleBoardCase  # noqa: E402
+from board_setup import PROGRAM, SampleBoardCase, read  # noqa: E402
 
 RECORD = 82  # 44-character descriptions: 80 columns and CR LF
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
 
 
 def stamp(path):

@@ -10,12 +10,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tmux_harness import Pane  # noqa: E402
-from board_setup import PROGRAM, SampleBoardCase, new_fms  # noqa: E402
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
+from board_setup import PROGRAM, SampleBoardCase, new_fms, read  # noqa: E402
 
 
 def lines(data):

@@ -10,9 +10,9 @@
 
 namespace {
 
-std::vector<std::string> FullSearchNames(const std::string& spec, uint8_t attributes) {
+std::vector<std::string> FullSearchNames(const std::string& pattern, uint8_t attributes) {
     std::vector<DosDirEntry> found;
-    EXPECT_EQ(DosFindFiles(spec, attributes, found), 0) << spec;
+    EXPECT_EQ(DosFindFiles(pattern, attributes, found), 0) << pattern;
     std::vector<std::string> names;
     for (const DosDirEntry& e : found)
         names.push_back(e.name);
@@ -29,13 +29,13 @@ TEST(DosFindNames, SameNamesAsTheFullSearch) {
     std::filesystem::create_symlink(dir.Host("d/none"), dir.Host("d/BROKEN.ZIP"));
     std::filesystem::create_directory_symlink(dir.Host("d/sub"), dir.Host("d/LSUB"));
     ASSERT_EQ(::mkfifo(dir.Host("d/PIPE.ZIP").c_str(), 0600), 0);
-    for (const char* spec : {"D\\*.*", "D\\*.ZIP", "d\\?????.*", "C:\\D\\L*.*", "D\\ABC.ZIP",
+    for (const char* pattern : {"D\\*.*", "D\\*.ZIP", "d\\?????.*", "C:\\D\\L*.*", "D\\ABC.ZIP",
                              "D\\longername.zip", "D\\MISSING.ZIP"})
         for (uint8_t attributes :
              {DosAttrAnyFile, static_cast<uint8_t>(DosAttrAnyFile | DosAttrDirectory)}) {
             std::vector<std::string> names;
-            EXPECT_EQ(DosFindNames(spec, attributes, names), 0) << spec;
-            EXPECT_EQ(names, FullSearchNames(spec, attributes)) << spec << " " << int(attributes);
+            EXPECT_EQ(DosFindNames(pattern, attributes, names), 0) << pattern;
+            EXPECT_EQ(names, FullSearchNames(pattern, attributes)) << pattern << " " << int(attributes);
         }
     std::vector<std::string> names;
     EXPECT_EQ(DosFindNames("NOWHERE\\*.*", DosAttrAnyFile, names), DosErrPathNotFound);
