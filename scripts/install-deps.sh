@@ -12,6 +12,11 @@ command -v python3 >/dev/null || need+=(python3)
 [ -e /usr/include/ncursesw/curses.h ] || [ -e /usr/include/curses.h ] || need+=(libncurses-dev)
 [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev libgmock-dev)
 [ -e /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+[ -e /usr/include/archive.h ] || need+=(libarchive-dev) # archives other than ZIP, FILE_ID.DIZ
+command -v bsdtar >/dev/null || need+=(libarchive-tools) # yardstick and reference listing
+command -v lha >/dev/null || need+=(jlha-utils)          # tests make real LZH archives
+command -v 7z >/dev/null || need+=(p7zip-full)           # ... 7z archives
+command -v gcab >/dev/null || need+=(gcab)               # ... CAB archives
 locale -a 2>/dev/null | grep -qiE '^(C|en_US)\.utf-?8$' || need+=(locales)
 if [ ${#need[@]} -gt 0 ]; then
     if [ "$(id -u)" -ne 0 ]; then

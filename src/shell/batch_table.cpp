@@ -1,0 +1,19 @@
+#include "shell/batch_table.h"
+
+namespace {
+
+// One row per command; each tool's core adds its own.
+const std::vector<BatchCommand> Commands = {
+};
+
+} // namespace
+
+const std::vector<BatchCommand>& BatchCommands() {
+    return Commands;
+}
+
+const BatchCommand* FindBatchCommand(const std::string& name) {
+    for (const BatchCommand& c : Commands)
+        if (name == c.name) return &c;
+    return nullptr;
+}
