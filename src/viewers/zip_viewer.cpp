@@ -6,6 +6,7 @@
 
 #include "console/app_state.h"
 #include "console/file_services.h"
+#include "console/key_input.h"
 #include "console/keys.h"
 #include "console/message_box.h"
 #include "console/message_table.h"
@@ -106,37 +107,48 @@ void PutGroup(const std::vector<ZipEntry>& entries, int group) {
         PutEntry(entries[i], FirstRow + static_cast<int>(i - first));
 }
 
-// On the frame's lower edge: which group is shown and how to reach the others.
-void PutGroupHint(int group, int groups) {
-    const std::string hint = "[Group " + std::to_string(group + 1) + " of " +
-                             std::to_string(groups) + "  PgUp PgDn Home End]";
-    PutText(hint, 23, 7, Attr.Frame);
+// The hint's place on the frame's lower edge, as the frame drew it.
+constexpr int HintRow = 23, HintCol = 7, HintWidth = 66;
+
+// On the frame's lower edge: which group is shown and how to reach the
+// others. The edge is drawn again behind it, so that a shorter hint leaves
+// nothing of a longer one. `group` is -1 while the first screen shows the
+// last group written over the ones before it (no one group whole).
+void PutGroupHint(const SavedBlock& edge, int group, int groups, std::size_t members) {
+    RestoreRect(HintRow, HintCol, HintRow, HintCol + HintWidth - 1, edge);
+    const std::string where = group < 0 ? std::to_string(members) + " members"
+                                        : "Group " + std::to_string(group + 1) + " of " +
+                                              std::to_string(groups);
+    PutText("[" + where + "  PgUp PgDn Home End]", HintRow, HintCol, Attr.Frame);
 }
 
 // The key that leaves the listing: PgUp, PgDn, Home and End page through
 // the groups when there are more than 20 members, any other key leaves.
+// Keys typed ahead are taken in order.
 void BrowseGroups(const std::vector<ZipEntry>& entries) {
     const int groups = static_cast<int>((entries.size() + GroupRows - 1) / GroupRows);
-    int group = groups - 1; // the last group is the one in view
-    if (groups > 1) PutGroupHint(group, groups);
+    // The last group was written last; it stands whole only when it is full.
+    int group = entries.size() % GroupRows == 0 ? groups - 1 : -1;
+    const SavedBlock edge = SaveRect(HintRow, HintCol, HintRow, HintCol + HintWidth - 1);
+    if (groups > 1) PutGroupHint(edge, group, groups, entries.size());
     for (;;) {
-        const int key = WaitKey();
-        if (groups <= 1) return;
+        const int key = NextKeyCode();
+        if (groups <= 1) break;
         int wanted = group;
         if (key == Key::PgUp)
-            wanted = std::max(0, group - 1);
+            wanted = group < 0 ? groups - 2 : std::max(0, group - 1);
         else if (key == Key::PgDn)
-            wanted = std::min(groups - 1, group + 1);
+            wanted = group < 0 ? groups - 1 : std::min(groups - 1, group + 1);
         else if (key == Key::Home)
             wanted = 0;
         else if (key == Key::End)
             wanted = groups - 1;
         else
-            return;
+            break;
         if (wanted == group) continue;
         group = wanted;
         PutGroup(entries, group);
-        PutGroupHint(group, groups);
+        PutGroupHint(edge, group, groups, entries.size());
     }
 }
 
