@@ -201,7 +201,8 @@ void ReadMembers(struct archive* a, ArchiveListing& out) {
     for (;;) {
         struct archive_entry* e = nullptr;
         const int r = archive_read_next_header(a, &e);
-        if (r == ARCHIVE_EOF) {
+        if (r == ARCHIVE_EOF) { // an archive of no members has its format too
+            if (out.format.empty()) out.format = FormatName(a);
             out.result = ArchiveListOk;
             return;
         }
