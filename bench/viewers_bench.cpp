@@ -16,9 +16,9 @@
 // The files are made in /tmp and removed at the end. The in-process
 // figures are the best of three runs with the file in the page cache.
 #include "bench_timing.h"
+#include "viewers/archive_listing.h"
 #include "viewers/text_drawing.h"
 #include "viewers/text_movement.h"
-#include "viewers/archive_listing.h"
 #include "viewers/text_source.h"
 #include "viewers/zip_directory.h"
 
@@ -153,7 +153,8 @@ void ZipWalk(const char* self) {
                 "ratio=%.2f peak_mib=%.1f\n",
                 tarn.ms, yard.ms, tarn.ms / yard.ms, tarn.peakMib);
     std::printf("    rows %lld (status %d), bsdtar rows %lld, bsdtar peak %.1f MiB\n",
-                LinesOf(ours), tarn.status, LinesOf("/tmp/tarn-bench-zip-bsdtar.txt"), yard.peakMib);
+                LinesOf(ours), tarn.status, LinesOf("/tmp/tarn-bench-zip-bsdtar.txt"),
+                yard.peakMib);
     std::filesystem::remove(ours);
     std::filesystem::remove("/tmp/tarn-bench-zip-bsdtar.txt");
     std::filesystem::remove(path);
@@ -264,8 +265,8 @@ int ListInChild(const std::string& archive, const std::string& outPath) {
             status = 0;
         for (const ZipEntry& e : entries)
             std::fprintf(out, "%.12s %11lld %.8s %.10s %-8s %s\n", e.name,
-                         static_cast<long long>(e.size), e.time, e.date,
-                         ZipCrcText(e.crc).c_str(), ZipMethodName(e.method).c_str());
+                         static_cast<long long>(e.size), e.time, e.date, ZipCrcText(e.crc).c_str(),
+                         ZipMethodName(e.method).c_str());
     } else if (kind == ArchiveKind::Other) {
         const ArchiveListing l = ListArchive(dosPath);
         for (const ArchiveMember& m : l.members)
@@ -312,10 +313,11 @@ void ArchiveListings(const char* self) {
         std::printf("BENCH task=%s size=%d tarn_ms=%.1f yard=bsdtar_tvf yard_ms=%.1f ratio=%.2f "
                     "peak_mib=%.1f\n",
                     f.task, Members, tarn.ms, yard.ms, tarn.ms / yard.ms, tarn.peakMib);
-        std::printf("    rows %lld (status %d), bsdtar rows %lld (status %d), bsdtar peak %.1f MiB, "
-                    "archive %.1f MB\n",
-                    LinesOf(ours), tarn.status, LinesOf(theirs), yard.status, yard.peakMib,
-                    std::filesystem::file_size(archive) / 1e6);
+        std::printf(
+            "    rows %lld (status %d), bsdtar rows %lld (status %d), bsdtar peak %.1f MiB, "
+            "archive %.1f MB\n",
+            LinesOf(ours), tarn.status, LinesOf(theirs), yard.status, yard.peakMib,
+            std::filesystem::file_size(archive) / 1e6);
     }
     std::filesystem::remove_all(dir);
 }

@@ -23,7 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (l->result < ArchiveListOk || l->result > ArchiveDamaged ||
             (l->result != ArchiveNotRecognised && l->format.empty()))
             std::abort();
-    if (memory.result != file.result || memory.members.size() != file.members.size())
-        std::abort();
+    if (memory.result != file.result || memory.members.size() != file.members.size()) std::abort();
     return 0;
 }

@@ -55,8 +55,8 @@ la_int64_t SeekInFile(struct archive*, void* client, la_int64_t offset, int when
     if (whence == SEEK_CUR) base = FilePosition(f->handle);
     if (whence == SEEK_END) base = f->length;
     if (base < 0 || offset < -base) return ARCHIVE_FATAL;
-    const long long target = std::min<long long>(base + std::min<la_int64_t>(offset, f->length),
-                                                 f->length);
+    const long long target =
+        std::min<long long>(base + std::min<la_int64_t>(offset, f->length), f->length);
     SeekFile(f->handle, target);
     return ErrorOccurred() ? ARCHIVE_FATAL : target;
 }
@@ -97,11 +97,11 @@ struct archive* NewReader() {
     if (!a) return nullptr;
     EnableFilters(a);
     static const Enable formats[] = {
-        archive_read_support_format_lha,    archive_read_support_format_rar,
-        archive_read_support_format_rar5,   archive_read_support_format_7zip,
-        archive_read_support_format_cab,    archive_read_support_format_tar,
+        archive_read_support_format_lha,     archive_read_support_format_rar,
+        archive_read_support_format_rar5,    archive_read_support_format_7zip,
+        archive_read_support_format_cab,     archive_read_support_format_tar,
         archive_read_support_format_iso9660, archive_read_support_format_cpio,
-        archive_read_support_format_ar,     archive_read_support_format_xar,
+        archive_read_support_format_ar,      archive_read_support_format_xar,
         archive_read_support_format_zip,
     };
     for (Enable enable : formats)
@@ -115,27 +115,26 @@ void FillText(char* field, std::size_t width, const std::string& text) {
 }
 
 std::string FormatName(struct archive* a) {
-    std::string name;
-    switch (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) {
-    case ARCHIVE_FORMAT_LHA: name = "LZH"; break;
-    case ARCHIVE_FORMAT_7ZIP: name = "7Z"; break;
-    case ARCHIVE_FORMAT_CAB: name = "CAB"; break;
-    case ARCHIVE_FORMAT_RAR:
-    case ARCHIVE_FORMAT_RAR_V5: name = "RAR"; break;
-    case ARCHIVE_FORMAT_TAR: name = "TAR"; break;
-    case ARCHIVE_FORMAT_ISO9660: name = "ISO"; break;
-    case ARCHIVE_FORMAT_CPIO: name = "CPIO"; break;
-    case ARCHIVE_FORMAT_AR: name = "AR"; break;
-    case ARCHIVE_FORMAT_XAR: name = "XAR"; break;
-    case ARCHIVE_FORMAT_ZIP: name = "ZIP"; break;
-    default: name = "Unknown"; break;
-    }
+    static const struct {
+        int code;
+        const char* name;
+    } formats[] = {
+        {ARCHIVE_FORMAT_LHA, "LZH"},     {ARCHIVE_FORMAT_7ZIP, "7Z"},
+        {ARCHIVE_FORMAT_CAB, "CAB"},     {ARCHIVE_FORMAT_RAR, "RAR"},
+        {ARCHIVE_FORMAT_RAR_V5, "RAR"},  {ARCHIVE_FORMAT_TAR, "TAR"},
+        {ARCHIVE_FORMAT_ISO9660, "ISO"}, {ARCHIVE_FORMAT_CPIO, "CPIO"},
+        {ARCHIVE_FORMAT_AR, "AR"},       {ARCHIVE_FORMAT_XAR, "XAR"},
+        {ARCHIVE_FORMAT_ZIP, "ZIP"},
+    };
+    std::string name = "Unknown";
+    for (const auto& f : formats)
+        if ((archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == f.code) name = f.name;
     static const struct {
         int code;
         const char* suffix;
-    } filters[] = {{ARCHIVE_FILTER_GZIP, ".GZ"},   {ARCHIVE_FILTER_BZIP2, ".BZ2"},
-                   {ARCHIVE_FILTER_XZ, ".XZ"},     {ARCHIVE_FILTER_LZMA, ".LZMA"},
-                   {ARCHIVE_FILTER_LZIP, ".LZ"},   {ARCHIVE_FILTER_ZSTD, ".ZST"},
+    } filters[] = {{ARCHIVE_FILTER_GZIP, ".GZ"},    {ARCHIVE_FILTER_BZIP2, ".BZ2"},
+                   {ARCHIVE_FILTER_XZ, ".XZ"},      {ARCHIVE_FILTER_LZMA, ".LZMA"},
+                   {ARCHIVE_FILTER_LZIP, ".LZ"},    {ARCHIVE_FILTER_ZSTD, ".ZST"},
                    {ARCHIVE_FILTER_COMPRESS, ".Z"}, {ARCHIVE_FILTER_LZ4, ".LZ4"}};
     for (const auto& f : filters)
         if (archive_filter_count(a) > 1 && archive_filter_code(a, 0) == f.code) name += f.suffix;
@@ -162,8 +161,10 @@ std::string MethodName(struct archive* a) {
     case ARCHIVE_FORMAT_7ZIP:
     case ARCHIVE_FORMAT_RAR:
     case ARCHIVE_FORMAT_RAR_V5:
-    case ARCHIVE_FORMAT_ZIP: return "";
-    default: break;
+    case ARCHIVE_FORMAT_ZIP:
+        return "";
+    default:
+        break;
     }
     if (archive_filter_count(a) > 1) {
         const char* filter = archive_filter_name(a, 0);
@@ -207,8 +208,8 @@ void ReadMembers(struct archive* a, ArchiveListing& out) {
             return;
         }
         if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
-            out.result = out.members.empty() && out.format.empty() ? ArchiveNotRecognised
-                                                                  : ArchiveDamaged;
+            out.result =
+                out.members.empty() && out.format.empty() ? ArchiveNotRecognised : ArchiveDamaged;
             return;
         }
         if (out.format.empty()) out.format = FormatName(a);
@@ -243,10 +244,14 @@ ArchiveKind ArchiveKindOf(const std::string& path) {
 
 const char* ArchiveKindName(ArchiveKind kind) {
     switch (kind) {
-    case ArchiveKind::Arj: return "ARJ";
-    case ArchiveKind::Arc: return "ARC";
-    case ArchiveKind::Zoo: return "ZOO";
-    default: return "";
+    case ArchiveKind::Arj:
+        return "ARJ";
+    case ArchiveKind::Arc:
+        return "ARC";
+    case ArchiveKind::Zoo:
+        return "ZOO";
+    default:
+        return "";
     }
 }
 

@@ -35,9 +35,9 @@ struct ArchiveMember {
 };
 
 enum ArchiveListResult : int {
-    ArchiveListOk = 0,      // every member listed
+    ArchiveListOk = 0,        // every member listed
     ArchiveNotRecognised = 1, // not an archive libarchive reads, or it cannot be opened
-    ArchiveDamaged = 2,     // the directory ends in an error; members holds what came before
+    ArchiveDamaged = 2,       // the directory ends in an error; members holds what came before
 };
 
 struct ArchiveListing {

@@ -156,28 +156,27 @@ bool ReadCentralDirectory(ZipReader& reader, ZipCentralDirectory& directory) {
     for (std::size_t i = 0; i < directory.byName.size(); ++i)
         directory.byName[i] = i;
     const auto& records = directory.records;
-    std::stable_sort(directory.byName.begin(), directory.byName.end(),
-                     [&](std::size_t a, std::size_t b) {
-                         return records[a].nameHash < records[b].nameHash;
-                     });
+    std::stable_sort(
+        directory.byName.begin(), directory.byName.end(),
+        [&](std::size_t a, std::size_t b) { return records[a].nameHash < records[b].nameHash; });
     return whole;
 }
 
 const ZipCentralRecord* FindCentralRecord(const ZipCentralDirectory& directory, uint64_t offset,
                                           uint64_t nameHash) {
     const auto& records = directory.records;
-    auto it = std::lower_bound(
-        records.begin(), records.end(), offset,
-        [](const ZipCentralRecord& r, uint64_t at) { return r.localOffset < at; });
+    auto it =
+        std::lower_bound(records.begin(), records.end(), offset,
+                         [](const ZipCentralRecord& r, uint64_t at) { return r.localOffset < at; });
     const ZipCentralRecord* atOffset =
         it != records.end() && it->localOffset == offset ? &*it : nullptr;
     for (auto r = it; r != records.end() && r->localOffset == offset; ++r)
         if (r->nameHash == nameHash) return &*r;
     // No record of this name names this offset: the one record of the name
     // elsewhere, when the name is not shared.
-    auto named = std::lower_bound(
-        directory.byName.begin(), directory.byName.end(), nameHash,
-        [&](std::size_t i, uint64_t h) { return records[i].nameHash < h; });
+    auto named =
+        std::lower_bound(directory.byName.begin(), directory.byName.end(), nameHash,
+                         [&](std::size_t i, uint64_t h) { return records[i].nameHash < h; });
     if (named != directory.byName.end() && records[*named].nameHash == nameHash &&
         (named + 1 == directory.byName.end() || records[*(named + 1)].nameHash != nameHash))
         return &records[*named];

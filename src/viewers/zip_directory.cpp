@@ -82,8 +82,8 @@ uint64_t AfterDescriptor(Walk& w, uint64_t dataEnd) {
         const uint64_t at = AddOffset(dataEnd, length);
         if (length == 16 || length == 24) {
             unsigned char sig[4];
-            if (!w.reader.Read(dataEnd, sig, 4) || sig[0] != 'P' || sig[1] != 'K' ||
-                sig[2] != 7 || sig[3] != 8)
+            if (!w.reader.Read(dataEnd, sig, 4) || sig[0] != 'P' || sig[1] != 'K' || sig[2] != 7 ||
+                sig[3] != 8)
                 continue;
         }
         if (StartsNextRecord(w, at)) return at;

@@ -137,9 +137,9 @@ constexpr int HintRow = 23, HintCol = 7, HintWidth = 46, TitleEnd = 73;
 // last group written over the ones before it (no one group whole).
 void PutGroupHint(const SavedBlock& edge, int group, int groups, std::size_t members) {
     RestoreRect(HintRow, HintCol, HintRow, HintCol + HintWidth - 1, edge);
-    const std::string where = group < 0 ? std::to_string(members) + " members"
-                                        : "Group " + std::to_string(group + 1) + " of " +
-                                              std::to_string(groups);
+    const std::string where =
+        group < 0 ? std::to_string(members) + " members"
+                  : "Group " + std::to_string(group + 1) + " of " + std::to_string(groups);
     PutText("[" + where + "  PgUp PgDn Home End]", HintRow, HintCol, Attr.Frame);
 }
 
@@ -222,8 +222,7 @@ void ShowOtherArchive(const std::string& path) {
     if (listing.result != ArchiveListOk)
         return FailureText(title + ": its directory cannot be read");
     const std::vector<ArchiveMember>& members = listing.members;
-    ShowListing(path,
-                {members.size(), [&](std::size_t i, int row) { PutMember(members[i], row); }},
+    ShowListing(path, {members.size(), [&](std::size_t i, int row) { PutMember(members[i], row); }},
                 title);
 }
 

@@ -26,7 +26,11 @@ TEST(ArchiveKinds, BySignatureNotByName) {
         {"ZIP end record only", "PK\x05\x06", ArchiveKind::Zip},
         {"ARJ", std::string("\x60\xea\x29\x00", 4), ArchiveKind::Arj},
         {"ZOO", zoo, ArchiveKind::Zoo},
-        {"ARC", std::string("\x1a\x08" "FILE.TXT\0\0\0\0\0\0\0", 17), ArchiveKind::Arc},
+        {"ARC",
+         std::string("\x1a\x08"
+                     "FILE.TXT\0\0\0\0\0\0\0",
+                     17),
+         ArchiveKind::Arc},
         {"ARC end marker alone", std::string("\x1a\x00", 2), ArchiveKind::Other},
         {"1A and no name", std::string("\x1a\x08\0\0\0\0\0\0\0\0\0\0\0\0\0", 15),
          ArchiveKind::Other},
@@ -117,8 +121,8 @@ TEST(HostileArchive, BrokenArchivesOfEveryFormatEndWithAResult) {
         for (std::size_t cut : {std::size_t{1}, std::size_t{7}, std::size_t{40}, whole.size() / 3,
                                 whole.size() / 2, whole.size() - 1})
             broken.push_back(whole.substr(0, cut));
-        for (std::size_t at : {std::size_t{8}, std::size_t{30}, whole.size() / 2,
-                               whole.size() - 30}) {
+        for (std::size_t at :
+             {std::size_t{8}, std::size_t{30}, whole.size() / 2, whole.size() - 30}) {
             std::string spoilt = whole;
             for (std::size_t i = at; i < at + 16 && i < spoilt.size(); ++i)
                 spoilt[i] = static_cast<char>(~spoilt[i]);

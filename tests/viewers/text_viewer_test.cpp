@@ -196,8 +196,8 @@ TEST(TextMovement, PgUpMovesUpByTheWindowHeight) {
         int downs;  // Down presses first
         bool toEnd; // End first instead
         long long topAfter;
-    } cases[] = {{50, false, 31}, {20, false, 1}, {25, false, 6}, {5, false, 1}, {0, false, 1},
-                 {0, true, 63}};
+    } cases[] = {{50, false, 31}, {20, false, 1}, {25, false, 6},
+                 {5, false, 1},   {0, false, 1},  {0, true, 63}};
     for (const Case& c : cases) {
         ViewedFile f(text);
         f.Rows();

@@ -225,7 +225,7 @@ TEST_F(Viewers, OtherArchivesShowTheirDirectoryInTheSameWindow) {
     board.Write("UPLOADS/a.txt", "hello\r\n");
     const std::string cd = "cd '" + board.Path("UPLOADS") + "' && ";
     ASSERT_EQ(std::system((cd + "touch -d '1993-01-01 23:59:58' a.txt && lha -aq DOCS.LZH a.txt"
-                               " >/dev/null 2>&1 && rm a.txt")
+                                " >/dev/null 2>&1 && rm a.txt")
                               .c_str()),
               0);
     board.Write("X/OLD.ARJ", std::string("\x60\xea\x29\x00", 4) + std::string(60, '\0'));

@@ -255,9 +255,9 @@ TEST(ZipWalk, StreamedMembersSurviveOddDirectoryRecords) {
         const char* what;
         std::string central;
     } cases[] = {
-        {"B's record names A's offset",
-         CentralEntry(a.member, 0, 0xA, 12) + CentralEntry(b.member, 0, 0xB, 6) +
-             CentralEntry(c.member, atC, 0xC, 9)},
+        {"B's record names A's offset", CentralEntry(a.member, 0, 0xA, 12) +
+                                            CentralEntry(b.member, 0, 0xB, 6) +
+                                            CentralEntry(c.member, atC, 0xC, 9)},
         {"a 40,000-byte comment on the first record",
          CentralEntry(a.member, 0, 0xA, 12, std::string(40000, 'c')) +
              CentralEntry(b.member, atB, 0xB, 6) + CentralEntry(c.member, atC, 0xC, 9)},
@@ -295,8 +295,7 @@ TEST(ZipWalk, ArchivesMadeByZipAreListedWhole) {
     ASSERT_EQ(std::system((cd + "zip -q - a.txt b.txt c.txt | cat > piped.zip").c_str()), 0);
     ASSERT_EQ(std::system((cd + "cat b.txt | zip -q - - | cat > stdin.zip").c_str()), 0);
     ASSERT_EQ(std::system((cd + "zip -q -fz - a.txt b.txt c.txt | cat > fz.zip").c_str()), 0);
-    ASSERT_EQ(std::system((cd + "zip -q -fz -fd - a.txt b.txt c.txt | cat > fzfd.zip").c_str()),
-              0);
+    ASSERT_EQ(std::system((cd + "zip -q -fz -fd - a.txt b.txt c.txt | cat > fzfd.zip").c_str()), 0);
 
     long long count = 0;
     std::vector<ZipEntry> plain, piped, stdinZip;
