@@ -198,7 +198,7 @@ ArchiveMember MemberOf(struct archive* a, struct archive_entry* e) {
 }
 
 // Every header in turn; the data of each is skipped, not read.
-void ReadMembers(struct archive* a, ArchiveListing& out) {
+void ReadMembers(struct archive* a, ArchiveListing& out, std::size_t limit) {
     for (;;) {
         struct archive_entry* e = nullptr;
         const int r = archive_read_next_header(a, &e);
@@ -213,6 +213,10 @@ void ReadMembers(struct archive* a, ArchiveListing& out) {
             return;
         }
         if (out.format.empty()) out.format = FormatName(a);
+        if (out.members.size() >= limit) {
+            out.result = ArchiveTooMany;
+            return;
+        }
         out.members.push_back(MemberOf(a, e));
         const int skipped = archive_read_data_skip(a);
         if (skipped != ARCHIVE_OK && skipped != ARCHIVE_WARN) {
@@ -255,7 +259,7 @@ const char* ArchiveKindName(ArchiveKind kind) {
     }
 }
 
-ArchiveListing ListArchive(const std::string& path) {
+ArchiveListing ListArchive(const std::string& path, std::size_t limit) {
     ArchiveListing out;
     FileSource f;
     f.handle = OpenForReading(path);
@@ -268,18 +272,18 @@ ArchiveListing ListArchive(const std::string& path) {
         archive_read_set_read_callback(a, ReadFromFile);
         archive_read_set_seek_callback(a, SeekInFile);
         archive_read_set_skip_callback(a, SkipInFile);
-        if (archive_read_open1(a) == ARCHIVE_OK) ReadMembers(a, out);
+        if (archive_read_open1(a) == ARCHIVE_OK) ReadMembers(a, out, limit);
         archive_read_free(a);
     }
     CloseFile(f.handle);
     return out;
 }
 
-ArchiveListing ListArchiveBytes(const void* data, std::size_t size) {
+ArchiveListing ListArchiveBytes(const void* data, std::size_t size, std::size_t limit) {
     ArchiveListing out;
     struct archive* a = NewReader();
     if (!a) return out;
-    if (archive_read_open_memory(a, data, size) == ARCHIVE_OK) ReadMembers(a, out);
+    if (archive_read_open_memory(a, data, size) == ARCHIVE_OK) ReadMembers(a, out, limit);
     archive_read_free(a);
     return out;
 }

@@ -38,7 +38,12 @@ enum ArchiveListResult : int {
     ArchiveListOk = 0,        // every member listed
     ArchiveNotRecognised = 1, // not an archive libarchive reads, or it cannot be opened
     ArchiveDamaged = 2,       // the directory ends in an error; members holds what came before
+    ArchiveTooMany = 3,       // more members than the limit; members holds the first ones
 };
+
+// The most members listed: a small compressed archive may claim millions
+// of empty members, and the listing's memory stays bounded (about 190 MiB).
+constexpr std::size_t ArchiveMemberLimit = 4u << 20;
 
 struct ArchiveListing {
     int result = ArchiveNotRecognised;
@@ -46,7 +51,8 @@ struct ArchiveListing {
     std::vector<ArchiveMember> members;
 };
 
-// Lists the members of the archive at path (a DOS path).
-ArchiveListing ListArchive(const std::string& path);
+// Lists the members of the archive at path (a DOS path), at most `limit`.
+ArchiveListing ListArchive(const std::string& path, std::size_t limit = ArchiveMemberLimit);
 // The same from bytes in memory (the fuzz target).
-ArchiveListing ListArchiveBytes(const void* data, std::size_t size);
+ArchiveListing ListArchiveBytes(const void* data, std::size_t size,
+                                std::size_t limit = ArchiveMemberLimit);

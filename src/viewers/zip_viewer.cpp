@@ -219,6 +219,9 @@ void ShowOtherArchive(const std::string& path) {
     const ArchiveListing listing = ListArchive(path);
     if (listing.result == ArchiveNotRecognised || listing.members.empty()) return Failure(18);
     const std::string title = listing.format + " archive";
+    if (listing.result == ArchiveTooMany)
+        return FailureText(title + ": more than " + std::to_string(ArchiveMemberLimit) +
+                           " members");
     if (listing.result != ArchiveListOk)
         return FailureText(title + ": its directory cannot be read");
     const std::vector<ArchiveMember>& members = listing.members;

@@ -104,6 +104,12 @@ TEST(ArchiveListing, ArchivesMadeByTheirToolsAreListedWhole) {
     EXPECT_EQ(mem.result, ArchiveListOk);
     EXPECT_EQ(mem.members.size(), 2u);
 
+    // Beyond the limit: the first members and a result that says so.
+    const ArchiveListing cut = ListArchive("t.7z", 1);
+    EXPECT_EQ(cut.result, ArchiveTooMany);
+    EXPECT_EQ(cut.members.size(), 1u);
+    EXPECT_EQ(cut.format, "7Z");
+
     EXPECT_EQ(ListArchive("NONE.LZH").result, ArchiveNotRecognised);
     dir.Write("plain.txt", "not an archive at all\r\n");
     EXPECT_EQ(ListArchive("plain.txt").result, ArchiveNotRecognised);
