@@ -52,7 +52,7 @@ TextRows DrawTextRows(TextSource& s, long long top, int shift, int rows, int wid
             line.text[static_cast<std::size_t>(line.col++)] = static_cast<char>(c);
             if (line.col == width) {
                 showRow();
-                const long long lf = SourceFindForward(s, pos, LF);
+                const long long lf = SourceFindForward(s, pos);
                 if (lf < 0) {
                     out.endShown = true;
                     break;

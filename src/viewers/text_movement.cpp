@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr char LF = '\n';
 
 void LinesUp(TextSource& s, TextView& v, int count) {
     for (int i = 0; i < count; ++i)
@@ -20,7 +19,7 @@ void BackFromEnd(TextSource& s, TextView& v, int height) {
 } // namespace
 
 void LineDown(TextSource& s, TextView& v) {
-    const long long lf = SourceFindForward(s, v.top, LF);
+    const long long lf = SourceFindForward(s, v.top);
     if (lf < 0) {
         v.atEnd = true;
         return;
@@ -36,7 +35,7 @@ void LineUp(TextSource& s, TextView& v) {
         return;
     }
     // v.top - 1 holds the LF that ends the previous line.
-    v.top = SourceFindBackward(s, v.top - 1, LF) + 1;
+    v.top = SourceFindBackward(s, v.top - 1) + 1;
     v.topLine = v.top == 0 ? 1 : v.topLine - 1;
 }
 

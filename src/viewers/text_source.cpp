@@ -94,23 +94,65 @@ int SourceByte(TextSource& s, long long offset) {
     return static_cast<unsigned char>(s.buffer[static_cast<std::size_t>(offset - s.bufferOffset)]);
 }
 
-long long SourceFindForward(TextSource& s, long long from, char c) {
-    for (long long at = from; Reach(s, at);) {
+namespace {
+
+constexpr char LF = '\n';
+constexpr long long NoLimit = -1;
+
+// The first LF in [from, limit) (limit NoLimit: up to the end of the file),
+// or -1.
+long long ScanForward(TextSource& s, long long from, long long limit) {
+    for (long long at = from; (limit == NoLimit || at < limit) && Reach(s, at);) {
         const char* start = s.buffer.data() + (at - s.bufferOffset);
-        const std::size_t left = static_cast<std::size_t>(s.bufferOffset + s.valid - at);
-        if (const void* hit = std::memchr(start, c, left))
+        long long end = s.bufferOffset + s.valid;
+        if (limit != NoLimit && limit < end) end = limit;
+        if (const void* hit = std::memchr(start, LF, static_cast<std::size_t>(end - at)))
             return at + (static_cast<const char*>(hit) - start);
-        at = s.bufferOffset + s.valid;
+        at = end;
     }
     return -1;
 }
 
-long long SourceFindBackward(TextSource& s, long long before, char c) {
-    for (long long at = before - 1; at >= 0 && Reach(s, at);) {
+// The last LF in [limit, before), or -1.
+long long ScanBackward(TextSource& s, long long before, long long limit) {
+    for (long long at = before - 1; at >= limit && Reach(s, at);) {
         const char* base = s.buffer.data();
-        for (long long i = at - s.bufferOffset; i >= 0; --i)
-            if (base[i] == c) return s.bufferOffset + i;
+        const long long low = limit > s.bufferOffset ? limit - s.bufferOffset : 0;
+        for (long long i = at - s.bufferOffset; i >= low; --i)
+            if (base[i] == LF) return s.bufferOffset + i;
         at = s.bufferOffset - 1;
     }
     return -1;
+}
+
+} // namespace
+
+long long SourceFindForward(TextSource& s, long long from) {
+    const long long known = s.foundFrom, hit = s.foundForward;
+    if (known >= 0 && from >= known && (hit < 0 || from <= hit)) return hit;
+    if (known >= 0 && from < known) { // only the part before what is known
+        const long long before = ScanForward(s, from, known);
+        if (before >= 0) return before;
+        s.foundFrom = from;
+        return hit;
+    }
+    const long long found = ScanForward(s, from, NoLimit);
+    s.foundFrom = from;
+    s.foundForward = found;
+    return found;
+}
+
+long long SourceFindBackward(TextSource& s, long long before) {
+    const long long known = s.foundBefore, hit = s.foundBackward;
+    if (known >= 0 && before <= known && before > hit) return hit;
+    if (known >= 0 && before > known && known > hit) { // only the part after what is known
+        const long long after = ScanBackward(s, before, known);
+        if (after >= 0) return after;
+        s.foundBefore = before;
+        return hit;
+    }
+    const long long found = ScanBackward(s, before, 0);
+    s.foundBefore = before;
+    s.foundBackward = found;
+    return found;
 }

@@ -22,6 +22,12 @@ struct TextSource {
     int valid = 0;              // bytes of file data in the buffer
     bool endInBuffer = false;   // the file ends at bufferOffset + valid
     long long reads = 0;        // half or whole buffer reads so far (tests, benchmarks)
+    // What the last searches found, so that a long line is scanned once and
+    // not again on every key: the first LF at or after foundFrom is
+    // foundForward, the last LF before foundBefore is foundBackward (-1:
+    // none). -2 in foundFrom or foundBefore: nothing known yet.
+    long long foundFrom = -2, foundForward = -1;
+    long long foundBefore = -2, foundBackward = -1;
 };
 
 // Opens the file for reading only and reads its first 32 KiB; false (and
@@ -34,7 +40,7 @@ void RewindTextSource(TextSource& s);
 
 // The byte at offset (0-255), or -1 at or past the end of the file.
 int SourceByte(TextSource& s, long long offset);
-// The offset of the first `c` at or after `from`, or -1 when the file ends first.
-long long SourceFindForward(TextSource& s, long long from, char c);
-// The offset of the last `c` before `before`, or -1 when there is none.
-long long SourceFindBackward(TextSource& s, long long before, char c);
+// The offset of the first LF at or after `from`, or -1 when the file ends first.
+long long SourceFindForward(TextSource& s, long long from);
+// The offset of the last LF before `before`, or -1 when there is none.
+long long SourceFindBackward(TextSource& s, long long before);

@@ -35,15 +35,19 @@ bool FindEndRecord(ZipReader& reader, uint64_t& at) {
     return false;
 }
 
-// Start and entry count of the directory from the ZIP64 end record.
-bool ReadZip64End(ZipReader& reader, uint64_t endAt, uint64_t& start, uint64_t& entries) {
+// Start and size of the directory and the offset of the ZIP64 end record.
+bool ReadZip64End(ZipReader& reader, uint64_t endAt, uint64_t& start, uint64_t& size,
+                  uint64_t& zip64At) {
     unsigned char loc[LocatorBytes], end[Zip64EndBytes];
     if (endAt < LocatorBytes || !reader.Read(endAt - LocatorBytes, loc, LocatorBytes) ||
         !HasSignature(loc, 6, 7))
         return false;
-    if (!reader.Read(Le64(loc + 8), end, Zip64EndBytes) || !HasSignature(end, 6, 6)) return false;
-    entries = Le64(end + 32);
+    const uint64_t at = Le64(loc + 8);
+    if (at >= endAt || !reader.Read(at, end, Zip64EndBytes) || !HasSignature(end, 6, 6))
+        return false;
+    size = Le64(end + 40);
     start = Le64(end + 48);
+    zip64At = at;
     return true;
 }
 
@@ -72,7 +76,13 @@ bool ReadEntry(ZipReader& reader, uint64_t& offset, ZipCentralRecord& r) {
     r.compressedSize = Le32(h + 20);
     r.size = Le32(h + 24);
     r.localOffset = Le32(h + 42);
+    // The three lengths are unsigned: a comment of 32 KiB or more must not
+    // turn the step to the next entry backwards.
     const std::size_t nameLength = Le16(h + 28), extraLength = Le16(h + 30);
+    const std::size_t commentLength = Le16(h + 32);
+    unsigned char name[65535];
+    if (!reader.Read(offset + EntryBytes, name, nameLength)) return false;
+    r.nameHash = ZipNameHash(name, nameLength);
     const uint64_t extraAt = offset + EntryBytes + nameLength;
     if (r.size == Unknown32 || r.compressedSize == Unknown32 || r.localOffset == Unknown32) {
         std::vector<unsigned char> extra(extraLength);
@@ -80,7 +90,7 @@ bool ReadEntry(ZipReader& reader, uint64_t& offset, ZipCentralRecord& r) {
         ApplyZip64(extra.data(), extraLength, r, r.size == Unknown32, r.compressedSize == Unknown32,
                    r.localOffset == Unknown32);
     }
-    offset = extraAt + extraLength + Le16(h + 32);
+    offset = extraAt + extraLength + commentLength;
     return true;
 }
 
@@ -103,22 +113,34 @@ bool FindZip64Field(const unsigned char* extra, std::size_t length, const unsign
     return false;
 }
 
+uint64_t ZipNameHash(const unsigned char* name, std::size_t length) {
+    uint64_t h = 0xcbf29ce484222325ULL;
+    for (std::size_t i = 0; i < length; ++i)
+        h = (h ^ name[i]) * 0x100000001b3ULL;
+    return h;
+}
+
 bool ReadCentralDirectory(ZipReader& reader, ZipCentralDirectory& directory) {
     directory.records.clear();
+    directory.byName.clear();
     uint64_t endAt = 0;
     unsigned char end[EndRecordBytes];
     if (!FindEndRecord(reader, endAt) || !reader.Read(endAt, end, EndRecordBytes)) return false;
-    uint64_t entries = Le16(end + 10);
+    uint64_t size = Le32(end + 12);
     uint64_t start = Le32(end + 16);
-    if (entries == 0xFFFF || start == Unknown32) ReadZip64End(reader, endAt, start, entries);
+    uint64_t limit = endAt; // the directory ends before this
+    uint64_t zip64At = 0;
+    const bool zip64 = (Le16(end + 10) == 0xFFFF || size == Unknown32 || start == Unknown32) &&
+                       ReadZip64End(reader, endAt, start, size, zip64At);
+    if (zip64) limit = zip64At;
+    // An offset that cannot be right: the directory ends where the records
+    // after it begin.
+    if (start > limit || size > limit - start || (!zip64 && start == Unknown32))
+        start = size <= limit ? limit - size : 0;
     directory.start = start;
-    // Every entry takes at least 46 bytes of the file: a count beyond that
-    // is not believed.
-    entries = std::min<uint64_t>(entries, reader.Length() / EntryBytes);
-    directory.records.reserve(static_cast<std::size_t>(entries));
     uint64_t offset = start;
     bool whole = true;
-    for (uint64_t i = 0; i < entries; ++i) {
+    while (offset < limit) {
         ZipCentralRecord r;
         if (!ReadEntry(reader, offset, r)) {
             whole = false;
@@ -130,14 +152,35 @@ bool ReadCentralDirectory(ZipReader& reader, ZipCentralDirectory& directory) {
                      [](const ZipCentralRecord& a, const ZipCentralRecord& b) {
                          return a.localOffset < b.localOffset;
                      });
+    directory.byName.resize(directory.records.size());
+    for (std::size_t i = 0; i < directory.byName.size(); ++i)
+        directory.byName[i] = i;
+    const auto& records = directory.records;
+    std::stable_sort(
+        directory.byName.begin(), directory.byName.end(),
+        [&](std::size_t a, std::size_t b) { return records[a].nameHash < records[b].nameHash; });
     return whole;
 }
 
-const ZipCentralRecord* FindCentralRecord(const ZipCentralDirectory& directory, uint64_t offset) {
+const ZipCentralRecord* FindCentralRecord(const ZipCentralDirectory& directory, uint64_t offset,
+                                          uint64_t nameHash) {
+    const auto& records = directory.records;
     auto it =
-        std::lower_bound(directory.records.begin(), directory.records.end(), offset,
+        std::lower_bound(records.begin(), records.end(), offset,
                          [](const ZipCentralRecord& r, uint64_t at) { return r.localOffset < at; });
-    return it != directory.records.end() && it->localOffset == offset ? &*it : nullptr;
+    const ZipCentralRecord* atOffset =
+        it != records.end() && it->localOffset == offset ? &*it : nullptr;
+    for (auto r = it; r != records.end() && r->localOffset == offset; ++r)
+        if (r->nameHash == nameHash) return &*r;
+    // No record of this name names this offset: the one record of the name
+    // elsewhere, when the name is not shared.
+    auto named =
+        std::lower_bound(directory.byName.begin(), directory.byName.end(), nameHash,
+                         [&](std::size_t i, uint64_t h) { return records[i].nameHash < h; });
+    if (named != directory.byName.end() && records[*named].nameHash == nameHash &&
+        (named + 1 == directory.byName.end() || records[*(named + 1)].nameHash != nameHash))
+        return &records[*named];
+    return atOffset;
 }
 
 uint64_t NextLocalOffset(const ZipCentralDirectory& directory, uint64_t offset) {

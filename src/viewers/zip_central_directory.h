@@ -5,7 +5,16 @@
 // End record "PK" 5 6 (22 bytes and a comment of up to 65535): +10 entries
 // (2), +12 directory size (4), +16 directory offset (4). ZIP64: the locator
 // "PK" 6 7 just before it gives at +8 the offset of the ZIP64 end record
-// "PK" 6 6, which holds +32 entries (8), +48 directory offset (8).
+// "PK" 6 6, which holds +32 entries (8), +40 directory size (8), +48
+// directory offset (8).
+//
+// The entry counts are not trusted: writers without ZIP64 let the 16-bit
+// count wrap, and a hostile one may claim any number. The directory is read
+// from its start until its records stop or its end is reached, and nothing
+// is sized from a count. Where the directory offset cannot be right (it
+// stands as 0xFFFFFFFF with no ZIP64 record, as zip -fz writes to a pipe,
+// or it runs past the end record), the directory is taken to end where the
+// end record starts.
 // Directory entry "PK" 1 2 (46 bytes): +16 CRC-32, +20 compressed size,
 // +24 uncompressed size, +28 name length, +30 extra length, +32 comment
 // length, +42 local header offset; 0xFFFFFFFF fields stand in the ZIP64
@@ -22,19 +31,27 @@ struct ZipCentralRecord {
     uint64_t compressedSize = 0;
     uint64_t size = 0;
     uint32_t crc = 0;
+    uint64_t nameHash = 0; // ZipNameHash of the member's name
 };
 
 struct ZipCentralDirectory {
     uint64_t start = 0;                    // offset of the directory's first entry
     std::vector<ZipCentralRecord> records; // by local header offset
+    std::vector<std::size_t> byName;       // indices of records, by name hash
 };
 
 // Reads the directory; false when the archive has no end record or its
 // directory cannot be read (records then holds what was read before).
 bool ReadCentralDirectory(ZipReader& reader, ZipCentralDirectory& directory);
 
-// The record of the member whose local header is at offset, or null.
-const ZipCentralRecord* FindCentralRecord(const ZipCentralDirectory& directory, uint64_t offset);
+// The record of the member whose local header is at offset and whose name
+// hashes to nameHash; failing that, the one record of that name anywhere
+// (a directory may name a wrong offset), then any record at that offset;
+// null when there is none.
+const ZipCentralRecord* FindCentralRecord(const ZipCentralDirectory& directory, uint64_t offset,
+                                          uint64_t nameHash);
+// A hash of a member's name (FNV-1a, 64 bits).
+uint64_t ZipNameHash(const unsigned char* name, std::size_t length);
 // Where the member after the one at offset starts: the next local header
 // the directory names, or the directory itself after the last member.
 uint64_t NextLocalOffset(const ZipCentralDirectory& directory, uint64_t offset);

@@ -68,19 +68,55 @@ bool TakeLocalZip64(Walk& w, uint64_t offset, LocalHeader& m) {
     return true;
 }
 
+bool StartsNextRecord(Walk& w, uint64_t at) {
+    unsigned char sig[4];
+    return w.reader.Read(at, sig, 4) && SignatureOf(sig) != Signature::Other;
+}
+
+// Where the header after a streamed member's data descriptor stands: the
+// descriptor may carry its signature "PK" 7 8 or not, and 32-bit or 64-bit
+// sizes; the one form that is followed by a member or the directory is
+// taken. 0 when none is.
+uint64_t AfterDescriptor(Walk& w, uint64_t dataEnd) {
+    for (uint64_t length : {16, 12, 24, 20}) {
+        const uint64_t at = AddOffset(dataEnd, length);
+        if (length == 16 || length == 24) {
+            unsigned char sig[4];
+            if (!w.reader.Read(dataEnd, sig, 4) || sig[0] != 'P' || sig[1] != 'K' || sig[2] != 7 ||
+                sig[3] != 8)
+                continue;
+        }
+        if (StartsNextRecord(w, at)) return at;
+    }
+    return 0;
+}
+
+// The hash of the member's name, as the directory's records hold it.
+uint64_t LocalNameHash(Walk& w, uint64_t offset, const LocalHeader& m) {
+    std::vector<unsigned char> name(m.nameLength);
+    if (!w.reader.Read(offset + HeaderBytes, name.data(), name.size())) return 0;
+    return ZipNameHash(name.data(), name.size());
+}
+
 // The offset of the next header. A member whose sizes follow its data takes
-// them (and its CRC) from the central directory, and the next member is the
-// next one the directory names; a ZIP64 member takes them from its extra
-// field. Every other member follows the header's own sizes.
+// them (and its CRC) from its central directory record, and the next member
+// follows its data descriptor; where no descriptor leads to one, the next
+// member is the next one the directory names. A ZIP64 member takes its
+// sizes from its extra field. Every other member follows the header's own
+// sizes.
 uint64_t NextHeader(Walk& w, uint64_t offset, LocalHeader& m) {
     const uint64_t afterExtra = offset + HeaderBytes + m.nameLength + m.extraLength;
     const bool zip64 = m.compressedSize == Unknown32 || m.size == Unknown32;
     if (m.flags & SizesFollowData) {
-        if (const ZipCentralRecord* r = FindCentralRecord(w.Directory(), offset)) {
+        const ZipCentralDirectory& directory = w.Directory();
+        if (const ZipCentralRecord* r =
+                FindCentralRecord(directory, offset, LocalNameHash(w, offset, m))) {
             m.crc = r->crc;
             m.size = r->size;
             m.compressedSize = r->compressedSize;
-            const uint64_t next = NextLocalOffset(w.directory, offset);
+            if (const uint64_t next = AfterDescriptor(w, AddOffset(afterExtra, m.compressedSize)))
+                return next;
+            const uint64_t next = NextLocalOffset(directory, offset);
             return next > offset ? next : AddOffset(afterExtra, m.compressedSize);
         }
     }

@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "console/app_state.h"
 #include "console/file_services.h"
+#include "console/key_input.h"
 #include "console/keys.h"
 #include "console/message_box.h"
 #include "console/message_table.h"
 #include "console/screen.h"
 #include "console/text_utils.h"
+#include "viewers/archive_listing.h"
 #include "viewers/zip_directory.h"
 
 namespace {
@@ -92,82 +95,156 @@ void PutEntry(const ZipEntry& e, int row) {
     PutColumn(ZipMethodName(e.method), row, MethodCol);
 }
 
+// The rows of a listing: how many there are and how one is written.
+struct Listed {
+    std::size_t count;
+    std::function<void(std::size_t, int)> put; // member index, screen row
+};
+
+void PutMember(const ArchiveMember& m, int row) {
+    char size[32];
+    std::snprintf(size, sizeof size, "%11lld", static_cast<long long>(m.size));
+    const std::string sizeText = m.sizeKnown ? std::string(size) : std::string(11, ' ');
+    PutColumn(std::string(m.name, sizeof m.name), row, NameCol);
+    PutColumn(sizeText.substr(sizeText.size() - SizeCol.width), row, SizeCol);
+    PutColumn(std::string(m.time, sizeof m.time), row, TimeCol);
+    PutColumn(std::string(m.date, sizeof m.date), row, DateCol);
+    PutColumn("", row, CrcCol); // the library gives no member's CRC
+    PutColumn(std::string(m.method, sizeof m.method), row, MethodCol);
+}
+
 // The members one after the other, 20 to a group from row 3 on, each group
 // written over the one before it.
-void PutAllEntries(const std::vector<ZipEntry>& entries) {
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        PutEntry(entries[i], FirstRow + static_cast<int>(i % GroupRows));
+void PutAllEntries(const Listed& listed) {
+    for (std::size_t i = 0; i < listed.count; ++i)
+        listed.put(i, FirstRow + static_cast<int>(i % GroupRows));
 }
 
-void PutGroup(const std::vector<ZipEntry>& entries, int group) {
+void PutGroup(const Listed& listed, int group) {
     FillRect(FirstRow, 6, FirstRow + GroupRows - 1, 74, EntryAttr);
     const std::size_t first = static_cast<std::size_t>(group) * GroupRows;
-    for (std::size_t i = first; i < entries.size() && i < first + GroupRows; ++i)
-        PutEntry(entries[i], FirstRow + static_cast<int>(i - first));
+    for (std::size_t i = first; i < listed.count && i < first + GroupRows; ++i)
+        listed.put(i, FirstRow + static_cast<int>(i - first));
 }
 
-// On the frame's lower edge: which group is shown and how to reach the others.
-void PutGroupHint(int group, int groups) {
-    const std::string hint = "[Group " + std::to_string(group + 1) + " of " +
-                             std::to_string(groups) + "  PgUp PgDn Home End]";
-    PutText(hint, 23, 7, Attr.Frame);
+// The hint's place on the frame's lower edge, as the frame drew it; the
+// format's title stands after it, right-aligned.
+constexpr int HintRow = 23, HintCol = 7, HintWidth = 46, TitleEnd = 73;
+
+// On the frame's lower edge: which group is shown and how to reach the
+// others. The edge is drawn again behind it, so that a shorter hint leaves
+// nothing of a longer one. `group` is -1 while the first screen shows the
+// last group written over the ones before it (no one group whole).
+void PutGroupHint(const SavedBlock& edge, int group, int groups, std::size_t members) {
+    RestoreRect(HintRow, HintCol, HintRow, HintCol + HintWidth - 1, edge);
+    const std::string where =
+        group < 0 ? std::to_string(members) + " members"
+                  : "Group " + std::to_string(group + 1) + " of " + std::to_string(groups);
+    PutText("[" + where + "  PgUp PgDn Home End]", HintRow, HintCol, Attr.Frame);
 }
 
 // The key that leaves the listing: PgUp, PgDn, Home and End page through
 // the groups when there are more than 20 members, any other key leaves.
-void BrowseGroups(const std::vector<ZipEntry>& entries) {
-    const int groups = static_cast<int>((entries.size() + GroupRows - 1) / GroupRows);
-    int group = groups - 1; // the last group is the one in view
-    if (groups > 1) PutGroupHint(group, groups);
+// Keys typed ahead are taken in order.
+void BrowseGroups(const Listed& listed) {
+    const int groups = static_cast<int>((listed.count + GroupRows - 1) / GroupRows);
+    // The last group was written last; it stands whole only when it is full.
+    int group = listed.count % GroupRows == 0 ? groups - 1 : -1;
+    const SavedBlock edge = SaveRect(HintRow, HintCol, HintRow, HintCol + HintWidth - 1);
+    if (groups > 1) PutGroupHint(edge, group, groups, listed.count);
     for (;;) {
-        const int key = WaitKey();
-        if (groups <= 1) return;
+        const int key = NextKeyCode();
+        if (groups <= 1) break;
         int wanted = group;
         if (key == Key::PgUp)
-            wanted = std::max(0, group - 1);
+            wanted = group < 0 ? groups - 2 : std::max(0, group - 1);
         else if (key == Key::PgDn)
-            wanted = std::min(groups - 1, group + 1);
+            wanted = group < 0 ? groups - 1 : std::min(groups - 1, group + 1);
         else if (key == Key::Home)
             wanted = 0;
         else if (key == Key::End)
             wanted = groups - 1;
         else
-            return;
+            break;
         if (wanted == group) continue;
         group = wanted;
-        PutGroup(entries, group);
-        PutGroupHint(group, groups);
+        PutGroup(listed, group);
+        PutGroupHint(edge, group, groups, listed.count);
     }
 }
 
-void Failure(int message) {
-    Notice(Msg(message));
+void FailureText(const std::string& text) {
+    Notice(text);
     Pause(FailureTicks);
     CloseBox();
     ViewerFrame(false);
 }
 
-void ShowArchive(const std::string& path) {
-    ViewerFrame(true);
-    long long count = 0;
-    if (CountZipMembers(path, count) != ZipWalkOk || count == 0) return Failure(18);
-    std::vector<ZipEntry> entries;
-    if (ReadZipMembers(path, entries) != ZipWalkOk || entries.empty()) return Failure(166);
+void Failure(int message) {
+    FailureText(Msg(message));
+}
+
+// The listing in the open viewer frame, the path on row 25, until a key
+// other than the paging keys; then the frame closes. `title`, when given,
+// names the format on the frame's lower edge.
+void ShowListing(const std::string& path, const Listed& listed, const std::string& title) {
     const SavedBlock statusRow = SaveRect(25, 1, 25, ScreenCols);
     const int cursorRow = CursorRow(), cursorCol = CursorCol();
     const bool cursorShown = CursorVisible();
     SetCursor(cursorRow, cursorCol, false);
     PutText(PadRight(path, PathWidth), 25, PromptCol, Attr.InputField);
     PutText(Msg(167), 2, 7, Attr.Frame);
-    PutAllEntries(entries);
-    BrowseGroups(entries);
+    if (!title.empty())
+        PutText("[" + title + "]", HintRow, TitleEnd - static_cast<int>(title.size()) - 1,
+                Attr.Frame);
+    PutAllEntries(listed);
+    BrowseGroups(listed);
     ViewerFrame(false);
     RestoreRect(25, 1, 25, ScreenCols, statusRow);
     SetCursor(cursorRow, cursorCol, cursorShown);
 }
 
-void ShowNamedArchive(std::string path) {
+void ShowZip(const std::string& path) {
+    long long count = 0;
+    if (CountZipMembers(path, count) != ZipWalkOk || count == 0) return Failure(18);
+    std::vector<ZipEntry> entries;
+    if (ReadZipMembers(path, entries) != ZipWalkOk || entries.empty()) return Failure(166);
+    ShowListing(path, {entries.size(), [&](std::size_t i, int row) { PutEntry(entries[i], row); }},
+                "");
+}
+
+// Any other archive, through the library: what it cannot read is "File
+// Does Not Exist" as for a ZIP; a directory that breaks off is named.
+void ShowOtherArchive(const std::string& path) {
+    const ArchiveListing listing = ListArchive(path);
+    if (listing.result == ArchiveNotRecognised || listing.members.empty()) return Failure(18);
+    const std::string title = listing.format + " archive";
+    if (listing.result == ArchiveTooMany)
+        return FailureText(title + ": more than " + std::to_string(ArchiveMemberLimit) +
+                           " members");
+    if (listing.result != ArchiveListOk)
+        return FailureText(title + ": its directory cannot be read");
+    const std::vector<ArchiveMember>& members = listing.members;
+    ShowListing(path, {members.size(), [&](std::size_t i, int row) { PutMember(members[i], row); }},
+                title);
+}
+
+void ShowArchive(const std::string& path) {
+    ViewerFrame(true);
+    const ArchiveKind kind = ArchiveKindOf(path);
+    if (kind == ArchiveKind::Zip) return ShowZip(path);
+    if (kind != ArchiveKind::Other)
+        return FailureText(std::string(ArchiveKindName(kind)) +
+                           " archive: its directory cannot be shown");
+    ShowOtherArchive(path);
+}
+
+// The path as given, ".ZIP" added unless it ends so; a name that is not
+// there with ".ZIP" but is there as given (an .LZH, a .7Z) is taken as given.
+void ShowNamedArchive(const std::string& given) {
+    std::string path = given;
     if (!EndsWithZip(path)) path += ".ZIP";
+    if (!FileExists(path) && path != given && FileExists(given)) path = given;
     if (!FileExists(path)) return NotFound();
     ShowArchive(path);
 }

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """The viewers in a real terminal on the sample board: View > Zip File from
 the FMS editor lists the archive of the entry at the cursor, View > Comments
-shows the comments file, and AnyFile pages a large log to its end and back."""
+shows the comments file, and AnyFile pages a large log to its end and back.
+Archives beyond ZIP, made by their own tools, show the rows bsdtar -tvf
+lists; an ARJ gets its notice."""
 
 import os
 import re
+import subprocess
 import sys
 import unittest
 
@@ -76,6 +79,126 @@ class ViewersInTerminal(SampleBoardCase):
             p.wait_until(lambda s: "log line 21:" in row(s, 3), what="the second page")
             p.send_keys("Escape")
             p.wait_gone("log line")
+
+
+MONTHS = "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec".split()
+BSDTAR_ROW = re.compile(r"^\S+\s+\d+\s+\S+\s+\S+\s+(\d+)\s+(\w{3})\s+(\d+)\s+(\d{4}|\d\d:\d\d) (.*)$")
+
+
+def bsdtar_rows(path):
+    """(name cut to 12, size, month, day, year or HH:MM) of each member."""
+    out = subprocess.run(["bsdtar", "-tvf", path], check=True, capture_output=True, text=True,
+                         env=dict(os.environ, TZ="UTC")).stdout
+    rows = []
+    for line in out.splitlines():
+        m = BSDTAR_ROW.match(line)
+        assert m, line
+        size, month, day, when, name = m.groups()
+        rows.append((name[:12], int(size), MONTHS.index(month) + 1, int(day), when))
+    return rows
+
+
+def screen_row(line):
+    """The same fields of a listing row on the screen."""
+    name = line[7:19].rstrip()
+    size = int(line[19:30])
+    hhmm = line[32:37]
+    month, day, year = line[42:44], line[45:47], line[48:52]
+    return name, size, int(month), int(day), year, hhmm
+
+
+class OtherArchivesInTerminal(SampleBoardCase):
+    def make_archives(self):
+        work = os.path.join(self.board, "work")
+        os.makedirs(os.path.join(work, "sub"))
+        with open(os.path.join(work, "a.txt"), "wb") as f:
+            f.write(b"hello\r\n")
+        with open(os.path.join(work, "big.txt"), "wb") as f:
+            for i in range(5000):
+                f.write(b"line %d\r\n" % i)
+        with open(os.path.join(work, "sub", "deep-name.txt"), "wb") as f:
+            f.write(b"deep\r\n")
+        # One member old (bsdtar shows its year), the others this month.
+        subprocess.run(["touch", "-d", "1993-01-01 23:59:58", "a.txt"], cwd=work, check=True)
+        members = ["a.txt", "big.txt", "sub/deep-name.txt"]
+        tools = {
+            "T.LZH": ["lha", "-aq", "../T.LZH"] + members,
+            "T.7Z": ["7z", "a", "-bd", "-bso0", "../T.7Z"] + members,
+            "T.CAB": ["gcab", "-cz", "../T.CAB"] + members,
+            "t.tar.gz": ["tar", "czf", "../t.tar.gz"] + members,
+        }
+        for name, command in tools.items():
+            subprocess.run(command, cwd=work, check=True, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+        return list(tools)
+
+    def test_rows_match_bsdtar(self):
+        names = self.make_archives()
+        env = dict(self.env, TZ="UTC")
+        with Pane([PROGRAM], cwd=self.board, env=env) as p:
+            p.wait_for("CurFile:")
+            for name in names:
+                expected = bsdtar_rows(os.path.join(self.board, name))
+                p.send_keys("M-v")
+                p.wait_for("Zip File")
+                p.send_keys("z", "Enter")
+                p.wait_for("Enter ZIP File to View")
+                p.send_text(name)
+                p.send_keys("Enter")
+                last = 2 + len(expected)
+                p.wait_until(lambda s: "[FileName]" in row(s, 2) and row(s, last)[7:19].strip()
+                             and " archive]" in row(s, 23), what="the rows of " + name)
+                screen = p.capture()
+                for i, (bname, bsize, bmonth, bday, bwhen) in enumerate(expected):
+                    got = screen_row(row(screen, 3 + i))
+                    want_when = got[4] if ":" not in bwhen else got[5]
+                    self.assertEqual(got[:4], (bname.rstrip(), bsize, bmonth, bday), name)
+                    self.assertEqual(want_when, bwhen, name)
+                self.assertEqual(row(screen, last + 1)[7:19].strip(), "", name)
+                p.send_keys("Escape")
+                p.wait_gone("[FileName]")
+
+            with open(os.path.join(self.board, "OLD.ARJ"), "wb") as f:
+                f.write(b"\x60\xea" + bytes(60))
+            p.send_keys("M-v")
+            p.wait_for("Zip File")
+            p.send_keys("z", "Enter")
+            p.wait_for("Enter ZIP File to View")
+            p.send_text("OLD.ARJ")
+            p.send_keys("Enter")
+            p.wait_for("ARJ archive: its directory cannot be shown")
+            p.wait_gone("ARJ archive")
+
+    def test_an_lzh_in_a_download_directory_from_the_editor(self):
+        """Line 8 names LISTVIEW.LZH, which stands in D:\\GENERAL."""
+        general = os.path.join(self.env["TARN_DRIVE_D"], "GENERAL")
+        with open(os.path.join(general, "VIEW.DOC"), "wb") as f:
+            f.write(b"how to use it\r\n")
+        subprocess.run(["lha", "-aq", "LISTVIEW.LZH", "VIEW.DOC"], cwd=general, check=True,
+                       stdout=subprocess.DEVNULL)
+        listing = os.path.join(self.board, "DIR01.FMS")
+        with open(listing, "rb") as f:
+            data = f.read()
+        with open(listing, "wb") as f:
+            f.write(data.replace(b"LISTVIEW.ZIP", b"LISTVIEW.LZH", 1))
+        with Pane([PROGRAM], cwd=self.board, env=self.env) as p:
+            p.wait_for("CurFile:")
+            p.send_keys("M-f")
+            p.wait_for("FMS Editor")
+            p.send_keys("E", "Enter")
+            p.wait_for("Line:")
+            for _ in range(7):
+                p.send_keys("Down")
+            p.wait_until(lambda s: re.search(r"Line:8\b", s) and row(s, 9).startswith("LISTVIEW.LZH"),
+                         what="line 8, LISTVIEW.LZH")
+            p.send_keys("M-v")
+            p.wait_for("Zip File")
+            p.send_keys("z", "Enter")
+            p.wait_until(lambda s: "VIEW.DOC" in row(s, 3) and "[LZH archive]" in row(s, 23)
+                         and "D:\\GENERAL\\LISTVIEW.LZH" in row(s, 25), what="the LZH's members")
+            p.send_keys("Escape")
+            p.wait_until(lambda s: "[FileName]" not in s and row(s, 9).startswith("LISTVIEW.LZH"),
+                         what="the editor again")
 
 
 if __name__ == "__main__":

@@ -186,6 +186,52 @@ TEST(TextMovement, FilesOfWholeHalvesPageToTheirEndAndBack) {
         }
 }
 
+// PgUp moves up by the window's height, stops at line 1 and clears the end
+// flag, from wherever it starts.
+TEST(TextMovement, PgUpMovesUpByTheWindowHeight) {
+    std::string text;
+    for (int i = 1; i <= 100; ++i)
+        text += "L" + std::to_string(i) + "\r\n";
+    struct Case {
+        int downs;  // Down presses first
+        bool toEnd; // End first instead
+        long long topAfter;
+    } cases[] = {{50, false, 31}, {20, false, 1}, {25, false, 6},
+                 {5, false, 1},   {0, false, 1},  {0, true, 63}};
+    for (const Case& c : cases) {
+        ViewedFile f(text);
+        f.Rows();
+        if (c.toEnd) f.Press(ViewEnd);
+        for (int i = 0; i < c.downs; ++i)
+            f.Press(ViewDown);
+        f.Press(ViewPgUp);
+        EXPECT_EQ(f.view.topLine, c.topAfter) << c.downs << " downs";
+        EXPECT_FALSE(f.view.atEnd) << c.downs << " downs";
+        EXPECT_EQ(f.Rows()[0], "L" + std::to_string(c.topAfter)) << c.downs << " downs";
+    }
+}
+
+// A file that is one long line (and one with a long line before a short
+// one): after the first scan, every key costs at most two buffer reads (the
+// start of the long line and the line after it, both on screen), whatever
+// the line's length.
+TEST(TextSource, ALongLineIsScannedOnce) {
+    const std::string line(64 << 20, 'x');
+    for (const std::string& bytes : {line, line + "\r\nshort\r\n"}) {
+        SCOPED_TRACE(bytes.size());
+        ViewedFile f(bytes);
+        f.Rows();
+        f.Press(ViewEnd);
+        for (auto move : {ViewRight, ViewLeft, ViewDown, ViewPgDn, ViewEnd, ViewUp, ViewPgUp,
+                          ViewHome, ViewRight, ViewDown, ViewPgDn, ViewEnd, ViewUp, ViewPgUp}) {
+            const long long before = f.source.reads;
+            f.Press(move);
+            EXPECT_LE(f.source.reads - before, 2);
+        }
+        EXPECT_EQ(f.view.topLine, 1);
+    }
+}
+
 // Paging costs at most one half-buffer read, at the start and at the end of
 // a large file; Home from the end reads the first 32 KiB once.
 TEST(TextSource, APageCostsAtMostOneHalfBufferRead) {

@@ -3,6 +3,7 @@
 // as the whole program on a scratch board.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -101,7 +102,8 @@ TEST_F(Viewers, ZipFileListsTheMembersTwentyAtATime) {
               "M02.TXT             200  23:59:58  01-01-1993  0A1B2C3   Unknown!");
     EXPECT_EQ(Cut(s, 5, 55, 8), "1234ABCD");
     EXPECT_EQ(Cut(s, 5, 65, 8), "None    ");
-    EXPECT_NE(s.Row(23).find("[Group 2 of 2  PgUp PgDn Home End]"), std::string::npos);
+    // The first screen is no one group whole: its hint says so.
+    EXPECT_NE(s.Row(23).find("[21 members  PgUp PgDn Home End]"), std::string::npos);
 
     s.Key(Key::PgUp);
     EXPECT_EQ(Cut(s, 3, 8, 7), "M01.TXT");
@@ -122,6 +124,42 @@ TEST_F(Viewers, ZipFileListsTheMembersTwentyAtATime) {
     EXPECT_EQ(Cut(s, 25, 10, 27), PadRight("X\\FOO.ZIP", 27));
     s.Key(Key::Esc);
     EXPECT_EQ(s.Screen(), before);
+}
+
+std::string Archive(int members) {
+    std::string bytes;
+    for (int i = 1; i <= members; ++i) {
+        ZipMember m;
+        m.name = "M" + std::to_string(i) + ".TXT";
+        bytes += LocalMember(m);
+    }
+    return bytes + "PK\x01\x02";
+}
+
+// The frame's lower edge from column 7: the hint, then the double line.
+std::string Edge(const std::string& hint) {
+    return hint + std::string(66 - hint.size(), '\xCD');
+}
+
+// Keys typed ahead page as far as they say, and each hint stands alone on
+// the frame's edge, whatever the one before it was.
+TEST_F(Viewers, GroupBrowserTakesTypeAheadAndRedrawsItsHint) {
+    board.Write("X/MANY.ZIP", Archive(240));
+    Scenario s(RunTarn, Options());
+    Choose(s, 'V', "z");
+    s.Type("x\\many");
+    s.Key(Key::Enter);
+    EXPECT_EQ(Cut(s, 23, 7, 66), Edge("[Group 12 of 12  PgUp PgDn Home End]")); // full: whole
+    s.Key(Key::Home);
+    EXPECT_EQ(Cut(s, 23, 7, 66), Edge("[Group 1 of 12  PgUp PgDn Home End]"));
+    s.TypeAheadKeys(std::vector<int>(10, Key::PgDn));
+    EXPECT_EQ(Cut(s, 3, 8, 7), "M201.TX");
+    EXPECT_EQ(Cut(s, 23, 7, 66), Edge("[Group 11 of 12  PgUp PgDn Home End]"));
+    s.TypeAheadKeys(std::vector<int>(2, Key::PgUp));
+    EXPECT_EQ(Cut(s, 3, 8, 7), "M161.TX");
+    EXPECT_EQ(Cut(s, 23, 7, 66), Edge("[Group 9 of 12  PgUp PgDn Home End]"));
+    s.Key(Key::Esc);
+    EXPECT_FALSE(s.Contains("Group"));
 }
 
 TEST_F(Viewers, ZipFileFailures) {
@@ -177,6 +215,49 @@ TEST_F(Viewers, EditorViewZipFileShowsTheArchiveOfTheLineAtTheCursor) {
     EXPECT_TRUE(s.Contains("FILE NOT FOUND"));
     s.Key(' ');
     EXPECT_FALSE(s.Contains("FILE NOT FOUND"));
+}
+
+// An LZH in the same window and columns as a ZIP, its format named on the
+// frame's edge, typed at the main level and found from a listing line of
+// the editor in a download directory; an ARJ gets its notice for about two
+// seconds, then everything is as it was.
+TEST_F(Viewers, OtherArchivesShowTheirDirectoryInTheSameWindow) {
+    board.Write("UPLOADS/a.txt", "hello\r\n");
+    const std::string cd = "cd '" + board.Path("UPLOADS") + "' && ";
+    ASSERT_EQ(std::system((cd + "touch -d '1993-01-01 23:59:58' a.txt && lha -aq DOCS.LZH a.txt"
+                                " >/dev/null 2>&1 && rm a.txt")
+                              .c_str()),
+              0);
+    board.Write("X/OLD.ARJ", std::string("\x60\xea\x29\x00", 4) + std::string(60, '\0'));
+    board.Write("DIR01.FMS", Listing({"DOCS.LZH"}));
+    Scenario s(RunTarn, Options());
+    const std::string before = SettledScreen(s);
+    Choose(s, 'V', "z");
+    s.Type("uploads\\docs.lzh");
+    s.Key(Key::Enter);
+    EXPECT_EQ(Cut(s, 2, 7, 66), Msg(167));
+    EXPECT_EQ(Cut(s, 3, 8, 65),
+              "a.txt                 7  23:59:58  01-01-1993            -lh0-   ");
+    EXPECT_EQ(Cut(s, 23, 61, 14), "[LZH archive]\xCD");
+    EXPECT_EQ(Cut(s, 25, 10, 27), PadRight("UPLOADS\\DOCS.LZH", 27));
+    s.Key(Key::Esc);
+    EXPECT_EQ(s.Screen(), before);
+
+    Choose(s, 'V', "z");
+    s.Type("x\\old.arj");
+    const int64_t start = s.ClockMs();
+    s.Key(Key::Enter);
+    EXPECT_GE(s.ClockMs() - start, 1970);
+    EXPECT_EQ(s.Screen(), before);
+
+    Choose(s, 'F', "e");
+    ASSERT_TRUE(s.Contains("DOCS.LZH"));
+    s.Key(Key::AltLetter('V'));
+    s.Type("z");
+    s.Key(Key::Enter);
+    EXPECT_EQ(Cut(s, 25, 10, 27), PadRight("UPLOADS\\DOCS.LZH", 27));
+    EXPECT_EQ(Cut(s, 3, 8, 12), "a.txt       ");
+    s.Key(Key::Esc);
 }
 
 TEST(ZipViewer, FindInBoardDirectoriesComparesWholeNames) {

@@ -43,11 +43,12 @@ inline std::string LocalMember(const ZipMember& m) {
 }
 
 // A central directory entry for a member whose local header is at `offset`.
-inline std::string CentralEntry(const ZipMember& m, uint64_t offset, uint32_t crc, uint64_t size) {
+inline std::string CentralEntry(const ZipMember& m, uint64_t offset, uint32_t crc, uint64_t size,
+                                const std::string& comment = "") {
     std::string s = "PK\x01\x02";
     s += Le(20, 2) + Le(20, 2) + Le(m.flags, 2) + Le(m.method, 2) + Le(m.time, 2) + Le(m.date, 2);
     s += Le(crc, 4) + Le(m.data.size(), 4) + Le(size, 4) + Le(m.name.size(), 2) + Le(0, 2);
-    s += Le(0, 2) + Le(0, 2) + Le(0, 2) + Le(0, 4) + Le(offset, 4) + m.name;
+    s += Le(comment.size(), 2) + Le(0, 2) + Le(0, 2) + Le(0, 4) + Le(offset, 4) + m.name + comment;
     return s;
 }
 

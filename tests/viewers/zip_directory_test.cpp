@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -41,7 +43,7 @@ TEST(ZipTexts, DateTimeCrcAndMethod) {
     EXPECT_EQ(ZipMethodName(0xFFFF), "Unknown!");
 }
 
-TEST(ZipWalk, ResultsOfBrokenAndHostileArchives) {
+TEST(HostileZip, ResultsOfBrokenAndHostileArchives) {
     ScratchDir dir;
     const std::string member = LocalMember({});
     auto with = [](auto change) {
@@ -171,8 +173,115 @@ TEST(ZipWalk, Zip64MemberTakesItsSizesFromItsExtraField) {
     EXPECT_EQ(Name(e[1]), "NEXT.TXT    ");
 }
 
-// Archives made by zip: written to a file, to a pipe (data descriptors) and
-// from standard input to a pipe (ZIP64 descriptors): the same members.
+// A streamed member: its sizes and CRC only in its data descriptor and in
+// the central directory.
+struct Streamed {
+    ZipMember member;
+    std::string local; // header, data and descriptor
+};
+
+Streamed StreamedMember(const std::string& name, const std::string& data) {
+    Streamed s;
+    s.member.name = name;
+    s.member.data = data;
+    s.member.flags = 8;
+    s.member.crc = 0;
+    s.member.compressedSize = s.member.size = 0;
+    s.local = LocalMember(s.member) + "PK\x07\x08" + Le(0xC0DE0000u + data.size(), 4) +
+              Le(data.size(), 4) + Le(data.size(), 4);
+    return s;
+}
+
+// An end record claiming 2^60 members in a sparse 2 TiB file: nothing is
+// sized from the count, and the walk ends with a result.
+TEST(HostileZip, Zip64EndClaimingAHugeCountInASparseFile) {
+    ScratchDir dir;
+    const Streamed m = StreamedMember("A.TXT", "data");
+    const uint64_t length = 2ULL << 40;
+    const std::string zip64End = "PK\x06\x06" + Le(44, 8) + Le(45, 2) + Le(45, 2) + Le(0, 4) +
+                                 Le(0, 4) + Le(1ULL << 60, 8) + Le(1ULL << 60, 8) +
+                                 Le(length / 2, 8) + Le(4096, 8);
+    const uint64_t zip64At = length - 22 - 20 - zip64End.size();
+    const std::string tail = zip64End + "PK\x06\x07" + Le(0, 4) + Le(zip64At, 8) + Le(1, 4) +
+                             "PK\x05\x06" + Le(0, 4) + Le(0xFFFF, 2) + Le(0xFFFF, 2) +
+                             Le(0xFFFFFFFF, 4) + Le(0xFFFFFFFF, 4) + Le(0, 2);
+    dir.Write("H.ZIP", m.local);
+    std::filesystem::resize_file(dir.Host("H.ZIP"), length);
+    {
+        std::fstream f(dir.Host("H.ZIP"), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(zip64At));
+        f.write(tail.data(), static_cast<std::streamsize>(tail.size()));
+    }
+    long long count = -1;
+    std::vector<ZipEntry> entries;
+    EXPECT_EQ(Walk("H.ZIP", count, entries), ZipWalkBadHeader);
+    EXPECT_EQ(count, 1);
+}
+
+// 70,002 streamed members and a plain end record whose count wrapped to
+// 4,466: every member is listed, with the sizes and CRC of its record.
+TEST(ZipWalk, AWrappedMemberCountListsEveryMember) {
+    ScratchDir dir;
+    const int members = 70002;
+    std::string local, central;
+    for (int i = 0; i < members; ++i) {
+        const Streamed m = StreamedMember("M" + std::to_string(i), std::string(i % 3, 'x'));
+        central += CentralEntry(m.member, local.size(), 0xC0DE0000u + i % 3, i % 3);
+        local += m.local;
+    }
+    dir.Write("W.ZIP", local + central +
+                           EndRecord(members % 65536, static_cast<uint32_t>(central.size()),
+                                     static_cast<uint32_t>(local.size())));
+    long long count = 0;
+    std::vector<ZipEntry> e;
+    ASSERT_EQ(Walk("W.ZIP", count, e), ZipWalkOk);
+    ASSERT_EQ(count, members);
+    EXPECT_EQ(Name(e[members - 1]), "M70001      ");
+    EXPECT_EQ(e[members - 1].size, 70001 % 3);
+    EXPECT_EQ(e[members - 1].crc, 0xC0DE0000u + 70001 % 3);
+}
+
+// Directory records that name a wrong offset, or whose first entry has a
+// comment of 32 KiB or more: each streamed member is still listed, with its
+// own sizes.
+TEST(ZipWalk, StreamedMembersSurviveOddDirectoryRecords) {
+    ScratchDir dir;
+    const Streamed a = StreamedMember("A.TXT", "first member");
+    const Streamed b = StreamedMember("B.TXT", "second");
+    const Streamed c = StreamedMember("C.TXT", "third one");
+    const std::string local = a.local + b.local + c.local;
+    const uint64_t atB = a.local.size(), atC = atB + b.local.size();
+    struct Case {
+        const char* what;
+        std::string central;
+    } cases[] = {
+        {"B's record names A's offset", CentralEntry(a.member, 0, 0xA, 12) +
+                                            CentralEntry(b.member, 0, 0xB, 6) +
+                                            CentralEntry(c.member, atC, 0xC, 9)},
+        {"a 40,000-byte comment on the first record",
+         CentralEntry(a.member, 0, 0xA, 12, std::string(40000, 'c')) +
+             CentralEntry(b.member, atB, 0xB, 6) + CentralEntry(c.member, atC, 0xC, 9)},
+    };
+    for (const Case& k : cases) {
+        dir.Write("O.ZIP", local + k.central +
+                               EndRecord(3, static_cast<uint32_t>(k.central.size()),
+                                         static_cast<uint32_t>(local.size())));
+        long long count = 0;
+        std::vector<ZipEntry> e;
+        ASSERT_EQ(Walk("O.ZIP", count, e), ZipWalkOk) << k.what;
+        ASSERT_EQ(count, 3) << k.what;
+        EXPECT_EQ(Name(e[1]), "B.TXT       ") << k.what;
+        EXPECT_EQ(e[1].size, 6) << k.what;
+        EXPECT_EQ(e[1].crc, 0xBu) << k.what;
+        EXPECT_EQ(e[2].size, 9) << k.what;
+        EXPECT_EQ(e[2].crc, 0xCu) << k.what;
+    }
+}
+
+// Archives made by zip: written to a file, to a pipe (data descriptors),
+// from standard input to a pipe (ZIP64 descriptors) and with ZIP64 forced to
+// a pipe (a directory offset of 0xFFFFFFFF and no ZIP64 end record): the
+// same members.
 TEST(ZipWalk, ArchivesMadeByZipAreListedWhole) {
     ScratchDir dir;
     std::string big;
@@ -185,17 +294,21 @@ TEST(ZipWalk, ArchivesMadeByZipAreListedWhole) {
     ASSERT_EQ(std::system((cd + "zip -q plain.zip a.txt b.txt c.txt").c_str()), 0);
     ASSERT_EQ(std::system((cd + "zip -q - a.txt b.txt c.txt | cat > piped.zip").c_str()), 0);
     ASSERT_EQ(std::system((cd + "cat b.txt | zip -q - - | cat > stdin.zip").c_str()), 0);
+    ASSERT_EQ(std::system((cd + "zip -q -fz - a.txt b.txt c.txt | cat > fz.zip").c_str()), 0);
+    ASSERT_EQ(std::system((cd + "zip -q -fz -fd - a.txt b.txt c.txt | cat > fzfd.zip").c_str()), 0);
 
     long long count = 0;
     std::vector<ZipEntry> plain, piped, stdinZip;
     ASSERT_EQ(Walk("PLAIN.ZIP", count, plain), ZipWalkOk);
     ASSERT_EQ(count, 3);
-    ASSERT_EQ(Walk("PIPED.ZIP", count, piped), ZipWalkOk);
-    ASSERT_EQ(count, 3);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(Name(piped[i]), Name(plain[i]));
-        EXPECT_EQ(piped[i].size, plain[i].size) << i;
-        EXPECT_EQ(piped[i].crc, plain[i].crc) << i;
+    for (const char* name : {"PIPED.ZIP", "FZ.ZIP", "FZFD.ZIP"}) {
+        ASSERT_EQ(Walk(name, count, piped), ZipWalkOk) << name;
+        ASSERT_EQ(count, 3) << name;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(Name(piped[i]), Name(plain[i])) << name;
+            EXPECT_EQ(piped[i].size, plain[i].size) << name << i;
+            EXPECT_EQ(piped[i].crc, plain[i].crc) << name << i;
+        }
     }
     EXPECT_EQ(plain[1].size, static_cast<int64_t>(big.size()));
     ASSERT_EQ(Walk("STDIN.ZIP", count, stdinZip), ZipWalkOk);

@@ -1,0 +1,149 @@
+// Archives other than ZIP: their kinds by signature, the members of archives
+// made by the tools that make them, and broken archives of every format.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/scratch_dir.h"
+#include "viewers/archive_listing.h"
+
+namespace {
+
+std::string Text(const char* field, std::size_t width) {
+    return std::string(field, width);
+}
+
+TEST(ArchiveKinds, BySignatureNotByName) {
+    const std::string zoo = "ZOO 2.10 Archive.\x1a" + std::string(2, '\0') + "\xdc\xa7\xc4\xfd";
+    struct Case {
+        const char* what;
+        std::string head;
+        ArchiveKind kind;
+    } cases[] = {
+        {"ZIP member", "PK\x03\x04rest", ArchiveKind::Zip},
+        {"ZIP end record only", "PK\x05\x06", ArchiveKind::Zip},
+        {"ARJ", std::string("\x60\xea\x29\x00", 4), ArchiveKind::Arj},
+        {"ZOO", zoo, ArchiveKind::Zoo},
+        {"ARC",
+         std::string("\x1a\x08"
+                     "FILE.TXT\0\0\0\0\0\0\0",
+                     17),
+         ArchiveKind::Arc},
+        {"ARC end marker alone", std::string("\x1a\x00", 2), ArchiveKind::Other},
+        {"1A and no name", std::string("\x1a\x08\0\0\0\0\0\0\0\0\0\0\0\0\0", 15),
+         ArchiveKind::Other},
+        {"LZH header", std::string("\x2a\x15-lh5-", 7), ArchiveKind::Other},
+        {"text", "just some text", ArchiveKind::Other},
+        {"empty", "", ArchiveKind::Other},
+        {"one P", "P", ArchiveKind::Other},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ArchiveKindOfBytes(reinterpret_cast<const unsigned char*>(c.head.data()),
+                                     c.head.size()),
+                  c.kind)
+            << c.what;
+    EXPECT_STREQ(ArchiveKindName(ArchiveKind::Arj), "ARJ");
+    EXPECT_STREQ(ArchiveKindName(ArchiveKind::Zoo), "ZOO");
+    EXPECT_STREQ(ArchiveKindName(ArchiveKind::Arc), "ARC");
+}
+
+// One archive of each format the board meets, made by its own tool.
+struct Made {
+    const char* file;
+    const char* command;
+    const char* format;
+    const char* method; // of the large member
+};
+const Made MadeArchives[] = {
+    {"t.lzh", "lha -aq t.lzh a.txt big.txt", "LZH", "-lh5-"},
+    {"t.7z", "7z a -bd -bso0 t.7z a.txt big.txt", "7Z", ""},
+    {"t.cab", "gcab -cz t.cab a.txt big.txt", "CAB", "MSZIP"},
+    {"t.tgz", "tar czf t.tgz a.txt big.txt", "TAR.GZ", "gzip"},
+    {"t.tbz", "tar cjf t.tbz a.txt big.txt", "TAR.BZ2", "bzip2"},
+    {"t.txz", "tar cJf t.txz a.txt big.txt", "TAR.XZ", "xz"},
+    {"t.tar", "tar cf t.tar a.txt big.txt", "TAR", "None"},
+};
+
+void MakeFiles(ScratchDir& dir) {
+    std::string big;
+    for (int i = 0; i < 4000; ++i)
+        big += "line " + std::to_string(i) + "\r\n";
+    dir.Write("a.txt", "hello\r\n");
+    dir.Write("big.txt", big);
+    const std::string cd = "cd '" + dir.Path() + "' && touch -d '1993-01-01 23:59:58' a.txt && ";
+    for (const Made& m : MadeArchives)
+        ASSERT_EQ(std::system((cd + m.command + " >/dev/null 2>&1").c_str()), 0) << m.command;
+}
+
+TEST(ArchiveListing, ArchivesMadeByTheirToolsAreListedWhole) {
+    ScratchDir dir;
+    MakeFiles(dir);
+    for (const Made& m : MadeArchives) {
+        SCOPED_TRACE(m.file);
+        const ArchiveListing l = ListArchive(m.file);
+        ASSERT_EQ(l.result, ArchiveListOk);
+        EXPECT_EQ(l.format, m.format);
+        ASSERT_EQ(l.members.size(), 2u);
+        const ArchiveMember& a = l.members[0].name[0] == 'a' ? l.members[0] : l.members[1];
+        const ArchiveMember& big = &a == &l.members[0] ? l.members[1] : l.members[0];
+        EXPECT_EQ(Text(a.name, 12), "a.txt       ");
+        EXPECT_TRUE(a.sizeKnown);
+        EXPECT_EQ(a.size, 7);
+        EXPECT_EQ(Text(big.name, 12), "big.txt     ");
+        EXPECT_EQ(big.size, static_cast<int64_t>(dir.Read("big.txt").size()));
+        EXPECT_EQ(Text(big.method, 8), (std::string(m.method) + "        ").substr(0, 8));
+        // CAB keeps 2-second steps, LZH level 0 as well: the stamp is even.
+        EXPECT_EQ(Text(a.date, 10), "01-01-1993");
+        EXPECT_EQ(Text(a.time, 8), "23:59:58");
+    }
+    // The same from memory.
+    const std::string bytes = dir.Read("t.lzh");
+    const ArchiveListing mem = ListArchiveBytes(bytes.data(), bytes.size());
+    EXPECT_EQ(mem.result, ArchiveListOk);
+    EXPECT_EQ(mem.members.size(), 2u);
+
+    // Beyond the limit: the first members and a result that says so.
+    const ArchiveListing cut = ListArchive("t.7z", 1);
+    EXPECT_EQ(cut.result, ArchiveTooMany);
+    EXPECT_EQ(cut.members.size(), 1u);
+    EXPECT_EQ(cut.format, "7Z");
+
+    EXPECT_EQ(ListArchive("NONE.LZH").result, ArchiveNotRecognised);
+    dir.Write("plain.txt", "not an archive at all\r\n");
+    EXPECT_EQ(ListArchive("plain.txt").result, ArchiveNotRecognised);
+}
+
+// Every made archive cut short at several points and with bytes spoilt in
+// its middle: each ends with a result, never a crash or a hang.
+TEST(HostileArchive, BrokenArchivesOfEveryFormatEndWithAResult) {
+    ScratchDir dir;
+    MakeFiles(dir);
+    for (const Made& m : MadeArchives) {
+        SCOPED_TRACE(m.file);
+        const std::string whole = dir.Read(m.file);
+        std::vector<std::string> broken;
+        for (std::size_t cut : {std::size_t{1}, std::size_t{7}, std::size_t{40}, whole.size() / 3,
+                                whole.size() / 2, whole.size() - 1})
+            broken.push_back(whole.substr(0, cut));
+        for (std::size_t at :
+             {std::size_t{8}, std::size_t{30}, whole.size() / 2, whole.size() - 30}) {
+            std::string spoilt = whole;
+            for (std::size_t i = at; i < at + 16 && i < spoilt.size(); ++i)
+                spoilt[i] = static_cast<char>(~spoilt[i]);
+            broken.push_back(spoilt);
+        }
+        for (const std::string& b : broken) {
+            dir.Write("broken.bin", b);
+            const ArchiveListing l = ListArchive("broken.bin");
+            EXPECT_TRUE(l.result == ArchiveListOk || l.result == ArchiveDamaged ||
+                        l.result == ArchiveNotRecognised);
+            EXPECT_LE(l.members.size(), 2u);
+            const ArchiveListing mem = ListArchiveBytes(b.data(), b.size());
+            EXPECT_EQ(mem.result, l.result);
+        }
+    }
+}
+
+} // namespace
