@@ -120,6 +120,7 @@ void CheckLoadedListing(bool full) {
     int error = out.Begin(ResultName) ? CheckLoaded(full, out) : out.Error();
     if (error == 0 && !out.Finish()) error = out.Error();
     if (error != 0) {
+        out.Abandon(); // the work file goes before the notice waits
         TellFailure(error); // the listing stays loaded: nothing is lost
         return;
     }
@@ -143,6 +144,7 @@ void CheckListingFile(bool full) {
     CloseFile(handle);
     if (error == 0 && !out.Finish()) error = out.Error();
     if (error != 0) {
+        out.Abandon();
         TellFailure(error);
         return;
     }
