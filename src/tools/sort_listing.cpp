@@ -327,13 +327,19 @@ class ExpandedSort : public SortForm {
 bool AskToSort(SortOrder order) {
     PutText(PadRight(CurFile, 25), 25, 10, Attr.Normal);
     ShowFreeMemory();
-    ToolBox(Msg(272), BoxRow, DialogueWidth);
-    PutText(SortOrderWord(order), 13, 29, Attr.Frame);
+    // The order word goes into the text's gap with a blank on each side
+    // ("to file an DATED file."), which takes the gap and one column more;
+    // the question follows one column further right.
+    std::string text = Msg(272);
+    const size_t gap = text.find("an      file");
+    if (gap != std::string::npos) text.replace(gap + 2, 6, std::string(" ") + SortOrderWord(order) + " ");
+    ToolBox(text, BoxRow, DialogueWidth);
+    PutText(SortOrderWord(order), 13, 30, Attr.Frame);
     std::string answer = "Y";
     int key = 0;
-    AskChoice(answer, "Proceed with Sort?  ", key, Attr.Normal, Attr.InputField, 13, 40);
+    AskChoice(answer, "Proceed with Sort?  ", key, Attr.Normal, Attr.InputField, 13, 41);
     bool go = key == 'Y' || key == Key::Enter;
-    if (go) PutText("Y", 13, 60, Attr.Normal);
+    if (go) PutText("Y", 13, 61, Attr.Normal);
     CloseToolBox();
     return go;
 }
