@@ -1,19 +1,21 @@
 // The sort without a screen: the core of Tools > Sort FMS Dir and of the
 // batch command `tarn-mgr sort`.
 //
-// Ordinary memory: the parse fills the store's sort work fields of every
-// entry (marker, the numbers of its extended lines, the DATED key) and an
-// extended-line table in memory. Expanded memory: the lines stay in their
-// pages; the extended lines and each entry's numbers go to the work files
-// "ExtWork2.$$$" and "SrtWork1.$$$", so that ordinary memory holds only the
-// key table (the ALPHA key there is the base name of eight characters).
-// Either way a key table of entries is sorted.
+// Ordinary memory: the lines stay where the store holds them; a key table
+// of the entries (their keys and line numbers, and the line number of
+// their first extended line) is sorted, and the result is written in its
+// order, each entry's lines read from the store as it comes.
 //
-// Writing: the sorted keys give every entry its place in "SORTED.FMS";
-// the listing (and the work files) are then read in their own order and
-// each entry is copied to its place in a window of the result, which is
-// written when full. Every read is in file order, so that a listing larger
-// than the processor's caches is not read one far-apart line at a time.
+// Expanded memory: the lines stay in their pages; the extended lines and
+// each entry's numbers of them go to the work files "ExtWork2.$$$" and
+// "SrtWork1.$$$", so that ordinary memory holds only the key table (the
+// ALPHA key there is the base name of eight characters). Once sorted, the
+// table gives every entry its place in "SORTED.FMS"; the pages and the
+// work files are then read in their own order and each entry is copied to
+// its place in a window of the result, which is written when full.
+//
+// Both sorts order every two entries (the listing order breaks ties), so
+// the result does not depend on how the sort itself runs.
 //
 // The listing itself is not changed. When "SORTED.FMS" cannot be written
 // nothing else is changed either.
@@ -35,14 +37,14 @@
 
 namespace {
 
-constexpr size_t SortBlock = 1 << 16;
-constexpr int64_t WindowBytes = 32 << 20; // of the result, filled per pass over the listing
+constexpr int64_t WindowBytes = 8 << 20; // of the result, filled per pass over the listing
+constexpr int64_t TickEvery = 1 << 20;    // comparisons between progress reports
 constexpr size_t ExtRecordLength = 79;
 constexpr size_t RefsRecordLength = 20;
 const char* const SortedName = "SORTED.FMS";
 
 // The core's progress: the step's text (the box the menu shows for it)
-// and one call per line worked through, or per block sorted.
+// and one call per line worked through, or every so many comparisons.
 class SortProgress {
   public:
     explicit SortProgress(const ToolProgress& progress) : progress_(progress) {}
@@ -63,43 +65,17 @@ class SortProgress {
     int64_t total_ = 0;
 };
 
-// A stable sort that reports while it runs: blocks are sorted one by one,
-// then merged in pairs.
+// Sorts in place by `less`, which must order every two elements (the
+// listing order breaking ties), so that the result is that of a stable
+// sort without its buffer. Reports every TickEvery comparisons.
 template <class T, class Less>
 void SortSeen(std::vector<T>& items, Less less, const SortProgress& progress) {
-    const size_t n = items.size();
-    for (size_t i = 0; i < n; i += SortBlock) {
-        std::stable_sort(items.begin() + i, items.begin() + std::min(n, i + SortBlock), less);
-        progress.Tick(-1);
-    }
-    if (n <= SortBlock) return;
-    std::vector<T> merged(n);
-    for (size_t width = SortBlock; width < n; width *= 2) {
-        for (size_t i = 0; i < n; i += 2 * width) {
-            auto first = items.begin() + i, mid = items.begin() + std::min(n, i + width),
-                 last = items.begin() + std::min(n, i + 2 * width);
-            std::merge(first, mid, mid, last, merged.begin() + i, less);
-            progress.Tick(-1);
-        }
-        items.swap(merged);
-    }
+    int64_t comparisons = 0;
+    std::sort(items.begin(), items.end(), [&](const T& a, const T& b) {
+        if (++comparisons % TickEvery == 0) progress.Tick(-1);
+        return less(a, b);
+    });
 }
-
-// One element of the key table: an entry or comment-type line.
-struct KeyElement {
-    uint64_t k0, k1;   // DATED: the date key; ALPHA: columns 1-8 and 9-16 (or the base name)
-    int32_t line;      // in the listing
-    int32_t refRecord; // expanded memory: record in "SrtWork1.$$$", 0 = no extended lines
-    uint32_t bytes;    // written, its extended lines included
-};
-
-// Where an entry goes in the result: its place and length, 0 for lines
-// that are no entry.
-struct Placement {
-    int64_t offset = 0;
-    uint32_t bytes = 0;
-    int32_t refRecord = 0;
-};
 
 std::string StoredLine(int32_t line) {
     return Flag(EmsStoreInUse) ? EmsReadLine(line) : FmsStore.LineAt(line);
@@ -112,95 +88,46 @@ class SortForm : public SortParseSink {
     SortForm(SortOrder order, int descLength, const SortProgress& progress)
         : order_(order), d_(descLength), progress_(progress) {}
     virtual int Begin() { return 0; }
+    // The line the parse is given next.
+    void At(int32_t line) { at_ = line; }
+    virtual void Reserve(int32_t lines) = 0;
     virtual int Sort() = 0;
-    // Room for a listing of `lines` lines, taken once rather than grown.
-    virtual void Reserve(int32_t lines) { keys_.reserve(static_cast<size_t>(lines)); }
+    // Every entry with its extended lines in sorted order, after the headers.
+    virtual int Write(ResultFile& out) = 0;
 
     void Header(int32_t, std::string_view text) override { AppendSortedEntryLine(headers_, text); }
 
-    // The headers, then every entry with its extended lines in sorted order.
-    int Write(ResultFile& out) {
-        out.Write(headers_);
-        const int32_t count = FmsStore.Count();
-        std::vector<Placement> place(static_cast<size_t>(count) + 1);
-        int64_t total = 0;
-        for (const KeyElement& e : keys_) {
-            place[e.line] = {total, e.bytes, e.refRecord};
-            total += e.bytes;
-        }
-        std::string window, entry;
-        for (int64_t start = 0; start < total && out.Error() == 0; start += WindowBytes) {
-            const int64_t end = std::min(total, start + WindowBytes);
-            window.resize(static_cast<size_t>(end - start));
-            Rewind();
-            for (int32_t i = 1; i <= count; ++i) {
-                const Placement& p = place[i];
-                if (p.bytes == 0 || p.offset + p.bytes <= start || p.offset >= end) continue;
-                entry.clear();
-                if (int error = AppendEntry(i, p.refRecord, entry)) return error;
-                // An entry at the edge of the window gives the part inside it.
-                const int64_t from = std::max(start, p.offset);
-                const int64_t to = std::min<int64_t>(end, p.offset + entry.size());
-                if (to > from)
-                    std::memcpy(window.data() + (from - start), entry.data() + (from - p.offset),
-                                static_cast<size_t>(to - from));
-                progress_.Tick(i);
-            }
-            out.Write(window);
-        }
-        return out.Error();
-    }
-
   protected:
-    // The bytes an entry's lines take when written.
-    uint32_t EntryBytes(std::string_view text, int extendedLines) {
-        scratch_.clear();
-        AppendSortedEntryLine(scratch_, text);
-        return static_cast<uint32_t>(scratch_.size() + extendedLines * (d_ + 38));
-    }
-    // Starts a pass over the listing in its own order.
-    virtual void Rewind() {}
-    // Appends the entry of `line` with its extended lines, as written.
-    virtual int AppendEntry(int32_t line, int32_t refRecord, std::string& out) = 0;
-
     SortOrder order_;
     int d_;
     const SortProgress& progress_;
-    std::string headers_, scratch_;
-    std::vector<KeyElement> keys_;
+    int32_t at_ = 0;
+    std::string headers_;
 };
 
 // ---- Ordinary memory ----
 
+// The lines stay where the store holds them; the key table holds, per
+// entry, its keys and the numbers of its line and of its first extended
+// line. The extended lines kept are that line and those right below it,
+// at most five, as long as they are extended lines: the parse keeps the
+// top of a run of them.
 class OrdinarySort : public SortForm {
   public:
     using SortForm::SortForm;
 
-    // The table may hold every line; the memory is only used as it fills.
-    void Reserve(int32_t lines) override {
-        SortForm::Reserve(lines);
-        table_.reserve(static_cast<size_t>(lines) * (d_ + 33));
-    }
+    void Reserve(int32_t lines) override { keys_.reserve(static_cast<size_t>(lines)); }
 
-    int32_t Extended(std::string_view stored) override {
-        size_t width = static_cast<size_t>(d_) + 33;
-        table_.append(stored.substr(0, std::min(stored.size(), width)));
-        table_.append(width - std::min(stored.size(), width), ' ');
-        return ++tableCount_;
-    }
+    int32_t Extended(std::string_view) override { return at_; }
 
     void Entry(int32_t line, std::string_view text, char mark, const int32_t* refs,
                int refCount) override {
-        FmsSortWork& w = FmsStore.SortWork(line);
-        w.mark = mark;
-        for (int i = 0; i < MaxExtendedLines; ++i)
-            w.numbers[i] = i < refCount ? refs[i] : 0;
-        KeyElement e{0, 0, line, 0, EntryBytes(text, refCount)};
+        Key e{0, 0, line, refCount > 0 ? refs[0] : 0};
         if (order_ == SortOrder::Dated) {
-            DateKey(text, w.text);
-            e.k0 = PackKey(std::string_view(w.text, 6));
+            char key[6];
+            DateKey(text, key);
+            e.k0 = PackKey(std::string_view(key, 6));
         } else {
-            std::fill(std::begin(w.text), std::end(w.text), ' ');
             e.k0 = AlphaPrefix(text, mark, 1);
             e.k1 = AlphaPrefix(text, mark, 9);
         }
@@ -210,65 +137,67 @@ class OrdinarySort : public SortForm {
     int Sort() override {
         if (order_ == SortOrder::Dated) {
             SortSeen(
-                keys_, [](const KeyElement& a, const KeyElement& b) { return a.k0 < b.k0; },
+                keys_,
+                [](const Key& a, const Key& b) {
+                    return a.k0 != b.k0 ? a.k0 < b.k0 : a.line < b.line;
+                },
                 progress_);
             return 0;
         }
+        // Descending by the first 80 columns; lines alike in the first 16
+        // are told apart by the rest, read from the store.
         SortSeen(
             keys_,
-            [](const KeyElement& a, const KeyElement& b) {
-                return a.k0 != b.k0 ? a.k0 > b.k0 : a.k1 > b.k1;
+            [](const Key& a, const Key& b) {
+                if (a.k0 != b.k0) return a.k0 > b.k0;
+                if (a.k1 != b.k1) return a.k1 > b.k1;
+                const std::string la = FmsStore.LineAt(a.line), lb = FmsStore.LineAt(b.line);
+                const int c = CompareAlpha(la, SortMarker(la), lb, SortMarker(lb));
+                return c != 0 ? c > 0 : a.line < b.line;
             },
             progress_);
-        // Lines alike in their first 16 columns: ordered by the rest.
-        for (size_t i = 0, j; i < keys_.size(); i = j) {
-            for (j = i + 1;
-                 j < keys_.size() && keys_[j].k0 == keys_[i].k0 && keys_[j].k1 == keys_[i].k1;
-                 ++j) {
-            }
-            if (j - i > 1) SortRun(i, j);
-        }
         return 0;
     }
 
-  protected:
-    int AppendEntry(int32_t line, int32_t, std::string& out) override {
-        const size_t width = static_cast<size_t>(d_) + 33;
-        for (int32_t r : FmsStore.SortWork(line).numbers)
-            if (r > 0)
-                AppendSortedExtendedLine(
-                    out, std::string_view(table_).substr((r - 1) * width, width), d_);
-        AppendSortedEntryLine(out, FmsStore.LineAt(line));
-        return 0;
+    int Write(ResultFile& out) override {
+        out.Write(headers_);
+        std::string entry;
+        int64_t done = 0;
+        for (const Key& e : keys_) {
+            entry.clear();
+            if (e.extFirst > 0) {
+                const int32_t last = std::min(e.line - 1, e.extFirst + MaxExtendedLines - 1);
+                for (int32_t r = e.extFirst; r <= last; ++r) {
+                    const std::string ext = FmsStore.LineAt(r);
+                    if (LineKind(ext) != FmsLineKind::Extended) break;
+                    AppendSortedExtendedLine(entry, ext, d_);
+                }
+            }
+            AppendSortedEntryLine(entry, FmsStore.LineAt(e.line));
+            out.Write(entry);
+            if (out.Error() != 0) break;
+            progress_.Tick(++done);
+        }
+        return out.Error();
     }
 
   private:
-    // Elements first .. last - 1 share their first 16 columns: sorted
-    // (stably, descending) by all 80.
-    void SortRun(size_t first, size_t last) {
-        struct Full {
-            std::string text;
-            char mark;
-            KeyElement e;
-        };
-        std::vector<Full> run;
-        for (size_t k = first; k < last; ++k) {
-            int32_t line = keys_[k].line;
-            run.push_back({FmsStore.LineAt(line), FmsStore.SortWork(line).mark, keys_[k]});
-        }
-        std::stable_sort(run.begin(), run.end(), [](const Full& a, const Full& b) {
-            return CompareAlpha(a.text, a.mark, b.text, b.mark) > 0;
-        });
-        for (size_t k = first; k < last; ++k)
-            keys_[k] = run[k - first].e;
-    }
-
-    std::string table_;
-    int32_t tableCount_ = 0;
+    struct Key {
+        uint64_t k0, k1;  // DATED: the date key; ALPHA: columns 1-8 and 9-16
+        int32_t line;     // in the listing
+        int32_t extFirst; // the first extended line kept, 0 = none
+    };
+    std::vector<Key> keys_;
 };
 
 // ---- Expanded memory ----
 
+// The extended lines and each entry's numbers of them go to the work
+// files; the key table holds per entry its key (the ALPHA key is the base
+// name), its line and its record of numbers. Once sorted, each entry's
+// key gives way to its place in the result and the table goes back to
+// listing order, so that the pages and the work files are read in their
+// own order, one window of the result at a time.
 class ExpandedSort : public SortForm {
   public:
     using SortForm::SortForm;
@@ -279,13 +208,17 @@ class ExpandedSort : public SortForm {
         return 0;
     }
 
+    void Reserve(int32_t lines) override { keys_.reserve(static_cast<size_t>(lines)); }
+
     int32_t Extended(std::string_view stored) override {
         return static_cast<int32_t>(ext_.Append(stored));
     }
 
     void Entry(int32_t line, std::string_view text, char mark, const int32_t* refs,
                int refCount) override {
-        KeyElement e{0, 0, line, 0, EntryBytes(text, refCount)};
+        scratch_.clear();
+        AppendSortedEntryLine(scratch_, text);
+        Key e{0, line, 0, static_cast<uint32_t>(scratch_.size() + refCount * (d_ + 38))};
         if (refCount > 0)
             e.refRecord = static_cast<int32_t>(refs_.Append(RefsRecord(refs, refCount)));
         if (order_ == SortOrder::Dated) {
@@ -302,25 +235,67 @@ class ExpandedSort : public SortForm {
         if (int error = refs_.Error() ? refs_.Error() : ext_.Error()) return error;
         if (order_ == SortOrder::Dated)
             SortSeen(
-                keys_, [](const KeyElement& a, const KeyElement& b) { return a.k0 < b.k0; },
+                keys_,
+                [](const Key& a, const Key& b) {
+                    return a.k0 != b.k0 ? a.k0 < b.k0 : a.line < b.line;
+                },
                 progress_);
         else
             SortSeen(
-                keys_, [](const KeyElement& a, const KeyElement& b) { return a.k0 > b.k0; },
+                keys_,
+                [](const Key& a, const Key& b) {
+                    return a.k0 != b.k0 ? a.k0 > b.k0 : a.line < b.line;
+                },
                 progress_);
+        int64_t offset = 0;
+        for (Key& e : keys_) {
+            e.k0 = static_cast<uint64_t>(offset);
+            offset += e.bytes;
+        }
+        total_ = offset;
+        std::sort(keys_.begin(), keys_.end(),
+                  [](const Key& a, const Key& b) { return a.line < b.line; });
         return 0;
     }
 
-  protected:
-    void Rewind() override {
-        refs_.Rewind();
-        ext_.Rewind();
+    int Write(ResultFile& out) override {
+        out.Write(headers_);
+        std::string window, entry;
+        for (int64_t start = 0; start < total_ && out.Error() == 0; start += WindowBytes) {
+            const int64_t end = std::min(total_, start + WindowBytes);
+            window.resize(static_cast<size_t>(end - start));
+            refs_.Rewind();
+            ext_.Rewind();
+            for (const Key& e : keys_) {
+                const int64_t at = static_cast<int64_t>(e.k0);
+                if (at + e.bytes <= start || at >= end) continue;
+                entry.clear();
+                if (int error = AppendEntry(e, entry)) return error;
+                // An entry at the edge of the window gives the part inside it.
+                const int64_t from = std::max(start, at);
+                const int64_t to = std::min<int64_t>(end, at + static_cast<int64_t>(entry.size()));
+                if (to > from)
+                    std::memcpy(window.data() + (from - start), entry.data() + (from - at),
+                                static_cast<size_t>(to - from));
+                progress_.Tick(e.line);
+            }
+            out.Write(window);
+        }
+        return out.Error();
     }
 
-    int AppendEntry(int32_t line, int32_t refRecord, std::string& out) override {
-        if (refRecord > 0) {
+  private:
+    struct Key {
+        uint64_t k0;       // the key; once sorted, the place in the result
+        int32_t line;      // in the listing
+        int32_t refRecord; // record in "SrtWork1.$$$", 0 = no extended lines
+        uint32_t bytes;    // written, its extended lines included
+    };
+
+    int AppendEntry(const Key& e, std::string& out) {
+        if (e.refRecord > 0) {
             std::string_view record;
-            if (!refs_.ReadForward(refRecord, record)) return refs_.Error();
+            if (!refs_.ReadForward(e.refRecord, record)) return refs_.Error();
             int32_t refs[MaxExtendedLines];
             ReadRefsRecord(record, refs);
             for (int32_t r : refs) {
@@ -330,11 +305,13 @@ class ExpandedSort : public SortForm {
                 AppendSortedExtendedLine(out, text, d_);
             }
         }
-        AppendSortedEntryLine(out, EmsReadLine(line));
+        AppendSortedEntryLine(out, EmsReadLine(e.line));
         return 0;
     }
 
-  private:
+    std::vector<Key> keys_;
+    int64_t total_ = 0;
+    std::string scratch_;
     SortWorkFile refs_{"SrtWork1.$$$", RefsRecordLength};
     SortWorkFile ext_{"ExtWork2.$$$", ExtRecordLength};
 };
@@ -349,6 +326,7 @@ int RunSort(SortForm& form, SortProgress& progress, int64_t& dropped) {
     SortParser parser(ManagerConfig.DescLength, form);
     form.Reserve(count);
     for (int32_t i = 1; i <= count && error == 0; ++i) {
+        form.At(i);
         parser.Line(i, StoredLine(i));
         progress.Tick(i);
     }
