@@ -16,7 +16,8 @@
 //
 // Run from a scratch directory on the disk (files of about 82 MB are made
 // there and removed); BENCH_LINES sets another line count, BENCH_ONLY=sort
-// or BENCH_ONLY=format runs one tool, BENCH_KEEP keeps the listing.
+// or BENCH_ONLY=format runs one tool, BENCH_KEEP keeps the listing;
+// BENCH_PHASES=1 with --job sort prints the time of each step.
 #include "console/app_state.h"
 #include "fms/ems_store.h"
 #include "fms/fms_line.h"
@@ -90,12 +91,37 @@ void SetUpJob(bool expanded) {
     if (expanded) SetFlag(EmsStoreInUse, EmsSetup() > 0);
 }
 
+double MsSince(std::chrono::steady_clock::time_point& from) {
+    const auto now = std::chrono::steady_clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - from).count();
+    from = now;
+    return ms;
+}
+
+// The sort job with the time of the load and of each step on stderr.
+int SortPhases(ToolRequest& request) {
+    auto at = std::chrono::steady_clock::now();
+    LoadListingCore();
+    std::fprintf(stderr, "load: %.0f ms\n", MsSince(at));
+    std::string step;
+    request.progress = [&](int, std::string_view now) {
+        if (now == step) return;
+        if (!step.empty()) std::fprintf(stderr, "%s: %.0f ms\n", step.c_str(), MsSince(at));
+        step = now;
+    };
+    ToolOutcome out;
+    const bool ok = BatchSort(request, out);
+    std::fprintf(stderr, "%s: %.0f ms\n", step.c_str(), MsSince(at));
+    return ok ? 0 : 1;
+}
+
 // sort <ordinary|expanded> <date|name>: load, sort, write SORTED.FMS.
 int SortJob(bool expanded, const std::string& by) {
     SetUpJob(expanded);
     ToolRequest request;
     request.sortBy = by;
     ToolOutcome out;
+    if (std::getenv("BENCH_PHASES")) return SortPhases(request);
     return BatchSort(request, out) ? 0 : 1;
 }
 
