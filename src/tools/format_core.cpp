@@ -30,6 +30,7 @@ struct CheckRun {
     ResultFile out;
     std::string records;
     int64_t changed = 0;
+    int64_t lines = 0; // read from the file
 
     // The counter of the lines checked, every few hundred lines and for
     // the last one.
@@ -104,6 +105,7 @@ int CheckFile(CheckRun& run, int handle, bool full) {
     }
     run.PassOn(true);
     run.Progress(i, -1, true);
+    run.lines = i;
     return error != 0 ? error : run.out.Error();
 }
 
@@ -118,7 +120,7 @@ void Fail(ToolOutcome& out, int error, std::string text) {
 void FormatCore(const ToolRequest& request, ToolOutcome& out) {
     out = ToolOutcome{};
     const bool full = !request.lengthOnly;
-    CheckRun run{request, {}, {}, 0};
+    CheckRun run{request, {}, {}, 0, 0};
     int error = 0;
     // The first step names the work ("Check/Reformat"), once the lines
     // can be read.
@@ -138,6 +140,7 @@ void FormatCore(const ToolRequest& request, ToolOutcome& out) {
         begin();
         error = run.out.Begin(ResultName) ? CheckFile(run, handle, full) : run.out.Error();
         CloseFile(handle);
+        out.lines = run.lines;
     }
     if (error == 0 && !run.out.Finish()) error = run.out.Error();
     if (error != 0) {

@@ -51,6 +51,7 @@ struct SortScreen {
     std::string step;
     int64_t lines = 0;
     bool open = false;
+    bool sorting = false; // the step without lines: the sort itself
 
     void Close() {
         if (!open) return;
@@ -62,13 +63,14 @@ struct SortScreen {
         if (!open || text != step) {
             Close();
             step = text;
+            sorting = step == Msg(273);
             lines = 0;
             ToolBox(step, BoxRow);
             open = true;
             PresentWhileWorking();
             return;
         }
-        if (step == Msg(273)) {
+        if (sorting) {
             PresentWhileWorking();
             return;
         }

@@ -170,6 +170,7 @@ TEST_F(BatchTest, FormatWritesWhatTheMenuWrites) {
         EXPECT_EQ(out.status, ToolStatus::Findings);
         EXPECT_EQ(out.findings, std::vector<std::string>{"2 lines changed"}) << lengthOnly;
         EXPECT_EQ(out.written, std::vector<std::string>{"NewForm.Fms"});
+        EXPECT_EQ(out.lines, 3);
         ExpectUntouchedConsole();
 
         // The result checked again changes nothing.
