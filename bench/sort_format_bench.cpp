@@ -1,53 +1,49 @@
 // Sort FMS Dir and the format check on a million-line listing, beside
 // their yardsticks on the same file in the same run:
-//   sort:   LC_ALL=C sort -k3.7,3.8 -k3.1,3.5 (GNU sort by the date field)
-//   format: cp of the listing file
-// The sort runs in both orders and both memory forms on the loaded
-// listing (the load is not timed); the format check runs on the loaded
-// listing and on the file. Each figure is the best of three runs.
+//   sort DATED: LC_ALL=C sort -k3.7,3.8 -k3.1,3.5 (GNU sort by the date
+//               field), with its default threads and with --parallel=1
+//   sort ALPHA: LC_ALL=C sort -r, the same two ways
+//   format:     cp of the listing file
 //
-// Run from a scratch directory (files of about 82 MB are made there and
-// removed); BENCH_LINES sets another line count, BENCH_ONLY=sort or
-// BENCH_ONLY=format runs one tool.
-#include "bench_timing.h"
+// Each measurement is a whole job in a fresh process (this program run
+// again with --job): the sort loads the listing (ordinary or expanded
+// memory), sorts it and writes SORTED.FMS, as GNU sort reads its file and
+// writes its output; the format check reads the listing file, or loads it
+// first, and writes NewForm.Fms. The listing is read from the page cache.
+// One line per measurement:
+//   BENCH task=<task> size=<lines> tarn_ms=<x> yard=<name> yard_ms=<y>
+//         ratio=<x/y> peak_mib=<tarn-mgr's peak resident memory>
+//
+// Run from a scratch directory on the disk (files of about 82 MB are made
+// there and removed); BENCH_LINES sets another line count, BENCH_ONLY=sort
+// or BENCH_ONLY=format runs one tool, BENCH_KEEP keeps the listing;
+// BENCH_PHASES=1 with --job sort prints the time of each step.
 #include "console/app_state.h"
 #include "fms/ems_store.h"
 #include "fms/fms_line.h"
 #include "fms/listing_store.h"
-#include "platform/ems_manager.h"
-#include "platform/term_headless.h"
 #include "platform/terminal.h"
 #include "tools/format_check.h"
 #include "tools/sort_listing.h"
-
-#include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
+#include <spawn.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
 constexpr int D = 44;
-constexpr int Runs = 3;
 const char* const Listing = "BENCH.FMS";
-
-// The best of the runs of `work`, each after an untimed `before`.
-double Seconds(const std::function<void()>& before, const std::function<void()>& work) {
-    double best = 1e9;
-    for (int i = 0; i < Runs; ++i) {
-        before();
-        auto t0 = std::chrono::steady_clock::now();
-        work();
-        std::chrono::duration<double> dt = std::chrono::steady_clock::now() - t0;
-        best = std::min(best, dt.count());
-    }
-    return best;
-}
 
 // A listing of shuffled names and dates, a third of the entries with one
 // to three extended lines, a comment line every thousand lines and a
@@ -85,71 +81,147 @@ void MakeListing(int lines) {
     out << block;
 }
 
-void Load(bool expanded) {
-    for (int& f : StateFlags)
-        f = 0;
+// ---- The jobs, each in a fresh process ----
+
+void SetUpJob(bool expanded) {
+    OpenConsole(ConsoleKind::Headless);
+    ManagerConfig.DescLength = D;
     ManagerConfig.UseEms = expanded;
     CurFile = Listing;
-    if (expanded) {
-        EmsResetManager();
-        SetFlag(EmsStoreInUse, EmsSetup() > 0);
-    }
-    LoadListing();
+    if (expanded) SetFlag(EmsStoreInUse, EmsSetup() > 0);
 }
 
-void Release() {
-    UnloadListing();
-    EmsRelease();
-    SetFlag(EmsStoreInUse, false);
+double MsSince(std::chrono::steady_clock::time_point& from) {
+    const auto now = std::chrono::steady_clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - from).count();
+    from = now;
+    return ms;
+}
+
+// The sort job with the time of the load and of each step on stderr.
+int SortPhases(ToolRequest& request) {
+    auto at = std::chrono::steady_clock::now();
+    LoadListingCore();
+    std::fprintf(stderr, "load: %.0f ms\n", MsSince(at));
+    std::string step;
+    request.progress = [&](int, std::string_view now) {
+        if (now == step) return;
+        if (!step.empty()) std::fprintf(stderr, "%s: %.0f ms\n", step.c_str(), MsSince(at));
+        step = now;
+    };
+    ToolOutcome out;
+    const bool ok = BatchSort(request, out);
+    std::fprintf(stderr, "%s: %.0f ms\n", step.c_str(), MsSince(at));
+    return ok ? 0 : 1;
+}
+
+// sort <ordinary|expanded> <date|name>: load, sort, write SORTED.FMS.
+int SortJob(bool expanded, const std::string& by) {
+    SetUpJob(expanded);
+    ToolRequest request;
+    request.sortBy = by;
+    ToolOutcome out;
+    if (std::getenv("BENCH_PHASES")) return SortPhases(request);
+    return BatchSort(request, out) ? 0 : 1;
+}
+
+// format <file|ordinary|expanded>: the full check into NewForm.Fms, of the
+// file, or of the listing loaded first.
+int FormatJob(const std::string& source) {
+    SetUpJob(source == "expanded");
+    if (source != "file") {
+        StoreReport load = LoadListingCore();
+        if (load.error != 0 || !Flag(FmsLoaded)) return 1;
+    }
+    ToolRequest request;
+    ToolOutcome out;
+    return BatchFormat(request, out) ? 0 : 1;
+}
+
+// ---- Measuring ----
+
+struct Measure {
+    double ms = 0;
+    double peakMib = 0;
+    bool ok = false;
+};
+
+// Runs argv as a fresh process; its wall time and peak resident memory.
+Measure Spawn(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Measure m;
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return m;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return m;
+    m.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    m.peakMib = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return m;
+}
+
+Measure Shell(const std::string& command) {
+    return Spawn({"/bin/sh", "-c", command});
+}
+
+void Report(const std::string& task, int lines, const Measure& tarn, const std::string& yard,
+            const Measure& y) {
+    if (!tarn.ok || !y.ok) std::fprintf(stderr, "%s: a run failed\n", task.c_str());
+    std::printf("BENCH task=%s size=%d tarn_ms=%.1f yard=%s yard_ms=%.1f ratio=%.2f "
+                "peak_mib=%.1f\n",
+                task.c_str(), lines, tarn.ms, yard.c_str(), y.ms, y.ms > 0 ? tarn.ms / y.ms : 0,
+                tarn.peakMib);
 }
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc >= 4 && std::string(argv[1]) == "--job" && std::string(argv[2]) == "sort")
+        return SortJob(std::string(argv[3]) == "expanded", argc >= 5 ? argv[4] : "");
+    if (argc >= 4 && std::string(argv[1]) == "--job" && std::string(argv[2]) == "format")
+        return FormatJob(argv[3]);
+
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    OpenConsole(ConsoleKind::Headless);
-    // Every question is answered with Enter: proceed, full check, notices.
-    headless::SetHandOver([] { headless::PushKey("\r"); });
     setenv("TARN_EMS_PAGES", "32768", 1);
-    ManagerConfig.DescLength = D;
     const char* linesText = std::getenv("BENCH_LINES");
     const int lines = linesText ? std::atoi(linesText) : 1000000;
     MakeListing(lines);
-    std::printf("%d lines, %.1f MB\n", lines, std::filesystem::file_size(Listing) / 1e6);
-
+    const double mib = static_cast<double>(std::filesystem::file_size(Listing)) / (1 << 20);
+    std::printf("%d lines, %.1f MiB\n", lines, mib);
     Shell(std::string("cat ") + Listing + " > /dev/null");
-    auto none = [] {};
-    double gnuSort = Seconds(none, [] {
-        Shell(std::string("LC_ALL=C sort -k3.7,3.8 -k3.1,3.5 ") + Listing + " > GNUSORT.OUT");
-    });
-    double cp = Seconds(none, [] { Shell(std::string("cp ") + Listing + " COPY.FMS"); });
-    std::printf("GNU sort by date %.1f ms, cp %.1f ms\n", gnuSort * 1e3, cp * 1e3);
 
+    const std::string self = argv[0];
     const char* only = std::getenv("BENCH_ONLY");
     const bool sorts = !only || std::string(only) == "sort";
     const bool formats = !only || std::string(only) == "format";
-    for (bool expanded : {false, true}) {
-        const char* form = expanded ? "expanded" : "ordinary";
-        for (int mode : {1, 2}) {
-            if (!sorts) break;
-            ManagerConfig.InsertMode = mode;
-            double t = Seconds([&] { Load(expanded); }, [] { SortListing(); });
-            Release();
-            std::printf("sort %s %s: %.1f ms, ratio to GNU sort %.2f (target 0.5)\n", form,
-                        mode == 1 ? "DATED" : "ALPHA", t * 1e3, t / gnuSort);
+    if (sorts) {
+        for (const char* by : {"date", "name"}) {
+            const std::string keys = std::string(by) == "date" ? "-k3.7,3.8 -k3.1,3.5" : "-r";
+            const std::string gnu = "LC_ALL=C sort " + keys + " ";
+            Measure threads = Shell(gnu + Listing + " > GNUSORT.OUT");
+            Measure single = Shell(gnu + "--parallel=1 " + Listing + " > GNUSORT.OUT");
+            for (const char* form : {"ordinary", "expanded"}) {
+                Measure m = Spawn({self, "--job", "sort", form, by});
+                const std::string task = std::string("sort-") + by + "-" + form;
+                Report(task, lines, m, "gnu-sort", threads);
+                Report(task, lines, m, "gnu-sort-p1", single);
+                std::printf("   %s peak %.2fx the file\n", task.c_str(), m.peakMib / mib);
+            }
         }
-        if (!formats) continue;
-        double loaded = Seconds([&] { Load(expanded); }, [] { FormatCheck(); });
-        Release();
-        std::printf("format check, %s memory, loaded: %.1f ms, ratio to cp %.2f (target 5)\n", form,
-                    loaded * 1e3, loaded / cp);
     }
-    double file = formats ? Seconds([] { CurFile = Listing; }, [] { FormatCheck(); }) : 0;
-    if (formats)
-        std::printf("format check of the file: %.1f ms, ratio to cp %.2f (target 5)\n", file * 1e3,
-                    file / cp);
+    if (formats) {
+        Measure cp = Shell(std::string("cp ") + Listing + " COPY.FMS");
+        for (const char* source : {"file", "ordinary", "expanded"}) {
+            Measure m = Spawn({self, "--job", "format", source});
+            Report(std::string("format-") + source, lines, m, "cp", cp);
+        }
+    }
     for (const char* f : {Listing, "GNUSORT.OUT", "COPY.FMS", "SORTED.FMS", "NewForm.Fms"})
-        std::filesystem::remove(f);
-    benchmark::DoNotOptimize(lines);
+        if (!std::getenv("BENCH_KEEP") || f != Listing) std::filesystem::remove(f);
     return 0;
 }

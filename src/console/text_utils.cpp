@@ -185,7 +185,7 @@ long long FirstRecordWith(const Byte* base, std::size_t length, long long count,
 
 } // namespace
 
-void SortRecords(void* records, long long count, int descending, int recordSize, int keyOffset,
+void SortRecords(void* records, long long count, bool descending, int recordSize, int keyOffset,
                  int keyType) {
     const int width = KeyWidth(keyType);
     if (records == nullptr || count < 2 || recordSize <= 0 || keyOffset < 0 || width < 0 ||
@@ -194,8 +194,8 @@ void SortRecords(void* records, long long count, int descending, int recordSize,
     auto* base = static_cast<Byte*>(records);
     std::vector<long long> order =
         keyType >= 0
-            ? TextKeyOrder(base, count, descending != 0, recordSize, keyOffset, keyType)
-            : NumericKeyOrder(base, count, descending != 0, recordSize, keyOffset, keyType);
+            ? TextKeyOrder(base, count, descending, recordSize, keyOffset, keyType)
+            : NumericKeyOrder(base, count, descending, recordSize, keyOffset, keyType);
     ApplyOrder(base, order, recordSize);
 }
 

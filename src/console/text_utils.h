@@ -21,13 +21,13 @@ enum SortKeyType : int {
 };
 
 // Sorts count records of recordSize bytes in place by the key at keyOffset.
-// descending == 0 sorts ascending, any other value descending. Equal keys
+// Ascending unless `descending`. Equal keys
 // keep no particular order. A count below 2 leaves the records unchanged,
 // and so does a key that does not fit inside the record (or an unknown key
 // type). Float keys that are NaN sort after every number (before, when
 // descending). O(n log n) on any input.
 // Requires: records holds count * recordSize bytes.
-void SortRecords(void* records, long long count, int descending, int recordSize, int keyOffset,
+void SortRecords(void* records, long long count, bool descending, int recordSize, int keyOffset,
                  int keyType);
 
 // Copies count bytes from source to destination. Overlapping areas stay

@@ -68,6 +68,13 @@ int ExtRow(int k) {
     return 10 + k;
 } // extended line k = 1 .. 5
 
+// The columns an extended field takes on the screen: its input limit of
+// D + 31 characters, but no wider than the form's inside (columns 4-76),
+// so that it never paints over the right frame and the shadow.
+int ExtWidth(int d) {
+    return std::min(d + 31, ExtShown);
+}
+
 std::string ShownDate(const std::string& mmddyy) {
     std::string d = PadRight(mmddyy, 6);
     return d.substr(0, 2) + "-" + d.substr(2, 2) + "-" + d.substr(4, 2);
@@ -93,7 +100,9 @@ void DrawFields(const Form& fm) {
     if (!fm.extShown) return;
     for (int k = 1; k <= 5; ++k) {
         PutText(std::string(ExtShown, ' '), ExtRow(k), ExtCol, Attr.InputField);
-        PutText(PadRight(fm.f.ext[k - 1], fm.D + 31), ExtRow(k), ExtCol, Attr.InputField);
+        const std::string& ext = fm.f.ext[static_cast<size_t>(k - 1)];
+        PutText(PadRight(ext.substr(0, std::min<size_t>(ext.size(), ExtWidth(fm.D))), ExtWidth(fm.D)),
+                ExtRow(k), ExtCol, Attr.InputField);
     }
 }
 
@@ -223,7 +232,13 @@ Move VisitCode(Form& fm) {
 
 Move VisitExt(Form& fm, int k) {
     std::string& value = fm.f.ext[static_cast<size_t>(k - 1)];
-    int key = EditText(value, fm.D + 31, 0, 0, ExtRow(k), ExtCol);
+    // The part past the shown columns (a long imported line at D 43-46)
+    // is kept as it stands behind the edited part.
+    const size_t width = static_cast<size_t>(ExtWidth(fm.D));
+    std::string rest = value.size() > width ? value.substr(width) : "";
+    value.resize(std::min(value.size(), width));
+    int key = EditText(value, static_cast<int>(width), 0, 0, ExtRow(k), ExtCol);
+    if (!Trim(rest).empty()) value += rest;
     const bool enterOrTab = key == Key::Enter || key == Key::Tab;
     if (enterOrTab && Trim(value).empty()) return Move::Finish;
     if (k == 5) {

@@ -1,9 +1,14 @@
 #include "shell/batch_table.h"
 
+#include "tools/format_check.h"
+#include "tools/sort_listing.h"
+
 namespace {
 
 // One row per command; each tool's core adds its own.
 const std::vector<BatchCommand> Commands = {
+    {"sort", "--by=", "sort the listing into SORTED.FMS (--by=date or --by=name)", BatchSort},
+    {"format", "--length-only", "format and structure check into NewForm.Fms", BatchFormat},
 };
 
 } // namespace

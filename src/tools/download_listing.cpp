@@ -147,7 +147,7 @@ void ShowOutcome(int error) {
         return;
     }
     FillRect(21, 8, 21, 72, Attr.Normal);
-    PutText(ErrorNotice(error), 21, 9, Attr.Bold);
+    PutText(DownloadFailureText(error), 21, 9, Attr.Bold);
     WaitKey();
 }
 

@@ -49,5 +49,9 @@ std::string SectionHeading(std::string_view code);
 int WriteDownloadFiles(const std::string& listing, std::vector<DownloadCode>& codes,
                        const DownloadOptions& options);
 
+// The notice of a failure WriteDownloadFiles returned: the error text,
+// and for a code that makes no file name ("Bad filename") that code.
+std::string DownloadFailureText(int error);
+
 // The whole tool: the dialogue, both passes and the closing notice.
 void MakeDownloadableListing();

@@ -42,6 +42,7 @@ constexpr int ErrorBadName = 64;
 constexpr int ErrorAccessDenied = 75;
 constexpr char CtrlZ = 26;
 const std::string_view LineEnd = "\r\n";
+std::string RefusedCode; // the code of the last "Bad filename" failure
 
 // ---- Reading the listing file line by line ----
 
@@ -471,7 +472,12 @@ int WriteFilePerCode(WorkStore& store, const std::vector<DownloadCode>& codes,
         if (StopAsked()) break;
         if (codes[k].blanked || done[k]) continue;
         const std::string name = CodeFileName(codes[k].code);
-        if (name.empty()) return ErrorBadName;
+        if (name.empty()) {
+            RefusedCode = codes[k].code;
+            while (!RefusedCode.empty() && RefusedCode.back() == ' ')
+                RefusedCode.pop_back();
+            return ErrorBadName;
+        }
         ResultFile out;
         if (int error = BeginResult(out, name, listing)) return error;
         for (size_t j = k; j < codes.size(); ++j) {
@@ -494,8 +500,16 @@ std::string SectionHeading(std::string_view code) {
     return heading;
 }
 
+std::string DownloadFailureText(int error) {
+    std::string text = ErrorNotice(error);
+    if (error == ErrorBadName && !RefusedCode.empty())
+        text += ": category code \"" + RefusedCode + "\"";
+    return text;
+}
+
 int WriteDownloadFiles(const std::string& listing, std::vector<DownloadCode>& codes,
                        const DownloadOptions& options) {
+    RefusedCode.clear();
     FillRect(17, 8, 21, 72, Attr.Normal);
     PutText(Msg(269), 17, 9, Attr.Normal);
     WorkStore store(codes.size());

@@ -1,29 +1,23 @@
+// Tools > Format/Structure FMS...: the dialogue and the screens around the
+// check's core (format_core.cpp).
 #include "tools/format_check.h"
 
 #include "console/app_state.h"
-#include "console/file_services.h"
 #include "console/keys.h"
 #include "console/message_box.h"
 #include "console/message_table.h"
-#include "console/result_file.h"
 #include "console/screen.h"
-#include "fms/ems_store.h"
-#include "fms/fms_line.h"
 #include "fms/listing_commands.h"
 #include "fms/listing_store.h"
-#include "tools/format_line.h"
 #include "tools/tool_boxes.h"
+
+#include <algorithm>
 
 namespace {
 
 constexpr int BoxRow = 10, NoticeWidth = 40;
 constexpr int ProgressRow = 13, CheckCol = 9, WriteCol = 45;
-constexpr int ShowEvery = 256;
-constexpr size_t PassBytes = 256 * 1024;
-// Read at a time; the check keeps no more than the first D + 36
-// characters of a line, and the rest of a longer one is skipped.
-constexpr int ReadWidth = 256;
-const char* const ResultName = "NewForm.Fms";
+constexpr int CannotOpenWidth = 76;
 
 enum class Check { None, Length, Full };
 
@@ -41,86 +35,51 @@ Check AskCheck() {
     return key == 'N' ? Check::Length : Check::None;
 }
 
-void ShowWorkFrame() {
-    ShadowFrame(12, 7, 14, 73, 1, Attr.Frame, ShadowAttr);
-    FillRect(13, 8, 13, 72, InteriorAttr);
-    PutText(Msg(222), 12, 32, Attr.Normal);
-}
-
-// The counters of the lines checked and written, shown every few hundred
-// lines (and for the last one) so that they move while the work runs.
-void ShowProgress(int64_t line, bool last) {
-    if (line % ShowEvery != 0 && !last) return;
-    std::string number = " " + std::to_string(line);
-    PutText(Msg(221) + number, ProgressRow, CheckCol, InteriorAttr);
-    PutText(Msg(223) + number, ProgressRow, WriteCol, InteriorAttr);
-    PresentWhileWorking();
-}
-
-// Hands the records made so far to the result file once enough have
-// gathered, or at the end.
-void PassOn(std::string& records, ResultFile& out, bool end) {
-    if (records.size() < PassBytes && !end) return;
-    out.Write(records);
-    records.clear();
-}
-
-// The loaded listing's lines into `out`; a record that is wholly blank
-// is no line and is left out. Returns the error number or 0.
-int CheckLoaded(bool full, ResultFile& out) {
-    const int d = ManagerConfig.DescLength;
-    const int32_t count = FmsStore.Count();
-    std::string records;
-    for (int32_t i = 1; i <= count && out.Error() == 0; ++i) {
-        std::string line = Flag(EmsStoreInUse) ? EmsReadLine(i) : FmsStore.LineAt(i);
-        if (line.find_first_not_of(' ') != std::string::npos) FormatLine(line, d, full, records);
-        PassOn(records, out, i == count);
-        ShowProgress(i, i == count);
+// The work frame, drawn when the core reports its first line; then the
+// counters of the lines checked and written, from the step's number.
+struct FormatScreen {
+    bool framed = false;
+    void Show(std::string_view step) {
+        if (!framed) {
+            ShadowFrame(12, 7, 14, 73, 1, Attr.Frame, ShadowAttr);
+            FillRect(13, 8, 13, 72, InteriorAttr);
+            PutText(Msg(222), 12, 32, Attr.Normal);
+            framed = true;
+        }
+        if (step == Msg(222)) return;
+        const std::string checking = Msg(221);
+        std::string_view number = step.substr(std::min(step.size(), checking.size()));
+        PutText(step, ProgressRow, CheckCol, InteriorAttr);
+        PutText(Msg(223) + std::string(number), ProgressRow, WriteCol, InteriorAttr);
+        PresentWhileWorking();
     }
-    return out.Error();
+};
+
+// Runs the core with the screen's counters.
+ToolOutcome RunCore(bool full) {
+    FormatScreen screen;
+    ToolRequest request;
+    request.lengthOnly = !full;
+    request.progress = [&screen](int, std::string_view step) { screen.Show(step); };
+    ToolOutcome out;
+    FormatCore(request, out);
+    return out;
 }
 
-// The next line of the file, cut to ReadWidth characters. False at its end
-// or on an error (kept in `error`).
-bool NextLine(int handle, std::string& line, int& error) {
-    line = ReadLine(handle, ReadWidth);
-    if (LastError() == 62) return false;
-    while (LastError() == 83)
-        ReadLine(handle, ReadWidth);
-    if (ErrorOccurred() && LastError() != 62) {
-        error = LastError();
-        return false;
-    }
-    return true;
-}
-
-// The lines of the open listing file into `out`. Returns the error or 0.
-int CheckFile(int handle, bool full, ResultFile& out) {
-    const int d = ManagerConfig.DescLength;
-    std::string line, records;
-    int error = 0;
-    int64_t i = 0;
-    while (out.Error() == 0 && NextLine(handle, line, error)) {
-        FormatLine(line, d, full, records);
-        PassOn(records, out, false);
-        ShowProgress(++i, false);
-    }
-    PassOn(records, out, true);
-    ShowProgress(i, true);
-    return error != 0 ? error : out.Error();
-}
-
-void TellFailure(int error) {
-    ToolNotice(ErrorNotice(error) + ".  " + ResultName + " Not Written", BoxRow, NoticeWidth);
+// The failure as the check tells it: the listing that cannot be opened as
+// the file-open service tells it, a write that failed in its notice.
+void TellFailure(const ToolOutcome& out) {
+    if (out.error != 0 && out.errorText == CurFile + Msg(163))
+        ToolNotice(out.errorText, BoxRow,
+                   std::min(static_cast<int>(out.errorText.size()), CannotOpenWidth));
+    else
+        ToolNotice(out.errorText, BoxRow, NoticeWidth);
 }
 
 void CheckLoadedListing(bool full) {
-    ShowWorkFrame();
-    ResultFile out;
-    int error = out.Begin(ResultName) ? CheckLoaded(full, out) : out.Error();
-    if (error == 0 && !out.Finish()) error = out.Error();
-    if (error != 0) {
-        TellFailure(error); // the listing stays loaded: nothing is lost
+    ToolOutcome out = RunCore(full);
+    if (out.status == ToolStatus::Failed) {
+        TellFailure(out); // the listing stays loaded: nothing is lost
         return;
     }
     ToolBox(Msg(224), BoxRow, NoticeWidth);
@@ -135,15 +94,9 @@ void CheckListingFile(bool full) {
         ToolNotice(Msg(3), BoxRow);
         return;
     }
-    int handle = OpenConfigured(CurFile); // tells when it cannot be opened
-    if (handle <= 0) return;
-    ShowWorkFrame();
-    ResultFile out;
-    int error = out.Begin(ResultName) ? CheckFile(handle, full, out) : out.Error();
-    CloseFile(handle);
-    if (error == 0 && !out.Finish()) error = out.Error();
-    if (error != 0) {
-        TellFailure(error);
+    ToolOutcome out = RunCore(full);
+    if (out.status == ToolStatus::Failed) {
+        TellFailure(out);
         return;
     }
     SetFlag(FmsWritten, false);

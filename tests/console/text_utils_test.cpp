@@ -143,22 +143,22 @@ std::vector<int16_t> Int16Keys(const std::vector<unsigned char>& recs) {
 
 TEST(SortRecords, Int16KeysAndWholeRecordsMove) {
     auto recs = Int16Records({5, -3, 2});
-    SortRecords(recs.data(), 3, 1, 6, 2, KeyInt16);
+    SortRecords(recs.data(), 3, true, 6, 2, KeyInt16);
     EXPECT_EQ(Int16Keys(recs), (std::vector<int16_t>{5, 2, -3}));
     EXPECT_EQ(recs[0], 'a');
     EXPECT_EQ(recs[6], 'c');
     EXPECT_EQ(recs[12], 'b');
-    SortRecords(recs.data(), 3, 0, 6, 2, KeyInt16);
+    SortRecords(recs.data(), 3, false, 6, 2, KeyInt16);
     EXPECT_EQ(Int16Keys(recs), (std::vector<int16_t>{-3, 2, 5}));
 }
 
 TEST(SortRecords, FewRecordsOrBadKeyLeaveTheArray) {
     auto recs = Int16Records({5, -3, 2});
     const auto before = recs;
-    SortRecords(recs.data(), 1, 0, 6, 2, KeyInt16);
-    SortRecords(recs.data(), 0, 0, 6, 2, KeyInt16);
-    SortRecords(recs.data(), 3, 0, 6, 4, KeyInt32); // key runs past the record
-    SortRecords(recs.data(), 3, 0, 6, 0, -9);
+    SortRecords(recs.data(), 1, false, 6, 2, KeyInt16);
+    SortRecords(recs.data(), 0, false, 6, 2, KeyInt16);
+    SortRecords(recs.data(), 3, false, 6, 4, KeyInt32); // key runs past the record
+    SortRecords(recs.data(), 3, false, 6, 0, -9);
     EXPECT_EQ(recs, before);
 }
 
@@ -167,7 +167,7 @@ TEST(SortRecords, TextKeysCompareAsUnsignedBytes) {
     // record travels with its key.
     std::string recs = "b1\xE9"
                        "2a3B4";
-    SortRecords(recs.data(), 4, 0, 2, 0, 1);
+    SortRecords(recs.data(), 4, false, 2, 0, 1);
     EXPECT_EQ(recs, "B4a3b1\xE9"
                     "2");
 }
@@ -182,7 +182,7 @@ TEST(SortRecords, WideAndFloatKeys) {
     const int32_t ints[] = {70000, -70000, 0, 2147483647, -2147483647 - 1};
     unsigned char r32[5 * 4];
     for (int i = 0; i < 5; ++i) PutLE(r32 + 4 * i, ints[i]);
-    SortRecords(r32, 5, 0, 4, 0, KeyInt32);
+    SortRecords(r32, 5, false, 4, 0, KeyInt32);
     int32_t got[5];
     std::memcpy(got, r32, sizeof got);
     EXPECT_EQ(std::vector<int32_t>(got, got + 5),
@@ -192,7 +192,7 @@ TEST(SortRecords, WideAndFloatKeys) {
     const double ds[] = {1.5, nan, -2.25, 1e300, nan, 0.0};
     unsigned char r64[6 * 8];
     for (int i = 0; i < 6; ++i) PutLE(r64 + 8 * i, ds[i]);
-    SortRecords(r64, 6, 0, 8, 0, KeyFloat64);
+    SortRecords(r64, 6, false, 8, 0, KeyFloat64);
     double d[6];
     std::memcpy(d, r64, sizeof d);
     EXPECT_EQ(d[0], -2.25);
@@ -204,7 +204,7 @@ TEST(SortRecords, WideAndFloatKeys) {
     const float fs[] = {3.5f, -1.0f, 2.0f};
     unsigned char r[3 * 4];
     for (int i = 0; i < 3; ++i) PutLE(r + 4 * i, fs[i]);
-    SortRecords(r, 3, 7, 4, 0, KeyFloat32);
+    SortRecords(r, 3, true, 4, 0, KeyFloat32);
     float f[3];
     std::memcpy(f, r, sizeof f);
     EXPECT_EQ(std::vector<float>(f, f + 3), (std::vector<float>{3.5f, 2.0f, -1.0f}));
@@ -227,7 +227,7 @@ TEST(SortRecords, LargeAdversarialInputs) {
             PutLE(&recs[static_cast<std::size_t>(i) * 8], key);
             PutLE(&recs[static_cast<std::size_t>(i) * 8 + 4], static_cast<int32_t>(i));
         }
-        SortRecords(recs.data(), n, 0, 8, 0, KeyInt32);
+        SortRecords(recs.data(), n, false, 8, 0, KeyInt32);
         std::vector<bool> seen(n);
         int32_t prev = std::numeric_limits<int32_t>::min();
         for (int i = 0; i < n; ++i) {

@@ -325,3 +325,57 @@ TEST(AddFile, EmptyNameAbandonsAndEscAccepts) {
 }
 
 } // namespace
+
+namespace {
+
+// Columns 77-79 of rows 11-15 (the right frame and its shadow) as they
+// stand on row 10, which has no field.
+void ExpectFrameKept(const Scenario& s, int d) {
+    for (int row = 11; row <= 15; ++row)
+        for (int col = 77; col <= 79; ++col) {
+            EXPECT_EQ(s.Ch(row, col), s.Ch(10, col)) << "D " << d << " row " << row << " col " << col;
+            EXPECT_EQ(s.Attr(row, col), s.Attr(10, col)) << "D " << d << " row " << row;
+        }
+}
+
+} // namespace
+
+// The extended-line fields stay inside the form's frame at every
+// description length, in an imported entry whose extended lines are as
+// long as the listing allows (kept whole when the form is accepted) and
+// while a new entry's line is typed to the end of its field.
+TEST(AddFile, ExtendedFieldsStayInsideTheFrame) {
+    for (int d : {42, 44, 46}) {
+        const std::string text(static_cast<size_t>(d) + 31, 'x');
+        const std::string extLine = "  " + text + "  .\r\n";
+        ScratchDir sDir;
+        Scenario s(
+            [d, extLine] {
+                LoadRaw("", false, d);
+                EntryBuffer.slot[0] = "FILE.ZIP\r\n";
+                for (int k = 1; k <= 5; ++k)
+                    EntryBuffer.slot[k] = extLine;
+                SetFlag(FormPrefilled, true);
+                AddFileForm(5, 3, 17, 77);
+                ScenarioReport(EntryBuffer.slot[1]);
+                return 0;
+            },
+            sDir.Options());
+        ExpectFrameKept(s, d);
+        s.Key(Key::Esc);
+        ASSERT_TRUE(s.Ended());
+        EXPECT_EQ(s.Reports().at(0), extLine) << "D " << d;
+
+        ScratchDir tDir;
+        Scenario t(
+            [d] {
+                LoadRaw("", false, d);
+                AddFileForm(5, 3, 17, 77);
+                return 0;
+            },
+            tDir.Options());
+        t.Type("new.zip\t\t\t\t\t" + std::string(80, 'y'));
+        ExpectFrameKept(t, d);
+        EXPECT_LE(t.CursorCol(), 76);
+    }
+}

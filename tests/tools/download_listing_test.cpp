@@ -246,9 +246,13 @@ TEST_F(Downloadable, FailuresKeepThePreviousFilesAndAreReported) {
     EXPECT_EQ(dir.Read("DOWNLOAD.ABC"), Section("ABC") + Out(a));
     EXPECT_FALSE(dir.Exists("DOWNLOAD.GHI"));
 
-    // A code that is no plain file name makes no file anywhere else.
+    // A code that is no plain file name makes no file anywhere else, and
+    // its notice names it.
     EXPECT_EQ(Run(a, Codes({"A/B"}), perCode), 64);
+    EXPECT_EQ(DownloadFailureText(64),
+              "Error 64 occurred - Bad filename: category code \"A/B\"");
     EXPECT_EQ(Run(a, Codes({"*"}), perCode), 64);
+    EXPECT_EQ(DownloadFailureText(64), "Error 64 occurred - Bad filename: category code \"*\"");
 
     // A disk that fills while the files are written.
     std::filesystem::remove_all(dir.Host("DOWNLOAD.DEF"));

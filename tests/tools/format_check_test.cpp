@@ -113,25 +113,34 @@ TEST_F(FormatCheckTest, EndsWithoutWriting) {
     EXPECT_FALSE(Exists("NewForm.Fms"));
 }
 
-// A failed write keeps the previous NewForm.Fms, says why and leaves the
-// listing loaded.
+// A failed write keeps the previous NewForm.Fms, removes its work file
+// before the notice waits (a full disk is not kept full), says why and
+// leaves the listing loaded. Loaded or read from the file alike; the
+// listing is long enough that the write fails while lines are checked.
 TEST_F(FormatCheckTest, FailedWriteKeepsPreviousFile) {
-    WriteAll("NewForm.Fms", "previous");
-    WriteAll("LIST.FMS", listing_test::TestListing(400, 44));
-    Load("LIST.FMS", Mode::Ordinary);
-    Scenario s(
-        [] {
-            DosFailWritesAfter(1000, DosErrDiskFull);
-            return RunCheck();
-        },
-        In(dir_));
-    s.Key('y');
-    EXPECT_TRUE(s.Contains("Error 61 occurred - Disk is full")) << s.Screen();
-    s.Key(Key::Enter);
-    ASSERT_TRUE(s.Ended());
-    EXPECT_EQ(s.Reports().at(0), "loaded 400");
-    EXPECT_EQ(ReadAll("NewForm.Fms"), "previous");
-    EXPECT_FALSE(Exists("NewForm.$$$"));
+    for (bool loaded : {true, false}) {
+        WriteAll("NewForm.Fms", "previous");
+        WriteAll("LIST.FMS", listing_test::TestListing(4000, 44));
+        if (loaded)
+            Load("LIST.FMS", Mode::Ordinary);
+        else
+            CurFile = "LIST.FMS";
+        Scenario s(
+            [] {
+                DosFailWritesAfter(1000, DosErrDiskFull);
+                return RunCheck();
+            },
+            In(dir_));
+        s.Key('y');
+        EXPECT_TRUE(s.Contains("Error 61 occurred - Disk is full")) << s.Screen();
+        EXPECT_FALSE(Exists("NewForm.$$$")) << loaded;
+        s.Key(Key::Enter);
+        ASSERT_TRUE(s.Ended());
+        EXPECT_EQ(s.Reports().at(0), loaded ? "loaded 4000" : "unloaded 0");
+        EXPECT_EQ(ReadAll("NewForm.Fms"), "previous");
+        TearDown();
+        SetUp();
+    }
 }
 
 // Nothing loaded and no listing named, or a listing that cannot be opened:

@@ -44,6 +44,9 @@ struct Fixture {
     std::string header1() const { return TextRecord("\\ Files of the board (DIR02.FMS)", d); }
     std::string header2() const { return TextRecord("\\ Second header", d); }
     std::string comment() const { return TextRecord("*ZZZ notes about the files", d); }
+    // Alike in columns 1-16: ALPHA orders them by the date after that.
+    std::string same88() const { return Entry("SAME.ZIP", "05-05-88"); }
+    std::string same89() const { return Entry("SAME.ZIP", "06-06-89"); }
     std::vector<std::string> seven() const {
         std::vector<std::string> v;
         for (int k = 1; k <= 7; ++k)
@@ -61,6 +64,8 @@ struct Fixture {
             r.push_back(e);
         r.push_back(Entry("B.ZIP", "02-29-84"));
         r.push_back(comment());
+        r.push_back(same88());
+        r.push_back(same89());
         r.push_back(Entry("D.ZIP", ""));
         r.push_back(Entry("A.ZIP", "12-31-83"));
         r.push_back(Ext("stray at the end"));
@@ -71,16 +76,23 @@ struct Fixture {
         v.push_back(entry);
         return v;
     }
-    std::string Expected(bool dated) const {
+    // `baseNameOnly`: the expanded-memory ALPHA key, which leaves the two
+    // SAME.ZIP entries in their listing order.
+    std::string Expected(bool dated, bool baseNameOnly = false) const {
         auto c = WithExt(cExt(), Entry("C.ZIP", "01-01-90"));
         auto top5 = seven();
         top5.resize(5);
         auto b = WithExt(top5, Entry("B.ZIP", "02-29-84"));
         std::vector<std::vector<std::string>> groups;
         if (dated)
-            groups = {{Entry("A.ZIP", "12-31-83")}, b, c, {comment()}, {Entry("D.ZIP", "")}};
+            groups = {{Entry("A.ZIP", "12-31-83")}, b, {same88()}, {same89()}, c, {comment()},
+                      {Entry("D.ZIP", "")}};
+        else if (baseNameOnly)
+            groups = {{comment()}, {same88()}, {same89()}, {Entry("D.ZIP", "")}, c, b,
+                      {Entry("A.ZIP", "12-31-83")}};
         else
-            groups = {{comment()}, {Entry("D.ZIP", "")}, c, b, {Entry("A.ZIP", "12-31-83")}};
+            groups = {{comment()}, {same89()}, {same88()}, {Entry("D.ZIP", "")}, c, b,
+                      {Entry("A.ZIP", "12-31-83")}};
         std::string out = header1() + header2();
         for (auto& g : groups)
             out += Join(g);
@@ -110,8 +122,8 @@ TEST_P(SortTest, WritesSortedListing) {
             return 0;
         },
         In(dir_));
-    EXPECT_TRUE(s.Contains(dated ? "DATED" : "ALPHA")) << s.Screen();
-    EXPECT_TRUE(s.Contains("Proceed with Sort?  Y"));
+    const std::string word = dated ? "DATED" : "ALPHA";
+    EXPECT_TRUE(s.Contains("to file an " + word + " file.Proceed with Sort?  Y")) << s.Screen();
     s.Key(Key::Enter);
     EXPECT_TRUE(s.Contains("FMS has been Unloaded. SORTED.FMS is On")) << s.Screen();
     EXPECT_TRUE(s.Contains("4 extended lines left out: above")) << s.Screen();
@@ -120,7 +132,7 @@ TEST_P(SortTest, WritesSortedListing) {
     ASSERT_TRUE(s.Ended());
     EXPECT_EQ(s.Reports().at(0), "unloaded 0");
     std::string sorted = ReadAll("SORTED.FMS");
-    EXPECT_EQ(sorted, f.Expected(dated));
+    EXPECT_EQ(sorted, f.Expected(dated, mode == Mode::Expanded));
     for (const std::string& line : SplitLines(sorted))
         if (line[0] == ' ') {
             EXPECT_EQ(line.size(), static_cast<size_t>(d + 38));
@@ -217,7 +229,7 @@ TEST_F(SortCommandTest, FailedWriteKeepsPreviousFile) {
         EXPECT_FALSE(s.Contains("FMS has been Unloaded"));
         s.Key(Key::Enter);
         ASSERT_TRUE(s.Ended());
-        EXPECT_EQ(s.Reports().at(0), "loaded 19");
+        EXPECT_EQ(s.Reports().at(0), "loaded 21");
         EXPECT_EQ(ReadAll("SORTED.FMS"), "previous");
         EXPECT_TRUE(NoWorkFiles()) << ModeName(mode);
         TearDown();
