@@ -133,7 +133,11 @@ struct Editor {
         MessageRecord header;
         bool whole = false;
         file.Read(record, header, &whole);
-        if (!whole || HeaderMessageNumber(header) == 0) return NoticeAndWait(Msg(218), NoticeRow);
+        // Only a header of the chain is ever written to, so a text record
+        // is never marked.
+        if (!whole || HeaderMessageNumber(header) == 0 ||
+            !IsMessageHeader(cursor.bounds, file, record))
+            return NoticeAndWait(Msg(218), NoticeRow);
         MessageBox(Msg(217), static_cast<int>(Msg(217).size()), NoticeRow);
         std::string answer = "Y";
         int key = 0;
@@ -149,7 +153,7 @@ struct Editor {
         file.Refresh();
         switch (command) {
         case 1:
-            return Show(NextTarget(cursor));
+            return Show(NextTarget(cursor, file));
         case 2:
             return Show(PrevTarget(cursor, file));
         case 3:

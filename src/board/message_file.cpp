@@ -150,16 +150,6 @@ int MessageFileReader::MessageNumberAt(long long n) {
     return HeaderMessageNumber(record);
 }
 
-void MessageFileReader::ClampScan(long long& from, long long& to, int step) const {
-    if (step > 0) {
-        from = std::max(from, 1LL);
-        to = std::min(to, recordCount_);
-    } else {
-        from = std::min(from, recordCount_);
-        to = std::max(to, 1LL);
-    }
-}
-
 MessageText MessageFileReader::ReadText(long long header, long long blockCount) {
     MessageText text;
     ReadText(header, blockCount, text);

@@ -146,6 +146,8 @@ class MessageFileReader {
     void Refresh();
     // Records that hold at least one byte of the file.
     long long RecordCount() const { return recordCount_; }
+    // Records that lie whole in the file.
+    long long WholeRecordCount() const { return length_ / MessageRecordLength; }
 
     // Record n. False when it starts at or beyond the end of the file (or n
     // is below 1); the record is then all zero. Bytes of a record cut short
@@ -154,17 +156,6 @@ class MessageFileReader {
     bool Read(long long n, MessageRecord& record, bool* whole = nullptr);
     // The MessageNumber of record n; 0 beyond the end of the file.
     int MessageNumberAt(long long n);
-
-    // The first record r from `from` to `to` (both included, stepping by
-    // `step`, 1 or -1; nothing when `to` lies the other way) whose
-    // MessageNumber satisfies `match`; records beyond the end of the file
-    // are not looked at. 0 when none.
-    template <class Match> long long Find(long long from, long long to, int step, Match match) {
-        ClampScan(from, to, step);
-        for (long long r = from; step > 0 ? r <= to : r >= to; r += step)
-            if (match(MessageNumberAt(r))) return r;
-        return 0;
-    }
 
     // The text of the message whose header is record `header` and that
     // occupies `blockCount` records, read no further than the end of the
@@ -179,7 +170,6 @@ class MessageFileReader {
 
   private:
     static constexpr long long BlockRecords = 512;
-    void ClampScan(long long& from, long long& to, int step) const;
     void LoadBlock(long long block);
 
     int handle_;
