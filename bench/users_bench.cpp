@@ -67,7 +67,8 @@ int main() {
 
     const double cat = Seconds([&] { Shell("cat " + name + " > /dev/null"); });
     UserSlots slots;
-    const double load = Seconds([&] { LoadUsersFile(name, 1LL << 40, slots); });
+    BoardFileReport report;
+    const double load = Seconds([&] { LoadUsersFile(name, 1LL << 40, slots, report); });
     if (slots.Count() != Records + 1) {
         std::printf("load failed (%lld slots)\n", slots.Count());
         return 1;

@@ -268,9 +268,13 @@ TEST_P(UserEditorSharing, FileHeldByAnotherProcessIsASharingConflict) {
     s.Key(Key::Enter);
     EXPECT_TRUE(s.Contains("Error 86 occurred - " + ErrorText(86)));
     s.Key(Key::Enter);
+    // Not saved: the browser shows the record as it stands on disk.
+    EXPECT_EQ(s.Row(4).substr(26, 10), "TARN SYSOP");
+    s.Type("N\rP\r");
+    EXPECT_EQ(s.Row(4).substr(26, 10), "TARN SYSOP");
     CloseFile(held);
     EXPECT_EQ(Users(), File(Three));
-    s.Type("E\r\x1b\r"); // saved again once the board lets go
+    s.Type("E\rX\x1b\r"); // saved once the board lets go
     UserRecord want = Three[0];
     SetText(want, UserField::Name, "XARN SYSOP");
     EXPECT_EQ(Slot(1), Bytes(want));
@@ -278,17 +282,49 @@ TEST_P(UserEditorSharing, FileHeldByAnotherProcessIsASharingConflict) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, UserEditorSharing, ::testing::Bool());
 
-TEST_F(UserEditor, FailedWriteSaysSo) {
+TEST_F(UserEditor, FailedWriteSaysSoAndKeepsTheRecordAsOnDisk) {
     Scenario s(Editor([] { DosFailWritesAfter(0, DosErrDiskFull); }), Options());
     s.Type("E\rX\x1b\r");
     EXPECT_TRUE(s.Contains("Error 61 occurred"));
+    s.Key(Key::Enter);
+    EXPECT_EQ(s.Row(4).substr(26, 10), "TARN SYSOP");
+    s.Type("N\rP\r");
+    EXPECT_EQ(s.Row(4).substr(26, 10), "TARN SYSOP");
     EXPECT_EQ(Users(), File(Three));
+}
+
+// The board counts a logon while the record is open in the editor: the save
+// of another field asks first; only Y writes the record as edited, anything
+// else leaves the file and shows the record as it now stands.
+TEST_F(UserEditor, RecordChangedByTheBoardMeanwhileIsNotWrittenOverUnasked) {
+    const struct {
+        int key;
+        bool written;
+    } cases[] = {{'N', false}, {Key::Enter, false}, {Key::Esc, false}, {'y', true}};
+    for (const auto& c : cases) {
+        dir.Write("USERS.DAT", File(Three));
+        Scenario s(Editor(), Options());
+        UserRecord board = Three[0];
+        SetInt(board, UserField::TimesLoggedOn, 999);
+        dir.Write("USERS.DAT", File({board, Three[1], Three[2]}));
+        s.Type("E\r\t\t\t300\x1b\r");
+        EXPECT_TRUE(s.Contains("USERS.DAT Record 1 Changed on Disk Since Loaded.  Y Writes Over It"));
+        s.Key(c.key);
+        UserRecord edited = Three[0];
+        SetInt(edited, UserField::Security, 300);
+        EXPECT_EQ(Slot(1), Bytes(c.written ? edited : board)) << c.key;
+        EXPECT_EQ(s.Row(7).substr(26, 4), c.written ? "300 " : "100 ") << c.key;
+        EXPECT_EQ(s.Row(17).substr(26, 4), c.written ? "12  " : "999 ") << c.key;
+        EXPECT_EQ(Users().substr(128), File({Three[1], Three[2]}));
+    }
 }
 
 TEST_F(UserEditor, RecordPastAShrunkFileIsNotWritten) {
     Scenario s(Editor(), Options());
     std::filesystem::resize_file(dir.Host("USERS.DAT"), 128);
     s.Type("L\rP\rE\rX\x1b\r"); // slot 3 starts past the new end
+    EXPECT_TRUE(s.Contains("Changed on Disk Since Loaded"));
+    s.Type("Y");
     EXPECT_TRUE(s.Contains("past the end"));
     EXPECT_EQ(Users(), Bytes(Three[0]));
 }
@@ -302,11 +338,15 @@ TEST(UserFile, PartialLastRecordFillsTheStartOfTheLastSlot) {
     const std::string bytes = File(Three).substr(0, 2 * 128 + 44);
     dir.Write("USERS.DAT", bytes);
     UserSlots slots;
-    ASSERT_EQ(LoadUsersFile("USERS.DAT", 1 << 20, slots), UserLoad::Loaded);
+    BoardFileReport report;
+    ASSERT_EQ(LoadUsersFile("USERS.DAT", 1 << 20, slots, report), UserLoad::Loaded);
     ASSERT_EQ(slots.Count(), 3);
     EXPECT_EQ(Bytes(slots.records[2]), Bytes(Three[1]));
     EXPECT_EQ(Bytes(slots.records[3]), bytes.substr(256) + std::string(84, '\0'));
-    ASSERT_TRUE(WriteUserRecord("USERS.DAT", Three[2], 3));
+    UserRecord rec;
+    ASSERT_TRUE(ReadUserRecord("USERS.DAT", 3, rec).Ok());
+    EXPECT_EQ(Bytes(rec), Bytes(slots.records[3])); // read again as loaded
+    ASSERT_TRUE(WriteUserRecord("USERS.DAT", Three[2], 3).Ok());
     EXPECT_EQ(dir.Read("USERS.DAT"), File(Three));
 }
 
