@@ -249,7 +249,9 @@ void PaintEditAreas() {
 }
 
 bool AskSave() {
-    MessageBox(Msg(278), static_cast<int>(Msg(278).size()), NoticeRow);
+    // Two columns wider than the text, so that the answer at column 49
+    // stands after its "?" instead of over it.
+    MessageBox(Msg(278), static_cast<int>(Msg(278).size()) + 2, NoticeRow);
     std::string answer = "Y";
     int key = 0;
     AskChoice(answer, " ", key, Attr.Normal, Attr.InputField, 11, 48);

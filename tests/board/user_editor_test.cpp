@@ -63,6 +63,7 @@ TEST_F(UserEditor, SavingTheSecurityChangesExactlyItsTwoBytes) {
     EXPECT_EQ(s.Row(6).substr(26, 8), "********");
     s.Type("300\x1b");
     ASSERT_TRUE(s.Contains(Msg(278).substr(0, 16)));
+    EXPECT_EQ(s.Row(11).substr(30, 19), "Save Any Changes? Y") << "the answer beside its \"?\"";
     s.Type("\r");
     EXPECT_EQ(s.Row(7).substr(26, 4), "300 ");
     const std::string was = File(Three), now = Users();
