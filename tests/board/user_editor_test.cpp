@@ -9,6 +9,7 @@
 #include "board/user_fixture.h"
 #include "console/file_services.h"
 #include "console/keys.h"
+#include "console/message_box.h"
 #include "console/message_table.h"
 #include "platform/dos_fs.h"
 #include "support/scenario.h"
@@ -105,15 +106,18 @@ TEST_F(UserEditor, StoringRulesOfTheFields) {
     s.Type("\t9E+99");
     s.Type("\t");
     EXPECT_EQ(s.Beeps(), 1);
+    EXPECT_EQ(s.Row(25).substr(9, 18), "Too large to store");
     EXPECT_EQ(s.Row(11).substr(26, 8), "1E+07   ");
     s.Type("\t\t\t\t\t"); // on to Margin Width, past the untouched date
     s.Type("99");
     EXPECT_EQ(s.Row(7).substr(59, 2), "72");
-    s.Type("\t-1");
+    s.Type("\t-1\t");
     EXPECT_EQ(s.Beeps(), 2);
-    EXPECT_EQ(s.Row(8).substr(59, 2), "24");
+    EXPECT_EQ(s.Row(8).substr(59, 3), "24 ");
+    EXPECT_EQ(s.Row(25).substr(9, 6), "0-255 ");
     s.Type("\t2");
     EXPECT_EQ(s.Beeps(), 3);
+    EXPECT_EQ(s.Row(25).substr(9, 7), "0 or 1 ");
     EXPECT_EQ(s.Row(9).substr(59, 1), "1");
     s.Type("0");
     EXPECT_EQ(s.Row(9).substr(59, 1), "0") << "the toggle stays current";
@@ -124,6 +128,64 @@ TEST_F(UserEditor, StoringRulesOfTheFields) {
     SetInt(want, UserField::MarginWidth, 72);
     SetInt(want, UserField::PreferenceFlags, 0xF000);
     EXPECT_EQ(Slot(3), Bytes(want));
+}
+
+// Values wider than the layout's first design (a page length of 253, a
+// margin of -100) are shown whole; a refused number says why on row 25
+// until the next key, which goes on to the field.
+TEST_F(UserEditor, WideValuesShowWholeAndRefusalsSayWhy) {
+    UserRecord wide = Three[0];
+    SetInt(wide, UserField::PageLength, 253);
+    SetInt(wide, UserField::MarginWidth, -100);
+    dir.Write("USERS.DAT", File({wide}));
+    Scenario s(Editor(), Options());
+    EXPECT_EQ(s.Row(8).substr(59, 4), "253 ");
+    EXPECT_EQ(s.Row(7).substr(59, 4), "-100"); // the command list stands from column 64
+    const std::string row25 = s.Row(25);
+    s.Type("E\r\t\t\t"); // on Security
+    const struct {
+        const char* typed;
+        const char* why;
+    } cases[] = {{"1-2\t", "Not a number"}, {"40000\t", "Too large to store"}};
+    for (const auto& c : cases) {
+        s.Key(Key::AltC);
+        s.Type(c.typed);
+        EXPECT_EQ(s.Row(25).substr(9, 25), PadRight(c.why, 25)) << c.typed;
+        EXPECT_EQ(s.Row(7).substr(26, 4), "100 ") << c.typed;
+        s.Key(Key::AltC); // the key after the reason goes on to the field
+        EXPECT_EQ(s.Row(25), row25);
+        EXPECT_EQ(s.Row(7).substr(26, 4), "    ");
+        s.Key(Key::AltR);
+    }
+    s.Type("\t\t\t\t\t\t\t\t"); // Page Length: a whole byte fits its field
+    EXPECT_EQ(s.CursorRow(), 8);
+    s.Type("150\t\x1b\r");
+    SetInt(wide, UserField::PageLength, 150);
+    EXPECT_EQ(Users(), Bytes(wide));
+    EXPECT_EQ(s.Row(8).substr(59, 4), "150 ");
+}
+
+// A refused date no longer holds the field: Alt-R brings back the date it
+// came in with, Esc leaves with it.
+TEST_F(UserEditor, RefusedDateIsLeftWithEscOrRestoredWithAltR) {
+    Scenario s(Editor(), Options());
+    s.Type("E\r\t\t\t\t\t\t\t\t\t"); // on Subscription Date, 06-03-91
+    const struct {
+        const char* typed;
+        const char* why;
+    } cases[] = {{"130291\t", "Month 01-12"}, {"010075\r", "Day 01-31"}, {"010275\t", "1980-1999"}};
+    for (const auto& c : cases) {
+        s.Type(c.typed);
+        EXPECT_EQ(s.Row(25).substr(9, 11), PadRight(c.why, 11)) << c.typed;
+        s.Key(Key::AltR);
+        EXPECT_EQ(s.Row(21).substr(26, 8), "06-03-91") << c.typed;
+    }
+    s.Type("010275\t");
+    s.Key(Key::Esc);
+    ASSERT_TRUE(s.Contains(Msg(278).substr(0, 16))) << "Esc leaves a refused date";
+    EXPECT_EQ(s.Row(21).substr(26, 8), "06-03-91");
+    s.Type("y");
+    EXPECT_EQ(Users(), File(Three));
 }
 
 TEST_F(UserEditor, SubscriptionDateTakesOnlyPackableYears) {
