@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const long long kill = KillTarget(cursor);
             const std::string before = ReadBack("MSG.DAT");
             if (kill && IsMessageHeader(cursor.bounds, reader, kill) &&
-                reader.WriteStatus(kill, MessageKilled)) {
+                reader.WriteStatus(kill, MessageKilled).Ok()) {
                 const std::string after = ReadBack("MSG.DAT");
                 Check(after.size() == before.size());
                 std::size_t changed = 0;

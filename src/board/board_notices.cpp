@@ -30,3 +30,19 @@ void TellBoardReport(const BoardFileReport& report) {
     }
     NoticeAndWait(ErrorNotice(report.error), NoticeRow);
 }
+
+bool ConfirmRecordOverwrite(const std::string& path, long long record) {
+    const std::string text = path + " Record " + std::to_string(record) +
+                             " Changed on Disk Since Loaded.  Y Writes Over It";
+    MessageBox(text, std::min(static_cast<int>(text.size()), WidestBox), NoticeRow);
+    const int key = WaitKey();
+    MessageBox("", 0, 0);
+    return key == 'Y' || key == 'y';
+}
+
+int OpenBoardFile(const std::string& path) {
+    BoardFileReport report;
+    const int handle = OpenBoardFileQuietly(path, report);
+    if (handle <= 0) TellBoardReport(report);
+    return handle > 0 ? handle : 0;
+}

@@ -46,6 +46,8 @@
 #include <string_view>
 #include <vector>
 
+#include "board/board_file.h"
+
 constexpr int MessageRecordLength = 128;
 using MessageRecord = std::array<char, MessageRecordLength>;
 
@@ -164,9 +166,9 @@ class MessageFileReader {
     void ReadText(long long header, long long blockCount, MessageText& text);
 
     // Writes the Status byte of the header at record n, and nothing else,
-    // when the whole record is in the file. False (the file unchanged, the
-    // file services' error kept) otherwise.
-    bool WriteStatus(long long n, uint8_t status);
+    // when the whole record is in the file (else pastEnd, nothing written).
+    // A failed write leaves the file unchanged and reports its error.
+    BoardFileReport WriteStatus(long long n, uint8_t status);
 
   private:
     static constexpr long long BlockRecords = 512;

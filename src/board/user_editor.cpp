@@ -67,21 +67,6 @@ int PopUp(const std::vector<int>& messages, int& selected, int lowest) {
     return key == Key::Esc ? 0 : selected;
 }
 
-// What the question says, after the path and the record's number: the
-// words Write File uses for a listing changed on disk.
-constexpr const char* ChangedOnDiskText = " Changed on Disk Since Loaded.  Y Writes Over It";
-constexpr int WidestBox = 76;
-
-// Asks whether to write over a record the board changed since it was read;
-// only Y, typed after the question was shown, writes.
-bool ConfirmOverwrite(const Editor& ed) {
-    const std::string text = ed.path + " Record " + std::to_string(ed.current) + ChangedOnDiskText;
-    MessageBox(text, std::min(static_cast<int>(text.size()), WidestBox), NoticeRow);
-    const int key = WaitKey();
-    CloseBox();
-    return key == 'Y' || key == 'y';
-}
-
 // Writes the current slot, which held `loaded` before it was changed. The
 // record is read again first: when the board changed it meanwhile, the
 // sysop is asked (not writing by default). Whenever nothing is written the
@@ -95,7 +80,7 @@ void Save(Editor& ed, const UserRecord& loaded) {
         Current(ed) = loaded;
         return;
     }
-    if (onDisk.bytes != loaded.bytes && !ConfirmOverwrite(ed)) {
+    if (onDisk.bytes != loaded.bytes && !ConfirmRecordOverwrite(ed.path, ed.current)) {
         Current(ed) = onDisk;
         return;
     }

@@ -157,6 +157,29 @@ TEST(MessageEditor, KillRefusesARecordNoLongerAHeader) {
     EXPECT_EQ(dir.Read("MSG.DAT"), moved);
 }
 
+// The board marks the message read while the sysop is asked: the header is
+// read again, the change is told and only Y writes (the Status byte alone).
+TEST(MessageEditor, KillOfAHeaderChangedMeanwhileAsksFirst) {
+    for (const int answer : {'N', 'Y'}) {
+        ScratchDir dir;
+        dir.Write("MSG.DAT", MessageFile(Numbered(3)));
+        Scenario s(RunEditor, In(dir));
+        s.Key(Key::Enter); // message 101 at record 2
+        s.Key(Key::Esc);
+        Pick(s, 1, 7);
+        ASSERT_TRUE(s.Contains("Really Kill?"));
+        std::string board = dir.Read("MSG.DAT");
+        board[128 + 122] = 3; // DateLastRead
+        dir.Write("MSG.DAT", board);
+        s.Key('Y');
+        EXPECT_TRUE(s.Contains("MSG.DAT Record 2 Changed on Disk Since Loaded.  Y Writes Over It"));
+        s.Key(answer);
+        EXPECT_EQ(At(s, 5, 40, 17), answer == 'Y' ? "Indicator: Killed" : "Indicator: Active");
+        if (answer == 'Y') board[128 + 115] = static_cast<char>(226);
+        EXPECT_EQ(dir.Read("MSG.DAT"), board) << answer;
+    }
+}
+
 TEST(MessageEditor, FailedKillIsToldAndChangesNothing) {
     ScratchDir dir;
     const std::string bytes = MessageFile(Numbered(2));

@@ -113,8 +113,8 @@ TEST_F(MessageFileTest, RecordsBeyondTheEndAndCutShortReadAsZero) {
     EXPECT_FALSE(file_->Read(5, r, &whole));
     EXPECT_FALSE(file_->Read(0, r, &whole));
     EXPECT_EQ(file_->MessageNumberAt(5), 0);
-    EXPECT_FALSE(file_->WriteStatus(4, MessageKilled)); // not a whole header
-    EXPECT_FALSE(file_->WriteStatus(9, MessageKilled)); // beyond the end
+    EXPECT_EQ(file_->WriteStatus(4, MessageKilled).pastEnd, 4); // not a whole header
+    EXPECT_EQ(file_->WriteStatus(9, MessageKilled).pastEnd, 9); // beyond the end
     EXPECT_EQ(dir_.Read("MSG.DAT"), bytes);
 }
 
@@ -135,7 +135,7 @@ TEST_F(MessageFileTest, KillWritesOnlyTheStatusByte) {
     const long long header = 2 + 2 * 550;
     MessageRecord r;
     file_->Read(header, r); // cached before the write
-    ASSERT_TRUE(file_->WriteStatus(header, MessageKilled));
+    ASSERT_TRUE(file_->WriteStatus(header, MessageKilled).Ok());
     file_->Read(header, r);
     EXPECT_EQ(HeaderStatus(r), MessageKilled);
     std::string after = dir_.Read("MSG.DAT");
@@ -148,9 +148,8 @@ TEST_F(MessageFileTest, FailedKillLeavesTheFileAsItWas) {
     const std::string bytes = MessageFile(Numbered(3));
     Open(bytes);
     DosFailWritesAfter(0, DosErrDiskFull);
-    EXPECT_FALSE(file_->WriteStatus(4, MessageKilled));
+    EXPECT_EQ(file_->WriteStatus(4, MessageKilled).error, 61);
     DosFailWritesAfter(-1, 0);
-    EXPECT_EQ(LastError(), 61);
     EXPECT_EQ(dir_.Read("MSG.DAT"), bytes);
 }
 
