@@ -71,7 +71,9 @@ void MakeMessages() {
         body += head;
         for (int t = 0; t < texts; ++t) {
             std::string text(128, ' ');
-            Put(text, 0, " A line of the message text\xE3" "another line of it\xE3");
+            Put(text, 0,
+                " A line of the message text\xE3"
+                "another line of it\xE3");
             body += text;
         }
         records += texts + 1;
@@ -271,7 +273,8 @@ int main(int argc, char** argv) {
         {"message_load", MessageCount, "cat", "cat MSG.DAT > /dev/null"},
         {"message_search", MessageCount, "record_scan", ""},
         {"callers_view_1", CallerRecords, "cat", "cat CALLERS > YARD.OUT"},
-        {"callers_view_2", CallerRecords, "grep_aF", grepLines + "'>> uploaded' CALLERS > YARD.OUT"},
+        {"callers_view_2", CallerRecords, "grep_aF",
+         grepLines + "'>> uploaded' CALLERS > YARD.OUT"},
         {"callers_view_3", CallerRecords, "grep_aF", grepLines + "'Downloaded' CALLERS > YARD.OUT"},
         {"callers_view_6", CallerRecords, "grep_aF", grepLines + "'on at' CALLERS > YARD.OUT"},
         {"callers_group_4", CallerRecords, "grep_c",

@@ -56,7 +56,8 @@ long long RateStart(std::string_view text, std::size_t baud) {
     std::size_t digits = 0;
     while (digits < baud && text[baud - 1 - digits] >= '0' && text[baud - 1 - digits] <= '9')
         ++digits;
-    return static_cast<long long>(baud) + 1 - static_cast<long long>(std::max<std::size_t>(digits, 4));
+    return static_cast<long long>(baud) + 1 -
+           static_cast<long long>(std::max<std::size_t>(digits, 4));
 }
 
 bool Contains(std::string_view record, std::string_view text) {

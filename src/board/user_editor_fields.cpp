@@ -185,7 +185,8 @@ int Store(Session& s, int step, const std::string& typed) {
         SetInt(s.rec, r.field, static_cast<int>(std::min(whole, 72LL)));
         return Stored;
     case Edit::Page:
-        if ((parsed = ParseNumber(typed, whole)) != Stored) return parsed == TooLarge ? NotAByte : parsed;
+        if ((parsed = ParseNumber(typed, whole)) != Stored)
+            return parsed == TooLarge ? NotAByte : parsed;
         if (whole < 0 || whole > 255) return NotAByte;
         SetInt(s.rec, r.field, static_cast<int>(whole));
         return Stored;
@@ -234,8 +235,8 @@ FieldExit EditDateStep(Session& s, int step) {
     const std::string before = DisplayForm(s.rec, r.field);
     std::string shown = before;
     // Esc from a refused date leaves with the date as it was.
-    const FieldExit leave = EditDateText(shown, r.row, r.valueCol,
-                                         {PackableDate, true, true, RefusedDate});
+    const FieldExit leave =
+        EditDateText(shown, r.row, r.valueCol, {PackableDate, true, true, RefusedDate});
     // An untouched or emptied date keeps the stored bytes.
     if (shown != before && !IsBlank(shown.substr(0, 2) + shown.substr(3, 2) + shown.substr(6, 2)))
         SetPackedDate(s.rec, 1900 + std::stoi(shown.substr(6, 2)), std::stoi(shown.substr(0, 2)),

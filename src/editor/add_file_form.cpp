@@ -6,13 +6,13 @@
 #include <algorithm>
 
 #include "console/app_state.h"
+#include "console/date_editor.h"
 #include "console/field_editor.h"
 #include "console/key_input.h"
 #include "console/keys.h"
 #include "console/message_box.h"
 #include "console/message_table.h"
 #include "console/screen.h"
-#include "console/date_editor.h"
 #include "fms/listing_store.h"
 
 namespace {

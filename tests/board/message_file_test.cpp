@@ -161,7 +161,7 @@ TEST_F(MessageFileTest, NextPrevFirstAndLastAtTheEnds) {
     EXPECT_EQ(Show(PrevTarget(cursor_, *file_)), 101);
     EXPECT_EQ(Show(PrevTarget(cursor_, *file_)), 0); // nothing below the first
     EXPECT_EQ(cursor_.current, 2);                   // C stays on its header
-    EXPECT_EQ(Show(NextTarget(cursor_, *file_)), 101);       // so Next shows it again
+    EXPECT_EQ(Show(NextTarget(cursor_, *file_)), 101); // so Next shows it again
 
     EXPECT_EQ(Show(LastTarget(cursor_, *file_)), 105);
     EXPECT_EQ(cursor_.current, 12);
@@ -183,7 +183,7 @@ TEST_F(MessageFileTest, PrevTakesTheHeaderBeforeWhateverItsNumber) {
 // Text records whose bytes 1-4 read as message numbers: only the chain of
 // headers from F counts, so none of them is ever found, shown or killed.
 TEST_F(MessageFileTest, TextRecordsAreNeverTakenForHeaders) {
-    std::vector<Message> ms = Numbered(4); // headers 2, 4, 6, 8
+    std::vector<Message> ms = Numbered(4);     // headers 2, 4, 6, 8
     ms[1].lines = {"  105 callers this week"}; // record 5 reads as 105
     ms[2].lines = {"  101 and more"};          // record 7 reads as 101
     Open(MessageFile(ms, 105));                // L = 105, but no message 105
@@ -198,8 +198,8 @@ TEST_F(MessageFileTest, TextRecordsAreNeverTakenForHeaders) {
     const struct {
         long long record;
         bool header;
-    } cases[] = {{2, true}, {3, false}, {4, true}, {5, false}, {7, false}, {8, true},
-                 {9, false}, {10, false}, {1, false}, {0, false}};
+    } cases[] = {{2, true}, {3, false}, {4, true},   {5, false}, {7, false},
+                 {8, true}, {9, false}, {10, false}, {1, false}, {0, false}};
     for (const auto& c : cases)
         EXPECT_EQ(IsMessageHeader(cursor_.bounds, *file_, c.record), c.header) << c.record;
 }

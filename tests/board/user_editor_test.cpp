@@ -371,7 +371,8 @@ TEST_F(UserEditor, RecordChangedByTheBoardMeanwhileIsNotWrittenOverUnasked) {
         SetInt(board, UserField::TimesLoggedOn, 999);
         dir.Write("USERS.DAT", File({board, Three[1], Three[2]}));
         s.Type("E\r\t\t\t300\x1b\r");
-        EXPECT_TRUE(s.Contains("USERS.DAT Record 1 Changed on Disk Since Loaded.  Y Writes Over It"));
+        EXPECT_TRUE(
+            s.Contains("USERS.DAT Record 1 Changed on Disk Since Loaded.  Y Writes Over It"));
         s.Key(c.key);
         UserRecord edited = Three[0];
         SetInt(edited, UserField::Security, 300);
