@@ -2,7 +2,6 @@
 // browser, Search, Edit and Delete.
 #include "board/user_editor.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
