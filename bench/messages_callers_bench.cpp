@@ -1,244 +1,300 @@
-// Speed of the message editor and the callers viewer on large boards, each
-// beside its yardstick in the same run: a message file of 100,000 messages
-// and a callers log of 1,000,000 records. Loading is measured against
-// `cat` of the file, every scan against `grep -c` of the same text in the
-// same file. The counter "ratio" is the program's best time over the
-// yardstick's best time.
-
+// The message editor and the callers viewer on large boards, each job
+// beside a yardstick doing the same work in the same run: a message file of
+// 100,000 messages and a callers log of 1,000,000 records.
+//
+//   message_load    every message with its text, header by header   / cat
+//   message_search  Search for a message that exists: the chain of   / record_scan: every
+//                   headers walked from A down to F, the message       128-byte record read
+//                   found read with its text and written out           and its number field
+//                                                                      compared, the last
+//                                                                      match written out
+//   callers_view_N  views 1, 2, 3 and 6, their lines written out     / cat, grep -aF
+//                                                                      writing its lines
+//   callers_group_N views 4 and 5 for one caller, written out        / grep -c of the name
+//
+// Each measurement is a whole job in a fresh process (this program run
+// again with --job), reading its file from the page cache and writing its
+// output to the disk; one line each:
+//   BENCH task=<task> size=<n> tarn_ms=<x> yard=<name> yard_ms=<y> ratio=<x/y>
+//         peak_mib=<the job's peak resident memory>
+//
+// Run from a scratch directory on the disk (the files are made there and
+// removed).
 #include "board/callers_log.h"
 #include "board/message_file.h"
 #include "board/message_navigation.h"
 #include "console/file_services.h"
 
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+constexpr int MessageCount = 100000;
+constexpr long long CallerRecords = 1000000;
+// The number sought: one message only, in the last tenth of the file, has
+// it; it is the last number (L), so Search looks from A down to F.
+constexpr int SoughtNumber = 9999;
+constexpr int SoughtAt = 90000;
+const char* const GroupCaller = "CALLER NUMBER 42";
 
-// A scratch drive C: holding the two files, made once.
-class Board {
-  public:
-    Board() {
-        char tmpl[] = "/tmp/tarn-bench-XXXXXX";
-        path_ = ::mkdtemp(tmpl);
-        ::setenv("TARN_DRIVE_C", path_.c_str(), 1);
-        WriteMessages();
-        WriteCallers();
-    }
-    ~Board() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string Host(const char* name) const { return path_ + "/" + name; }
+void Put(std::string& rec, std::size_t at, const std::string& text) {
+    rec.replace(at, text.size(), text);
+}
 
-  private:
-    static void Put(std::string& rec, std::size_t at, const std::string& text) {
-        rec.replace(at, text.size(), text);
-    }
-    // Messages of 1-4 text records; numbers 1000-9999 repeat, as the
-    // board's four-digit field does.
-    void WriteMessages() const {
-        std::mt19937 rng(3);
-        std::string body;
-        long long records = 1;
-        for (int m = 0; m < 100000; ++m) {
-            const int texts = 1 + static_cast<int>(rng() % 4);
-            std::string head(128, ' ');
-            Put(head, 1, std::to_string(1000 + m % 9000));
-            Put(head, 5, "SENDER NUMBER " + std::to_string(m % 97));
-            Put(head, 75, "Subject of the message");
-            head[115] = static_cast<char>(225);
-            Put(head, 116, std::to_string(texts + 1));
-            body += head;
-            for (int t = 0; t < texts; ++t) {
-                std::string text(128, ' ');
-                Put(text, 0,
-                    " A line of the message text\xE3"
-                    "another line of it\xE3");
-                body += text;
-            }
-            records += texts + 1;
+// Messages of 1-4 text records, numbered 1000-9998 over and over as the
+// board's four-digit field does, but for the one sought.
+void MakeMessages() {
+    std::mt19937 rng(3);
+    std::string body;
+    long long records = 1;
+    for (int m = 0; m < MessageCount; ++m) {
+        const int texts = 1 + static_cast<int>(rng() % 4);
+        std::string head(128, ' ');
+        Put(head, 1, std::to_string(m == SoughtAt ? SoughtNumber : 1000 + m % 8999));
+        Put(head, 5, "SENDER NUMBER " + std::to_string(m % 97));
+        Put(head, 75, "Subject of the message");
+        head[115] = static_cast<char>(MessageActive);
+        Put(head, 116, std::to_string(texts + 1));
+        body += head;
+        for (int t = 0; t < texts; ++t) {
+            std::string text(128, ' ');
+            Put(text, 0,
+                " A line of the message text\xE3"
+                "another line of it\xE3");
+            body += text;
         }
-        std::string cp(128, ' ');
-        Put(cp, 0, "9999");
-        Put(cp, 67, "2");
-        Put(cp, 74, std::to_string(records + 1));
-        std::ofstream(Host("MSG.DAT"), std::ios::binary) << cp << body;
+        records += texts + 1;
     }
-    // Calls of 100 callers: a logon, events, the boundary and its heading;
-    // each record 62 characters and CR LF.
-    void WriteCallers() const {
-        std::mt19937 rng(5);
-        std::string out;
-        auto add = [&out](std::string text) {
-            text.resize(62, ' ');
-            out += text + "\r\n";
-        };
-        long long n = 0;
-        while (n < 1000000) {
-            const std::string name = "CALLER NUMBER " + std::to_string(rng() % 100);
-            add(name + " on at 03-15-93  21:02:11 2400 BAUD,N,8,1");
-            const int events = static_cast<int>(rng() % 5);
-            for (int e = 0; e < events; ++e)
-                add(rng() % 2 ? "  FILE" + std::to_string(e) + ".ZIP Downloaded Zmodem"
-                              : "  FILE" + std::to_string(e) + ".ZIP >> uploaded 12,400 bytes");
-            add("} " + name + " logged off, 12 min used");
-            add("  " + name + ": 12 min, security ok");
-            n += events + 3;
-        }
-        out.resize(1000000 * 64);
-        std::ofstream(Host("CALLERS"), std::ios::binary) << out;
-    }
-    std::string path_;
-};
-
-Board& TheBoard() {
-    static Board board;
-    return board;
+    std::string cp(128, ' ');
+    Put(cp, 0, std::to_string(SoughtNumber));
+    Put(cp, 67, "2");
+    Put(cp, 74, std::to_string(records + 1));
+    std::ofstream("MSG.DAT", std::ios::binary) << cp << body;
 }
 
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-// The best of a few runs of a shell command. Its output goes to a file:
-// GNU grep stops at the first match when it writes to /dev/null.
-double Yardstick(const std::string& command, const std::string& output) {
-    double best = 1e9;
-    for (int i = 0; i < 5; ++i) {
-        const auto start = Clock::now();
-        const int status = std::system((command + " >" + output).c_str());
-        if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) // grep: 1 is no match
-            std::fprintf(stderr, "failed: %s\n", command.c_str());
-        best = std::min(best, Seconds(start));
-    }
-    return best;
-}
-
-// Runs `work` as the benchmark's iterations and sets the ratio to the
-// yardstick.
-template <class Work>
-void Compare(benchmark::State& state, const std::string& yardstick, Work work) {
-    TheBoard();
-    double best = 1e9;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        work();
-        const double took = Seconds(start);
-        state.SetIterationTime(took);
-        best = std::min(best, took);
-    }
-    const bool counts = yardstick.rfind("grep", 0) == 0;
-    const double other = Yardstick(yardstick, counts ? TheBoard().Host("COUNT.TXT") : "/dev/null");
-    state.counters["yardstick_ms"] = other * 1000;
-    state.counters["ratio"] = best / other;
-}
-
-std::string Quoted(const std::string& path) {
-    return "'" + path + "'";
-}
-
-// The message file opened, with its checkpoint read.
-struct OpenMessages {
-    OpenMessages() : handle(OpenFile("C:\\MSG.DAT")), file(handle) { file.Read(1, checkpoint); }
-    ~OpenMessages() { CloseFile(handle); }
-    int handle;
-    MessageFileReader file;
-    MessageRecord checkpoint;
-};
-
-// Loading: the checkpoint and every message with its text, header by header.
-void BM_MessagesLoadVsCat(benchmark::State& state) {
-    Compare(state, "cat " + Quoted(TheBoard().Host("MSG.DAT")), [] {
-        OpenMessages m;
-        long long lines = 0;
-        MessageText text;
-        MessageRecord r;
-        for (long long at = CheckpointBounds(m.checkpoint).first; m.file.Read(at, r);) {
-            const long long blocks = HeaderBlockCount(r);
-            m.file.ReadText(at, blocks, text);
-            lines += static_cast<long long>(text.LineCount());
-            at += std::max(1LL, blocks);
-        }
-        benchmark::DoNotOptimize(lines);
-    });
-}
-BENCHMARK(BM_MessagesLoadVsCat)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// A search for a number that no message has: every record looked at.
-void BM_MessagesSearchVsGrep(benchmark::State& state) {
-    Compare(state, "grep -c '31000' " + Quoted(TheBoard().Host("MSG.DAT")), [] {
-        OpenMessages m;
-        MessageCursor cursor;
-        cursor.bounds = CheckpointBounds(m.checkpoint);
-        cursor.bounds.lastNumber = 0; // searched backward from A to F
-        if (SearchTarget(cursor, m.file, 31000) != 0) std::abort();
-    });
-}
-BENCHMARK(BM_MessagesSearchVsGrep)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-long long ViewLines(int view) {
-    const int h = OpenFile("C:\\CALLERS");
-    CallersLogReader log(h, CallerRecordCount(FileLength(h)));
-    CallersLines lines(log, view);
+// Calls of 100 callers: a logon, events, the boundary and its heading;
+// each record 62 characters and CR LF, so that a line tool sees records.
+void MakeCallers() {
+    std::mt19937 rng(5);
+    std::string out;
+    auto add = [&out](std::string text) {
+        text.resize(62, ' ');
+        out += text + "\r\n";
+    };
     long long n = 0;
-    for (std::string line; lines.Next(line);)
-        ++n;
-    CloseFile(h);
-    return n;
+    while (n < CallerRecords) {
+        const std::string name = "CALLER NUMBER " + std::to_string(rng() % 100);
+        add(name + " on at 03-15-93  21:02:11 2400 BAUD,N,8,1");
+        const int events = static_cast<int>(rng() % 5);
+        for (int e = 0; e < events; ++e)
+            add(rng() % 2 ? "  FILE" + std::to_string(e) + ".ZIP Downloaded Zmodem"
+                          : "  FILE" + std::to_string(e) + ".ZIP >> uploaded 12,400 bytes");
+        add("} " + name + " logged off, 12 min used");
+        add("  " + name + ": 12 min, security ok");
+        n += events + 3;
+    }
+    out.resize(CallerRecords * 64);
+    std::ofstream("CALLERS", std::ios::binary) << out;
 }
 
-// Loading the log: every record, newest first (view 1).
-void BM_CallersLoadVsCat(benchmark::State& state) {
-    Compare(state, "cat " + Quoted(TheBoard().Host("CALLERS")),
-            [] { benchmark::DoNotOptimize(ViewLines(CallersImage)); });
-}
-BENCHMARK(BM_CallersLoadVsCat)->UseManualTime()->Unit(benchmark::kMillisecond);
+// ---- The jobs, each in a fresh process ----
 
-void BM_CallersViewVsGrep(benchmark::State& state) {
-    const int view = static_cast<int>(state.range(0));
-    const std::string text = view == CallersStatistics ? "on at" : ViewMarker(view);
-    Compare(state, "grep -c '" + text + "' " + Quoted(TheBoard().Host("CALLERS")),
-            [view] { benchmark::DoNotOptimize(ViewLines(view)); });
-}
-BENCHMARK(BM_CallersViewVsGrep)
-    ->Arg(CallersUploads)
-    ->Arg(CallersDownloads)
-    ->Arg(CallersStatistics)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+struct Output {
+    Output() : file(std::fopen("JOB.OUT", "wb")) {}
+    ~Output() {
+        if (file) std::fclose(file);
+    }
+    void Line(std::string_view text) {
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fputs("\r\n", file);
+    }
+    FILE* file;
+};
 
-// The calls of one caller with their downloads (views 4 and 5).
-void BM_CallersGroupsVsGrep(benchmark::State& state) {
-    const int view = static_cast<int>(state.range(0));
-    const std::string name = "CALLER NUMBER 42";
-    Compare(state, "grep -c '" + name + "' " + Quoted(TheBoard().Host("CALLERS")), [view, name] {
-        const int h = OpenFile("C:\\CALLERS");
-        CallersLogReader log(h, CallerRecordCount(FileLength(h)));
-        CallerGroups groups(log, name, view);
-        long long n = 0;
-        for (CallerGroup g; groups.Next(g);)
-            n += static_cast<long long>(g.marked.size());
-        CloseFile(h);
-        benchmark::DoNotOptimize(n);
+int MessageLoad() {
+    const int handle = OpenFile("MSG.DAT");
+    if (handle <= 0) return 1;
+    MessageFileReader file(handle);
+    MessageRecord checkpoint;
+    file.Read(1, checkpoint);
+    const MessageBounds bounds = CheckpointBounds(checkpoint);
+    long long lines = 0;
+    MessageText text;
+    WalkHeaders(bounds, file, [&](long long r, const MessageRecord& h) {
+        file.ReadText(r, HeaderBlockCount(h), text);
+        lines += static_cast<long long>(text.LineCount());
+        return true;
     });
+    CloseFile(handle);
+    Output out;
+    out.Line(std::to_string(lines));
+    return lines > 0 ? 0 : 1;
 }
-BENCHMARK(BM_CallersGroupsVsGrep)
-    ->Arg(CallersUploadsByCaller)
-    ->Arg(CallersDownloadsByCaller)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+
+int MessageSearch() {
+    const int handle = OpenFile("MSG.DAT");
+    if (handle <= 0) return 1;
+    MessageFileReader file(handle);
+    MessageRecord checkpoint, header;
+    file.Read(1, checkpoint);
+    MessageCursor cursor;
+    cursor.bounds = CheckpointBounds(checkpoint);
+    const long long found = SearchTarget(cursor, file, SoughtNumber);
+    if (found == 0 || !file.Read(found, header)) return 1;
+    Output out;
+    out.Line(FieldText(header, HeaderField::MessageNumber));
+    out.Line(FieldText(header, HeaderField::From));
+    out.Line(FieldText(header, HeaderField::Subject));
+    for (const std::string& line : file.ReadText(found, HeaderBlockCount(header)).Lines())
+        out.Line(line);
+    CloseFile(handle);
+    return HeaderMessageNumber(header) == SoughtNumber ? 0 : 1;
+}
+
+int CallersView(int view) {
+    const int handle = OpenFile("CALLERS");
+    if (handle <= 0) return 1;
+    CallersLogReader log(handle, CallerRecordCount(FileLength(handle)));
+    Output out;
+    if (view == CallersUploadsByCaller || view == CallersDownloadsByCaller) {
+        CallerGroups groups(log, GroupCaller, view);
+        for (CallerGroup g; groups.Next(g);) {
+            out.Line(g.heading);
+            for (long long r : g.marked)
+                out.Line(log.Record(r));
+        }
+    } else {
+        CallersLines lines(log, view);
+        for (std::string line; lines.Next(line);)
+            out.Line(line);
+    }
+    CloseFile(handle);
+    return 0;
+}
+
+// The yardstick of the search, in its own process: the plain way to find a
+// number in a file of 128-byte records, a buffered read of the whole file
+// with the four bytes of every record's number field compared.
+int RecordScan() {
+    FILE* in = std::fopen("MSG.DAT", "rb");
+    if (!in) return 1;
+    std::vector<char> buffer(8192 * MessageRecordLength);
+    const std::string number = std::to_string(SoughtNumber);
+    char hit[MessageRecordLength];
+    bool found = false;
+    for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), in)) > 0;) {
+        for (std::size_t at = 0; at + MessageRecordLength <= got; at += MessageRecordLength)
+            if (std::memcmp(buffer.data() + at + 1, number.data(), 4) == 0) {
+                std::memcpy(hit, buffer.data() + at, MessageRecordLength);
+                found = true;
+            }
+    }
+    std::fclose(in);
+    if (!found) return 1;
+    FILE* out = std::fopen("YARD.OUT", "wb");
+    if (!out) return 1;
+    std::fwrite(hit, 1, MessageRecordLength, out);
+    return std::fclose(out) == 0 ? 0 : 1;
+}
+
+int RunJob(const std::string& task) {
+    if (task == "record_scan") return RecordScan();
+    if (task == "message_load") return MessageLoad();
+    if (task == "message_search") return MessageSearch();
+    if (task.rfind("callers_", 0) == 0) return CallersView(task.back() - '0');
+    return 2;
+}
+
+// ---- Measuring ----
+
+struct Measure {
+    double ms = 0;
+    double peakMib = 0;
+    bool ok = false;
+};
+
+// Runs argv as a fresh process; its wall time and peak resident memory.
+Measure Spawn(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Measure m;
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return m;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return m;
+    m.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    m.peakMib = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    // grep's 1 (no match) would make its figure meaningless: only 0 counts.
+    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return m;
+}
+
+struct Task {
+    std::string name;
+    long long size;
+    std::string yard, yardCommand; // a shell command, or a job of this program
+};
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--job") == 0) return RunJob(argv[2]);
+    if (argc == 2 && std::strcmp(argv[1], "--make") == 0) {
+        MakeMessages();
+        MakeCallers();
+        return 0;
+    }
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    // The files are made by another process: a child started from this one
+    // would otherwise count this one's memory as its own peak.
+    if (!Spawn({self, "--make"}).ok) return 1;
+    std::system("cat MSG.DAT CALLERS > /dev/null; sync -f .");
+    // The byte-wise locale, as the records are bytes, not UTF-8 text.
+    const std::string grepLines = "LC_ALL=C grep -aF ";
+    const std::vector<Task> tasks = {
+        {"message_load", MessageCount, "cat", "cat MSG.DAT > /dev/null"},
+        {"message_search", MessageCount, "record_scan", ""},
+        {"callers_view_1", CallerRecords, "cat", "cat CALLERS > YARD.OUT"},
+        {"callers_view_2", CallerRecords, "grep_aF",
+         grepLines + "'>> uploaded' CALLERS > YARD.OUT"},
+        {"callers_view_3", CallerRecords, "grep_aF", grepLines + "'Downloaded' CALLERS > YARD.OUT"},
+        {"callers_view_6", CallerRecords, "grep_aF", grepLines + "'on at' CALLERS > YARD.OUT"},
+        {"callers_group_4", CallerRecords, "grep_c",
+         std::string("LC_ALL=C grep -c -aF '") + GroupCaller + "' CALLERS > YARD.OUT"},
+        {"callers_group_5", CallerRecords, "grep_c",
+         std::string("LC_ALL=C grep -c -aF '") + GroupCaller + "' CALLERS > YARD.OUT"},
+    };
+    bool ok = true;
+    for (const Task& t : tasks) {
+        const Measure tarn = Spawn({self, "--job", t.name});
+        const Measure yard = t.yardCommand.empty() ? Spawn({self, "--job", t.yard})
+                                                   : Spawn({"/bin/sh", "-c", t.yardCommand});
+        ok = ok && tarn.ok && yard.ok;
+        std::printf("BENCH task=%s size=%lld tarn_ms=%.1f yard=%s yard_ms=%.1f ratio=%.2f "
+                    "peak_mib=%.1f%s\n",
+                    t.name.c_str(), t.size, tarn.ms, t.yard.c_str(), yard.ms,
+                    yard.ms > 0 ? tarn.ms / yard.ms : 0.0, tarn.peakMib,
+                    tarn.ok && yard.ok ? "" : " failed=1");
+    }
+    for (const char* f : {"MSG.DAT", "CALLERS", "JOB.OUT", "YARD.OUT"})
+        std::filesystem::remove(f);
+    return ok ? 0 : 1;
+}

@@ -1,38 +1,41 @@
-// The user editor on a users file of 100,000 records: loading every slot
-// beside `cat USERS.DAT > /dev/null`, and a name search over all records
-// (the caller sought is in the last record) beside `grep -c` of the same
-// text in the same file, with the ratios.
+// The user editor on a users file of 100,000 records, each job beside a
+// yardstick doing the same work in the same run:
+//   users_load    every slot read into memory          / cat of the file
+//   users_search  the file loaded and a name searched   / grep -c of the name
+//                 for (the caller sought is in the last   (byte-wise locale)
+//                 record), the record found written out
+//
+// Each measurement is a whole job in a fresh process (this program run
+// again with --job), reading the file from the page cache and writing its
+// output to the disk; one line each:
+//   BENCH task=<task> size=<records> tarn_ms=<x> yard=<name> yard_ms=<y>
+//         ratio=<x/y> peak_mib=<the job's peak resident memory>
 //
 // Run from a scratch directory on the disk (a 12.8 MB file is made there
-// and removed). Each figure is the best of five runs with the file in the
-// page cache.
+// and removed).
 #include "board/user_file.h"
 #include "board/user_record.h"
 #include "board/user_search.h"
-#include "platform/terminal.h"
 
-#include <benchmark/benchmark.h>
-
-#include "bench_timing.h"
-
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
+#include <spawn.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
 constexpr int Records = 100000;
-constexpr int Runs = 5;
 const char* const Sought = "ZEBULON QUIXOTE";
-
-double Seconds(const std::function<void()>& work) {
-    return BestSeconds(work, Runs);
-}
+const char* const UsersName = "USERS.DAT";
 
 // Callers with names, cities and passwords of ordinary letters; the one
 // sought is the last.
@@ -56,36 +59,88 @@ void MakeUsers(const std::string& name) {
     }
 }
 
+// ---- The jobs, each in a fresh process ----
+
+int WriteOut(const UserRecord& rec) {
+    FILE* out = std::fopen("JOB.OUT", "wb");
+    if (!out) return 1;
+    std::fwrite(rec.bytes.data(), 1, UserRecordLength, out);
+    return std::fclose(out) == 0 ? 0 : 1;
+}
+
+int RunJob(const std::string& task) {
+    UserSlots slots;
+    BoardFileReport report;
+    if (LoadUsersFile(UsersName, 1LL << 40, slots, report) != UserLoad::Loaded ||
+        slots.Count() != Records + 1)
+        return 1;
+    if (task == "users_load") return WriteOut(slots.records[1]);
+    if (task != "users_search") return 2;
+    const UserFind found = FindUser(slots, 1, UserSearchField::Name, Sought);
+    if (found.confirmed != Records) return 1;
+    return WriteOut(slots.records[static_cast<std::size_t>(found.confirmed)]);
+}
+
+// ---- Measuring ----
+
+struct Measure {
+    double ms = 0;
+    double peakMib = 0;
+    bool ok = false;
+};
+
+// Runs argv as a fresh process; its wall time and peak resident memory.
+Measure Spawn(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Measure m;
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return m;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return m;
+    m.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    m.peakMib = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return m;
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--job") == 0) return RunJob(argv[2]);
+    if (argc == 2 && std::strcmp(argv[1], "--make") == 0) {
+        MakeUsers(UsersName);
+        return 0;
+    }
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    OpenConsole(ConsoleKind::Headless);
-    const std::string name = "USERS.DAT";
-    MakeUsers(name);
-    Shell("cat " + name + " > /dev/null");
-
-    const double cat = Seconds([&] { Shell("cat " + name + " > /dev/null"); });
-    UserSlots slots;
-    const double load = Seconds([&] { LoadUsersFile(name, 1LL << 40, slots); });
-    if (slots.Count() != Records + 1) {
-        std::printf("load failed (%lld slots)\n", slots.Count());
-        return 1;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    // Made by another process, so that no job counts this one's memory.
+    if (!Spawn({self, "--make"}).ok) return 1;
+    std::system("cat USERS.DAT > /dev/null");
+    const struct {
+        const char* task;
+        const char* yard;
+        std::string command;
+    } tasks[] = {
+        {"users_load", "cat", "cat USERS.DAT > /dev/null"},
+        {"users_search", "grep_c", std::string("LC_ALL=C grep -c -aF '") + Sought +
+                                       "' USERS.DAT > YARD.OUT"},
+    };
+    bool ok = true;
+    for (const auto& t : tasks) {
+        const Measure tarn = Spawn({self, "--job", t.task});
+        const Measure yard = Spawn({"/bin/sh", "-c", t.command});
+        ok = ok && tarn.ok && yard.ok;
+        std::printf("BENCH task=%s size=%d tarn_ms=%.1f yard=%s yard_ms=%.1f ratio=%.2f "
+                    "peak_mib=%.1f%s\n",
+                    t.task, Records, tarn.ms, t.yard, yard.ms, yard.ms > 0 ? tarn.ms / yard.ms : 0.0,
+                    tarn.peakMib, tarn.ok && yard.ok ? "" : " failed=1");
     }
-    const std::string grep = std::string("grep -c '") + Sought + "' " + name + " > /dev/null";
-    const double grepTime = Seconds([&] { Shell(grep); });
-    UserFind found;
-    const double search =
-        Seconds([&] { found = FindUser(slots, 1, UserSearchField::Name, Sought); });
-    if (found.confirmed != Records) {
-        std::printf("search failed (slot %lld)\n", found.confirmed);
-        return 1;
-    }
-    std::printf("%d records, file %.1f MB\n", Records, Records * 128 / 1e6);
-    std::printf("    load   %7.2f ms   cat     %7.2f ms   ratio %.2f (target 3)\n", load * 1e3,
-                cat * 1e3, load / cat);
-    std::printf("    search %7.2f ms   grep -c %7.2f ms   ratio %.2f (target 1)\n", search * 1e3,
-                grepTime * 1e3, search / grepTime);
-    std::filesystem::remove(name);
-    return 0;
+    for (const char* f : {UsersName, "JOB.OUT", "YARD.OUT"})
+        std::filesystem::remove(f);
+    return ok ? 0 : 1;
 }

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         long long target = 0;
         switch (c % 6) {
         case 0:
-            target = NextTarget(cursor);
+            target = NextTarget(cursor, reader);
             break;
         case 1:
             target = PrevTarget(cursor, reader);
@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         default: {
             const long long kill = KillTarget(cursor);
             const std::string before = ReadBack("MSG.DAT");
-            if (kill && reader.WriteStatus(kill, MessageKilled)) {
+            if (kill && IsMessageHeader(cursor.bounds, reader, kill) &&
+                reader.WriteStatus(kill, MessageKilled).Ok()) {
                 const std::string after = ReadBack("MSG.DAT");
                 Check(after.size() == before.size());
                 std::size_t changed = 0;

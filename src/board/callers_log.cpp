@@ -49,6 +49,17 @@ std::size_t FindFrom(const char* data, std::size_t size, std::size_t pos, std::s
     return std::string_view::npos;
 }
 
+// Where the speed text starts (from 1) when " BAUD" stands at `baud`
+// (from 0): four places before it, or at the rate's first digit when the
+// rate has more than four digits, so that 14400 is shown whole.
+long long RateStart(std::string_view text, std::size_t baud) {
+    std::size_t digits = 0;
+    while (digits < baud && text[baud - 1 - digits] >= '0' && text[baud - 1 - digits] <= '9')
+        ++digits;
+    return static_cast<long long>(baud) + 1 -
+           static_cast<long long>(std::max<std::size_t>(digits, 4));
+}
+
 bool Contains(std::string_view record, std::string_view text) {
     return record.find(text) != std::string_view::npos;
 }
@@ -155,7 +166,7 @@ void StatisticsLine(std::string_view joined, std::string& line) {
     if (baud == std::string_view::npos)
         PutPiece(line, 49, Msg(172), 1, 15);
     else
-        PutPiece(line, 49, joined, static_cast<long long>(baud) + 1 - 4, 15);
+        PutPiece(line, 49, joined, RateStart(joined, baud), 15);
 }
 
 std::string StatisticsLine(std::string_view joined) {
@@ -209,7 +220,9 @@ bool CallerGroups::Next(CallerGroup& group) {
             if (Contains(record, marker_)) group.marked.push_back(end);
             if (Contains(record, BoundaryText)) break;
         }
-        below_ = end;
+        // The boundary line that ended the group may start the next call
+        // of the same caller: the search for anchors resumes at it.
+        below_ = end + 1;
         if (!group.marked.empty()) return true;
         if (end == 0) return false;
     }

@@ -104,7 +104,8 @@ struct CallerGroup {
 
 // The calls of one caller with their upload or download lines, newest
 // first. A boundary line ("} ") that holds the name starts a call, whose
-// lines lie below it down to the next boundary line; calls without a
+// lines lie below it down to the next boundary line; that line, examined
+// for the marker too, may itself start the next call. Calls without a
 // marker line are passed over.
 class CallerGroups {
   public:

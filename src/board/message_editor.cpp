@@ -11,7 +11,6 @@
 #include "console/keys.h"
 #include "console/message_box.h"
 #include "console/message_table.h"
-#include "console/result_file.h"
 #include "console/screen.h"
 #include "console/text_utils.h"
 
@@ -127,21 +126,39 @@ struct Editor {
         Show(SearchTarget(cursor, file, TextNumber(answer)));
     }
 
+    // Whether `record` is a header the editor may mark: whole in the file,
+    // numbered, and on the chain, so a text record is never marked.
+    bool Killable(long long record, MessageRecord& header) {
+        bool whole = false;
+        file.Read(record, header, &whole);
+        return whole && HeaderMessageNumber(header) != 0 &&
+               IsMessageHeader(cursor.bounds, file, record);
+    }
+
+    // Marks the header killed after reading it again: when the board changed
+    // it since it was shown, the sysop is asked first (not writing by
+    // default); when it is no header any more nothing is written.
+    void WriteKilled(long long record, const MessageRecord& shown) {
+        file.Refresh();
+        MessageRecord now;
+        if (!Killable(record, now)) return NoticeAndWait(Msg(218), NoticeRow);
+        if (now != shown && !ConfirmRecordOverwrite(ManagerConfig.MessageFile, record)) return;
+        BoardFileReport report = file.WriteStatus(record, MessageKilled);
+        report.file = ManagerConfig.MessageFile;
+        TellBoardReport(report);
+    }
+
     void Kill() {
         const long long record = KillTarget(cursor);
         if (record == 0) return;
         MessageRecord header;
-        bool whole = false;
-        file.Read(record, header, &whole);
-        if (!whole || HeaderMessageNumber(header) == 0) return NoticeAndWait(Msg(218), NoticeRow);
+        if (!Killable(record, header)) return NoticeAndWait(Msg(218), NoticeRow);
         MessageBox(Msg(217), static_cast<int>(Msg(217).size()), NoticeRow);
         std::string answer = "Y";
         int key = 0;
         AskChoice(answer, "", key, Attr.Normal, Attr.Frame, 11, 61);
-        const bool failed = key == 'Y' && !file.WriteStatus(record, MessageKilled);
-        const int error = LastError();
         MessageBox("", 0, 0);
-        if (failed) NoticeAndWait(ErrorNotice(error), NoticeRow);
+        if (key == 'Y') WriteKilled(record, header);
         Show(record);
     }
 
@@ -149,7 +166,7 @@ struct Editor {
         file.Refresh();
         switch (command) {
         case 1:
-            return Show(NextTarget(cursor));
+            return Show(NextTarget(cursor, file));
         case 2:
             return Show(PrevTarget(cursor, file));
         case 3:

@@ -150,16 +150,6 @@ int MessageFileReader::MessageNumberAt(long long n) {
     return HeaderMessageNumber(record);
 }
 
-void MessageFileReader::ClampScan(long long& from, long long& to, int step) const {
-    if (step > 0) {
-        from = std::max(from, 1LL);
-        to = std::min(to, recordCount_);
-    } else {
-        from = std::min(from, recordCount_);
-        to = std::max(to, 1LL);
-    }
-}
-
 MessageText MessageFileReader::ReadText(long long header, long long blockCount) {
     MessageText text;
     ReadText(header, blockCount, text);
@@ -183,18 +173,24 @@ void MessageFileReader::ReadText(long long header, long long blockCount, Message
     text.Assign(text_);
 }
 
-bool MessageFileReader::WriteStatus(long long n, uint8_t status) {
+BoardFileReport MessageFileReader::WriteStatus(long long n, uint8_t status) {
+    BoardFileReport report;
     MessageRecord record;
     bool whole = false;
-    if (!Read(n, record, &whole) || !whole) return false;
+    if (!Read(n, record, &whole) || !whole) {
+        report.pastEnd = std::max(n, 1LL);
+        return report;
+    }
     // One byte is written, so a failure can leave nothing half changed.
     const char byte = static_cast<char>(status);
     WriteRecord(handle_, &byte, 1, (n - 1) * MessageRecordLength + HeaderField::Status + 1);
-    if (ErrorOccurred()) return false;
-    FlushFile(handle_);
-    if (ErrorOccurred()) return false;
+    if (!ErrorOccurred()) FlushFile(handle_);
+    if (ErrorOccurred()) {
+        report.error = LastError();
+        return report;
+    }
     if (cachedBlock_ == (n - 1) / BlockRecords)
         block_[static_cast<std::size_t>((n - 1) % BlockRecords) * MessageRecordLength +
                HeaderField::Status] = byte;
-    return true;
+    return report;
 }

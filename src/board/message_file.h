@@ -46,6 +46,8 @@
 #include <string_view>
 #include <vector>
 
+#include "board/board_file.h"
+
 constexpr int MessageRecordLength = 128;
 using MessageRecord = std::array<char, MessageRecordLength>;
 
@@ -146,6 +148,8 @@ class MessageFileReader {
     void Refresh();
     // Records that hold at least one byte of the file.
     long long RecordCount() const { return recordCount_; }
+    // Records that lie whole in the file.
+    long long WholeRecordCount() const { return length_ / MessageRecordLength; }
 
     // Record n. False when it starts at or beyond the end of the file (or n
     // is below 1); the record is then all zero. Bytes of a record cut short
@@ -155,17 +159,6 @@ class MessageFileReader {
     // The MessageNumber of record n; 0 beyond the end of the file.
     int MessageNumberAt(long long n);
 
-    // The first record r from `from` to `to` (both included, stepping by
-    // `step`, 1 or -1; nothing when `to` lies the other way) whose
-    // MessageNumber satisfies `match`; records beyond the end of the file
-    // are not looked at. 0 when none.
-    template <class Match> long long Find(long long from, long long to, int step, Match match) {
-        ClampScan(from, to, step);
-        for (long long r = from; step > 0 ? r <= to : r >= to; r += step)
-            if (match(MessageNumberAt(r))) return r;
-        return 0;
-    }
-
     // The text of the message whose header is record `header` and that
     // occupies `blockCount` records, read no further than the end of the
     // file or the last line kept.
@@ -173,13 +166,12 @@ class MessageFileReader {
     void ReadText(long long header, long long blockCount, MessageText& text);
 
     // Writes the Status byte of the header at record n, and nothing else,
-    // when the whole record is in the file. False (the file unchanged, the
-    // file services' error kept) otherwise.
-    bool WriteStatus(long long n, uint8_t status);
+    // when the whole record is in the file (else pastEnd, nothing written).
+    // A failed write leaves the file unchanged and reports its error.
+    BoardFileReport WriteStatus(long long n, uint8_t status);
 
   private:
     static constexpr long long BlockRecords = 512;
-    void ClampScan(long long& from, long long& to, int step) const;
     void LoadBlock(long long block);
 
     int handle_;

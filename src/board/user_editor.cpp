@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board_notices.h"
 #include "board/user_editor_fields.h"
 #include "board/user_file.h"
 #include "board/user_record.h"
@@ -65,8 +66,27 @@ int PopUp(const std::vector<int>& messages, int& selected, int lowest) {
     return key == Key::Esc ? 0 : selected;
 }
 
-void Save(Editor& ed) {
-    WriteUserRecord(ed.path, Current(ed), ed.current);
+// Writes the current slot, which held `loaded` before it was changed. The
+// record is read again first: when the board changed it meanwhile, the
+// sysop is asked (not writing by default). Whenever nothing is written the
+// slot goes back to the record as it stands on disk, so the browser never
+// shows an unsaved value as the record.
+void Save(Editor& ed, const UserRecord& loaded) {
+    UserRecord onDisk;
+    BoardFileReport report = ReadUserRecord(ed.path, ed.current, onDisk);
+    if (!report.Ok()) {
+        TellBoardReport(report);
+        Current(ed) = loaded;
+        return;
+    }
+    if (onDisk.bytes != loaded.bytes && !ConfirmRecordOverwrite(ed.path, ed.current)) {
+        Current(ed) = onDisk;
+        return;
+    }
+    report = WriteUserRecord(ed.path, Current(ed), ed.current);
+    if (report.Ok()) return;
+    TellBoardReport(report);
+    Current(ed) = onDisk;
 }
 
 // ---- Search ----
@@ -119,7 +139,8 @@ void SearchCommand(Editor& ed) {
 // ---- Edit and Delete ----
 
 void EditCommand(Editor& ed) {
-    if (EditUserRecord(Current(ed))) Save(ed);
+    const UserRecord loaded = Current(ed);
+    if (EditUserRecord(Current(ed))) Save(ed, loaded);
 }
 
 void DeleteCommand(Editor& ed) {
@@ -127,8 +148,9 @@ void DeleteCommand(Editor& ed) {
     const bool yes = Choose("N", "", 51, false);
     CloseBox();
     if (!yes) return;
+    const UserRecord loaded = Current(ed);
     ClearAsDeleted(Current(ed));
-    Save(ed);
+    Save(ed, loaded);
 }
 
 void Browse(Editor& ed) {
@@ -172,7 +194,9 @@ void Browse(Editor& ed) {
 void RunUserEditor() {
     Editor ed;
     ed.path = ManagerConfig.UsersFile;
-    const UserLoad load = LoadUsersFile(ed.path, FreeMemoryBytes(), ed.slots);
+    BoardFileReport report;
+    const UserLoad load = LoadUsersFile(ed.path, FreeMemoryBytes(), ed.slots, report);
+    if (load == UserLoad::CannotOpen) TellBoardReport(report);
     if (load == UserLoad::NoMemory) {
         OpenBox(280, NoticeRow);
         WaitKey();

@@ -14,24 +14,28 @@
 #include <string>
 
 #include "console/app_state.h"
+#include "console/date_editor.h"
 #include "console/field_editor.h"
 #include "console/keys.h"
 #include "console/message_box.h"
 #include "console/message_table.h"
+#include "console/refusal_note.h"
 #include "console/screen.h"
 #include "console/text_utils.h"
-#include "editor/date_editor.h"
 
 namespace {
 
 // How a field is edited (Shown: not editable).
 enum class Edit { Shown, Text, Whole, Bytes, Char, Date, Margin, Page };
 
+// `width` is the room the value is shown in, wide enough for the whole of
+// any value the field can hold; `input` the cells edited (and painted).
 struct FieldRow {
     UserField field;
     int label; // message number
     int row, labelCol, valueCol, width;
     Edit edit;
+    int input = width;
 };
 
 // In the order the fields are edited, the shown-only fields after them.
@@ -46,8 +50,8 @@ constexpr FieldRow Layout[] = {
     {UserField::FilesUploadedTotal, 296, 15, 6, 27, 8, Edit::Whole},
     {UserField::ProtocolPreference, 300, 19, 6, 28, 1, Edit::Char},
     {UserField::SubscriptionDate, 302, 21, 6, 27, 8, Edit::Date},
-    {UserField::MarginWidth, 303, 7, 40, 60, 2, Edit::Margin},
-    {UserField::PageLength, 304, 8, 40, 60, 2, Edit::Page},
+    {UserField::MarginWidth, 303, 7, 40, 60, 4, Edit::Margin, 2}, // the command list from 64
+    {UserField::PageLength, 304, 8, 40, 60, 3, Edit::Page},       // up to 255
     {UserField::FilesDownloadedToday, 289, 8, 6, 27, 12, Edit::Shown},
     {UserField::BytesDownloadedToday, 290, 9, 6, 27, 12, Edit::Shown},
     {UserField::DateLastOn, 293, 12, 6, 27, 9, Edit::Shown},
@@ -72,9 +76,12 @@ std::string Shown(const UserRecord& rec, const FieldRow& r) {
     return DisplayForm(rec, r.field);
 }
 
+// A value is shown whole or not at all: one longer than its room (only a
+// margin below -999 can be) shows blank rather than cut.
 void DrawValue(const std::string& text, int row, int col, int width, int attr) {
     PutText(std::string(static_cast<size_t>(width), ' '), row, col, attr);
-    PutText(PadRight(text, width), row, col, attr);
+    if (TrimBlanks(text).size() <= static_cast<size_t>(width))
+        PutText(PadRight(text, width), row, col, attr);
 }
 
 std::string Upper(std::string s) {
@@ -85,20 +92,27 @@ std::string Upper(std::string s) {
 
 // ---- Reading typed numbers ----
 
+// Why a typed value was refused (message numbers).
+constexpr int Stored = 0, NotANumber = 323, NotAByte = 324, NotPackable = 325, TooLarge = 326,
+              NotAToggle = 327, NotAMonth = 328, NotADay = 329;
+
 // A number as typed: an optional sign, then all that from_chars reads as a
-// T (blank: 0). False for anything else or a value beyond T.
+// T (blank: 0). Stored, NotANumber for anything else, TooLarge for a value
+// beyond T.
 template <typename T, typename... Format>
-bool ParseNumber(const std::string& typed, T& value, Format... format) {
+int ParseNumber(const std::string& typed, T& value, Format... format) {
     const std::string t = TrimBlanks(typed);
     value = 0;
-    if (t.empty()) return true;
+    if (t.empty()) return Stored;
     const char* first = t.data() + ((t[0] == '-' || t[0] == '+') ? 1 : 0);
     const char* last = t.data() + t.size();
-    if (first == last || *first == '-' || *first == '+') return false;
+    if (first == last || *first == '-' || *first == '+') return NotANumber;
     auto [end, ec] = std::from_chars(first, last, value, format...);
-    if (ec != std::errc() || end != last) return false;
+    if (end != last) return NotANumber;
+    if (ec == std::errc::result_out_of_range) return TooLarge;
+    if (ec != std::errc()) return NotANumber;
     if (t[0] == '-') value = -value;
-    return true;
+    return Stored;
 }
 
 // A single's text for a field of `width` characters: BASIC's text when it
@@ -136,47 +150,52 @@ std::string Offered(const Session& s, int step) {
         return PadRight(TrimBlanks(t.substr(t.size() > 2 ? t.size() - 2 : 0)), 2);
     }
     case Edit::Page:
-        return PadRight(std::to_string(GetInt(s.rec, r.field)), 2);
+        return PadRight(std::to_string(GetInt(s.rec, r.field)), r.input);
     default:
         return GetText(s.rec, r.field);
     }
 }
 
-// Stores a changed field; false when the value cannot be stored (the
-// record is then untouched).
-bool Store(Session& s, int step, const std::string& typed) {
+// Stores a changed field; when the value cannot be stored the record is
+// untouched and the reason returned.
+int Store(Session& s, int step, const std::string& typed) {
     if (step >= EditedRows) {
-        if (TextToInt(typed) > 1) return false;
+        if (TextToInt(typed) > 1) return NotAToggle;
         s.prefs[static_cast<size_t>(15 - (step - EditedRows))] = typed[0];
-        return true;
+        return Stored;
     }
     const FieldRow& r = Layout[step];
     long long whole = 0;
     float single = 0;
+    int parsed = Stored;
     switch (r.edit) {
     case Edit::Whole:
-        if (!ParseNumber(typed, whole) || whole < std::numeric_limits<int16_t>::min() ||
+        if ((parsed = ParseNumber(typed, whole)) != Stored) return parsed;
+        if (whole < std::numeric_limits<int16_t>::min() ||
             whole > std::numeric_limits<int16_t>::max())
-            return false;
+            return TooLarge;
         SetInt(s.rec, r.field, static_cast<int>(whole));
-        return true;
+        return Stored;
     case Edit::Bytes:
-        return ParseNumber(typed, single, std::chars_format::general) &&
-               SetSingle(s.rec, r.field, single);
+        if ((parsed = ParseNumber(typed, single, std::chars_format::general)) != Stored)
+            return parsed;
+        return SetSingle(s.rec, r.field, single) ? Stored : TooLarge;
     case Edit::Margin:
-        if (!ParseNumber(typed, whole)) return false;
+        if ((parsed = ParseNumber(typed, whole)) != Stored) return parsed;
         SetInt(s.rec, r.field, static_cast<int>(std::min(whole, 72LL)));
-        return true;
+        return Stored;
     case Edit::Page:
-        if (!ParseNumber(typed, whole) || whole < 0 || whole > 255) return false;
+        if ((parsed = ParseNumber(typed, whole)) != Stored)
+            return parsed == TooLarge ? NotAByte : parsed;
+        if (whole < 0 || whole > 255) return NotAByte;
         SetInt(s.rec, r.field, static_cast<int>(whole));
-        return true;
+        return Stored;
     default: {
         std::string text = typed; // cells never typed into (NUL) become blanks
         for (char& c : text)
             if (c == '\0') c = ' ';
         SetText(s.rec, r.field, text);
-        return true;
+        return Stored;
     }
     }
 }
@@ -187,29 +206,37 @@ void ShowStep(const Session& s, int step) {
         return;
     }
     const FieldRow& r = Layout[step];
-    DrawValue(Shown(s.rec, r), r.row, r.valueCol, r.width, Attr.InputField);
+    DrawValue(Shown(s.rec, r), r.row, r.valueCol, r.width, InteriorAttr);
+    PaintRect(r.row, r.valueCol, r.row, r.valueCol + r.input - 1, Attr.InputField);
 }
 
-// The year of the subscription date must pack: 80-99 (1980-1999), with
-// a month and day of two digits each. An empty date (it keeps the stored
+// The subscription date must pack: a month 01-12, a day 01-31 and a year
+// 80-99 (1980-1999), two digits each. An empty date (it keeps the stored
 // one) passes.
 int PackableDate(const std::string& shown) {
     if (IsBlank(shown.substr(0, 2) + shown.substr(3, 2) + shown.substr(6, 2))) return 0;
-    auto digits = [&](size_t at) {
-        return std::isdigit(static_cast<unsigned char>(shown[at])) &&
-               std::isdigit(static_cast<unsigned char>(shown[at + 1]));
+    auto within = [&](size_t at, const char* low, const char* high) {
+        const std::string part = shown.substr(at, 2);
+        return std::isdigit(static_cast<unsigned char>(part[0])) &&
+               std::isdigit(static_cast<unsigned char>(part[1])) && part >= low && part <= high;
     };
-    if (!digits(0)) return 1;
-    if (!digits(3)) return 4;
-    if (!digits(6) || shown.substr(6, 2) < "80") return 7;
+    if (!within(0, "01", "12")) return 1;
+    if (!within(3, "01", "31")) return 4;
+    if (!within(6, "80", "99")) return 7;
     return 0;
+}
+
+void RefusedDate(int failPos) {
+    ShowRefusal(Msg(failPos == 1 ? NotAMonth : failPos == 4 ? NotADay : NotPackable));
 }
 
 FieldExit EditDateStep(Session& s, int step) {
     const FieldRow& r = Layout[step];
     const std::string before = DisplayForm(s.rec, r.field);
     std::string shown = before;
-    const FieldExit leave = EditDateText(shown, r.row, r.valueCol, PackableDate, true);
+    // Esc from a refused date leaves with the date as it was.
+    const FieldExit leave =
+        EditDateText(shown, r.row, r.valueCol, {PackableDate, true, true, RefusedDate});
     // An untouched or emptied date keeps the stored bytes.
     if (shown != before && !IsBlank(shown.substr(0, 2) + shown.substr(3, 2) + shown.substr(6, 2)))
         SetPackedDate(s.rec, 1900 + std::stoi(shown.substr(6, 2)), std::stoi(shown.substr(0, 2)),
@@ -231,10 +258,12 @@ FieldExit EditStep(Session& s, int step) {
     std::string text = offered;
     int used = 0, key = 0;
     EditField(text, used, key, numeric ? 1 : 0, 1, Attr.InputField, Attr.InputField, row, col);
-    if (text != Upper(offered) && !Store(s, step, text)) {
-        Beep();
-        ShowStep(s, step);
-        return FieldExit::Stay;
+    if (text != Upper(offered)) {
+        if (const int refused = Store(s, step, text); refused != Stored) {
+            ShowStep(s, step);
+            ShowRefusal(Msg(refused));
+            return FieldExit::Stay;
+        }
     }
     ShowStep(s, step);
     return ExitOfKey(key);
@@ -243,13 +272,15 @@ FieldExit EditStep(Session& s, int step) {
 void PaintEditAreas() {
     for (int i = 0; i < EditedRows; ++i) {
         const FieldRow& r = Layout[i];
-        PaintRect(r.row, r.valueCol, r.row, r.valueCol + r.width - 1, Attr.InputField);
+        PaintRect(r.row, r.valueCol, r.row, r.valueCol + r.input - 1, Attr.InputField);
     }
     PaintRect(ToggleRow, ToggleCol, ToggleRow + ToggleCount - 1, ToggleCol, Attr.InputField);
 }
 
 bool AskSave() {
-    MessageBox(Msg(278), static_cast<int>(Msg(278).size()), NoticeRow);
+    // Two columns wider than the text, so that the answer at column 49
+    // stands after its "?" instead of over it.
+    MessageBox(Msg(278), static_cast<int>(Msg(278).size()) + 2, NoticeRow);
     std::string answer = "Y";
     int key = 0;
     AskChoice(answer, " ", key, Attr.Normal, Attr.InputField, 11, 48);

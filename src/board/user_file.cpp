@@ -1,21 +1,22 @@
 #include "board/user_file.h"
 
-#include "board/message_status_row.h"
-
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "console/file_services.h"
-#include "console/message_box.h"
-#include "console/result_file.h"
-#include "console/screen.h"
 #include "platform/dos_fs.h"
 
 namespace {
 
-constexpr int NoticeRow = 10;
 constexpr long long LoadReserve = 640;
+
+// Closes the handle; its error becomes the report's when none came first.
+void Close(int handle, BoardFileReport& report) {
+    CloseFile(handle);
+    if (report.error == 0 && ErrorOccurred()) report.error = LastError();
+}
 
 } // namespace
 
@@ -23,15 +24,16 @@ long long UserLoadNeed(long long fileSize) {
     return UserSlotCount(fileSize) * UserRecordLength + LoadReserve;
 }
 
-UserLoad LoadUsersFile(const std::string& path, long long freeMemory, UserSlots& slots) {
+UserLoad LoadUsersFile(const std::string& path, long long freeMemory, UserSlots& slots,
+                       BoardFileReport& report) {
     slots.records.clear();
-    const int handle = OpenBoardFile(path);
+    report = {};
+    const int handle = OpenBoardFileQuietly(path, report);
     if (handle <= 0) return UserLoad::CannotOpen;
     const long long size = FileLength(handle);
     if (size < 0) {
-        const int err = LastError();
+        report.error = LastError();
         CloseFile(handle);
-        NoticeAndWait(ErrorNotice(err), NoticeRow);
         return UserLoad::CannotOpen;
     }
     const long long count = UserSlotCount(size);
@@ -43,36 +45,56 @@ UserLoad LoadUsersFile(const std::string& path, long long freeMemory, UserSlots&
     // One read fills slots 1..count; the short read at the end leaves the
     // rest zero.
     ReadBlock(handle, &slots.records[1], static_cast<size_t>(count) * UserRecordLength);
-    const int err = ErrorOccurred() && LastError() != DosErrInputPastEnd ? LastError() : 0;
+    report.error = ErrorOccurred() && LastError() != DosErrInputPastEnd ? LastError() : 0;
     CloseFile(handle);
-    if (err == 0) return UserLoad::Loaded;
+    if (report.error == 0) return UserLoad::Loaded;
     slots.records.clear();
-    NoticeAndWait(ErrorNotice(err), NoticeRow);
     return UserLoad::CannotOpen;
 }
 
-bool WriteUserRecord(const std::string& path, const UserRecord& rec, long long n) {
-    const int handle = OpenBoardFile(path);
-    if (handle <= 0) return false;
+BoardFileReport ReadUserRecord(const std::string& path, long long n, UserRecord& rec) {
+    BoardFileReport report;
+    rec.bytes.fill(0);
+    const int handle = OpenBoardFileForReading(path, report);
+    if (handle <= 0) return report;
     const long long length = FileLength(handle);
-    int err = ErrorOccurred() ? LastError() : 0;
-    if (err == 0 && length < (n - 1) * UserRecordLength) {
+    const long long start = (n - 1) * UserRecordLength;
+    if (length < 0) {
+        report.error = LastError();
+    } else if (length > start) {
+        SeekFile(handle, start);
+        if (!ErrorOccurred()) {
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<long long>(UserRecordLength, length - start));
+            if (ReadBytes(handle, rec.bytes.data(), want) != want && ErrorOccurred())
+                report.error = LastError();
+        } else {
+            report.error = LastError();
+        }
+    }
+    Close(handle, report);
+    return report;
+}
+
+BoardFileReport WriteUserRecord(const std::string& path, const UserRecord& rec, long long n) {
+    BoardFileReport report;
+    const int handle = OpenBoardFileQuietly(path, report);
+    if (handle <= 0) return report;
+    const long long length = FileLength(handle);
+    if (ErrorOccurred()) report.error = LastError();
+    if (report.error == 0 && length < (n - 1) * UserRecordLength) {
+        report.pastEnd = n;
         CloseFile(handle);
-        NoticeAndWait("Record " + std::to_string(n) + " lies past the end of " + path +
-                          ", which is shorter than when it was loaded: not written",
-                      NoticeRow);
-        return false;
+        return report;
     }
-    if (err == 0) {
+    if (report.error == 0) {
         WriteRecord(handle, rec.bytes.data(), UserRecordLength, n);
-        if (ErrorOccurred()) err = LastError();
+        if (ErrorOccurred()) report.error = LastError();
     }
-    if (err == 0) {
+    if (report.error == 0) {
         FlushFile(handle);
-        if (ErrorOccurred()) err = LastError();
+        if (ErrorOccurred()) report.error = LastError();
     }
-    CloseFile(handle);
-    if (err == 0 && ErrorOccurred()) err = LastError();
-    if (err != 0) NoticeAndWait(ErrorNotice(err), NoticeRow);
-    return err == 0;
+    Close(handle, report);
+    return report;
 }

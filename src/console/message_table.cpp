@@ -1,4 +1,4 @@
-// MessageTable: the program's numbered user-facing texts (1-322).
+// MessageTable: the program's numbered user-facing texts (1-329).
 //
 // Every text is kept exactly as the program shows it, leading and trailing
 // blanks included, because callers place texts by column and build longer
@@ -321,6 +321,14 @@ constexpr NumberedText kTexts[] = {
     {320, "PassWord"},
     {321, "Security"},
     {322, "Alt-S adds Security when in FileName Field"},
+    // Why the user editor refused a typed value (row 25)
+    {323, "Not a number"},
+    {324, "0-255"},
+    {325, "1980-1999"},
+    {326, "Too large to store"},
+    {327, "0 or 1"},
+    {328, "Month 01-12"},
+    {329, "Day 01-31"},
 };
 
 // The table is read by number, so each number may appear once and only
@@ -333,7 +341,7 @@ constexpr bool NumbersAscendWithinRange() {
     }
     return true;
 }
-static_assert(NumbersAscendWithinRange(), "message numbers must ascend within 1-322");
+static_assert(NumbersAscendWithinRange(), "message numbers must ascend within the table");
 
 using Table = std::array<std::string, MessageCount + 1>;
 

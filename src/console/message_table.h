@@ -1,8 +1,8 @@
-// MessageTable: the program's 322 user-facing texts, by number (1-322).
+// MessageTable: the program's user-facing texts, by number (1-MessageCount).
 // Numbers without a text hold an empty string.
 #pragma once
 
 #include <string>
 
-constexpr int MessageCount = 322;
-const std::string& Msg(int number); // empty for numbers outside 1-322
+constexpr int MessageCount = 329;
+const std::string& Msg(int number); // empty for numbers outside 1-MessageCount

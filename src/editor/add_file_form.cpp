@@ -6,13 +6,13 @@
 #include <algorithm>
 
 #include "console/app_state.h"
+#include "console/date_editor.h"
 #include "console/field_editor.h"
 #include "console/key_input.h"
 #include "console/keys.h"
 #include "console/message_box.h"
 #include "console/message_table.h"
 #include "console/screen.h"
-#include "editor/date_editor.h"
 #include "fms/listing_store.h"
 
 namespace {
@@ -187,7 +187,7 @@ void InsertSecurity(Form& fm) {
 
 Move EditDate(Form& fm) {
     std::string shown = DateText(fm.f);
-    FieldExit leave = EditDateText(shown, fm.top + 2, DateCol);
+    FieldExit leave = EditDateText(shown, fm.top + 2, DateCol, {DateFailPos});
     fm.f.date = {shown[0], shown[1], shown[3], shown[4], shown[6], shown[7]};
     fm.f.lineDate.clear();
     return leave == FieldExit::Backward  ? Move::Prev

@@ -97,6 +97,13 @@ TEST(CallersStatistics, LineFromTheJoinedRecords) {
     } cases[] = {
         {Rec("JOHN SMITH on at 03-15-93  21:02:11 2400 BAUD,N,8,1") + Rec(""),
          Summary("JOHN SMITH", "03-15-93", "21:02:11", "2400 BAUD,N,8,1")},
+        // A rate of more than four digits is shown whole, from its first.
+        {Rec("JOHN SMITH on at 03-15-93  21:02:11 14400 BAUD,N,8,1") + Rec(""),
+         Summary("JOHN SMITH", "03-15-93", "21:02:11", "14400 BAUD,N,8,")},
+        {Rec("JOHN SMITH on at 03-15-93  21:02:11 115200 BAUD") + Rec(""),
+         Summary("JOHN SMITH", "03-15-93", "21:02:11", "115200 BAUD")},
+        {Rec("JOHN SMITH on at 03-15-93  21:02:11 300 BAUD,N,8,1") + Rec(""),
+         Summary("JOHN SMITH", "03-15-93", "21:02:11", " 300 BAUD,N,8,1")},
         {Rec("TARN SYSOP on at 03-19-93  23:40:00 LOCAL") + Rec("  NO SPEED HERE"),
          Summary("TARN SYSOP", "03-19-93", "23:40:00", "No Baud Found")},
         // The name cut to 30; " BAUD" running on into the record joined.
@@ -160,18 +167,42 @@ TEST_F(CallersLogTest, GroupsOfOneCallerNewestFirst) {
     EXPECT_TRUE(Groups("MARY", CallersDownloadsByCaller).empty()); // a call without any
 }
 
-TEST_F(CallersLogTest, BoundaryLineEndsAGroupEvenWhenItNamesTheCaller) {
-    Open(Log({"  X.ZIP Downloaded", "} JOHN again", "  Y.ZIP Downloaded", "} JOHN off",
-              "  JOHN: 1 min"}));
-    // The anchor "} JOHN off" gathers Y.ZIP and stops at "} JOHN again",
-    // which is examined (no marker) but is not an anchor: X.ZIP belongs to
-    // no group.
+TEST_F(CallersLogTest, BoundaryLineEndingAGroupStartsTheCallerNextCall) {
+    // Two calls of JOHN one after the other: the boundary that ends the
+    // newer call's group is the older call's anchor, so both are listed.
+    Open(Log({"  W.ZIP Downloaded", "} MARY off", "  X.ZIP Downloaded", "} JOHN again",
+              "  JOHN: 2 min", "  Y.ZIP Downloaded", "} JOHN off", "  JOHN: 1 min"}));
     EXPECT_EQ(Groups("JOHN", CallersDownloadsByCaller),
-              (std::vector<std::vector<std::string>>{{"  JOHN: 1 min", "  Y.ZIP Downloaded"}}));
+              (std::vector<std::vector<std::string>>{{"  JOHN: 1 min", "  Y.ZIP Downloaded"},
+                                                     {"  JOHN: 2 min", "  X.ZIP Downloaded"}}));
+    // A boundary that ends a group and holds a marker counts in both.
+    Open(Log({"  Z.ZIP Downloaded", "} JOHN Downloaded", "} JOHN off", "  JOHN: 1 min"}));
+    EXPECT_EQ(Groups("JOHN", CallersDownloadsByCaller),
+              (std::vector<std::vector<std::string>>{{"  JOHN: 1 min", "} JOHN Downloaded"},
+                                                     {"} JOHN off", "  Z.ZIP Downloaded"}}));
     // An anchor in the newest record has nothing after it: it heads itself.
     Open(Log({"  X.ZIP Downloaded", "} JOHN off"}));
     EXPECT_EQ(Groups("JOHN", CallersDownloadsByCaller),
               (std::vector<std::vector<std::string>>{{"} JOHN off", "  X.ZIP Downloaded"}}));
+}
+
+// A text that ends on the last byte of a record that is the last of a
+// block of the reader, or of the file, is found like any other.
+TEST_F(CallersLogTest, MatchEndingOnTheLastByteOfABlockOrTheFile) {
+    const std::string atEnd = std::string(54, ' ') + "Downloaded";
+    const std::string nameAtEnd = std::string(58, ' ') + "} ANN";
+    for (const long long records : {1024LL, 2048LL, 1500LL}) {
+        std::vector<std::string> lines(static_cast<std::size_t>(records), "idle");
+        lines[1023] = atEnd;                                      // last of the first block
+        lines[static_cast<std::size_t>(records - 1)] = atEnd;     // last of the file
+        lines[static_cast<std::size_t>(records - 3)] = nameAtEnd; // an anchor
+        lines[static_cast<std::size_t>(records - 4)] = "  Q.ZIP Downloaded";
+        Open(Log(lines));
+        std::vector<std::string> want = {atEnd, "  Q.ZIP Downloaded"};
+        if (records != 1024) want.push_back(atEnd);
+        EXPECT_EQ(Lines(CallersDownloads), want) << records;
+        EXPECT_EQ(Groups("ANN", CallersDownloadsByCaller).size(), 1u) << records;
+    }
 }
 
 // Over many blocks, the block-wise search finds what a record-by-record
@@ -205,7 +236,7 @@ TEST_F(CallersLogTest, LargeLogMatchesARecordByRecordScan) {
             if (b.find("} ") != std::string::npos) break;
         }
         if (n) ++groups, marked += n;
-        r = k - 1;
+        r = k; // the boundary that ended the group may be the next anchor
     }
     std::size_t gotGroups = 0, gotMarked = 0;
     CallerGroups g(*log_, "ANN", CallersUploadsByCaller);

@@ -132,6 +132,54 @@ TEST(MessageEditor, KillOfAnInvalidRecordChangesNothing) {
     EXPECT_EQ(dir.Read("MSG.DAT"), bytes);
 }
 
+// The board rewrote the file meanwhile: the record shown is now text of the
+// message before it, so Delete refuses it and writes nothing.
+TEST(MessageEditor, KillRefusesARecordNoLongerAHeader) {
+    ScratchDir dir;
+    dir.Write("MSG.DAT", MessageFile(Numbered(3)));
+    Scenario s(RunEditor, In(dir));
+    Pick(s, 1, 5);
+    s.Type("102");
+    s.Key(Key::Enter);
+    EXPECT_EQ(At(s, 4, 7, 19), "Message Number: 102");
+    s.Key(Key::Esc);
+    std::vector<Message> ms = Numbered(3);
+    ms[0].lines = {"Text of 101", std::string(120, 'x')}; // 101 now takes records 2-4
+    ms[1].number = 999;                                   // header 102 moves to record 5
+    std::string moved = MessageFile(ms);
+    moved.replace(3 * 128 + 1, 4, " 102"); // record 4, now text, still reads as 102
+    dir.Write("MSG.DAT", moved);
+    Pick(s, 5, 7);
+    EXPECT_TRUE(s.Contains("Invalid Record, No Change Made"));
+    EXPECT_FALSE(s.Contains("Really Kill?"));
+    s.Key(' ');
+    s.Key(Key::Esc);
+    EXPECT_EQ(dir.Read("MSG.DAT"), moved);
+}
+
+// The board marks the message read while the sysop is asked: the header is
+// read again, the change is told and only Y writes (the Status byte alone).
+TEST(MessageEditor, KillOfAHeaderChangedMeanwhileAsksFirst) {
+    for (const int answer : {'N', 'Y'}) {
+        ScratchDir dir;
+        dir.Write("MSG.DAT", MessageFile(Numbered(3)));
+        Scenario s(RunEditor, In(dir));
+        s.Key(Key::Enter); // message 101 at record 2
+        s.Key(Key::Esc);
+        Pick(s, 1, 7);
+        ASSERT_TRUE(s.Contains("Really Kill?"));
+        std::string board = dir.Read("MSG.DAT");
+        board[128 + 122] = 3; // DateLastRead
+        dir.Write("MSG.DAT", board);
+        s.Key('Y');
+        EXPECT_TRUE(s.Contains("MSG.DAT Record 2 Changed on Disk Since Loaded.  Y Writes Over It"));
+        s.Key(answer);
+        EXPECT_EQ(At(s, 5, 40, 17), answer == 'Y' ? "Indicator: Killed" : "Indicator: Active");
+        if (answer == 'Y') board[128 + 115] = static_cast<char>(226);
+        EXPECT_EQ(dir.Read("MSG.DAT"), board) << answer;
+    }
+}
+
 TEST(MessageEditor, FailedKillIsToldAndChangesNothing) {
     ScratchDir dir;
     const std::string bytes = MessageFile(Numbered(2));

@@ -113,8 +113,8 @@ TEST_F(MessageFileTest, RecordsBeyondTheEndAndCutShortReadAsZero) {
     EXPECT_FALSE(file_->Read(5, r, &whole));
     EXPECT_FALSE(file_->Read(0, r, &whole));
     EXPECT_EQ(file_->MessageNumberAt(5), 0);
-    EXPECT_FALSE(file_->WriteStatus(4, MessageKilled)); // not a whole header
-    EXPECT_FALSE(file_->WriteStatus(9, MessageKilled)); // beyond the end
+    EXPECT_EQ(file_->WriteStatus(4, MessageKilled).pastEnd, 4); // not a whole header
+    EXPECT_EQ(file_->WriteStatus(9, MessageKilled).pastEnd, 9); // beyond the end
     EXPECT_EQ(dir_.Read("MSG.DAT"), bytes);
 }
 
@@ -135,7 +135,7 @@ TEST_F(MessageFileTest, KillWritesOnlyTheStatusByte) {
     const long long header = 2 + 2 * 550;
     MessageRecord r;
     file_->Read(header, r); // cached before the write
-    ASSERT_TRUE(file_->WriteStatus(header, MessageKilled));
+    ASSERT_TRUE(file_->WriteStatus(header, MessageKilled).Ok());
     file_->Read(header, r);
     EXPECT_EQ(HeaderStatus(r), MessageKilled);
     std::string after = dir_.Read("MSG.DAT");
@@ -148,9 +148,8 @@ TEST_F(MessageFileTest, FailedKillLeavesTheFileAsItWas) {
     const std::string bytes = MessageFile(Numbered(3));
     Open(bytes);
     DosFailWritesAfter(0, DosErrDiskFull);
-    EXPECT_FALSE(file_->WriteStatus(4, MessageKilled));
+    EXPECT_EQ(file_->WriteStatus(4, MessageKilled).error, 61);
     DosFailWritesAfter(-1, 0);
-    EXPECT_EQ(LastError(), 61);
     EXPECT_EQ(dir_.Read("MSG.DAT"), bytes);
 }
 
@@ -158,26 +157,70 @@ TEST_F(MessageFileTest, FailedKillLeavesTheFileAsItWas) {
 TEST_F(MessageFileTest, NextPrevFirstAndLastAtTheEnds) {
     Open(MessageFile(Numbered(5)));
     EXPECT_EQ(Show(PrevTarget(cursor_, *file_)), 101); // first command: the first message
-    EXPECT_EQ(Show(NextTarget(cursor_)), 102);
+    EXPECT_EQ(Show(NextTarget(cursor_, *file_)), 102);
     EXPECT_EQ(Show(PrevTarget(cursor_, *file_)), 101);
     EXPECT_EQ(Show(PrevTarget(cursor_, *file_)), 0); // nothing below the first
     EXPECT_EQ(cursor_.current, 2);                   // C stays on its header
-    EXPECT_EQ(Show(NextTarget(cursor_)), 101);       // so Next shows it again
+    EXPECT_EQ(Show(NextTarget(cursor_, *file_)), 101); // so Next shows it again
 
     EXPECT_EQ(Show(LastTarget(cursor_, *file_)), 105);
     EXPECT_EQ(cursor_.current, 12);
-    EXPECT_EQ(Show(NextTarget(cursor_)), 0); // after the last: nothing, C unchanged
+    EXPECT_EQ(Show(NextTarget(cursor_, *file_)), 0); // after the last: nothing, C unchanged
     EXPECT_EQ(cursor_.current, 12);
     EXPECT_EQ(Show(PrevTarget(cursor_, *file_)), 104);
     EXPECT_EQ(Show(FirstTarget(cursor_)), 101);
 }
 
-TEST_F(MessageFileTest, PrevTakesOnlyNumbersAboveTheFirstRecord) {
+TEST_F(MessageFileTest, PrevTakesTheHeaderBeforeWhateverItsNumber) {
     std::vector<Message> ms = Numbered(3);
-    ms[1].number = 2; // not above F = 2
+    ms[1].number = 2; // not above F = 2, still a header
     Open(MessageFile(ms));
     Show(LastTarget(cursor_, *file_));
+    EXPECT_EQ(Show(PrevTarget(cursor_, *file_)), 2);
     EXPECT_EQ(Show(PrevTarget(cursor_, *file_)), 101);
+}
+
+// Text records whose bytes 1-4 read as message numbers: only the chain of
+// headers from F counts, so none of them is ever found, shown or killed.
+TEST_F(MessageFileTest, TextRecordsAreNeverTakenForHeaders) {
+    std::vector<Message> ms = Numbered(4);     // headers 2, 4, 6, 8
+    ms[1].lines = {"  105 callers this week"}; // record 5 reads as 105
+    ms[2].lines = {"  101 and more"};          // record 7 reads as 101
+    Open(MessageFile(ms, 105));                // L = 105, but no message 105
+    EXPECT_EQ(SearchTarget(cursor_, *file_, 105), 0);
+    EXPECT_EQ(LastTarget(cursor_, *file_), 0);
+    EXPECT_EQ(SearchTarget(cursor_, *file_, 101), 2); // backward from A: not record 7
+    EXPECT_EQ(SearchTarget(cursor_, *file_, 0), 0);   // text of blanks reads as 0
+    Show(SearchTarget(cursor_, *file_, 104));
+    EXPECT_EQ(Show(PrevTarget(cursor_, *file_)), 103);
+    EXPECT_EQ(cursor_.current, 8);
+
+    const struct {
+        long long record;
+        bool header;
+    } cases[] = {{2, true}, {3, false}, {4, true},   {5, false}, {7, false},
+                 {8, true}, {9, false}, {10, false}, {1, false}, {0, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(IsMessageHeader(cursor_.bounds, *file_, c.record), c.header) << c.record;
+}
+
+// Counts that lead nowhere end the chain: a count of 0, one past the end of
+// the file, one past A, a negative one.
+TEST_F(MessageFileTest, HostileChainsEndAtOnce) {
+    const struct {
+        const char* count;
+        long long stillHeader; // the last record the chain reaches
+    } cases[] = {{"0", 4}, {"9999", 4}, {"-3", 4}, {"7", 4}};
+    for (const auto& c : cases) {
+        std::vector<Message> ms = Numbered(4); // headers 2, 4, 6, 8; A = 10
+        ms[1].blockCount = c.count;
+        Open(MessageFile(ms) + std::string(128 * 3, '\0'));
+        EXPECT_TRUE(IsMessageHeader(cursor_.bounds, *file_, c.stillHeader)) << c.count;
+        EXPECT_FALSE(IsMessageHeader(cursor_.bounds, *file_, 6)) << c.count;
+        EXPECT_FALSE(IsMessageHeader(cursor_.bounds, *file_, 9)) << c.count;
+        EXPECT_EQ(SearchTarget(cursor_, *file_, 104), 0) << c.count;
+        EXPECT_EQ(LastTarget(cursor_, *file_), 0) << c.count;
+    }
 }
 
 TEST_F(MessageFileTest, SearchDirectionFollowsAThirdOfTheLastNumber) {
@@ -197,9 +240,9 @@ TEST_F(MessageFileTest, ZeroBlockCountShowsTheSameMessageAndNeverStalls) {
     std::vector<Message> ms = Numbered(3);
     ms[1].blockCount = "0";
     Open(MessageFile(ms));
-    EXPECT_EQ(Show(NextTarget(cursor_)), 101);
-    EXPECT_EQ(Show(NextTarget(cursor_)), 102);
-    EXPECT_EQ(Show(NextTarget(cursor_)), 102); // a count of 0 moves nowhere
+    EXPECT_EQ(Show(NextTarget(cursor_, *file_)), 101);
+    EXPECT_EQ(Show(NextTarget(cursor_, *file_)), 102);
+    EXPECT_EQ(Show(NextTarget(cursor_, *file_)), 102); // a count of 0 moves nowhere
     EXPECT_EQ(Show(PrevTarget(cursor_, *file_)), 101);
     EXPECT_EQ(KillTarget(cursor_), 2);
 }
@@ -209,7 +252,7 @@ TEST_F(MessageFileTest, CheckpointPointingPastTheFileFindsNothing) {
     bytes.replace(67, 7, "9000   "); // F far beyond the end
     bytes.replace(74, 7, "-5     ");
     Open(bytes);
-    EXPECT_EQ(Show(NextTarget(cursor_)), 0);
+    EXPECT_EQ(Show(NextTarget(cursor_, *file_)), 0);
     EXPECT_EQ(Show(LastTarget(cursor_, *file_)), 0);
     EXPECT_EQ(SearchTarget(cursor_, *file_, 101), 0);
     EXPECT_EQ(KillTarget(cursor_), 0);

@@ -9,6 +9,7 @@
 #include "board/user_fixture.h"
 #include "console/file_services.h"
 #include "console/keys.h"
+#include "console/message_box.h"
 #include "console/message_table.h"
 #include "platform/dos_fs.h"
 #include "support/scenario.h"
@@ -63,6 +64,7 @@ TEST_F(UserEditor, SavingTheSecurityChangesExactlyItsTwoBytes) {
     EXPECT_EQ(s.Row(6).substr(26, 8), "********");
     s.Type("300\x1b");
     ASSERT_TRUE(s.Contains(Msg(278).substr(0, 16)));
+    EXPECT_EQ(s.Row(11).substr(30, 19), "Save Any Changes? Y") << "the answer beside its \"?\"";
     s.Type("\r");
     EXPECT_EQ(s.Row(7).substr(26, 4), "300 ");
     const std::string was = File(Three), now = Users();
@@ -104,15 +106,18 @@ TEST_F(UserEditor, StoringRulesOfTheFields) {
     s.Type("\t9E+99");
     s.Type("\t");
     EXPECT_EQ(s.Beeps(), 1);
+    EXPECT_EQ(s.Row(25).substr(9, 18), "Too large to store");
     EXPECT_EQ(s.Row(11).substr(26, 8), "1E+07   ");
     s.Type("\t\t\t\t\t"); // on to Margin Width, past the untouched date
     s.Type("99");
     EXPECT_EQ(s.Row(7).substr(59, 2), "72");
-    s.Type("\t-1");
+    s.Type("\t-1\t");
     EXPECT_EQ(s.Beeps(), 2);
-    EXPECT_EQ(s.Row(8).substr(59, 2), "24");
+    EXPECT_EQ(s.Row(8).substr(59, 3), "24 ");
+    EXPECT_EQ(s.Row(25).substr(9, 6), "0-255 ");
     s.Type("\t2");
     EXPECT_EQ(s.Beeps(), 3);
+    EXPECT_EQ(s.Row(25).substr(9, 7), "0 or 1 ");
     EXPECT_EQ(s.Row(9).substr(59, 1), "1");
     s.Type("0");
     EXPECT_EQ(s.Row(9).substr(59, 1), "0") << "the toggle stays current";
@@ -123,6 +128,64 @@ TEST_F(UserEditor, StoringRulesOfTheFields) {
     SetInt(want, UserField::MarginWidth, 72);
     SetInt(want, UserField::PreferenceFlags, 0xF000);
     EXPECT_EQ(Slot(3), Bytes(want));
+}
+
+// Values wider than the layout's first design (a page length of 253, a
+// margin of -100) are shown whole; a refused number says why on row 25
+// until the next key, which goes on to the field.
+TEST_F(UserEditor, WideValuesShowWholeAndRefusalsSayWhy) {
+    UserRecord wide = Three[0];
+    SetInt(wide, UserField::PageLength, 253);
+    SetInt(wide, UserField::MarginWidth, -100);
+    dir.Write("USERS.DAT", File({wide}));
+    Scenario s(Editor(), Options());
+    EXPECT_EQ(s.Row(8).substr(59, 4), "253 ");
+    EXPECT_EQ(s.Row(7).substr(59, 4), "-100"); // the command list stands from column 64
+    const std::string row25 = s.Row(25);
+    s.Type("E\r\t\t\t"); // on Security
+    const struct {
+        const char* typed;
+        const char* why;
+    } cases[] = {{"1-2\t", "Not a number"}, {"40000\t", "Too large to store"}};
+    for (const auto& c : cases) {
+        s.Key(Key::AltC);
+        s.Type(c.typed);
+        EXPECT_EQ(s.Row(25).substr(9, 25), PadRight(c.why, 25)) << c.typed;
+        EXPECT_EQ(s.Row(7).substr(26, 4), "100 ") << c.typed;
+        s.Key(Key::AltC); // the key after the reason goes on to the field
+        EXPECT_EQ(s.Row(25), row25);
+        EXPECT_EQ(s.Row(7).substr(26, 4), "    ");
+        s.Key(Key::AltR);
+    }
+    s.Type("\t\t\t\t\t\t\t\t"); // Page Length: a whole byte fits its field
+    EXPECT_EQ(s.CursorRow(), 8);
+    s.Type("150\t\x1b\r");
+    SetInt(wide, UserField::PageLength, 150);
+    EXPECT_EQ(Users(), Bytes(wide));
+    EXPECT_EQ(s.Row(8).substr(59, 4), "150 ");
+}
+
+// A refused date no longer holds the field: Alt-R brings back the date it
+// came in with, Esc leaves with it.
+TEST_F(UserEditor, RefusedDateIsLeftWithEscOrRestoredWithAltR) {
+    Scenario s(Editor(), Options());
+    s.Type("E\r\t\t\t\t\t\t\t\t\t"); // on Subscription Date, 06-03-91
+    const struct {
+        const char* typed;
+        const char* why;
+    } cases[] = {{"130291\t", "Month 01-12"}, {"010075\r", "Day 01-31"}, {"010275\t", "1980-1999"}};
+    for (const auto& c : cases) {
+        s.Type(c.typed);
+        EXPECT_EQ(s.Row(25).substr(9, 11), PadRight(c.why, 11)) << c.typed;
+        s.Key(Key::AltR);
+        EXPECT_EQ(s.Row(21).substr(26, 8), "06-03-91") << c.typed;
+    }
+    s.Type("010275\t");
+    s.Key(Key::Esc);
+    ASSERT_TRUE(s.Contains(Msg(278).substr(0, 16))) << "Esc leaves a refused date";
+    EXPECT_EQ(s.Row(21).substr(26, 8), "06-03-91");
+    s.Type("y");
+    EXPECT_EQ(Users(), File(Three));
 }
 
 TEST_F(UserEditor, SubscriptionDateTakesOnlyPackableYears) {
@@ -268,9 +331,13 @@ TEST_P(UserEditorSharing, FileHeldByAnotherProcessIsASharingConflict) {
     s.Key(Key::Enter);
     EXPECT_TRUE(s.Contains("Error 86 occurred - " + ErrorText(86)));
     s.Key(Key::Enter);
+    // Not saved: the browser shows the record as it stands on disk.
+    EXPECT_EQ(s.Row(4).substr(26, 10), "TARN SYSOP");
+    s.Type("N\rP\r");
+    EXPECT_EQ(s.Row(4).substr(26, 10), "TARN SYSOP");
     CloseFile(held);
     EXPECT_EQ(Users(), File(Three));
-    s.Type("E\r\x1b\r"); // saved again once the board lets go
+    s.Type("E\rX\x1b\r"); // saved once the board lets go
     UserRecord want = Three[0];
     SetText(want, UserField::Name, "XARN SYSOP");
     EXPECT_EQ(Slot(1), Bytes(want));
@@ -278,17 +345,50 @@ TEST_P(UserEditorSharing, FileHeldByAnotherProcessIsASharingConflict) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, UserEditorSharing, ::testing::Bool());
 
-TEST_F(UserEditor, FailedWriteSaysSo) {
+TEST_F(UserEditor, FailedWriteSaysSoAndKeepsTheRecordAsOnDisk) {
     Scenario s(Editor([] { DosFailWritesAfter(0, DosErrDiskFull); }), Options());
     s.Type("E\rX\x1b\r");
     EXPECT_TRUE(s.Contains("Error 61 occurred"));
+    s.Key(Key::Enter);
+    EXPECT_EQ(s.Row(4).substr(26, 10), "TARN SYSOP");
+    s.Type("N\rP\r");
+    EXPECT_EQ(s.Row(4).substr(26, 10), "TARN SYSOP");
     EXPECT_EQ(Users(), File(Three));
+}
+
+// The board counts a logon while the record is open in the editor: the save
+// of another field asks first; only Y writes the record as edited, anything
+// else leaves the file and shows the record as it now stands.
+TEST_F(UserEditor, RecordChangedByTheBoardMeanwhileIsNotWrittenOverUnasked) {
+    const struct {
+        int key;
+        bool written;
+    } cases[] = {{'N', false}, {Key::Enter, false}, {Key::Esc, false}, {'y', true}};
+    for (const auto& c : cases) {
+        dir.Write("USERS.DAT", File(Three));
+        Scenario s(Editor(), Options());
+        UserRecord board = Three[0];
+        SetInt(board, UserField::TimesLoggedOn, 999);
+        dir.Write("USERS.DAT", File({board, Three[1], Three[2]}));
+        s.Type("E\r\t\t\t300\x1b\r");
+        EXPECT_TRUE(
+            s.Contains("USERS.DAT Record 1 Changed on Disk Since Loaded.  Y Writes Over It"));
+        s.Key(c.key);
+        UserRecord edited = Three[0];
+        SetInt(edited, UserField::Security, 300);
+        EXPECT_EQ(Slot(1), Bytes(c.written ? edited : board)) << c.key;
+        EXPECT_EQ(s.Row(7).substr(26, 4), c.written ? "300 " : "100 ") << c.key;
+        EXPECT_EQ(s.Row(17).substr(26, 4), c.written ? "12  " : "999 ") << c.key;
+        EXPECT_EQ(Users().substr(128), File({Three[1], Three[2]}));
+    }
 }
 
 TEST_F(UserEditor, RecordPastAShrunkFileIsNotWritten) {
     Scenario s(Editor(), Options());
     std::filesystem::resize_file(dir.Host("USERS.DAT"), 128);
     s.Type("L\rP\rE\rX\x1b\r"); // slot 3 starts past the new end
+    EXPECT_TRUE(s.Contains("Changed on Disk Since Loaded"));
+    s.Type("Y");
     EXPECT_TRUE(s.Contains("past the end"));
     EXPECT_EQ(Users(), Bytes(Three[0]));
 }
@@ -302,11 +402,15 @@ TEST(UserFile, PartialLastRecordFillsTheStartOfTheLastSlot) {
     const std::string bytes = File(Three).substr(0, 2 * 128 + 44);
     dir.Write("USERS.DAT", bytes);
     UserSlots slots;
-    ASSERT_EQ(LoadUsersFile("USERS.DAT", 1 << 20, slots), UserLoad::Loaded);
+    BoardFileReport report;
+    ASSERT_EQ(LoadUsersFile("USERS.DAT", 1 << 20, slots, report), UserLoad::Loaded);
     ASSERT_EQ(slots.Count(), 3);
     EXPECT_EQ(Bytes(slots.records[2]), Bytes(Three[1]));
     EXPECT_EQ(Bytes(slots.records[3]), bytes.substr(256) + std::string(84, '\0'));
-    ASSERT_TRUE(WriteUserRecord("USERS.DAT", Three[2], 3));
+    UserRecord rec;
+    ASSERT_TRUE(ReadUserRecord("USERS.DAT", 3, rec).Ok());
+    EXPECT_EQ(Bytes(rec), Bytes(slots.records[3])); // read again as loaded
+    ASSERT_TRUE(WriteUserRecord("USERS.DAT", Three[2], 3).Ok());
     EXPECT_EQ(dir.Read("USERS.DAT"), File(Three));
 }
 

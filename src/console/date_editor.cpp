@@ -1,4 +1,4 @@
-#include "editor/date_editor.h"
+#include "console/date_editor.h"
 
 #include <algorithm>
 
@@ -7,14 +7,13 @@
 #include "console/keys.h"
 #include "console/message_box.h"
 #include "console/screen.h"
-#include "editor/add_file_form.h"
 
 namespace {
 
 constexpr int DatePositions[6] = {0, 1, 3, 4, 6, 7}; // the digit cells of MM-DD-YY
 
 // Applies one key to the text and the cursor; returns how it leaves.
-FieldExit ApplyKey(int key, std::string& shown, int& pos) {
+FieldExit ApplyKey(int key, std::string& shown, int& pos, const std::string& untouched) {
     FieldExit leave = ExitOfKey(key);
     if ((key >= '0' && key <= '9') || key == ' ') {
         shown[static_cast<size_t>(DatePositions[pos])] = static_cast<char>(key);
@@ -28,14 +27,11 @@ FieldExit ApplyKey(int key, std::string& shown, int& pos) {
     } else if (key == Key::AltC) {
         shown = "  -  -  ";
         pos = 0;
+    } else if (key == Key::AltR) {
+        shown = untouched;
+        pos = 0;
     }
     return leave;
-}
-
-int FailPos(const std::string& shown, DateCheck check) {
-    int fail = DateFailPos(shown);
-    if (fail == 0 && check) fail = check(shown);
-    return fail;
 }
 
 } // namespace
@@ -56,7 +52,7 @@ FieldExit ExitOfKey(int key) {
     }
 }
 
-FieldExit EditDateText(std::string& shown, int row, int col, DateCheck check, bool keepUntouched) {
+FieldExit EditDateText(std::string& shown, int row, int col, const DateFieldRules& rules) {
     shown = PadRight(shown, 8);
     shown[2] = shown[5] = '-';
     const std::string untouched = shown;
@@ -64,15 +60,19 @@ FieldExit EditDateText(std::string& shown, int row, int col, DateCheck check, bo
     for (;;) {
         PutText(shown, row, col, Attr.InputField);
         SetCursor(row, col + DatePositions[pos], true);
-        const FieldExit leave = ApplyKey(NextKeyCode(), shown, pos);
+        const FieldExit leave = ApplyKey(NextKeyCode(), shown, pos, untouched);
         if (leave == FieldExit::Stay) continue;
-        if (!(keepUntouched && shown == untouched)) {
-            int fail = FailPos(shown, check);
-            if (fail != 0) {
-                pos = fail == 1 ? 0 : fail == 4 ? 2 : 4;
+        const bool checked = rules.check && !(rules.keepUntouched && shown == untouched);
+        const int fail = checked ? rules.check(shown) : 0;
+        if (fail != 0 && leave == FieldExit::Esc && rules.escapeKeepsOld) {
+            shown = untouched;
+        } else if (fail != 0) {
+            pos = fail == 1 ? 0 : fail == 4 ? 2 : 4;
+            if (rules.refused)
+                rules.refused(fail);
+            else
                 Beep();
-                continue;
-            }
+            continue;
         }
         PutText(shown, row, col, Attr.InputField);
         return leave;
