@@ -106,13 +106,13 @@ bool FileReplace::CopyTarget(const std::string& temp) {
     return true;
 }
 
-bool FileReplace::Commit(const std::string& backup) {
+bool FileReplace::Commit(const std::string& backup, bool durable) {
     if (!locked_ || work_ <= 0) {
         if (error_ == 0) error_ = 52;
         return false;
     }
-    FlushFile(work_);
-    if (ErrorOccurred()) return Fail();
+    if (durable) FlushFile(work_);
+    if (durable && ErrorOccurred()) return Fail();
     written_ = IdentityOfHandle(work_);
     CloseFile(work_);
     work_ = 0;
@@ -130,8 +130,8 @@ bool FileReplace::Commit(const std::string& backup) {
         tempName_.clear();
         backupMade_ = true;
     }
-    SyncDirectory(target_);
-    if (ErrorOccurred()) return Fail();
+    if (durable) SyncDirectory(target_);
+    if (durable && ErrorOccurred()) return Fail();
     Release();
     return true;
 }

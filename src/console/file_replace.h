@@ -39,7 +39,10 @@ class FileReplace {
     // Puts the work file in the target's place (see above). False with the
     // error set on any failure; Replaced() tells whether the target holds
     // the new file by then (only the backup or the durability failed).
-    bool Commit(const std::string& backup);
+    // With `durable` false the work file is neither flushed nor the
+    // directory synced: the caller has made the data durable already and
+    // syncs the directory once for several files.
+    bool Commit(const std::string& backup, bool durable = true);
     bool Replaced() const { return replaced_; }
     // False when a backup was asked for and could not be made.
     bool BackupMade() const { return backupMade_; }

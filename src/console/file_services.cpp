@@ -662,6 +662,11 @@ void FlushFile(int handle) {
     Failed(DosFlush(handle));
 }
 
+void SyncFileSystem(int handle) {
+    Begin();
+    Failed(DosSyncFileSystem(handle));
+}
+
 void ReadBlock(int handle, void* buffer, std::size_t size) {
     Begin();
     std::size_t got = 0;

@@ -133,6 +133,7 @@ std::string ReadLine(int handle, int bufferWidth);
 void ReadLine(int handle, int bufferWidth, std::string& line);
 void WriteText(int handle, std::string_view text); // 61 when fewer bytes were written
 void FlushFile(int handle); // the written data made durable on the disk
+void SyncFileSystem(int handle); // every file's written data on the handle's disk made durable
 void ReadBlock(int handle, void* buffer, std::size_t size); // exactly size bytes, else 62
 // Up to size bytes from the handle's position; returns how many were read
 // (fewer only at the end of the file, which is not an error; 0 on failure).

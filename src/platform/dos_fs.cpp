@@ -753,6 +753,12 @@ int DosFlush(int handle) {
     return hostcall::Fsync(fd) == 0 ? DosOk : LastHostError();
 }
 
+int DosSyncFileSystem(int handle) {
+    int fd = FdOf(handle);
+    if (fd < 0) return DosErrBadFileNumber;
+    return hostcall::Syncfs(fd) == 0 ? DosOk : LastHostError();
+}
+
 void DosFailWritesAfter(long long bytes, int error) {
     g_writeBudget = bytes;
     g_writeFailure = error;

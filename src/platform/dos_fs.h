@@ -122,6 +122,9 @@ int DosRead(int handle, void* buffer, std::size_t count, std::size_t& got);
 int DosWrite(int handle, const void* buffer, std::size_t count, std::size_t& written);
 // Makes the file's written data durable on its disk.
 int DosFlush(int handle);
+// Makes the written data of every file on the handle's file system
+// durable at once (one syncfs).
+int DosSyncFileSystem(int handle);
 int DosSeek(int handle, long long position); // from the start of the file
 int DosTell(int handle, long long& position);
 int DosLength(int handle, long long& length); // the position stays

@@ -124,4 +124,6 @@ int Close(int fd) {
     return ::close(fd);
 }
 
+int Syncfs(int fd) { return Next(FaultOp::Syncfs) == Verdict::Fail ? -1 : ::syncfs(fd); }
+
 } // namespace hostcall

@@ -1,7 +1,7 @@
 // The host calls under the DOS file view, with a fault injector for tests.
 //
 // dos_fs.cpp makes its open, read, write, fsync, link, rename, unlink,
-// truncate and close calls through these. Normally each is the POSIX call
+// truncate, close and syncfs calls through these. Normally each is the POSIX call
 // itself. A test arms a fault: the Nth call of one kind (counted from the
 // arming) fails with a chosen errno, or, for reads and writes, moves only
 // half the bytes asked (a short count). Calls are counted per kind, so a
@@ -11,8 +11,8 @@
 #include <cstddef>
 #include <sys/types.h>
 
-enum class FaultOp { Open, Read, Write, Fsync, Link, Rename, Unlink, Truncate, Close };
-constexpr int FaultOpCount = 9;
+enum class FaultOp { Open, Read, Write, Fsync, Link, Rename, Unlink, Truncate, Close, Syncfs };
+constexpr int FaultOpCount = 10;
 
 // Fails the nth call (from 1) of `op` from now on; hostErrno 0 with
 // shortCount makes it a short read or write instead. Counting restarts.
@@ -45,4 +45,6 @@ int RenameNoReplace(const char* from, const char* to);
 int Unlink(const char* path);
 int Ftruncate(int fd, off_t length);
 int Close(int fd);
+// syncfs: every file of the file system that holds fd made durable.
+int Syncfs(int fd);
 } // namespace hostcall
