@@ -412,12 +412,25 @@ void WriteIndex(ResultFile& out, const std::vector<DownloadCode>& codes) {
     out.Line(std::string(70, '='));
 }
 
+// Names as DOS compares them: in capitals.
+std::string Capitals(std::string name) {
+    for (char& c : name)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
 // A result that would take the listing's own name is refused, so that the
 // listing is never replaced by the text made from it.
 bool IsListing(const std::string& target, const std::string& listing) {
     std::string a, b;
-    return DosHostPath(target, true, a) == DosOk && DosHostPath(listing, false, b) == DosOk &&
-           a == b;
+    if (DosHostPath(listing, false, b) != DosOk) return false;
+    // Only a name that ends like the listing's can be it: the others need
+    // no look at the directory.
+    const std::string base = b.substr(b.find_last_of('/') + 1);
+    const size_t cut = target.find_last_of("\\:");
+    const std::string name = cut == std::string::npos ? target : target.substr(cut + 1);
+    if (Capitals(base) != Capitals(name)) return false;
+    return DosHostPath(target, true, a) == DosOk && a == b;
 }
 
 // Begins a result file; 0 or the error number.
@@ -454,36 +467,34 @@ std::string CodeFileName(const std::string& code) {
     return ValidFileName(name) ? name : std::string();
 }
 
-// Names as DOS compares them: in capitals.
-std::string Capitals(std::string name) {
-    for (char& c : name)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return name;
-}
-
 // One file per code. Codes that name the same file (a code listed twice,
 // or in other capitals) share it, each with its own section, so that no
-// file replaces an earlier one.
+// file replaces an earlier one. The files are put in place together at
+// the end (Esc confirmed: those of the codes done so far); a failure
+// changes none of them.
 int WriteFilePerCode(WorkStore& store, const std::vector<DownloadCode>& codes,
                      const std::string& listing) {
     std::vector<bool> done(codes.size(), false);
+    ResultBatch batch;
     for (size_t k = 0; k < codes.size(); ++k) {
         if (StopAsked()) break;
         if (codes[k].blanked || done[k]) continue;
         const std::string name = CodeFileName(codes[k].code);
         if (name.empty()) return ErrorBadName;
-        ResultFile out;
-        if (int error = BeginResult(out, name, listing)) return error;
+        if (IsListing(name, listing)) return ErrorAccessDenied;
+        ResultFile* out = batch.Add(name);
+        if (!out) return batch.Error();
+        const std::string capitals = Capitals(name);
         for (size_t j = k; j < codes.size(); ++j) {
-            if (codes[j].blanked || Capitals(CodeFileName(codes[j].code)) != Capitals(name))
+            if (codes[j].blanked || done[j] || Capitals(CodeFileName(codes[j].code)) != capitals)
                 continue;
-            WriteSection(out, store, codes, j);
+            WriteSection(*out, store, codes, j);
             done[j] = true;
         }
         if (store.Error() != 0) return store.Error();
-        if (!out.Finish()) return Failure(out, store);
+        if (out->Error() != 0) return out->Error();
     }
-    return 0;
+    return batch.Finish() ? 0 : batch.Error();
 }
 
 } // namespace
