@@ -1,9 +1,14 @@
 #include "shell/batch_table.h"
 
+#include "tools/category_check.h"
+#include "tools/download_listing.h"
+
 namespace {
 
 // One row per command; each tool's core adds its own.
 const std::vector<BatchCommand> Commands = {
+    {"download", "--single", "the downloadable listing: a file per code, or DOWNLOAD.FMS with --single", BatchDownload},
+    {"codes", "", "the category codes check: unknown codes listed in CHCKCODE.DAT", BatchCodes},
 };
 
 } // namespace

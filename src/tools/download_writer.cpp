@@ -11,6 +11,9 @@
 // Second pass: for each code in list order, its section heading and then
 // its chunks, read back from the work file in order, are written to the
 // result file. The listing is read once and the work file once.
+//
+// Nothing here draws, asks or waits: progress and the question whether to
+// stop go through DownloadHooks to the front that runs the passes.
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -20,18 +23,24 @@
 
 #include "console/app_state.h"
 #include "console/file_services.h"
-#include "console/key_input.h"
-#include "console/keys.h"
-#include "console/message_box.h"
 #include "console/message_table.h"
 #include "console/result_file.h"
-#include "console/screen.h"
 #include "console/text_utils.h"
 #include "fms/fms_line.h"
+#include "fms/listing_store.h"
 #include "platform/dos_fs.h"
+#include "tools/category_file.h"
 #include "tools/download_listing.h"
 
 namespace {
+
+// The text cut or blank-padded to `width` characters.
+std::string PadRight(std::string_view text, int width) {
+    if (width <= 0) return {};
+    std::string s(text.substr(0, std::min<size_t>(text.size(), static_cast<size_t>(width))));
+    s.resize(static_cast<size_t>(width), ' ');
+    return s;
+}
 
 const char* const WorkName = "WorkTxt.$$$";
 const char* const SingleName = "DOWNLOAD.FMS";
@@ -178,7 +187,7 @@ class WorkStore {
     // Writes what the buffers still hold; the first pass is then over.
     void Flush();
     // Writes the entries of the code at `position` to `out`.
-    void CopyTo(int position, ResultFile& out);
+    void CopyTo(int position, ResultFile& out, const DownloadHooks& hooks);
     int Error() const { return error_; }
 
   private:
@@ -230,7 +239,7 @@ void WorkStore::Flush() {
         WriteChunk(b);
 }
 
-void WorkStore::CopyTo(int position, ResultFile& out) {
+void WorkStore::CopyTo(int position, ResultFile& out, const DownloadHooks& hooks) {
     long long entries = 0;
     for (const Chunk& c : buckets_[static_cast<size_t>(position)].chunks) {
         if (error_ != 0) return;
@@ -243,8 +252,7 @@ void WorkStore::CopyTo(int position, ResultFile& out) {
         }
         out.Write(readBuf_);
         entries += c.entries;
-        ProgressSpinner(entries - entries % 5, 18, 40);
-        PresentWhileWorking();
+        if (hooks.copied) hooks.copied(entries);
     }
 }
 
@@ -348,14 +356,10 @@ void EntryChooser::AppendEntry(std::string_view line, const ExtendedRun& above,
     }
 }
 
-void ShowLineNumber(long long i) {
-    PutText(std::to_string(i), 17, 40, Attr.Frame);
-    PresentWhileWorking();
-}
-
 // Reads the listing file and keeps every chosen entry in the store.
 int ChooseEntries(const std::string& listing, const std::vector<DownloadCode>& codes,
-                  const DownloadOptions& options, WorkStore& store) {
+                  const DownloadOptions& options, const DownloadHooks& hooks, WorkStore& store,
+                  long long& lines) {
     const int handle = OpenFile(listing);
     if (handle <= 0) return LastError();
     ListingReader reader(handle, VisibleWidth());
@@ -364,7 +368,7 @@ int ChooseEntries(const std::string& listing, const std::vector<DownloadCode>& c
     std::string_view line;
     long long i = 0;
     while ((options.lineLimit < 0 || i < options.lineLimit) && reader.Next(line)) {
-        if (++i % ProgressEvery == 0) ShowLineNumber(i);
+        if (++i % ProgressEvery == 0 && hooks.lineRead) hooks.lineRead(i);
         const int position = chooser.PositionOf(line);
         if (position >= 0) {
             chooser.AppendEntry(line, above, store.Pending(position));
@@ -372,7 +376,8 @@ int ChooseEntries(const std::string& listing, const std::vector<DownloadCode>& c
         }
         above.Take(line, chooser.Shown());
     }
-    ShowLineNumber(i);
+    if (hooks.lineRead) hooks.lineRead(i);
+    lines = i;
     CloseFile(handle);
     store.Flush();
     return reader.Error() != 0 ? reader.Error() : store.Error();
@@ -380,29 +385,18 @@ int ChooseEntries(const std::string& listing, const std::vector<DownloadCode>& c
 
 // ---- Second pass: write ----
 
-// Esc waiting in the keyboard asks whether to stop; true to stop.
-bool StopAsked() {
-    if (KeyCode(PollKey()) != Key::Esc) return false;
-    const std::string ask = "Want out? Esc or Enter aborts";
-    PutText(ask, 20, 9, Attr.Frame);
-    const int key = NextKeyCode();
-    if (key == Key::Enter || key == Key::Esc) return true;
-    PutText("resume", 20, 9 + static_cast<int>(ask.size()) + 1, Attr.Frame);
-    return false;
-}
-
-void BlankCell(size_t k) {
-    PutText("     ", 4 + static_cast<int>(k % 10), 17 + 5 * static_cast<int>(k / 10), 15);
+bool StopAsked(const DownloadHooks& hooks) {
+    return hooks.stop && hooks.stop();
 }
 
 void WriteSection(ResultFile& out, WorkStore& store, const std::vector<DownloadCode>& codes,
-                  size_t k) {
+                  size_t k, const DownloadHooks& hooks) {
     out.Write(LineEnd);
     out.Write(SectionHeading(codes[k].code));
     out.Write(LineEnd);
     out.Write(LineEnd);
-    store.CopyTo(static_cast<int>(k), out);
-    BlankCell(k);
+    store.CopyTo(static_cast<int>(k), out, hooks);
+    if (hooks.codeDone) hooks.codeDone(k);
 }
 
 void WriteIndex(ResultFile& out, const std::vector<DownloadCode>& codes) {
@@ -444,16 +438,19 @@ int Failure(const ResultFile& out, const WorkStore& store) {
 }
 
 int WriteSingleFile(WorkStore& store, const std::vector<DownloadCode>& codes,
-                    const std::string& listing) {
+                    const std::string& listing, const DownloadHooks& hooks,
+                    std::vector<std::string>& written) {
     ResultFile out;
     if (int error = BeginResult(out, SingleName, listing)) return error;
     WriteIndex(out, codes);
     for (size_t k = 0; k < codes.size() && store.Error() == 0; ++k) {
-        if (StopAsked()) break;
-        if (!codes[k].blanked) WriteSection(out, store, codes, k);
+        if (StopAsked(hooks)) break;
+        if (!codes[k].blanked) WriteSection(out, store, codes, k, hooks);
     }
     if (store.Error() != 0) return store.Error();
-    return out.Finish() ? 0 : Failure(out, store);
+    if (!out.Finish()) return Failure(out, store);
+    written.push_back(SingleName);
+    return 0;
 }
 
 // The file of a code: "DOWNLOAD." and the code without trailing blanks.
@@ -473,11 +470,12 @@ std::string CodeFileName(const std::string& code) {
 // the end (Esc confirmed: those of the codes done so far); a failure
 // changes none of them.
 int WriteFilePerCode(WorkStore& store, const std::vector<DownloadCode>& codes,
-                     const std::string& listing) {
+                     const std::string& listing, const DownloadHooks& hooks,
+                     std::vector<std::string>& written) {
     std::vector<bool> done(codes.size(), false);
     ResultBatch batch;
     for (size_t k = 0; k < codes.size(); ++k) {
-        if (StopAsked()) break;
+        if (StopAsked(hooks)) break;
         if (codes[k].blanked || done[k]) continue;
         const std::string name = CodeFileName(codes[k].code);
         if (name.empty()) return ErrorBadName;
@@ -488,13 +486,15 @@ int WriteFilePerCode(WorkStore& store, const std::vector<DownloadCode>& codes,
         for (size_t j = k; j < codes.size(); ++j) {
             if (codes[j].blanked || done[j] || Capitals(CodeFileName(codes[j].code)) != capitals)
                 continue;
-            WriteSection(*out, store, codes, j);
+            WriteSection(*out, store, codes, j, hooks);
             done[j] = true;
         }
         if (store.Error() != 0) return store.Error();
         if (out->Error() != 0) return out->Error();
     }
-    return batch.Finish() ? 0 : batch.Error();
+    const bool finished = batch.Finish();
+    written = batch.Placed();
+    return finished ? 0 : batch.Error();
 }
 
 } // namespace
@@ -505,15 +505,55 @@ std::string SectionHeading(std::string_view code) {
     return heading;
 }
 
-int WriteDownloadFiles(const std::string& listing, std::vector<DownloadCode>& codes,
-                       const DownloadOptions& options) {
-    FillRect(17, 8, 21, 72, Attr.Normal);
-    PutText(Msg(269), 17, 9, Attr.Normal);
+DownloadResult WriteDownloadCore(const std::string& listing, const std::vector<DownloadCode>& codes,
+                                 const DownloadOptions& options, const DownloadHooks& hooks) {
+    DownloadResult result;
     WorkStore store(codes.size());
-    if (!store.Create()) return store.Error();
-    if (int error = ChooseEntries(listing, codes, options, store)) return error;
-    PutText(Msg(223), 18, 9, Attr.Normal);
-    PutText("Escape Cancels after completing current code", 19, 9, Attr.Normal);
-    return options.perCode ? WriteFilePerCode(store, codes, listing)
-                           : WriteSingleFile(store, codes, listing);
+    if (!store.Create()) {
+        result.error = store.Error();
+        return result;
+    }
+    result.error = ChooseEntries(listing, codes, options, hooks, store, result.lines);
+    if (result.error != 0) return result;
+    if (hooks.writing) hooks.writing();
+    result.error = options.perCode ? WriteFilePerCode(store, codes, listing, hooks, result.written)
+                                   : WriteSingleFile(store, codes, listing, hooks, result.written);
+    return result;
+}
+
+bool BatchDownload(const ToolRequest& request, ToolOutcome& out) {
+    out = {};
+    auto failed = [&](int error, const std::string& text) {
+        out.status = ToolStatus::Failed;
+        out.error = error;
+        out.errorText = text;
+        return false;
+    };
+    std::vector<std::string> records;
+    CategoryRead read;
+    LoadCategoryRecords(records, read);
+    if (read.error != 0) return failed(read.error, CategoryOpenNotice());
+    if (read.cut) out.findings.push_back("Only the first 100 categories are read");
+    bool cut = false;
+    const std::vector<DownloadCode> codes = BuildCodeList(records, &cut);
+    if (cut) out.findings.push_back("Only the first 100 category codes are used");
+    const std::string listing = request.listing.empty() ? CurFile : request.listing;
+    if (listing.empty()) return failed(0, Msg(3));
+    // The answers that change least: all codes, the layout asked for,
+    // extended lines and the threshold as the questions offer them.
+    DownloadOptions options;
+    options.perCode = !request.single;
+    options.lineLimit = Flag(FmsLoaded) && listing == CurFile ? FmsStore.Count() : -1;
+    DownloadHooks hooks;
+    if (request.progress) {
+        hooks.lineRead = [&](long long) { request.progress(-1, "Processing Line"); };
+        hooks.codeDone = [&](size_t k) {
+            request.progress(static_cast<int>(100 * (k + 1) / codes.size()), "Writing New File(s)");
+        };
+    }
+    const DownloadResult result = WriteDownloadCore(listing, codes, options, hooks);
+    out.lines = result.lines;
+    out.written = result.written;
+    if (result.error != 0) return failed(result.error, ErrorNotice(result.error));
+    return true;
 }

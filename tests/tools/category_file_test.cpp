@@ -4,6 +4,7 @@
 #include "console/app_state.h"
 #include "console/screen.h"
 #include "support/scratch_dir.h"
+#include "tools/category_codes.h"
 #include "tools/category_file.h"
 
 namespace {
