@@ -116,7 +116,6 @@ bool ResultFile::Prepare() {
         return false;
     }
     Drain();
-    if (error_ == 0 && !replace_.Lock(target_)) error_ = replace_.Error();
     return error_ == 0;
 }
 
@@ -142,6 +141,14 @@ ResultFile* ResultBatch::Add(const std::string& target) {
         return nullptr;
     }
     auto file = std::make_unique<ResultFile>();
+    // The target's lock first, before this run changes the directory: a
+    // target held by another program refuses the batch before anything
+    // is written, and the look at the name is served by one reading of
+    // the directory for all the targets.
+    if (!file->replace_.Lock(target)) {
+        if (error_ == 0) error_ = file->replace_.Error();
+        return nullptr;
+    }
     if (!file->BeginAs(target, ResultWorkName(target) + std::to_string(files_.size()))) {
         if (error_ == 0) error_ = file->Error();
         return nullptr;

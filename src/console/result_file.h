@@ -48,9 +48,10 @@ public:
 private:
     friend class ResultBatch;
     bool BeginAs(const std::string& target, const std::string& work);
-    // The batch's steps of Finish: all written and the target locked;
-    // then closed and renamed over the target without flush or directory
-    // sync (the batch makes them durable together).
+    // The batch's steps of Finish (the batch takes the target's lock when
+    // the file is added): all written; then closed and renamed over the
+    // target without flush or directory sync (the batch makes them
+    // durable together).
     bool Prepare();
     bool Place();
     void Drain();
@@ -71,8 +72,9 @@ private:
 // ("DOWNLOAD.$$$7"), so that targets sharing a stem never share a work
 // file, and no work name is a plain 8.3 name a target could have.
 //
-// Finish writes what every file still buffers, takes each target's lock,
-// makes all the work files durable with one syncfs of their file system,
+// Add takes the target's sharing lock (86 while another program holds
+// it) and keeps it to the end. Finish writes what every file still
+// buffers, makes all the work files durable with one syncfs of their file system,
 // then renames each over its target in the order added, and syncs the
 // directory once. Each target holds its old file or its new one, whole:
 // a failure before the first rename leaves every target as it was; a

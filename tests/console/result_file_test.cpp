@@ -188,6 +188,21 @@ TEST(ResultBatch, AnUnfinishedBatchChangesNothing) {
     EXPECT_EQ(dir.Read("DOWNLOAD.ABC"), "old\r\n");
     EXPECT_FALSE(dir.Exists("DOWNLOAD.DEF"));
     EXPECT_TRUE(NoWorkFiles(dir));
+
+    // A target another program holds refuses the batch when it is added.
+    const int held = OpenShared("DOWNLOAD.ABC");
+    ASSERT_GT(held, 0);
+    {
+        ResultBatch batch;
+        ASSERT_NE(batch.Add("DOWNLOAD.DEF"), nullptr);
+        EXPECT_EQ(batch.Add("DOWNLOAD.ABC"), nullptr);
+        EXPECT_EQ(batch.Error(), 86);
+        EXPECT_FALSE(batch.Finish());
+    }
+    CloseFile(held);
+    EXPECT_EQ(dir.Read("DOWNLOAD.ABC"), "old\r\n");
+    EXPECT_FALSE(dir.Exists("DOWNLOAD.DEF"));
+    EXPECT_TRUE(NoWorkFiles(dir));
 }
 
 } // namespace
