@@ -141,10 +141,10 @@ ResultFile* ResultBatch::Add(const std::string& target) {
         return nullptr;
     }
     auto file = std::make_unique<ResultFile>();
-    // The target's lock first, before this run changes the directory: a
-    // target held by another program refuses the batch before anything
-    // is written, and the look at the name is served by one reading of
-    // the directory for all the targets.
+    // The target's lock before its work file is made: a target another
+    // program holds refuses the batch before its file is written, and
+    // the look at a new target's name comes before this file changes the
+    // directory.
     if (!file->replace_.Lock(target)) {
         if (error_ == 0) error_ = file->replace_.Error();
         return nullptr;

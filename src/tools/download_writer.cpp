@@ -10,7 +10,9 @@
 //
 // Second pass: for each code in list order, its section heading and then
 // its chunks, read back from the work file in order, are written to the
-// result file. The listing is read once and the work file once.
+// result file; with a file per code, every file of the run is put in
+// place together at the end (ResultBatch). The listing is read once and
+// the work file once.
 //
 // Nothing here draws, asks or waits: progress and the question whether to
 // stop go through DownloadHooks to the front that runs the passes.
