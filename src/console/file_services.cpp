@@ -461,11 +461,16 @@ FileIdentity IdentityOfHandle(int handle) {
     return FromDosId(id);
 }
 
-int CreateLocked(const std::string& name) {
+int CreateWorkFile(const std::string& name) {
     Begin();
     int handle = -1;
-    Failed(DosCreateLocked(name, handle));
+    Failed(DosCreateWork(name, handle));
     return handle;
+}
+
+void ReplaceWithWork(const std::string& workName, const std::string& name, const FileIdentity& work) {
+    Begin();
+    Failed(DosReplaceChecked(workName, name, work.device, work.inode));
 }
 
 void TruncateFile(int handle, long long length) {

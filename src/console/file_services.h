@@ -87,10 +87,17 @@ struct FileIdentity {
 };
 FileIdentity IdentityOf(const std::string& name);
 FileIdentity IdentityOfHandle(int handle);
-// Creates or empties a file under the deny-write lock (86 while another
-// writer holds it, the file untouched); the handle, or -1. A file this
-// call made is removed again when it fails.
-int CreateLocked(const std::string& name);
+// Creates a work file new under its deny-write lock; the handle, or -1.
+// What stands at the name and no running program holds (a file left
+// behind, a symbolic or hard link) is removed first, never followed or
+// emptied; one another program holds gives 86 and is left untouched. A
+// work file is removed while its handle is still open, so that the lock
+// guards the name until it is gone.
+int CreateWorkFile(const std::string& name);
+// Puts the work file in name's place in one step, only while workName
+// still is the regular file `work` (86 otherwise, nothing renamed): no
+// link is ever put in a listing's or a result file's place.
+void ReplaceWithWork(const std::string& workName, const std::string& name, const FileIdentity& work);
 // Cuts an open file back to `length` bytes (an append undone).
 void TruncateFile(int handle, long long length);
 // Takes the deny-write lock on an open file; 86 while another holds one.
