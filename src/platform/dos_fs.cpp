@@ -348,9 +348,6 @@ struct OpenEntry {
 
 std::vector<OpenEntry> g_open; // handle n is g_open[n - 1]; fd -1 for a free slot
 
-long long g_writeBudget = -1; // bytes that may still be written (tests); -1 no limit
-int g_writeFailure = DosOk;
-
 int NewHandle(int fd) {
     for (std::size_t i = 0; i < g_open.size(); ++i)
         if (g_open[i].fd < 0) {
@@ -726,13 +723,7 @@ int DosWrite(int handle, const void* buffer, std::size_t count, std::size_t& wri
     written = 0;
     OpenEntry* e = EntryOf(handle);
     if (!e) return DosErrBadFileNumber;
-    if (g_writeBudget >= 0) {
-        if (static_cast<long long>(count) > g_writeBudget) {
-            g_writeBudget = 0;
-            return g_writeFailure;
-        }
-        g_writeBudget -= static_cast<long long>(count);
-    }
+    if (int refused = FaultWriteRefused(count)) return refused;
     const auto* p = static_cast<const char*>(buffer);
     while (written < count) {
         ssize_t n = hostcall::Pwrite(e->fd, p + written, count - written, static_cast<off_t>(e->pos));
@@ -749,11 +740,6 @@ int DosFlush(int handle) {
     int fd = FdOf(handle);
     if (fd < 0) return DosErrBadFileNumber;
     return hostcall::Fsync(fd) == 0 ? DosOk : LastHostError();
-}
-
-void DosFailWritesAfter(long long bytes, int error) {
-    g_writeBudget = bytes;
-    g_writeFailure = error;
 }
 
 int DosSeek(int handle, long long position) {

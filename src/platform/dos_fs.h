@@ -188,7 +188,3 @@ DosDateTime DosNow();
 
 // The error number for a host errno value.
 int DosErrorFromErrno(int hostErrno);
-
-// Test support: writes fail with `error` once `bytes` more bytes have been
-// written (a full disk, a failing drive); a negative count ends it.
-void DosFailWritesAfter(long long bytes, int error);

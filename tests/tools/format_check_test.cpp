@@ -4,6 +4,7 @@
 #include "platform/dos_fs.h"
 #include "tools/format_check.h"
 #include "tools/format_line.h"
+#include "platform/fault_seam.h"
 
 namespace tools_test {
 namespace {
@@ -121,7 +122,7 @@ TEST_F(FormatCheckTest, FailedWriteKeepsPreviousFile) {
     Load("LIST.FMS", Mode::Ordinary);
     Scenario s(
         [] {
-            DosFailWritesAfter(1000, DosErrDiskFull);
+            FaultWriteBudget(1000, DosErrDiskFull);
             return RunCheck();
         },
         In(dir_));
