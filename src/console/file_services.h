@@ -109,7 +109,9 @@ void SyncDirectory(const std::string& name);
 
 // Counts the CRs of the file, read in pieces of bufferSize bytes (at least
 // 256, else error 83), plus 1 when the last byte that is not a LF is not a
-// CR. An empty file counts 0; -1 on failure.
+// CR. An empty file counts 0; -1 on failure. This is the listing's record
+// count (its records end in CR LF); lines that a LF alone ends are not
+// counted, so ReadLine may give more lines than this.
 long long CountLines(const std::string& name, int bufferSize);
 
 // Reads recordLength * recordCount bytes from the start of the file into
@@ -127,10 +129,12 @@ void SetFileStamp(const std::string& name, std::string_view timeText, std::strin
 
 // ---- Reading and writing through a handle ----
 
-// The next line without its CR LF, at most bufferWidth bytes. A longer line
-// returns its first part with error 83 (read again for the rest). A last
-// line without CR is returned whole; a Ctrl-Z ending the data is dropped.
-// At end of file: empty and error 62. Lines are served from a piece of the
+// The next line without its line end, at most bufferWidth bytes. A line
+// ends at CR LF, at a LF alone or at a CR alone. A longer line returns its
+// first part with error 83 (read again for the rest). A last line without
+// an end is returned whole; a Ctrl-Z ending the data is dropped, and line
+// feeds after the last line end are no line. At end of file: empty and
+// error 62. Lines are served from a piece of the
 // file read ahead for the handle; a seek, a write to the file (through any
 // handle) or the close drops it. Another program's changes to the bytes
 // already read ahead are seen after the next seek.
