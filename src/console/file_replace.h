@@ -32,8 +32,8 @@ class FileReplace {
     bool Lock(const std::string& target);
     // The identity the target's name held once the lock was taken.
     const FileIdentity& Found() const { return found_; }
-    // Creates (or empties) the work file under its own lock; the handle,
-    // or 0 with the error set.
+    // Creates the work file new under its own lock (see CreateWorkFile);
+    // the handle, or 0 with the error set.
     int CreateWork(const std::string& work);
     int WorkHandle() const { return work_; }
     // Puts the work file in the target's place (see above). False with the
@@ -60,6 +60,6 @@ class FileReplace {
     std::string target_, workName_, tempName_;
     int lock_ = 0, work_ = 0;
     bool locked_ = false, replaced_ = false, backupMade_ = true;
-    FileIdentity found_, written_;
+    FileIdentity found_, written_, tempMade_;
     int error_ = 0;
 };

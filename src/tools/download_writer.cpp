@@ -175,8 +175,8 @@ class WorkStore {
   public:
     explicit WorkStore(size_t codes) : buckets_(codes) {}
     ~WorkStore() {
-        if (handle_ > 0) CloseFile(handle_);
         if (created_) DeleteFile(WorkName);
+        if (handle_ > 0) CloseFile(handle_);
     }
     WorkStore(const WorkStore&) = delete;
     WorkStore& operator=(const WorkStore&) = delete;
@@ -203,13 +203,8 @@ class WorkStore {
 };
 
 bool WorkStore::Create() {
-    CreateFile(WorkName);
-    if (ErrorOccurred()) {
-        error_ = LastError();
-        return false;
-    }
-    created_ = true;
-    handle_ = OpenFile(WorkName);
+    handle_ = CreateWorkFile(WorkName);
+    created_ = handle_ > 0;
     if (handle_ <= 0) {
         error_ = LastError();
         handle_ = 0;

@@ -113,39 +113,42 @@ TEST(ResultBatch, PutsEveryFileInPlaceWithOneSyncfsAndOneDirectorySync) {
     EXPECT_EQ(FaultCalls(FaultOp::Rename), 3);
 }
 
-// The order of the durability steps, found by stopping the batch at one
-// call: at the first rename every work file is written and the syncfs
-// done; at the directory sync every rename is done.
+// The order of the durability steps in the seam's call log: every work
+// file written before the one syncfs, the syncfs before the first rename,
+// and the directory synced after the last.
 TEST(ResultBatch, DataIsDurableBeforeTheFirstRenameAndTheDirectoryAfterTheLast) {
-    long long writesOfARun = 0;
-    {
-        ScratchDir dir;
-        ResultBatch batch;
-        FaultDisarm();
-        ASSERT_TRUE(RunBatch(dir, batch));
-        writesOfARun = FaultCalls(FaultOp::Write);
-    }
-    {
-        ScratchDir dir;
-        ResultBatch batch;
-        FaultArm(FaultOp::Rename, 1, EIO);
-        EXPECT_FALSE(RunBatch(dir, batch));
-        EXPECT_EQ(FaultCalls(FaultOp::Write), writesOfARun);
-        EXPECT_EQ(FaultCalls(FaultOp::Syncfs), 1);
-        EXPECT_EQ(FaultCalls(FaultOp::Fsync), 0);
-        EXPECT_EQ(FaultCalls(FaultOp::Rename), 1);
-    }
-    {
-        ScratchDir dir;
-        ResultBatch batch;
-        FaultArm(FaultOp::Fsync, 1, EIO);
-        EXPECT_FALSE(RunBatch(dir, batch));
-        EXPECT_EQ(FaultCalls(FaultOp::Rename), 3);
-        EXPECT_EQ(batch.Error(), 57); // EIO: reported, though every file is new
-        for (const char* t : BatchTargets)
-            EXPECT_EQ(dir.Read(t), NewText(t)) << t;
-    }
+    ScratchDir dir;
+    ResultBatch batch;
     FaultDisarm();
+    FaultLogStart();
+    ASSERT_TRUE(RunBatch(dir, batch));
+    FaultLogStop();
+    const std::vector<FaultCall>& log = FaultLog();
+    auto first = [&](FaultOp op) {
+        for (size_t i = 0; i < log.size(); ++i)
+            if (log[i].op == op) return static_cast<long long>(i);
+        return -1LL;
+    };
+    auto last = [&](FaultOp op, const std::string& pathPart = "") {
+        long long at = -1;
+        for (size_t i = 0; i < log.size(); ++i)
+            if (log[i].op == op && log[i].path.find(pathPart) != std::string::npos)
+                at = static_cast<long long>(i);
+        return at;
+    };
+    const long long syncfs = first(FaultOp::Syncfs);
+    ASSERT_GE(syncfs, 0);
+    EXPECT_EQ(last(FaultOp::Syncfs), syncfs); // only one
+    for (int k = 0; k < 3; ++k) {
+        const std::string work = "DOWNLOAD.$$$" + std::to_string(k);
+        EXPECT_GE(last(FaultOp::Write, work), 0) << work;
+        EXPECT_LT(last(FaultOp::Write, work), syncfs) << work;
+    }
+    EXPECT_LT(syncfs, first(FaultOp::Rename));
+    const long long dirSync = last(FaultOp::Fsync);
+    EXPECT_EQ(first(FaultOp::Fsync), dirSync); // the directory's, no file's
+    EXPECT_EQ(log[static_cast<size_t>(dirSync)].path, dir.Path());
+    EXPECT_GT(dirSync, last(FaultOp::Rename));
 }
 
 // Every failure leaves each target old or new, whole, and no work file.
@@ -157,6 +160,7 @@ TEST(ResultBatch, AFailureLeavesEachTargetOldOrNewAndNoWorkFile) {
     } cases[] = {
         {FaultOp::Write, 1, 0},  {FaultOp::Write, 3, 0}, {FaultOp::Syncfs, 1, 0},
         {FaultOp::Rename, 1, 0}, {FaultOp::Rename, 2, 1}, {FaultOp::Rename, 3, 2},
+        {FaultOp::Fsync, 1, 3}, // the directory: told, though every file is new
     };
     for (const Case& c : cases) {
         ScratchDir dir;

@@ -12,6 +12,7 @@
 #include "support/scratch_dir.h"
 #include "tools/category_file.h"
 #include "tools/download_listing.h"
+#include "platform/fault_seam.h"
 
 namespace {
 
@@ -256,9 +257,9 @@ TEST_F(Downloadable, FailuresKeepThePreviousFilesAndAreReported) {
 
     // A disk that fills while the files are written.
     std::filesystem::remove_all(dir.Host("DOWNLOAD.DEF"));
-    DosFailWritesAfter(100, DosErrDiskFull);
+    FaultWriteBudget(100, DosErrDiskFull);
     EXPECT_EQ(Run(a, Codes({"ABC"})), DosErrDiskFull);
-    DosFailWritesAfter(-1, 0);
+    FaultWriteBudget(-1, 0);
     EXPECT_EQ(dir.Read("DOWNLOAD.FMS"), "previous\r\n");
 
     // A listing with the name of a result is never replaced by it.
