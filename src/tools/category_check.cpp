@@ -64,7 +64,12 @@ void CheckCodesCore(const std::vector<std::string>& records, const CodeCheckHook
     long long found = 0;
     if (Flag(FmsLoaded)) {
         found = CheckListing(valid, hooks, file, out);
-        if (found == 0) file.Line(Msg(127));
+        if (found == 0) {
+            file.Line(Msg(127));
+            if (hooks.allKnown) hooks.allKnown();
+        }
+    } else if (hooks.noListing) {
+        hooks.noListing();
     }
     if (!file.Finish()) {
         Failed(out, file.Error(), ErrorNotice(file.Error()));

@@ -19,6 +19,12 @@ struct CodeCheckHooks {
     std::function<void(const std::string& line)> unknown;
     // Every few hundred lines: the line reached and the listing's count.
     std::function<void(int32_t line, int32_t count)> working;
+    // No listing is loaded: called once the file's headings are written,
+    // before the file is put in place.
+    std::function<void()> noListing;
+    // Every code of the loaded listing is known: called before the file
+    // is put in place.
+    std::function<void()> allKnown;
 };
 
 // Writes "CHCKCODE.DAT" (its three heading lines; then every line of the

@@ -107,16 +107,17 @@ void CheckCodes(const std::vector<std::string>& records) {
     CodeCheckHooks hooks;
     hooks.unknown = [&](const std::string& line) { ShowUnknown(line, slot); };
     hooks.working = [](int32_t, int32_t) { PresentWhileWorking(); };
-    ToolOutcome out;
-    CheckCodesCore(records, hooks, out);
-    if (!Flag(FmsLoaded) && out.status != ToolStatus::Failed) {
+    hooks.noListing = [] {
         CheckFrame(Msg(126));
         WaitKey();
-    } else if (Flag(FmsLoaded) && out.status == ToolStatus::Ok) {
+    };
+    hooks.allKnown = [] {
         ShadowFrame(19, 13, 21, 66, 1, Attr.Frame, ShadowAttr);
         FillRect(20, 14, 20, 65, Attr.Normal);
         PutText(Msg(127), 20, 14, Attr.Normal);
-    }
+    };
+    ToolOutcome out;
+    CheckCodesCore(records, hooks, out);
     if (out.status == ToolStatus::Failed) {
         CheckFrame(out.errorText);
         return;
