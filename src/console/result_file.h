@@ -85,7 +85,7 @@ private:
 // Every file keeps two descriptors open until Finish (its work file and
 // its target's lock), so a batch holds at most MaxBatchFiles files.
 class ResultBatch {
-public:
+  public:
     static constexpr size_t MaxBatchFiles = 256;
 
     ResultBatch() = default;
@@ -107,7 +107,7 @@ public:
     const std::vector<std::string>& Placed() const { return placed_; }
     size_t Size() const { return files_.size(); }
 
-private:
+  private:
     bool Fail(int error);
     std::vector<std::unique_ptr<ResultFile>> files_;
     std::vector<std::string> placed_;

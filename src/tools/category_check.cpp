@@ -43,7 +43,8 @@ long long CheckListing(const ValidCodes& valid, const CodeCheckHooks& hooks, Res
     }
     out.lines = count;
     if (found > static_cast<long long>(MaxFindings))
-        out.findings.push_back("... " + std::to_string(found - static_cast<long long>(MaxFindings)) +
+        out.findings.push_back("... " +
+                               std::to_string(found - static_cast<long long>(MaxFindings)) +
                                " more in " + CodeCheckFile);
     return found;
 }
@@ -93,7 +94,8 @@ bool BatchCodes(const ToolRequest& request, ToolOutcome& out) {
     if (!Flag(FmsLoaded)) {
         const StoreReport report = LoadListingCore();
         if (report.error != 0 || report.refused || !Flag(FmsLoaded)) {
-            Failed(out, report.error, report.text.empty() ? ErrorNotice(report.error) : report.text);
+            Failed(out, report.error,
+                   report.text.empty() ? ErrorNotice(report.error) : report.text);
             return false;
         }
     }

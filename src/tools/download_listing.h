@@ -47,11 +47,11 @@ std::string SectionHeading(std::string_view code);
 // What the passes tell the front that runs them as they go; any may be
 // empty.
 struct DownloadHooks {
-    std::function<void(long long line)> lineRead; // every 512 lines read and at the end
-    std::function<void()> writing;                // the second pass begins
+    std::function<void(long long line)> lineRead;  // every 512 lines read and at the end
+    std::function<void()> writing;                 // the second pass begins
     std::function<void(long long entries)> copied; // entries of the current code written so far
-    std::function<void(size_t k)> codeDone;       // the section of code k is written
-    std::function<bool()> stop;                   // asked before each code: true stops there
+    std::function<void(size_t k)> codeDone;        // the section of code k is written
+    std::function<bool()> stop;                    // asked before each code: true stops there
 };
 
 struct DownloadResult {

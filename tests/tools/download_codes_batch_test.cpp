@@ -41,10 +41,11 @@ class BatchFront : public ::testing::Test {
         ManagerConfig.CategoryFile = "DIR.CAT";
         CurFile = "DIR01.FMS";
         dir.Write("DIR.CAT", Categories);
-        dir.Write("DIR01.FMS",
-                  Record(BuildExtendedLine("more about the utility", D)) + Entry("UTIL.ZIP", "ABC") +
-                      Entry("DISK.ZIP", "DEF") + Entry("ODD.ZIP", "XYZ") +
-                      Record(WithLineEnd("=050 secured entry", D)) + Entry("GAME.ZIP", "GAM"));
+        dir.Write("DIR01.FMS", Record(BuildExtendedLine("more about the utility", D)) +
+                                   Entry("UTIL.ZIP", "ABC") + Entry("DISK.ZIP", "DEF") +
+                                   Entry("ODD.ZIP", "XYZ") +
+                                   Record(WithLineEnd("=050 secured entry", D)) +
+                                   Entry("GAME.ZIP", "GAM"));
     }
     void TearDown() override {
         UnloadListing();
@@ -142,8 +143,8 @@ TEST_F(BatchFront, CodesLoadsTheListingListsUnknownCodesAsFindingsLikeTheMenu) {
     ASSERT_TRUE(BatchCodes({}, out));
     EXPECT_EQ(out.status, ToolStatus::Ok);
     EXPECT_TRUE(out.findings.empty());
-    EXPECT_EQ(dir.Read("CHCKCODE.DAT"), Msg(123) + "\r\n" + Msg(124) + "\r\n" + Msg(125) +
-                                            "\r\n" + Msg(127) + "\r\n");
+    EXPECT_EQ(dir.Read("CHCKCODE.DAT"),
+              Msg(123) + "\r\n" + Msg(124) + "\r\n" + Msg(125) + "\r\n" + Msg(127) + "\r\n");
 }
 
 } // namespace
