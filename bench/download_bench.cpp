@@ -1,39 +1,43 @@
-// The downloadable listing of a 1,000,000-line listing with 100 category
-// codes, one file per code, beside `cp` of the same listing, with the
-// ratio. Every tenth line is an extended line above its entry.
+// The downloadable listing with 100 category codes, one file per code, at
+// 10,000, 100,000 and 1,000,000 lines, beside a yardstick doing the same
+// split: `awk` writing each entry line without its code area to the file
+// of its code, then `sync -f` (one syncfs) making the files durable.
+// Every tenth line is an extended line above its entry.
 //
-// Run from a scratch directory on the disk to measure (an 82 MB listing
-// and its results are made there and removed). Each figure is the best of
-// three runs with the listing in the page cache.
+// Each measurement is a whole job in a fresh process (this program run
+// again with --job), reading the listing from the page cache and writing
+// its files to the disk; the yardstick runs in the same run. One line per
+// size:
+//   BENCH task=download size=<lines> tarn_ms=<x> yard=awk+sync yard_ms=<y>
+//         ratio=<x/y> peak_mib=<tarn-mgr's peak resident memory>
+//
+// Run from a scratch directory on the disk (the listings and their
+// results are made there and removed).
 #include "console/app_state.h"
 #include "fms/fms_line.h"
 #include "platform/terminal.h"
 #include "tools/download_listing.h"
 
-#include "bench_timing.h"
-
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
+#include <spawn.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
 constexpr int D = 44;
-constexpr int Lines = 1000000;
 constexpr int CodeCount = 100;
-constexpr int Runs = 3;
-
-double Seconds(const std::function<void()>& work) {
-    return BestSeconds(work, Runs);
-}
+const int Sizes[] = {10000, 100000, 1000000};
 
 std::string Code(int k) {
     char code[4];
@@ -41,10 +45,14 @@ std::string Code(int k) {
     return code;
 }
 
-void MakeListing(const std::string& name) {
+std::string ListingName(int lines) {
+    return "BENCHDL" + std::to_string(lines) + ".FMS";
+}
+
+void MakeListing(const std::string& name, int lines) {
     std::ofstream out(name, std::ios::binary);
     std::string block;
-    for (int k = 1; k <= Lines; ++k) {
+    for (int k = 1; k <= lines; ++k) {
         std::string line;
         if (k % 10 == 0) {
             line = BuildExtendedLine("More about the next file " + std::to_string(k), D);
@@ -65,47 +73,82 @@ void MakeListing(const std::string& name) {
     out << block;
 }
 
-} // namespace
-
-int main() {
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
+// The job itself, in the child: the tool's whole run, one file per code.
+int RunJob(const std::string& listing) {
     OpenConsole(ConsoleKind::Headless);
     ManagerConfig.DescLength = D;
-    const std::string listing = "BENCHDL.FMS";
-    MakeListing(listing);
     std::vector<DownloadCode> codes;
     for (int k = 0; k < CodeCount; ++k)
         codes.push_back({Code(k), "Category " + Code(k)});
     DownloadOptions options;
     options.perCode = true;
-
-    Shell("cat " + listing + " > /dev/null");
-    int error = 0;
-    const double perCode = Seconds([&] { error |= WriteDownloadFiles(listing, codes, options); });
-    options.perCode = false;
-    const double single = Seconds([&] { error |= WriteDownloadFiles(listing, codes, options); });
-    const double cp = Seconds([&] { Shell("cp " + listing + " BENCHCP.FMS"); });
-    // The tool flushes every file it writes to the disk before putting it
-    // in place; cp does not. The same copy flushed, for comparison.
-    const double cpSync = Seconds(
-        [&] { Shell("dd if=" + listing + " of=BENCHCP.FMS bs=1M conv=fsync status=none"); });
-    long long bytes = 0;
-    for (int k = 0; k < CodeCount; ++k)
-        bytes += std::filesystem::file_size("DOWNLOAD." + Code(k));
-    std::printf(
-        "downloadable listing, %d lines, %d codes (error %d, %lld bytes in the code files)\n",
-        Lines, CodeCount, error, bytes);
-    std::printf("    one file per code %7.1f ms   cp %7.1f ms   ratio %.2f (target 5)\n",
-                perCode * 1e3, cp * 1e3, perCode / cp);
-    std::printf("    one file per code %7.1f ms   cp+fsync %7.1f ms   ratio %.2f\n", perCode * 1e3,
-                cpSync * 1e3, perCode / cpSync);
-    std::printf("    DOWNLOAD.FMS      %7.1f ms   cp %7.1f ms   ratio %.2f\n", single * 1e3,
-                cp * 1e3, single / cp);
-    std::filesystem::remove("DOWNLOAD.FMS");
-
-    std::filesystem::remove(listing);
-    std::filesystem::remove("BENCHCP.FMS");
-    for (int k = 0; k < CodeCount; ++k)
-        std::filesystem::remove("DOWNLOAD." + Code(k));
+    const int error = WriteDownloadFiles(listing, codes, options);
     return error == 0 ? 0 : 1;
+}
+
+struct Measure {
+    double ms = 0;
+    double peakMib = 0;
+    bool ok = false;
+};
+
+// Runs argv as a fresh process; its wall time and peak resident memory.
+Measure Spawn(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Measure m;
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return m;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return m;
+    m.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    m.peakMib = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return m;
+}
+
+std::string Yardstick(const std::string& listing) {
+    return "awk -v d=" + std::to_string(D) +
+           " '{ c = substr($0, d + 34, 3); if (c ~ /^ *\\.$/ || c ~ /^ *$/) next;"
+           " print substr($0, 1, d + 33) > (\"YARD.\" c) }' " +
+           listing + " && sync -f .";
+}
+
+void RemoveResults() {
+    for (int k = 0; k < CodeCount; ++k) {
+        std::filesystem::remove("DOWNLOAD." + Code(k));
+        std::filesystem::remove("YARD." + Code(k));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--job") == 0) return RunJob(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--make") == 0) { // a listing to profile the job on
+        MakeListing(ListingName(std::atoi(argv[2])), std::atoi(argv[2]));
+        return 0;
+    }
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    bool ok = true;
+    for (int lines : Sizes) {
+        const std::string listing = ListingName(lines);
+        MakeListing(listing, lines);
+        std::system(("cat " + listing + " > /dev/null; sync -f .").c_str());
+        const Measure tarn = Spawn({self, "--job", listing});
+        const Measure yard = Spawn({"/bin/sh", "-c", Yardstick(listing)});
+        ok = ok && tarn.ok && yard.ok;
+        std::printf("BENCH task=download size=%d tarn_ms=%.1f yard=awk+sync yard_ms=%.1f "
+                    "ratio=%.2f peak_mib=%.1f%s\n",
+                    lines, tarn.ms, yard.ms, yard.ms > 0 ? tarn.ms / yard.ms : 0.0, tarn.peakMib,
+                    tarn.ok && yard.ok ? "" : " failed=1");
+        RemoveResults();
+        std::filesystem::remove(listing);
+    }
+    return ok ? 0 : 1;
 }

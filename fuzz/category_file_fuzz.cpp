@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ManagerConfig.CategoryFile = "FUZZ.CAT";
 
     std::vector<std::string> records;
-    const int count = ReadCategories(records);
+    CategoryRead read;
+    const int count = LoadCategoryRecords(records, read);
     if (count < 0 || count > MaxCategoryRecords || static_cast<size_t>(count) != records.size())
         std::abort();
     for (const std::string& r : records) {

@@ -61,7 +61,7 @@ int FileReplace::CreateWork(const std::string& work) {
     replaced_ = false;
     backupMade_ = true;
     workName_ = work;
-    int handle = CreateLocked(work);
+    int handle = CreateWorkFile(work);
     if (handle <= 0) {
         workName_.clear(); // nothing of ours to remove
         Fail();
@@ -71,21 +71,30 @@ int FileReplace::CreateWork(const std::string& work) {
     return work_;
 }
 
-// The old target under a second name, by a link or else a copy.
+// The old target under a second name, by a link or else a copy. The name
+// is first taken as a work file, so that whatever was left there is gone
+// and no other copy is using it; the link then takes the freed name.
 bool FileReplace::MakeBackupName(const std::string& temp) {
-    if (IdentityOf(temp).exists) DeleteFile(temp); // left by an earlier run
-    LinkFile(target_, temp);
+    int out = CreateWorkFile(temp);
+    if (out <= 0) return Fail();
+    tempName_ = temp;
+    DeleteFile(temp);
+    if (!ErrorOccurred()) LinkFile(target_, temp);
     if (!ErrorOccurred()) {
-        tempName_ = temp;
+        CloseFile(out);
+        tempMade_ = found_;
         return true;
     }
+    CloseFile(out);
+    tempName_.clear();
     return CopyTarget(temp);
 }
 
 bool FileReplace::CopyTarget(const std::string& temp) {
-    int out = CreateLocked(temp);
+    int out = CreateWorkFile(temp);
     if (out <= 0) return Fail();
     tempName_ = temp;
+    tempMade_ = IdentityOfHandle(out);
     std::vector<char> buffer(CopyChunk);
     SeekFile(lock_, 0);
     for (long long left = FileLength(lock_); left > 0 && !ErrorOccurred();) {
@@ -106,32 +115,35 @@ bool FileReplace::CopyTarget(const std::string& temp) {
     return true;
 }
 
-bool FileReplace::Commit(const std::string& backup) {
+bool FileReplace::Commit(const std::string& backup, bool durable) {
     if (!locked_ || work_ <= 0) {
         if (error_ == 0) error_ = 52;
         return false;
     }
-    FlushFile(work_);
-    if (ErrorOccurred()) return Fail();
+    if (durable) FlushFile(work_);
+    if (durable && ErrorOccurred()) return Fail();
     written_ = IdentityOfHandle(work_);
-    CloseFile(work_);
-    work_ = 0;
     if (ErrorOccurred()) return Fail();
     const bool withBackup = !backup.empty() && found_.exists && !SameName(backup, target_);
     backupMade_ = !withBackup;
     if (withBackup && !MakeBackupName(backup + "$")) return Fail();
-    ReplaceFile(workName_, target_);
+    // The work file stays open, and so locked, until it has the target's
+    // name: no other copy can take it for a leftover meanwhile.
+    ReplaceWithWork(workName_, target_, written_);
     if (ErrorOccurred()) return Fail();
     replaced_ = true;
     workName_.clear();
+    CloseFile(work_);
+    work_ = 0;
+    if (ErrorOccurred()) return Fail();
     if (withBackup) {
-        ReplaceFile(tempName_, backup);
+        ReplaceWithWork(tempName_, backup, tempMade_);
         if (ErrorOccurred()) return Fail();
         tempName_.clear();
         backupMade_ = true;
     }
-    SyncDirectory(target_);
-    if (ErrorOccurred()) return Fail();
+    if (durable) SyncDirectory(target_);
+    if (durable && ErrorOccurred()) return Fail();
     Release();
     return true;
 }
@@ -143,9 +155,11 @@ void FileReplace::Release() {
 }
 
 void FileReplace::Abandon() {
+    // Removed before it is closed: while the lock is on it the name is
+    // still this program's work file.
+    if (!workName_.empty()) DeleteFile(workName_);
     if (work_ > 0) CloseFile(work_);
     work_ = 0;
-    if (!workName_.empty()) DeleteFile(workName_);
     if (!tempName_.empty()) DeleteFile(tempName_);
     workName_.clear();
     tempName_.clear();

@@ -32,14 +32,17 @@ class FileReplace {
     bool Lock(const std::string& target);
     // The identity the target's name held once the lock was taken.
     const FileIdentity& Found() const { return found_; }
-    // Creates (or empties) the work file under its own lock; the handle,
-    // or 0 with the error set.
+    // Creates the work file new under its own lock (see CreateWorkFile);
+    // the handle, or 0 with the error set.
     int CreateWork(const std::string& work);
     int WorkHandle() const { return work_; }
     // Puts the work file in the target's place (see above). False with the
     // error set on any failure; Replaced() tells whether the target holds
     // the new file by then (only the backup or the durability failed).
-    bool Commit(const std::string& backup);
+    // With `durable` false the work file is neither flushed nor the
+    // directory synced: the caller has made the data durable already and
+    // syncs the directory once for several files.
+    bool Commit(const std::string& backup, bool durable = true);
     bool Replaced() const { return replaced_; }
     // False when a backup was asked for and could not be made.
     bool BackupMade() const { return backupMade_; }
@@ -57,6 +60,6 @@ class FileReplace {
     std::string target_, workName_, tempName_;
     int lock_ = 0, work_ = 0;
     bool locked_ = false, replaced_ = false, backupMade_ = true;
-    FileIdentity found_, written_;
+    FileIdentity found_, written_, tempMade_;
     int error_ = 0;
 };

@@ -218,6 +218,7 @@ struct ReadAhead {
     std::size_t size = 0, room = 0;
     bool atEnd = false;            // the bytes reach the end of the file
     uint64_t device = 0, file = 0; // the file they came from
+    long long textAt = -1;         // a position known to hold a byte that is not a LF
 };
 
 std::unordered_map<int, ReadAhead> g_readAhead;
@@ -281,18 +282,51 @@ bool ReadAt(int handle, long long position, std::string_view& out, std::size_t c
     return true;
 }
 
-// The common case of ReadLine, from the piece last used: the line's CR
+// The first line end (CR or LF) among the first `count` bytes at p, or null.
+const char* LineEnd(const char* p, std::size_t count) {
+    const auto* lf = static_cast<const char*>(std::memchr(p, LF, count));
+    const auto* cr = static_cast<const char*>(std::memchr(p, CR, lf ? static_cast<std::size_t>(lf - p) : count));
+    return cr ? cr : lf;
+}
+
+// The position after the line end at `end` (file position `at`): a CR LF
+// is one line end; a lone CR or LF ends the line by itself.
+long long AfterLineEnd(long long at, char end, char following) {
+    return at + (end == CR && following == LF ? 2 : 1);
+}
+
+// True when nothing but line feeds, and a Ctrl-Z ending the data, is left
+// in the file from `position`: they end the file rather than make lines of
+// their own, as CountLines counts them.
+bool OnlyLineFeedsLeft(int handle, long long position) {
+    ReadAhead& ra = PieceOf(handle);
+    if (position < ra.textAt) return false;
+    char buffer[4096];
+    for (long long at = position;;) {
+        std::size_t got = 0;
+        if (DosSeek(handle, at) != DosOk || DosRead(handle, buffer, sizeof buffer, got) != DosOk) return false;
+        for (std::size_t i = 0; i < got; ++i) {
+            if (buffer[i] == LF) continue;
+            if (buffer[i] == CtrlZ && i + 1 == got && got < sizeof buffer) return true;
+            PieceOf(handle).textAt = at + static_cast<long long>(i);
+            return false;
+        }
+        if (got < sizeof buffer) return true;
+        at += static_cast<long long>(got);
+    }
+}
+
+// The common case of ReadLine, from the piece last used: the line's end
 // and the byte after it are there. False when the general way must serve.
 bool LineInPiece(int handle, long long start, std::size_t width, std::string& line) {
     if (handle != g_lastReadHandle || !g_lastRead) return false;
     const ReadAhead& ra = *g_lastRead;
     if (start < ra.start || static_cast<std::size_t>(start - ra.start) + width + 2 > ra.size) return false;
     const char* p = ra.bytes.get() + (start - ra.start);
-    const auto* cr = static_cast<const char*>(std::memchr(p, CR, width + 1));
-    if (!cr) return false;
-    line.assign(p, static_cast<std::size_t>(cr - p));
-    const long long next = start + (cr - p) + (cr[1] == LF ? 2 : 1); // a lone CR keeps the byte after it
-    Failed(DosSeek(handle, next));
+    const char* end = LineEnd(p, width + 1);
+    if (!end || (end == p && *end == LF)) return false; // an empty line may be the file's last LFs
+    line.assign(p, static_cast<std::size_t>(end - p));
+    Failed(DosSeek(handle, AfterLineEnd(start + (end - p), *end, end[1])));
     return true;
 }
 
@@ -461,11 +495,16 @@ FileIdentity IdentityOfHandle(int handle) {
     return FromDosId(id);
 }
 
-int CreateLocked(const std::string& name) {
+int CreateWorkFile(const std::string& name) {
     Begin();
     int handle = -1;
-    Failed(DosCreateLocked(name, handle));
+    Failed(DosCreateWork(name, handle));
     return handle;
+}
+
+void ReplaceWithWork(const std::string& workName, const std::string& name, const FileIdentity& work) {
+    Begin();
+    Failed(DosReplaceChecked(workName, name, work.device, work.inode));
 }
 
 void TruncateFile(int handle, long long length) {
@@ -615,15 +654,21 @@ void ReadLine(int handle, int bufferWidth, std::string& line) {
         Failed(DosErrInputPastEnd);
         return;
     }
-    const std::size_t cr = data.find(CR);
-    if (cr != std::string::npos && cr <= width) {
-        line.assign(data.substr(0, cr));
-        long long next = start + static_cast<long long>(cr) + 1;
+    const std::size_t end = data.find_first_of("\r\n");
+    if (end == 0 && data[0] == LF && OnlyLineFeedsLeft(handle, start)) {
+        long long length = 0;
+        if (!Failed(DosLength(handle, length))) Failed(DosSeek(handle, length));
+        Failed(DosErrInputPastEnd);
+        return;
+    }
+    if (end != std::string::npos && end <= width) {
+        const char ending = data[end];
+        line.assign(data.substr(0, end));
+        const long long at = start + static_cast<long long>(end);
         std::string_view after;
-        if (cr + 1 < data.size()) after = data.substr(cr + 1, 1);
-        else if (!ReadAt(handle, next, after, 1)) return;
-        if (!after.empty() && after[0] == LF) ++next; // a lone CR keeps the byte after it
-        Failed(DosSeek(handle, next));
+        if (end + 1 < data.size()) after = data.substr(end + 1, 1);
+        else if (ending == CR && !ReadAt(handle, at + 1, after, 1)) return;
+        Failed(DosSeek(handle, AfterLineEnd(at, ending, after.empty() ? 0 : after[0])));
         return;
     }
     if (data.size() <= width) { // the last line, without CR
@@ -660,6 +705,11 @@ void WriteText(int handle, std::string_view text) {
 void FlushFile(int handle) {
     Begin();
     Failed(DosFlush(handle));
+}
+
+void SyncFileSystem(int handle) {
+    Begin();
+    Failed(DosSyncFileSystem(handle));
 }
 
 void ReadBlock(int handle, void* buffer, std::size_t size) {

@@ -87,10 +87,17 @@ struct FileIdentity {
 };
 FileIdentity IdentityOf(const std::string& name);
 FileIdentity IdentityOfHandle(int handle);
-// Creates or empties a file under the deny-write lock (86 while another
-// writer holds it, the file untouched); the handle, or -1. A file this
-// call made is removed again when it fails.
-int CreateLocked(const std::string& name);
+// Creates a work file new under its deny-write lock; the handle, or -1.
+// What stands at the name and no running program holds (a file left
+// behind, a symbolic or hard link) is removed first, never followed or
+// emptied; one another program holds gives 86 and is left untouched. A
+// work file is removed while its handle is still open, so that the lock
+// guards the name until it is gone.
+int CreateWorkFile(const std::string& name);
+// Puts the work file in name's place in one step, only while workName
+// still is the regular file `work` (86 otherwise, nothing renamed): no
+// link is ever put in a listing's or a result file's place.
+void ReplaceWithWork(const std::string& workName, const std::string& name, const FileIdentity& work);
 // Cuts an open file back to `length` bytes (an append undone).
 void TruncateFile(int handle, long long length);
 // Takes the deny-write lock on an open file; 86 while another holds one.
@@ -102,7 +109,9 @@ void SyncDirectory(const std::string& name);
 
 // Counts the CRs of the file, read in pieces of bufferSize bytes (at least
 // 256, else error 83), plus 1 when the last byte that is not a LF is not a
-// CR. An empty file counts 0; -1 on failure.
+// CR. An empty file counts 0; -1 on failure. This is the listing's record
+// count (its records end in CR LF); lines that a LF alone ends are not
+// counted, so ReadLine may give more lines than this.
 long long CountLines(const std::string& name, int bufferSize);
 
 // Reads recordLength * recordCount bytes from the start of the file into
@@ -120,10 +129,12 @@ void SetFileStamp(const std::string& name, std::string_view timeText, std::strin
 
 // ---- Reading and writing through a handle ----
 
-// The next line without its CR LF, at most bufferWidth bytes. A longer line
-// returns its first part with error 83 (read again for the rest). A last
-// line without CR is returned whole; a Ctrl-Z ending the data is dropped.
-// At end of file: empty and error 62. Lines are served from a piece of the
+// The next line without its line end, at most bufferWidth bytes. A line
+// ends at CR LF, at a LF alone or at a CR alone. A longer line returns its
+// first part with error 83 (read again for the rest). A last line without
+// an end is returned whole; a Ctrl-Z ending the data is dropped, and line
+// feeds after the last line end are no line. At end of file: empty and
+// error 62. Lines are served from a piece of the
 // file read ahead for the handle; a seek, a write to the file (through any
 // handle) or the close drops it. Another program's changes to the bytes
 // already read ahead are seen after the next seek.
@@ -133,6 +144,7 @@ std::string ReadLine(int handle, int bufferWidth);
 void ReadLine(int handle, int bufferWidth, std::string& line);
 void WriteText(int handle, std::string_view text); // 61 when fewer bytes were written
 void FlushFile(int handle); // the written data made durable on the disk
+void SyncFileSystem(int handle); // every file's written data on the handle's disk made durable
 void ReadBlock(int handle, void* buffer, std::size_t size); // exactly size bytes, else 62
 // Up to size bytes from the handle's position; returns how many were read
 // (fewer only at the end of the file, which is not an error; 0 on failure).

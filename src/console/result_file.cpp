@@ -1,5 +1,6 @@
 #include "console/result_file.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "console/file_services.h"
@@ -33,9 +34,13 @@ ResultFile::~ResultFile() {
 }
 
 bool ResultFile::Begin(const std::string& target) {
+    return BeginAs(target, ResultWorkName(target));
+}
+
+bool ResultFile::BeginAs(const std::string& target, const std::string& work) {
     if (Open()) Abandon();
     target_ = target;
-    work_ = ResultWorkName(target);
+    work_ = work;
     buffer_.clear();
     error_ = 0;
     if (replace_.CreateWork(work_) <= 0) {
@@ -85,4 +90,104 @@ bool ResultFile::Finish() {
 void ResultFile::Abandon() {
     buffer_.clear();
     replace_.Abandon();
+}
+
+// ---- Files written as one batch ----
+
+namespace {
+
+constexpr int ErrorTooManyHandles = 78;
+
+// The directory part of a DOS name, in capitals: names in one directory
+// share its sync.
+std::string DirectoryOf(const std::string& name) {
+    size_t end = name.find_last_of("\\/:");
+    std::string dir = end == std::string::npos ? std::string() : name.substr(0, end + 1);
+    for (char& c : dir)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return dir;
+}
+
+} // namespace
+
+bool ResultFile::Prepare() {
+    if (!Open()) {
+        if (error_ == 0) error_ = 52;
+        return false;
+    }
+    Drain();
+    return error_ == 0;
+}
+
+bool ResultFile::Place() {
+    if (!replace_.Commit("", false)) {
+        if (error_ == 0) error_ = replace_.Error();
+        if (!replace_.Replaced()) replace_.Abandon();
+        return false;
+    }
+    replace_.Abandon(); // releases the target's lock
+    return true;
+}
+
+bool ResultBatch::Fail(int error) {
+    if (error_ == 0) error_ = error != 0 ? error : 57;
+    Abandon();
+    return false;
+}
+
+ResultFile* ResultBatch::Add(const std::string& target) {
+    if (files_.size() >= MaxBatchFiles) {
+        if (error_ == 0) error_ = ErrorTooManyHandles;
+        return nullptr;
+    }
+    auto file = std::make_unique<ResultFile>();
+    // The target's lock before its work file is made: a target another
+    // program holds refuses the batch before its file is written, and
+    // the look at a new target's name comes before this file changes the
+    // directory.
+    if (!file->replace_.Lock(target)) {
+        if (error_ == 0) error_ = file->replace_.Error();
+        return nullptr;
+    }
+    if (!file->BeginAs(target, ResultWorkName(target) + std::to_string(files_.size()))) {
+        if (error_ == 0) error_ = file->Error();
+        return nullptr;
+    }
+    files_.push_back(std::move(file));
+    return files_.back().get();
+}
+
+bool ResultBatch::Finish() {
+    placed_.clear();
+    if (error_ != 0) return Fail(error_);
+    for (auto& f : files_)
+        if (!f->Prepare()) return Fail(f->Error());
+    // One syncfs per directory (in practice one): every work file's data
+    // is on the disk before any name changes.
+    std::vector<std::string> dirs, firstTargets;
+    for (auto& f : files_) {
+        const std::string dir = DirectoryOf(f->Target());
+        if (std::find(dirs.begin(), dirs.end(), dir) != dirs.end()) continue;
+        dirs.push_back(dir);
+        firstTargets.push_back(f->Target());
+        SyncFileSystem(f->replace_.WorkHandle());
+        if (ErrorOccurred()) return Fail(LastError());
+    }
+    for (auto& f : files_) {
+        if (!f->Place()) return Fail(f->Error());
+        placed_.push_back(f->Target());
+    }
+    files_.clear();
+    // The new names made durable, once per directory.
+    for (const std::string& target : firstTargets) {
+        SyncDirectory(target);
+        if (ErrorOccurred()) return Fail(LastError());
+    }
+    return true;
+}
+
+void ResultBatch::Abandon() {
+    for (auto& f : files_)
+        f->Abandon();
+    files_.clear();
 }

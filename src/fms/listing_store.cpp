@@ -20,6 +20,7 @@
 #include "console/screen.h"
 #include "fms/ems_store.h"
 #include "fms/fms_line.h"
+#include "platform/fault_seam.h"
 #include "platform/memory.h"
 
 #include <algorithm>
@@ -32,8 +33,6 @@ EntryBufferData EntryBuffer;
 
 namespace {
 
-// Test support: the next allocation of the line buffer fails.
-bool FailLineAllocation = false;
 // The lines were changed since they were loaded or last written.
 bool Changed = false;
 // The last ordinary-memory load gave up after the old lines were released.
@@ -66,8 +65,7 @@ class GapLines {
         if (!buffer_ || capacity_ < capacity || capacity_ > capacity + capacity / 4) {
             Clear(); // the old lines go first, so that both are never held at once
             std::unique_ptr<char[]> buffer;
-            if (!FailLineAllocation) buffer.reset(new (std::nothrow) char[capacity * FmsTextWidth]);
-            FailLineAllocation = false;
+            if (!FaultAllocationFails()) buffer.reset(new (std::nothrow) char[capacity * FmsTextWidth]);
             if (!buffer) return false;
             buffer_ = std::move(buffer);
             capacity_ = capacity;
@@ -774,4 +772,3 @@ void NewListing() {
     SetFlag(FmsLoaded, loaded);
 }
 
-void FailNextLineAllocation() { FailLineAllocation = true; }

@@ -123,6 +123,3 @@ int64_t LoadedMemoryEstimate();
 std::string BackupName(const std::string& listing, const std::string& extension);
 // The memory need of a listing of `count` lines.
 int64_t MemoryNeed(int64_t count);
-// Test support: the next allocation of the ordinary-memory line buffer
-// fails, as when the host refuses the memory after the check passed.
-void FailNextLineAllocation();

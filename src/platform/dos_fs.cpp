@@ -348,9 +348,6 @@ struct OpenEntry {
 
 std::vector<OpenEntry> g_open; // handle n is g_open[n - 1]; fd -1 for a free slot
 
-long long g_writeBudget = -1; // bytes that may still be written (tests); -1 no limit
-int g_writeFailure = DosOk;
-
 int NewHandle(int fd) {
     for (std::size_t i = 0; i < g_open.size(); ++i)
         if (g_open[i].fd < 0) {
@@ -661,11 +658,10 @@ int DosOpen(const std::string& name, DosOpenMode mode, int& handle) {
 
 namespace {
 
-// Creates or empties a file. With `locked` it takes the deny-write lock
-// before emptying it (86 while another holds the file, untouched), else it
-// only refuses a file another holds that way. A file this call made is not
-// left behind when it fails.
-int CreateOrEmpty(const std::string& name, bool locked, int& handle) {
+// Creates or empties a file; one another holds under the deny-write lock
+// gives 86, untouched. A file this call made is not left behind when it
+// fails.
+int CreateOrEmpty(const std::string& name, int& handle) {
     handle = -1;
     Resolved r;
     if (int err = Resolve(name, true, r)) return err;
@@ -684,8 +680,7 @@ int CreateOrEmpty(const std::string& name, bool locked, int& handle) {
         return DosErrorFromErrno(e);
     }
     int err = CheckRegular(fd);
-    if (!err && locked) err = TakeDenyWrite(fd);
-    if (!err && !locked && DeniedWrite(fd)) err = DosErrSharingConflict;
+    if (!err && DeniedWrite(fd)) err = DosErrSharingConflict;
     if (!err && hostcall::Ftruncate(fd, 0) != 0) err = LastHostError();
     if (err) {
         CloseQuietly(fd);
@@ -698,7 +693,7 @@ int CreateOrEmpty(const std::string& name, bool locked, int& handle) {
 
 } // namespace
 
-int DosCreate(const std::string& name, int& handle) { return CreateOrEmpty(name, false, handle); }
+int DosCreate(const std::string& name, int& handle) { return CreateOrEmpty(name, handle); }
 
 int DosClose(int handle) {
     OpenEntry* e = EntryOf(handle);
@@ -728,13 +723,7 @@ int DosWrite(int handle, const void* buffer, std::size_t count, std::size_t& wri
     written = 0;
     OpenEntry* e = EntryOf(handle);
     if (!e) return DosErrBadFileNumber;
-    if (g_writeBudget >= 0) {
-        if (static_cast<long long>(count) > g_writeBudget) {
-            g_writeBudget = 0;
-            return g_writeFailure;
-        }
-        g_writeBudget -= static_cast<long long>(count);
-    }
+    if (int refused = FaultWriteRefused(count)) return refused;
     const auto* p = static_cast<const char*>(buffer);
     while (written < count) {
         ssize_t n = hostcall::Pwrite(e->fd, p + written, count - written, static_cast<off_t>(e->pos));
@@ -753,9 +742,10 @@ int DosFlush(int handle) {
     return hostcall::Fsync(fd) == 0 ? DosOk : LastHostError();
 }
 
-void DosFailWritesAfter(long long bytes, int error) {
-    g_writeBudget = bytes;
-    g_writeFailure = error;
+int DosSyncFileSystem(int handle) {
+    int fd = FdOf(handle);
+    if (fd < 0) return DosErrBadFileNumber;
+    return hostcall::Syncfs(fd) == 0 ? DosOk : LastHostError();
 }
 
 int DosSeek(int handle, long long position) {
@@ -969,7 +959,86 @@ int DosLockHandle(int handle) {
     return TakeDenyWrite(fd);
 }
 
-int DosCreateLocked(const std::string& name, int& handle) { return CreateOrEmpty(name, true, handle); }
+
+namespace {
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes what stands at host unless a running program holds it: the entry
+// itself, never what a link points to. 86 while the regular file there is
+// under a sharing lock. A work file in use was made new and has that one
+// name, so a file of several names is a link, whoever holds the file.
+int RemoveLeftover(const std::string& host) {
+    struct stat st;
+    if (::lstat(host.c_str(), &st) != 0) return errno == ENOENT ? DosOk : LastHostError();
+    if (S_ISDIR(st.st_mode)) return DosErrAccessDenied;
+    if (S_ISREG(st.st_mode) && st.st_nlink == 1) {
+        int fd = hostcall::Open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0 && errno != ENOENT) return LastHostError();
+        if (fd >= 0) {
+            struct stat held;
+            const bool busy = ::fstat(fd, &held) == 0 && SameFile(held, st) && DeniedWrite(fd);
+            CloseQuietly(fd);
+            if (busy) return DosErrSharingConflict;
+        }
+    }
+    if (hostcall::Unlink(host.c_str()) != 0 && errno != ENOENT) return LastHostError();
+    return DosOk;
+}
+
+} // namespace
+
+int DosCreateWork(const std::string& name, int& handle) {
+    handle = -1;
+    Resolved r;
+    if (int err = Resolve(name, true, r)) return err;
+    if (r.lastPart.empty()) return DosErrAccessDenied; // a directory, or a drive's root
+    if (HasWildcard(r.lastPart)) return DosErrBadFileName;
+    constexpr int Attempts = 3;
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        if (int err = RemoveLeftover(r.host)) return err;
+        int fd = hostcall::Open(r.host.c_str(),
+                                OpenFlags(DosOpenMode::ReadWrite) | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue; // made again meanwhile: looked at once more
+            return errno == ENOSPC ? DosErrDirectoryFull : LastHostError();
+        }
+        int err = CheckRegular(fd);
+        if (!err) err = TakeDenyWrite(fd);
+        if (err) {
+            CloseQuietly(fd);
+            if (err != DosErrSharingConflict) hostcall::Unlink(r.host.c_str());
+            return err;
+        }
+        // Another copy may have taken the new file for a leftover before the
+        // lock was on it: the name must still hold this file.
+        struct stat mine, named;
+        if (::fstat(fd, &mine) == 0 && ::lstat(r.host.c_str(), &named) == 0 && SameFile(mine, named)) {
+            handle = NewHandle(fd);
+            return DosOk;
+        }
+        CloseQuietly(fd);
+    }
+    return DosErrSharingConflict;
+}
+
+int DosReplaceChecked(const std::string& oldName, const std::string& newName, uint64_t device,
+                      uint64_t inode) {
+    Resolved from, to;
+    if (int err = ResolvePair(oldName, newName, from, to)) return err;
+    struct stat st;
+    if (::lstat(from.host.c_str(), &st) != 0) return LastHostError();
+    if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_dev) != device ||
+        static_cast<uint64_t>(st.st_ino) != inode)
+        return DosErrSharingConflict;
+    if (to.exists && ::stat(to.host.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return DosErrAccessDenied;
+        if (ReadOnlyMode(st)) return DosErrReadOnlyConflict;
+    }
+    return hostcall::Rename(from.host.c_str(), to.host.c_str()) == 0 ? DosOk : LastHostError();
+}
 
 int DosLink(const std::string& oldName, const std::string& newName) {
     Resolved from, to;

@@ -122,6 +122,9 @@ int DosRead(int handle, void* buffer, std::size_t count, std::size_t& got);
 int DosWrite(int handle, const void* buffer, std::size_t count, std::size_t& written);
 // Makes the file's written data durable on its disk.
 int DosFlush(int handle);
+// Makes the written data of every file on the handle's file system
+// durable at once (one syncfs).
+int DosSyncFileSystem(int handle);
 int DosSeek(int handle, long long position); // from the start of the file
 int DosTell(int handle, long long& position);
 int DosLength(int handle, long long& length); // the position stays
@@ -157,9 +160,17 @@ int DosTruncate(int handle, long long length);
 // Takes the deny-write lock on an open file, as a DenyWrite open does; 86
 // while another open file description holds a sharing lock on it.
 int DosLockHandle(int handle);
-// Creates or empties a file under the deny-write lock, so that a second
-// writer of the same name gets 86 and never truncates it meanwhile.
-int DosCreateLocked(const std::string& name, int& handle);
+// Creates a work file new, never through a link, and takes its deny-write
+// lock. Whatever stands at the name and no running program holds (a file
+// left by an earlier run, a symbolic or hard link, any entry unlink
+// removes) is removed first, never followed or emptied; a file another
+// program holds gives 86 and is left as it is.
+int DosCreateWork(const std::string& name, int& handle);
+// DosReplace for a work file: renames only when oldName still is the
+// regular file with this device and inode (86 otherwise, nothing renamed),
+// so that no link is ever put in newName's place.
+int DosReplaceChecked(const std::string& oldName, const std::string& newName, uint64_t device,
+                      uint64_t inode);
 // A second name for an existing file (same drive); 58 when newName exists.
 int DosLink(const std::string& oldName, const std::string& newName);
 // Makes the names of the directory that holds `name` durable on its disk
@@ -180,7 +191,3 @@ DosDateTime DosNow();
 
 // The error number for a host errno value.
 int DosErrorFromErrno(int hostErrno);
-
-// Test support: writes fail with `error` once `bytes` more bytes have been
-// written (a full disk, a failing drive); a negative count ends it.
-void DosFailWritesAfter(long long bytes, int error);

@@ -1,5 +1,7 @@
 #include "platform/ems_manager.h"
 
+#include "platform/fault_seam.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -23,7 +25,6 @@ struct Manager {
     int32_t allocated = 0;
     std::vector<Handle> handles = std::vector<Handle>(MaxHandles + 1);
     uint8_t* frame[EmsPhysicalPages] = {};
-    int injectFunction = -1, injectStatus = EmsOk;
 };
 
 Manager& State() {
@@ -43,14 +44,8 @@ Manager& State() {
     return m;
 }
 
-// The status injected for this function, if any (taken once).
-bool Injected(int function, int& status) {
-    Manager& m = State();
-    if (m.injectFunction != function) return false;
-    m.injectFunction = -1;
-    status = m.injectStatus;
-    return true;
-}
+// The status the fault seam injects for this function, if any (taken once).
+bool Injected(int function, int& status) { return FaultEmsStrikes(function, status); }
 
 bool ValidHandle(int handle) {
     Manager& m = State();
@@ -163,7 +158,3 @@ void EmsResetManager() {
     m = Manager{};
 }
 
-void EmsInjectFailure(int function, int status) {
-    State().injectFunction = function;
-    State().injectStatus = status;
-}

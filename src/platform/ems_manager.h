@@ -50,7 +50,5 @@ int EmsGetVersion(int& major, int& minor);                         // function 4
 // logical page is mapped there.
 uint8_t* EmsPhysicalPage(int physicalPage);
 
-// Test support: forget every handle and read the environment again; make
-// the next call of `function` (0x40 .. 0x46) return `status` once.
+// Forgets every handle and reads the environment again.
 void EmsResetManager();
-void EmsInjectFailure(int function, int status);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <map>
 #include <stdio.h>
 #include <unistd.h>
 #include <vector>
@@ -23,6 +24,33 @@ struct Plan {
     long long calls[FaultOpCount] = {};
 };
 Plan g_plan;
+
+// The faults that are not host calls failing.
+struct Other {
+    long long writeBudget = -1; // bytes that may still be written; -1 no limit
+    int writeError = 0;
+    bool allocation = false;
+    int emsFunction = -1;
+    int emsStatus = 0;
+};
+Other g_other;
+
+struct Log {
+    bool on = false;
+    std::vector<FaultCall> calls;
+    std::map<int, std::string> paths; // descriptor -> the path it was opened with
+};
+Log g_log;
+
+void Record(FaultOp op, const char* path, const char* to = "") {
+    if (g_log.on) g_log.calls.push_back(FaultCall{op, path ? path : "", to ? to : ""});
+}
+
+void RecordFd(FaultOp op, int fd) {
+    if (!g_log.on) return;
+    auto it = g_log.paths.find(fd);
+    Record(op, it == g_log.paths.end() ? "" : it->second.c_str());
+}
 
 enum class Verdict { Pass, Fail, Short };
 
@@ -59,7 +87,54 @@ void FaultSignal(FaultOp op, long long nth, int signal) {
     g_plan.faults.push_back(Fault{op, nth, 0, false, false, signal});
 }
 
-void FaultDisarm() { g_plan = Plan{}; }
+void FaultDisarm() {
+    g_plan = Plan{};
+    g_other = Other{};
+}
+
+void FaultWriteBudget(long long bytes, int error) {
+    g_other.writeBudget = bytes;
+    g_other.writeError = error;
+}
+
+void FaultNextAllocation() { g_other.allocation = true; }
+
+void FaultEmsStatus(int function, int status) {
+    g_other.emsFunction = function;
+    g_other.emsStatus = status;
+}
+
+int FaultWriteRefused(std::size_t count) {
+    if (g_other.writeBudget < 0) return 0;
+    if (static_cast<long long>(count) > g_other.writeBudget) {
+        g_other.writeBudget = 0;
+        return g_other.writeError;
+    }
+    g_other.writeBudget -= static_cast<long long>(count);
+    return 0;
+}
+
+bool FaultAllocationFails() {
+    const bool strikes = g_other.allocation;
+    g_other.allocation = false;
+    return strikes;
+}
+
+bool FaultEmsStrikes(int function, int& status) {
+    if (g_other.emsFunction != function) return false;
+    g_other.emsFunction = -1;
+    status = g_other.emsStatus;
+    return true;
+}
+
+void FaultLogStart() {
+    g_log.calls.clear();
+    g_log.on = true;
+}
+
+void FaultLogStop() { g_log.on = false; }
+
+const std::vector<FaultCall>& FaultLog() { return g_log.calls; }
 
 long long FaultCalls(FaultOp op) { return g_plan.calls[static_cast<int>(op)]; }
 
@@ -72,11 +147,15 @@ bool FaultStruck() {
 namespace hostcall {
 
 int Open(const char* path, int flags, mode_t mode) {
+    Record(FaultOp::Open, path);
     if (Next(FaultOp::Open) == Verdict::Fail) return -1;
-    return ::open(path, flags, mode);
+    int fd = ::open(path, flags, mode);
+    if (fd >= 0) g_log.paths[fd] = path; // kept while open, for the log
+    return fd;
 }
 
 ssize_t Pread(int fd, void* buf, std::size_t count, off_t offset) {
+    RecordFd(FaultOp::Read, fd);
     switch (Next(FaultOp::Read)) {
     case Verdict::Fail: return -1;
     case Verdict::Short: return ::pread(fd, buf, count / 2, offset);
@@ -85,6 +164,7 @@ ssize_t Pread(int fd, void* buf, std::size_t count, off_t offset) {
 }
 
 ssize_t Pwrite(int fd, const void* buf, std::size_t count, off_t offset) {
+    RecordFd(FaultOp::Write, fd);
     switch (Next(FaultOp::Write)) {
     case Verdict::Fail: return -1;
     case Verdict::Short: return ::pwrite(fd, buf, count / 2, offset);
@@ -92,29 +172,41 @@ ssize_t Pwrite(int fd, const void* buf, std::size_t count, off_t offset) {
     }
 }
 
-int Fsync(int fd) { return Next(FaultOp::Fsync) == Verdict::Fail ? -1 : ::fsync(fd); }
+int Fsync(int fd) {
+    RecordFd(FaultOp::Fsync, fd);
+    return Next(FaultOp::Fsync) == Verdict::Fail ? -1 : ::fsync(fd);
+}
 
 int Link(const char* from, const char* to) {
+    Record(FaultOp::Link, from, to);
     return Next(FaultOp::Link) == Verdict::Fail ? -1 : ::link(from, to);
 }
 
 int Rename(const char* from, const char* to) {
+    Record(FaultOp::Rename, from, to);
     return Next(FaultOp::Rename) == Verdict::Fail ? -1 : ::rename(from, to);
 }
 
 int RenameNoReplace(const char* from, const char* to) {
+    Record(FaultOp::Rename, from, to);
     if (Next(FaultOp::Rename) == Verdict::Fail) return -1;
     return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
 }
 
-int Unlink(const char* path) { return Next(FaultOp::Unlink) == Verdict::Fail ? -1 : ::unlink(path); }
+int Unlink(const char* path) {
+    Record(FaultOp::Unlink, path);
+    return Next(FaultOp::Unlink) == Verdict::Fail ? -1 : ::unlink(path);
+}
 
 int Ftruncate(int fd, off_t length) {
+    RecordFd(FaultOp::Truncate, fd);
     return Next(FaultOp::Truncate) == Verdict::Fail ? -1 : ::ftruncate(fd, length);
 }
 
 // A failing close still lets the descriptor go, as the host does.
 int Close(int fd) {
+    RecordFd(FaultOp::Close, fd);
+    g_log.paths.erase(fd);
     if (Next(FaultOp::Close) == Verdict::Fail) {
         int e = errno;
         ::close(fd);
@@ -122,6 +214,11 @@ int Close(int fd) {
         return -1;
     }
     return ::close(fd);
+}
+
+int Syncfs(int fd) {
+    RecordFd(FaultOp::Syncfs, fd);
+    return Next(FaultOp::Syncfs) == Verdict::Fail ? -1 : ::syncfs(fd);
 }
 
 } // namespace hostcall

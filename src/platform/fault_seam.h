@@ -1,18 +1,25 @@
 // The host calls under the DOS file view, with a fault injector for tests.
 //
 // dos_fs.cpp makes its open, read, write, fsync, link, rename, unlink,
-// truncate and close calls through these. Normally each is the POSIX call
+// truncate, close and syncfs calls through these. Normally each is the POSIX call
 // itself. A test arms a fault: the Nth call of one kind (counted from the
 // arming) fails with a chosen errno, or, for reads and writes, moves only
 // half the bytes asked (a short count). Calls are counted per kind, so a
 // test can first count what a path makes and then fail each call in turn.
+//
+// Three more kinds of fault are injected here, each asked for by the one
+// place that can meet it: a write budget (a disk that fills), the failure
+// of the listing's line buffer allocation, and an expanded-memory status.
+// A call log records the kinds and paths of the host calls in order.
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <sys/types.h>
+#include <vector>
 
-enum class FaultOp { Open, Read, Write, Fsync, Link, Rename, Unlink, Truncate, Close };
-constexpr int FaultOpCount = 9;
+enum class FaultOp { Open, Read, Write, Fsync, Link, Rename, Unlink, Truncate, Close, Syncfs };
+constexpr int FaultOpCount = 10;
 
 // Fails the nth call (from 1) of `op` from now on; hostErrno 0 with
 // shortCount makes it a short read or write instead. Counting restarts.
@@ -26,12 +33,45 @@ void FaultAlso(FaultOp op, long long nth, int hostErrno, bool shortCount = false
 void FaultSignal(FaultOp op, long long nth, int signal);
 // nth value for FaultAlso: every call of that kind fails.
 constexpr long long FaultEveryCall = -1;
-// No fault; counting restarts.
+// No fault of any kind; counting restarts.
 void FaultDisarm();
 // Calls of `op` since the last arm or disarm.
 long long FaultCalls(FaultOp op);
 // True once the armed fault has struck.
 bool FaultStruck();
+
+// Writes fail with the program's error number `error` once `bytes` more
+// bytes have been written (a full disk, a failing drive); a negative count
+// ends it.
+void FaultWriteBudget(long long bytes, int error);
+// The next allocation of the listing's line buffer fails, as when the host
+// refuses the memory after the check passed.
+void FaultNextAllocation();
+// The next call of expanded-memory function `function` (0x40 .. 0x46)
+// returns `status`, once.
+void FaultEmsStatus(int function, int status);
+
+// Asked by the places that can meet these faults. The error number a write
+// of `count` bytes meets under the budget (0: none), charged to it.
+int FaultWriteRefused(std::size_t count);
+// True (once) when the armed allocation failure strikes.
+bool FaultAllocationFails();
+// True (once) with the status armed for `function`.
+bool FaultEmsStrikes(int function, int& status);
+
+// One host call as the log keeps it: its kind, the path it concerns (the
+// path a descriptor was opened with, for calls through one) and, for a
+// rename or link, the new name.
+struct FaultCall {
+    FaultOp op;
+    std::string path;
+    std::string to;
+};
+// Starts the log afresh; calls from now on are recorded.
+void FaultLogStart();
+// Stops recording; the log stays readable.
+void FaultLogStop();
+const std::vector<FaultCall>& FaultLog();
 
 namespace hostcall {
 int Open(const char* path, int flags, mode_t mode = 0);
@@ -45,4 +85,6 @@ int RenameNoReplace(const char* from, const char* to);
 int Unlink(const char* path);
 int Ftruncate(int fd, off_t length);
 int Close(int fd);
+// syncfs: every file of the file system that holds fd made durable.
+int Syncfs(int fd);
 } // namespace hostcall

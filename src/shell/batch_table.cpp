@@ -2,6 +2,8 @@
 
 #include "tools/format_check.h"
 #include "tools/sort_listing.h"
+#include "tools/category_check.h"
+#include "tools/download_listing.h"
 
 namespace {
 
@@ -9,6 +11,8 @@ namespace {
 const std::vector<BatchCommand> Commands = {
     {"sort", "--by=", "sort the listing into SORTED.FMS (--by=date or --by=name)", BatchSort},
     {"format", "--length-only", "format and structure check into NewForm.Fms", BatchFormat},
+    {"download", "--single", "the downloadable listing: a file per code, or DOWNLOAD.FMS with --single", BatchDownload},
+    {"codes", "", "the category codes check: unknown codes listed in CHCKCODE.DAT", BatchCodes},
 };
 
 } // namespace

@@ -7,11 +7,11 @@
 #include "console/keys.h"
 #include "console/message_box.h"
 #include "console/message_table.h"
-#include "console/result_file.h"
 #include "console/screen.h"
 #include "console/text_utils.h"
 #include "fms/fms_line.h"
 #include "fms/listing_store.h"
+#include "tools/category_check.h"
 #include "tools/category_file.h"
 
 namespace {
@@ -20,8 +20,8 @@ constexpr int WindowTop = 4, WindowRows = 9, WindowCol = 6, WindowWidth = 69;
 constexpr int RecordAttr = 0x70;
 constexpr int ListAttr = 7;
 constexpr int FirstListRow = 18, LastListSlot = 6;
-constexpr int ProgressEvery = 512;
-const char* const CheckFile = "CHCKCODE.DAT";
+constexpr int NoticeRow = 15, NoticeCol = 21;
+constexpr int NoticeTicks = 36;
 
 struct ViewerState {
     int top = 0;    // record shown on the first row, from 0
@@ -86,48 +86,40 @@ void ShowUnknown(const std::string& line, int& slot) {
     ++slot;
 }
 
-// Checks every line of the loaded listing; returns the number of unknown
-// codes found.
-long long CheckListing(const ValidCodes& valid, ResultFile& out) {
-    const int width = VisibleWidth();
-    const int32_t count = FmsStore.Count();
-    long long found = 0;
-    int slot = 0;
-    for (int32_t i = 1; i <= count; ++i) {
-        if (i % ProgressEvery == 0) PresentWhileWorking();
-        std::string line = FmsStore.LineAt(i).substr(0, width);
-        if (line.compare(0, 2, "  ") == 0) continue;
-        if (valid.Knows(line.substr(width - CodeWidth))) continue;
-        ShowUnknown(line, slot);
-        out.Line(TrimBlanks(line));
-        ++found;
-    }
-    return found;
+void Notice(const std::string& text) {
+    PutText(text, NoticeRow, NoticeCol, Attr.Bold);
+    Pause(NoticeTicks);
 }
 
 } // namespace
 
+int ReadCategories(std::vector<std::string>& records) {
+    CategoryRead read;
+    const int count = LoadCategoryRecords(records, read);
+    if (read.error != 0) Notice(CategoryOpenNotice());
+    if (read.cut) Notice("Only the first 100 categories are read");
+    return count;
+}
+
 void CheckCodes(const std::vector<std::string>& records) {
-    const ValidCodes valid(records);
     CheckFrame(Msg(121));
-    ResultFile out;
-    if (!out.Begin(CheckFile)) {
-        CheckFrame(ErrorNotice(out.Error()));
-        return;
-    }
-    for (int n : {123, 124, 125})
-        out.Line(Msg(n));
-    if (!Flag(FmsLoaded)) {
+    int slot = 0;
+    CodeCheckHooks hooks;
+    hooks.unknown = [&](const std::string& line) { ShowUnknown(line, slot); };
+    hooks.working = [](int32_t, int32_t) { PresentWhileWorking(); };
+    hooks.noListing = [] {
         CheckFrame(Msg(126));
         WaitKey();
-    } else if (CheckListing(valid, out) == 0) {
-        out.Line(Msg(127));
+    };
+    hooks.allKnown = [] {
         ShadowFrame(19, 13, 21, 66, 1, Attr.Frame, ShadowAttr);
         FillRect(20, 14, 20, 65, Attr.Normal);
         PutText(Msg(127), 20, 14, Attr.Normal);
-    }
-    if (!out.Finish()) {
-        CheckFrame(ErrorNotice(out.Error()));
+    };
+    ToolOutcome out;
+    CheckCodesCore(records, hooks, out);
+    if (out.status == ToolStatus::Failed) {
+        CheckFrame(out.errorText);
         return;
     }
     CheckFrame(Msg(128));

@@ -1,17 +1,24 @@
 #include "tools/category_file.h"
 
+#include <algorithm>
+
 #include "console/app_state.h"
 #include "console/file_services.h"
-#include "console/message_box.h"
 #include "console/message_table.h"
-#include "console/screen.h"
 #include "console/text_utils.h"
 
 namespace {
 
+// The text cut or blank-padded to `width` characters.
+std::string PadRight(std::string_view text, int width) {
+    if (width <= 0) return {};
+    std::string s(text.substr(0, std::min<size_t>(text.size(), static_cast<size_t>(width))));
+    s.resize(static_cast<size_t>(width), ' ');
+    return s;
+}
+
 constexpr int LineBuffer = 4096;
-constexpr int NoticeRow = 15, NoticeCol = 21;
-constexpr int NoticeTicks = 36;
+constexpr int ErrorFileNotFound = 2;
 constexpr int ErrorLineTooLong = 83;
 constexpr int ErrorPastEnd = 62;
 
@@ -59,11 +66,6 @@ bool NextLine(int handle, std::string& line) {
     return true;
 }
 
-void Notice(const std::string& text) {
-    PutText(text, NoticeRow, NoticeCol, Attr.Bold);
-    Pause(NoticeTicks);
-}
-
 unsigned RunKey(std::string_view three) {
     return static_cast<unsigned char>(three[0]) << 16 | static_cast<unsigned char>(three[1]) << 8 |
            static_cast<unsigned char>(three[2]);
@@ -79,28 +81,31 @@ std::string CategoryRecord(std::string_view line) {
     return " " + PadRight(name, 8) + PadRight(codes, CodeFieldWidth) + LastField(line, pos);
 }
 
-int ReadCategories(std::vector<std::string>& records) {
+int LoadCategoryRecords(std::vector<std::string>& records, CategoryRead& read) {
     records.clear();
+    read = {};
     const std::string& path = ManagerConfig.CategoryFile;
     const int handle = path.empty() || !FileExists(path) ? -1 : OpenFile(path);
     if (handle <= 0) {
-        Notice(Msg(161) + path);
+        read.error = handle < 0 || LastError() == 0 ? ErrorFileNotFound : LastError();
         return 0;
     }
     std::string line;
-    bool cut = false;
     while (NextLine(handle, line)) {
         std::string record = CategoryRecord(line);
         if (record.empty()) continue;
         if (static_cast<int>(records.size()) == MaxCategoryRecords) {
-            cut = true;
+            read.cut = true;
             break;
         }
         records.push_back(std::move(record));
     }
     CloseFile(handle);
-    if (cut) Notice("Only the first 100 categories are read");
     return static_cast<int>(records.size());
+}
+
+std::string CategoryOpenNotice() {
+    return Msg(161) + ManagerConfig.CategoryFile;
 }
 
 std::string RecordCodeField(std::string_view record) {

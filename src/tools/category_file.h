@@ -28,11 +28,22 @@ constexpr int CategoryDescCol = 22;
 // blank line.
 std::string CategoryRecord(std::string_view line);
 
-// Reads the category file into `records` (at most MaxCategoryRecords, the
-// rest of a longer file passed over with a notice) and returns the count.
-// A file that cannot be opened shows "** Check Paths - Cannot open **" and
-// its path at row 15, column 21 for about two seconds and gives 0.
-int ReadCategories(std::vector<std::string>& records);
+// What reading the category file met: the error number when it could not
+// be opened (0 when it was read), and whether records beyond
+// MaxCategoryRecords were passed over.
+struct CategoryRead {
+    int error = 0;
+    bool cut = false;
+};
+
+// Reads the category file (CategoryFile) into `records`, at most
+// MaxCategoryRecords, and returns the count; never draws or waits. A file
+// that cannot be opened gives 0 with `read.error` set. The menu's reader
+// that tells both on the screen is ReadCategories (category_codes.h).
+int LoadCategoryRecords(std::vector<std::string>& records, CategoryRead& read);
+
+// "** Check Paths - Cannot open **" and the category file's path.
+std::string CategoryOpenNotice();
 
 // The record's code field (columns 10-21) without its trailing blanks.
 std::string RecordCodeField(std::string_view record);

@@ -12,6 +12,7 @@
 #include "console/text_utils.h"
 #include "fms/fms_line.h"
 #include "fms/listing_store.h"
+#include "tools/category_codes.h"
 #include "tools/category_file.h"
 
 namespace {
@@ -151,7 +152,44 @@ void ShowOutcome(int error) {
     WaitKey();
 }
 
+// Esc waiting in the keyboard asks whether to stop; true to stop.
+bool StopAsked() {
+    if (KeyCode(PollKey()) != Key::Esc) return false;
+    const std::string ask = "Want out? Esc or Enter aborts";
+    PutText(ask, 20, 9, Attr.Frame);
+    const int key = NextKeyCode();
+    if (key == Key::Enter || key == Key::Esc) return true;
+    PutText("resume", 20, 9 + static_cast<int>(ask.size()) + 1, Attr.Frame);
+    return false;
+}
+
+void BlankCell(size_t k) {
+    PutText("     ", GridRow(k), GridCol(k), GridAttr);
+}
+
 } // namespace
+
+int WriteDownloadFiles(const std::string& listing, std::vector<DownloadCode>& codes,
+                       const DownloadOptions& options) {
+    FillRect(17, 8, 21, 72, Attr.Normal);
+    PutText(Msg(269), 17, 9, Attr.Normal);
+    DownloadHooks hooks;
+    hooks.lineRead = [](long long i) {
+        PutText(std::to_string(i), 17, 40, Attr.Frame);
+        PresentWhileWorking();
+    };
+    hooks.writing = [] {
+        PutText(Msg(223), 18, 9, Attr.Normal);
+        PutText("Escape Cancels after completing current code", 19, 9, Attr.Normal);
+    };
+    hooks.copied = [](long long entries) {
+        ProgressSpinner(entries - entries % 5, 18, 40);
+        PresentWhileWorking();
+    };
+    hooks.codeDone = BlankCell;
+    hooks.stop = StopAsked;
+    return WriteDownloadCore(listing, codes, options, hooks).error;
+}
 
 std::vector<std::string> CodesOfField(std::string_view field) {
     std::vector<std::string> codes;

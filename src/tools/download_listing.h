@@ -5,9 +5,12 @@
 // The listing file on disk is read; the loaded listing is not changed.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tools/tool_outcome.h"
 
 constexpr int MaxDownloadCodes = 100;
 
@@ -41,17 +44,44 @@ struct DownloadOptions {
 // The heading of a code's section.
 std::string SectionHeading(std::string_view code);
 
+// What the passes tell the front that runs them as they go; any may be
+// empty.
+struct DownloadHooks {
+    std::function<void(long long line)> lineRead;  // every 512 lines read and at the end
+    std::function<void()> writing;                 // the second pass begins
+    std::function<void(long long entries)> copied; // entries of the current code written so far
+    std::function<void(size_t k)> codeDone;        // the section of code k is written
+    std::function<bool()> stop;                    // asked before each code: true stops there
+};
+
+struct DownloadResult {
+    int error = 0;                    // 0, or the error number of the first failure
+    long long lines = 0;              // lines of the listing file read
+    std::vector<std::string> written; // the files put in place
+};
+
 // Both passes over the listing file `listing` with the work file
-// "WorkTxt.$$$" (removed on every way out), drawing their progress on the
-// dialogue's rows. Returns 0, or the error number of the first failure
-// (files finished before it stay). Esc confirmed during the writing stops
-// after the current code and counts as success.
+// "WorkTxt.$$$" (removed on every way out); never draws, asks or waits.
+// The files of one run go in place together (one file per code) or as
+// the one "DOWNLOAD.FMS"; a failure changes none of them. A stop asked
+// for between codes ends the writing there and counts as success.
+DownloadResult WriteDownloadCore(const std::string& listing, const std::vector<DownloadCode>& codes,
+                                 const DownloadOptions& options, const DownloadHooks& hooks);
+
+// The passes as the menu item runs them, drawing their progress on the
+// dialogue's rows and asking on Esc whether to stop. Returns 0 or the
+// error number of the first failure.
 int WriteDownloadFiles(const std::string& listing, std::vector<DownloadCode>& codes,
                        const DownloadOptions& options);
 
 // The notice of a failure WriteDownloadFiles returned: the error text,
 // and for a code that makes no file name ("Bad filename") that code.
 std::string DownloadFailureText(int error);
+// `tarn-mgr download [--single]`: every code of the category file, one
+// file per code (one "DOWNLOAD.FMS" with `single`), extended lines
+// included, security threshold 999, from the listing file on disk.
+// Failed, writing nothing, when the category file cannot be read.
+bool BatchDownload(const ToolRequest& request, ToolOutcome& out);
 
 // The whole tool: the dialogue, both passes and the closing notice.
 void MakeDownloadableListing();

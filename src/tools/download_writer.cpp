@@ -10,7 +10,12 @@
 //
 // Second pass: for each code in list order, its section heading and then
 // its chunks, read back from the work file in order, are written to the
-// result file. The listing is read once and the work file once.
+// result file; with a file per code, every file of the run is put in
+// place together at the end (ResultBatch). The listing is read once and
+// the work file once.
+//
+// Nothing here draws, asks or waits: progress and the question whether to
+// stop go through DownloadHooks to the front that runs the passes.
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -20,18 +25,24 @@
 
 #include "console/app_state.h"
 #include "console/file_services.h"
-#include "console/key_input.h"
-#include "console/keys.h"
-#include "console/message_box.h"
 #include "console/message_table.h"
 #include "console/result_file.h"
-#include "console/screen.h"
 #include "console/text_utils.h"
 #include "fms/fms_line.h"
+#include "fms/listing_store.h"
 #include "platform/dos_fs.h"
+#include "tools/category_file.h"
 #include "tools/download_listing.h"
 
 namespace {
+
+// The text cut or blank-padded to `width` characters.
+std::string PadRight(std::string_view text, int width) {
+    if (width <= 0) return {};
+    std::string s(text.substr(0, std::min<size_t>(text.size(), static_cast<size_t>(width))));
+    s.resize(static_cast<size_t>(width), ' ');
+    return s;
+}
 
 const char* const WorkName = "WorkTxt.$$$";
 const char* const SingleName = "DOWNLOAD.FMS";
@@ -165,8 +176,8 @@ class WorkStore {
   public:
     explicit WorkStore(size_t codes) : buckets_(codes) {}
     ~WorkStore() {
-        if (handle_ > 0) CloseFile(handle_);
         if (created_) DeleteFile(WorkName);
+        if (handle_ > 0) CloseFile(handle_);
     }
     WorkStore(const WorkStore&) = delete;
     WorkStore& operator=(const WorkStore&) = delete;
@@ -179,7 +190,7 @@ class WorkStore {
     // Writes what the buffers still hold; the first pass is then over.
     void Flush();
     // Writes the entries of the code at `position` to `out`.
-    void CopyTo(int position, ResultFile& out);
+    void CopyTo(int position, ResultFile& out, const DownloadHooks& hooks);
     int Error() const { return error_; }
 
   private:
@@ -193,13 +204,8 @@ class WorkStore {
 };
 
 bool WorkStore::Create() {
-    CreateFile(WorkName);
-    if (ErrorOccurred()) {
-        error_ = LastError();
-        return false;
-    }
-    created_ = true;
-    handle_ = OpenFile(WorkName);
+    handle_ = CreateWorkFile(WorkName);
+    created_ = handle_ > 0;
     if (handle_ <= 0) {
         error_ = LastError();
         handle_ = 0;
@@ -231,7 +237,7 @@ void WorkStore::Flush() {
         WriteChunk(b);
 }
 
-void WorkStore::CopyTo(int position, ResultFile& out) {
+void WorkStore::CopyTo(int position, ResultFile& out, const DownloadHooks& hooks) {
     long long entries = 0;
     for (const Chunk& c : buckets_[static_cast<size_t>(position)].chunks) {
         if (error_ != 0) return;
@@ -244,8 +250,7 @@ void WorkStore::CopyTo(int position, ResultFile& out) {
         }
         out.Write(readBuf_);
         entries += c.entries;
-        ProgressSpinner(entries - entries % 5, 18, 40);
-        PresentWhileWorking();
+        if (hooks.copied) hooks.copied(entries);
     }
 }
 
@@ -349,14 +354,10 @@ void EntryChooser::AppendEntry(std::string_view line, const ExtendedRun& above,
     }
 }
 
-void ShowLineNumber(long long i) {
-    PutText(std::to_string(i), 17, 40, Attr.Frame);
-    PresentWhileWorking();
-}
-
 // Reads the listing file and keeps every chosen entry in the store.
 int ChooseEntries(const std::string& listing, const std::vector<DownloadCode>& codes,
-                  const DownloadOptions& options, WorkStore& store) {
+                  const DownloadOptions& options, const DownloadHooks& hooks, WorkStore& store,
+                  long long& lines) {
     const int handle = OpenFile(listing);
     if (handle <= 0) return LastError();
     ListingReader reader(handle, VisibleWidth());
@@ -365,7 +366,7 @@ int ChooseEntries(const std::string& listing, const std::vector<DownloadCode>& c
     std::string_view line;
     long long i = 0;
     while ((options.lineLimit < 0 || i < options.lineLimit) && reader.Next(line)) {
-        if (++i % ProgressEvery == 0) ShowLineNumber(i);
+        if (++i % ProgressEvery == 0 && hooks.lineRead) hooks.lineRead(i);
         const int position = chooser.PositionOf(line);
         if (position >= 0) {
             chooser.AppendEntry(line, above, store.Pending(position));
@@ -373,7 +374,8 @@ int ChooseEntries(const std::string& listing, const std::vector<DownloadCode>& c
         }
         above.Take(line, chooser.Shown());
     }
-    ShowLineNumber(i);
+    if (hooks.lineRead) hooks.lineRead(i);
+    lines = i;
     CloseFile(handle);
     store.Flush();
     return reader.Error() != 0 ? reader.Error() : store.Error();
@@ -381,29 +383,18 @@ int ChooseEntries(const std::string& listing, const std::vector<DownloadCode>& c
 
 // ---- Second pass: write ----
 
-// Esc waiting in the keyboard asks whether to stop; true to stop.
-bool StopAsked() {
-    if (KeyCode(PollKey()) != Key::Esc) return false;
-    const std::string ask = "Want out? Esc or Enter aborts";
-    PutText(ask, 20, 9, Attr.Frame);
-    const int key = NextKeyCode();
-    if (key == Key::Enter || key == Key::Esc) return true;
-    PutText("resume", 20, 9 + static_cast<int>(ask.size()) + 1, Attr.Frame);
-    return false;
-}
-
-void BlankCell(size_t k) {
-    PutText("     ", 4 + static_cast<int>(k % 10), 17 + 5 * static_cast<int>(k / 10), 15);
+bool StopAsked(const DownloadHooks& hooks) {
+    return hooks.stop && hooks.stop();
 }
 
 void WriteSection(ResultFile& out, WorkStore& store, const std::vector<DownloadCode>& codes,
-                  size_t k) {
+                  size_t k, const DownloadHooks& hooks) {
     out.Write(LineEnd);
     out.Write(SectionHeading(codes[k].code));
     out.Write(LineEnd);
     out.Write(LineEnd);
-    store.CopyTo(static_cast<int>(k), out);
-    BlankCell(k);
+    store.CopyTo(static_cast<int>(k), out, hooks);
+    if (hooks.codeDone) hooks.codeDone(k);
 }
 
 void WriteIndex(ResultFile& out, const std::vector<DownloadCode>& codes) {
@@ -413,12 +404,25 @@ void WriteIndex(ResultFile& out, const std::vector<DownloadCode>& codes) {
     out.Line(std::string(70, '='));
 }
 
+// Names as DOS compares them: in capitals.
+std::string Capitals(std::string name) {
+    for (char& c : name)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
 // A result that would take the listing's own name is refused, so that the
 // listing is never replaced by the text made from it.
 bool IsListing(const std::string& target, const std::string& listing) {
     std::string a, b;
-    return DosHostPath(target, true, a) == DosOk && DosHostPath(listing, false, b) == DosOk &&
-           a == b;
+    if (DosHostPath(listing, false, b) != DosOk) return false;
+    // Only a name that ends like the listing's can be it: the others need
+    // no look at the directory.
+    const std::string base = b.substr(b.find_last_of('/') + 1);
+    const size_t cut = target.find_last_of("\\:");
+    const std::string name = cut == std::string::npos ? target : target.substr(cut + 1);
+    if (Capitals(base) != Capitals(name)) return false;
+    return DosHostPath(target, true, a) == DosOk && a == b;
 }
 
 // Begins a result file; 0 or the error number.
@@ -432,16 +436,19 @@ int Failure(const ResultFile& out, const WorkStore& store) {
 }
 
 int WriteSingleFile(WorkStore& store, const std::vector<DownloadCode>& codes,
-                    const std::string& listing) {
+                    const std::string& listing, const DownloadHooks& hooks,
+                    std::vector<std::string>& written) {
     ResultFile out;
     if (int error = BeginResult(out, SingleName, listing)) return error;
     WriteIndex(out, codes);
     for (size_t k = 0; k < codes.size() && store.Error() == 0; ++k) {
-        if (StopAsked()) break;
-        if (!codes[k].blanked) WriteSection(out, store, codes, k);
+        if (StopAsked(hooks)) break;
+        if (!codes[k].blanked) WriteSection(out, store, codes, k, hooks);
     }
     if (store.Error() != 0) return store.Error();
-    return out.Finish() ? 0 : Failure(out, store);
+    if (!out.Finish()) return Failure(out, store);
+    written.push_back(SingleName);
+    return 0;
 }
 
 // The file of a code: "DOWNLOAD." and the code without trailing blanks.
@@ -455,21 +462,18 @@ std::string CodeFileName(const std::string& code) {
     return ValidFileName(name) ? name : std::string();
 }
 
-// Names as DOS compares them: in capitals.
-std::string Capitals(std::string name) {
-    for (char& c : name)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return name;
-}
-
 // One file per code. Codes that name the same file (a code listed twice,
 // or in other capitals) share it, each with its own section, so that no
-// file replaces an earlier one.
+// file replaces an earlier one. The files are put in place together at
+// the end (Esc confirmed: those of the codes done so far); a failure
+// changes none of them.
 int WriteFilePerCode(WorkStore& store, const std::vector<DownloadCode>& codes,
-                     const std::string& listing) {
+                     const std::string& listing, const DownloadHooks& hooks,
+                     std::vector<std::string>& written) {
     std::vector<bool> done(codes.size(), false);
+    ResultBatch batch;
     for (size_t k = 0; k < codes.size(); ++k) {
-        if (StopAsked()) break;
+        if (StopAsked(hooks)) break;
         if (codes[k].blanked || done[k]) continue;
         const std::string name = CodeFileName(codes[k].code);
         if (name.empty()) {
@@ -478,18 +482,22 @@ int WriteFilePerCode(WorkStore& store, const std::vector<DownloadCode>& codes,
                 RefusedCode.pop_back();
             return ErrorBadName;
         }
-        ResultFile out;
-        if (int error = BeginResult(out, name, listing)) return error;
+        if (IsListing(name, listing)) return ErrorAccessDenied;
+        ResultFile* out = batch.Add(name);
+        if (!out) return batch.Error();
+        const std::string capitals = Capitals(name);
         for (size_t j = k; j < codes.size(); ++j) {
-            if (codes[j].blanked || Capitals(CodeFileName(codes[j].code)) != Capitals(name))
+            if (codes[j].blanked || done[j] || Capitals(CodeFileName(codes[j].code)) != capitals)
                 continue;
-            WriteSection(out, store, codes, j);
+            WriteSection(*out, store, codes, j, hooks);
             done[j] = true;
         }
         if (store.Error() != 0) return store.Error();
-        if (!out.Finish()) return Failure(out, store);
+        if (out->Error() != 0) return out->Error();
     }
-    return 0;
+    const bool finished = batch.Finish();
+    written = batch.Placed();
+    return finished ? 0 : batch.Error();
 }
 
 } // namespace
@@ -507,16 +515,56 @@ std::string DownloadFailureText(int error) {
     return text;
 }
 
-int WriteDownloadFiles(const std::string& listing, std::vector<DownloadCode>& codes,
-                       const DownloadOptions& options) {
+DownloadResult WriteDownloadCore(const std::string& listing, const std::vector<DownloadCode>& codes,
+                                 const DownloadOptions& options, const DownloadHooks& hooks) {
+    DownloadResult result;
     RefusedCode.clear();
-    FillRect(17, 8, 21, 72, Attr.Normal);
-    PutText(Msg(269), 17, 9, Attr.Normal);
     WorkStore store(codes.size());
-    if (!store.Create()) return store.Error();
-    if (int error = ChooseEntries(listing, codes, options, store)) return error;
-    PutText(Msg(223), 18, 9, Attr.Normal);
-    PutText("Escape Cancels after completing current code", 19, 9, Attr.Normal);
-    return options.perCode ? WriteFilePerCode(store, codes, listing)
-                           : WriteSingleFile(store, codes, listing);
+    if (!store.Create()) {
+        result.error = store.Error();
+        return result;
+    }
+    result.error = ChooseEntries(listing, codes, options, hooks, store, result.lines);
+    if (result.error != 0) return result;
+    if (hooks.writing) hooks.writing();
+    result.error = options.perCode ? WriteFilePerCode(store, codes, listing, hooks, result.written)
+                                   : WriteSingleFile(store, codes, listing, hooks, result.written);
+    return result;
+}
+
+bool BatchDownload(const ToolRequest& request, ToolOutcome& out) {
+    out = {};
+    auto failed = [&](int error, const std::string& text) {
+        out.status = ToolStatus::Failed;
+        out.error = error;
+        out.errorText = text;
+        return false;
+    };
+    std::vector<std::string> records;
+    CategoryRead read;
+    LoadCategoryRecords(records, read);
+    if (read.error != 0) return failed(read.error, CategoryOpenNotice());
+    if (read.cut) out.findings.push_back("Only the first 100 categories are read");
+    bool cut = false;
+    const std::vector<DownloadCode> codes = BuildCodeList(records, &cut);
+    if (cut) out.findings.push_back("Only the first 100 category codes are used");
+    const std::string listing = request.listing.empty() ? CurFile : request.listing;
+    if (listing.empty()) return failed(0, Msg(3));
+    // The answers that change least: all codes, the layout asked for,
+    // extended lines and the threshold as the questions offer them.
+    DownloadOptions options;
+    options.perCode = !request.single;
+    options.lineLimit = Flag(FmsLoaded) && listing == CurFile ? FmsStore.Count() : -1;
+    DownloadHooks hooks;
+    if (request.progress) {
+        hooks.lineRead = [&](long long) { request.progress(-1, "Processing Line"); };
+        hooks.codeDone = [&](size_t k) {
+            request.progress(static_cast<int>(100 * (k + 1) / codes.size()), "Writing New File(s)");
+        };
+    }
+    const DownloadResult result = WriteDownloadCore(listing, codes, options, hooks);
+    out.lines = result.lines;
+    out.written = result.written;
+    if (result.error != 0) return failed(result.error, DownloadFailureText(result.error));
+    return true;
 }

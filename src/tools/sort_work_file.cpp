@@ -17,16 +17,10 @@ bool SortWorkFile::Create() {
     error_ = 0;
     records_ = 0;
     Rewind();
-    CreateFile(name_);
-    if (ErrorOccurred()) {
-        error_ = LastError();
-        return false;
-    }
-    handle_ = OpenFile(name_);
+    handle_ = CreateWorkFile(name_);
     if (handle_ <= 0) {
         error_ = LastError();
         handle_ = 0;
-        DeleteFile(name_);
         return false;
     }
     return true;
@@ -79,9 +73,9 @@ bool SortWorkFile::ReadForward(int64_t n, std::string_view& record) {
 void SortWorkFile::Remove() {
     buffer_.clear();
     if (handle_ <= 0) return;
+    DeleteFile(name_);
     CloseFile(handle_);
     handle_ = 0;
-    DeleteFile(name_);
 }
 
 std::string RefsRecord(const int32_t* refs, int count) {

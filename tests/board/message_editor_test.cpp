@@ -12,6 +12,7 @@
 #include "platform/dos_fs.h"
 #include "support/scenario.h"
 #include "support/scratch_dir.h"
+#include "platform/fault_seam.h"
 
 using namespace board_test;
 using namespace message_test;
@@ -186,7 +187,7 @@ TEST(MessageEditor, FailedKillIsToldAndChangesNothing) {
     dir.Write("MSG.DAT", bytes);
     Scenario s(
         [] {
-            DosFailWritesAfter(0, DosErrDiskFull);
+            FaultWriteBudget(0, DosErrDiskFull);
             return RunEditor();
         },
         In(dir));

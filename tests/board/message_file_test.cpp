@@ -10,6 +10,7 @@
 #include "message_fixture.h"
 #include "platform/dos_fs.h"
 #include "support/scratch_dir.h"
+#include "platform/fault_seam.h"
 
 using namespace message_test;
 
@@ -147,9 +148,9 @@ TEST_F(MessageFileTest, KillWritesOnlyTheStatusByte) {
 TEST_F(MessageFileTest, FailedKillLeavesTheFileAsItWas) {
     const std::string bytes = MessageFile(Numbered(3));
     Open(bytes);
-    DosFailWritesAfter(0, DosErrDiskFull);
+    FaultWriteBudget(0, DosErrDiskFull);
     EXPECT_EQ(file_->WriteStatus(4, MessageKilled).error, 61);
-    DosFailWritesAfter(-1, 0);
+    FaultWriteBudget(-1, 0);
     EXPECT_EQ(dir_.Read("MSG.DAT"), bytes);
 }
 

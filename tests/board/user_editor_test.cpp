@@ -14,6 +14,7 @@
 #include "platform/dos_fs.h"
 #include "support/scenario.h"
 #include "support/scratch_dir.h"
+#include "platform/fault_seam.h"
 
 using namespace users;
 
@@ -346,7 +347,7 @@ TEST_P(UserEditorSharing, FileHeldByAnotherProcessIsASharingConflict) {
 INSTANTIATE_TEST_SUITE_P(Modes, UserEditorSharing, ::testing::Bool());
 
 TEST_F(UserEditor, FailedWriteSaysSoAndKeepsTheRecordAsOnDisk) {
-    Scenario s(Editor([] { DosFailWritesAfter(0, DosErrDiskFull); }), Options());
+    Scenario s(Editor([] { FaultWriteBudget(0, DosErrDiskFull); }), Options());
     s.Type("E\rX\x1b\r");
     EXPECT_TRUE(s.Contains("Error 61 occurred"));
     s.Key(Key::Enter);

@@ -107,9 +107,16 @@ TEST(ReadLine, CtrlZAndBinaryData) {
     }
 }
 
-// Line feeds left after the last CR LF are no line: a reader gets no more
-// lines than CountLines promised (the loaders size their stores by it).
-TEST(ReadLine, LineFeedsAtTheEndAreNoLine) {
+std::vector<std::string> BlankLinesThen(int blanks, const std::string& last) {
+    std::vector<std::string> lines(static_cast<std::size_t>(blanks));
+    lines.push_back(last);
+    return lines;
+}
+
+// A line ends at CR LF, at a LF alone or at a CR alone; line feeds left
+// after the last line end are no line. Pieces of any size read the same
+// lines, and the reading ends at the end of the file.
+TEST(ReadLine, EveryLineEndAndLineFeedsAtTheEnd) {
     ScratchDir dir;
     struct Case {
         std::string bytes;
@@ -118,17 +125,25 @@ TEST(ReadLine, LineFeedsAtTheEndAreNoLine) {
         {"AB\r\n\n", {"AB"}},
         {"\n\n", {}},
         {"AB\r\n\n\n\x1A", {"AB"}},
-        {"AB\r\n\nCD", {"AB", "\nCD"}}, // a line after them keeps every byte
+        {"AB\r\n\nCD", {"AB", "", "CD"}},
+        {"AAA\r\n BBB\n CCC\r\n DDD", {"AAA", " BBB", " CCC", " DDD"}},
+        {"A\rB\nC\r\nD\n", {"A", "B", "C", "D"}},
+        {"A\n\r\nB\n\n\n", {"A", "", "B"}},
+        {"\n\nA", {"", "", "A"}},
+        {std::string(5000, '\n') + "A\n", BlankLinesThen(5000, "A")},
+        {"A\n" + std::string(5000, '\n') + "\x1A", {"A"}},
     };
     for (const Case& c : cases) {
         dir.Write("f.txt", c.bytes);
-        int h = OpenFile("F.TXT");
-        std::vector<std::string> got;
-        for (std::string line = ReadLine(h, 82); LastError() != 62; line = ReadLine(h, 82))
-            got.push_back(line);
-        CloseFile(h);
-        EXPECT_EQ(got, c.lines) << c.bytes.size();
-        EXPECT_GE(CountLines("F.TXT", 256), static_cast<long long>(got.size()));
+        for (int width : {82, 70000}) { // the piece read ahead, and a read of the whole rest
+            int h = OpenFile("F.TXT");
+            std::vector<std::string> got;
+            for (std::string line = ReadLine(h, width); LastError() != 62; line = ReadLine(h, width))
+                got.push_back(line);
+            EXPECT_EQ(FilePosition(h), static_cast<long long>(c.bytes.size()));
+            CloseFile(h);
+            EXPECT_EQ(got, c.lines) << c.bytes.size() << " bytes, width " << width;
+        }
     }
 }
 

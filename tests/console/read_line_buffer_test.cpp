@@ -24,12 +24,19 @@ RefResult ReferenceReadLine(const std::string& bytes, long long& pos, int width)
     const std::string data =
         pos < size ? bytes.substr(static_cast<std::size_t>(pos), width + 1u) : "";
     if (data.empty()) return {"", 62};
-    const std::size_t cr = data.find('\r');
-    if (cr != std::string::npos && cr <= static_cast<std::size_t>(width)) {
-        long long next = pos + static_cast<long long>(cr) + 1;
-        if (next < size && bytes[static_cast<std::size_t>(next)] == '\n') ++next;
+    // Nothing but line feeds, and a Ctrl-Z ending the file, left: no line.
+    std::string rest = bytes.substr(static_cast<std::size_t>(pos));
+    if (rest.back() == 26) rest.pop_back();
+    if (data[0] == '\n' && rest.find_first_not_of('\n') == std::string::npos) {
+        pos = size;
+        return {"", 62};
+    }
+    const std::size_t end = data.find_first_of("\r\n");
+    if (end != std::string::npos && end <= static_cast<std::size_t>(width)) {
+        long long next = pos + static_cast<long long>(end) + 1;
+        if (data[end] == '\r' && next < size && bytes[static_cast<std::size_t>(next)] == '\n') ++next;
         pos = next;
-        return {data.substr(0, cr), 0};
+        return {data.substr(0, end), 0};
     }
     if (data.size() <= static_cast<std::size_t>(width)) {
         pos += static_cast<long long>(data.size());

@@ -1,11 +1,15 @@
 #include "console/result_file.h"
 
 #include "console/file_services.h"
+#include "platform/fault_seam.h"
 #include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
 
 namespace {
 
@@ -64,6 +68,145 @@ TEST(ResultFile, AReplaceThatFailsKeepsTheTarget) {
     EXPECT_NE(out.Error(), 0);
     EXPECT_FALSE(dir.Exists("OUT.$$$"));
     EXPECT_TRUE(dir.Exists("OUT.DAT/inner"));
+}
+
+// ---- Several files written as one batch ----
+
+const char* const BatchTargets[] = {"DOWNLOAD.ABC", "DOWNLOAD.DEF", "DOWNLOAD.GHI"};
+
+// Old contents in the first two targets (the third is new), a batch that
+// writes "new <name>" to each; Finish's result.
+bool RunBatch(ScratchDir& dir, ResultBatch& batch) {
+    dir.Write("DOWNLOAD.ABC", "old ABC\r\n");
+    dir.Write("DOWNLOAD.DEF", "old DEF\r\n");
+    for (const char* t : BatchTargets) {
+        ResultFile* f = batch.Add(t);
+        if (!f) return false;
+        f->Line(std::string("new ") + t);
+        f->Write(std::string(70000, 'x')); // past one buffer
+    }
+    return batch.Finish();
+}
+
+std::string NewText(const char* target) {
+    return std::string("new ") + target + "\r\n" + std::string(70000, 'x');
+}
+
+// Nothing but the targets (and whatever the test put there) is left.
+bool NoWorkFiles(const ScratchDir& dir) {
+    for (auto& e : std::filesystem::directory_iterator(dir.Path()))
+        if (e.path().filename().string().find('$') != std::string::npos) return false;
+    return true;
+}
+
+TEST(ResultBatch, PutsEveryFileInPlaceWithOneSyncfsAndOneDirectorySync) {
+    ScratchDir dir;
+    ResultBatch batch;
+    FaultDisarm();
+    ASSERT_TRUE(RunBatch(dir, batch));
+    for (const char* t : BatchTargets)
+        EXPECT_EQ(dir.Read(t), NewText(t)) << t;
+    EXPECT_EQ(batch.Placed(), std::vector<std::string>(std::begin(BatchTargets), std::end(BatchTargets)));
+    EXPECT_TRUE(NoWorkFiles(dir));
+    EXPECT_EQ(FaultCalls(FaultOp::Syncfs), 1);
+    EXPECT_EQ(FaultCalls(FaultOp::Fsync), 1); // the directory, no file one by one
+    EXPECT_EQ(FaultCalls(FaultOp::Rename), 3);
+}
+
+// The order of the durability steps in the seam's call log: every work
+// file written before the one syncfs, the syncfs before the first rename,
+// and the directory synced after the last.
+TEST(ResultBatch, DataIsDurableBeforeTheFirstRenameAndTheDirectoryAfterTheLast) {
+    ScratchDir dir;
+    ResultBatch batch;
+    FaultDisarm();
+    FaultLogStart();
+    ASSERT_TRUE(RunBatch(dir, batch));
+    FaultLogStop();
+    const std::vector<FaultCall>& log = FaultLog();
+    auto first = [&](FaultOp op) {
+        for (size_t i = 0; i < log.size(); ++i)
+            if (log[i].op == op) return static_cast<long long>(i);
+        return -1LL;
+    };
+    auto last = [&](FaultOp op, const std::string& pathPart = "") {
+        long long at = -1;
+        for (size_t i = 0; i < log.size(); ++i)
+            if (log[i].op == op && log[i].path.find(pathPart) != std::string::npos)
+                at = static_cast<long long>(i);
+        return at;
+    };
+    const long long syncfs = first(FaultOp::Syncfs);
+    ASSERT_GE(syncfs, 0);
+    EXPECT_EQ(last(FaultOp::Syncfs), syncfs); // only one
+    for (int k = 0; k < 3; ++k) {
+        const std::string work = "DOWNLOAD.$$$" + std::to_string(k);
+        EXPECT_GE(last(FaultOp::Write, work), 0) << work;
+        EXPECT_LT(last(FaultOp::Write, work), syncfs) << work;
+    }
+    EXPECT_LT(syncfs, first(FaultOp::Rename));
+    const long long dirSync = last(FaultOp::Fsync);
+    EXPECT_EQ(first(FaultOp::Fsync), dirSync); // the directory's, no file's
+    EXPECT_EQ(log[static_cast<size_t>(dirSync)].path, dir.Path());
+    EXPECT_GT(dirSync, last(FaultOp::Rename));
+}
+
+// Every failure leaves each target old or new, whole, and no work file.
+TEST(ResultBatch, AFailureLeavesEachTargetOldOrNewAndNoWorkFile) {
+    struct Case {
+        FaultOp op;
+        long long nth;
+        int placed; // targets that hold the new file afterwards
+    } cases[] = {
+        {FaultOp::Write, 1, 0},  {FaultOp::Write, 3, 0}, {FaultOp::Syncfs, 1, 0},
+        {FaultOp::Rename, 1, 0}, {FaultOp::Rename, 2, 1}, {FaultOp::Rename, 3, 2},
+        {FaultOp::Fsync, 1, 3}, // the directory: told, though every file is new
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        ResultBatch batch;
+        FaultArm(c.op, c.nth, ENOSPC);
+        EXPECT_FALSE(RunBatch(dir, batch));
+        FaultDisarm();
+        SCOPED_TRACE(static_cast<int>(c.op) * 100 + c.nth);
+        EXPECT_NE(batch.Error(), 0);
+        EXPECT_EQ(static_cast<int>(batch.Placed().size()), c.placed);
+        EXPECT_EQ(dir.Read("DOWNLOAD.ABC"), c.placed > 0 ? NewText("DOWNLOAD.ABC") : "old ABC\r\n");
+        EXPECT_EQ(dir.Read("DOWNLOAD.DEF"), c.placed > 1 ? NewText("DOWNLOAD.DEF") : "old DEF\r\n");
+        EXPECT_EQ(dir.Exists("DOWNLOAD.GHI"), c.placed > 2);
+        EXPECT_TRUE(NoWorkFiles(dir));
+    }
+}
+
+TEST(ResultBatch, AnUnfinishedBatchChangesNothing) {
+    ScratchDir dir;
+    dir.Write("DOWNLOAD.ABC", "old\r\n");
+    {
+        ResultBatch batch;
+        ASSERT_NE(batch.Add("DOWNLOAD.ABC"), nullptr);
+        ASSERT_NE(batch.Add("DOWNLOAD.DEF"), nullptr);
+        EXPECT_EQ(batch.Add("NOSUCH\\DOWNLOAD.GHI"), nullptr);
+        EXPECT_NE(batch.Error(), 0);
+        EXPECT_FALSE(batch.Finish());
+    }
+    EXPECT_EQ(dir.Read("DOWNLOAD.ABC"), "old\r\n");
+    EXPECT_FALSE(dir.Exists("DOWNLOAD.DEF"));
+    EXPECT_TRUE(NoWorkFiles(dir));
+
+    // A target another program holds refuses the batch when it is added.
+    const int held = OpenShared("DOWNLOAD.ABC");
+    ASSERT_GT(held, 0);
+    {
+        ResultBatch batch;
+        ASSERT_NE(batch.Add("DOWNLOAD.DEF"), nullptr);
+        EXPECT_EQ(batch.Add("DOWNLOAD.ABC"), nullptr);
+        EXPECT_EQ(batch.Error(), 86);
+        EXPECT_FALSE(batch.Finish());
+    }
+    CloseFile(held);
+    EXPECT_EQ(dir.Read("DOWNLOAD.ABC"), "old\r\n");
+    EXPECT_FALSE(dir.Exists("DOWNLOAD.DEF"));
+    EXPECT_TRUE(NoWorkFiles(dir));
 }
 
 } // namespace

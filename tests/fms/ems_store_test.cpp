@@ -3,6 +3,7 @@
 #include "console/keys.h"
 #include "platform/dos_fs.h"
 #include "support/scenario.h"
+#include "platform/fault_seam.h"
 
 #include <cstring>
 
@@ -148,7 +149,7 @@ TEST_F(EmsStoreTest, FailingMapDuringLoadEndsTheProgramWithItsText) {
             CurFile = "LIST.FMS";
             EmsSetup();
             SetFlag(EmsStoreInUse, true);
-            EmsInjectFailure(0x44, EmsHardwareMalfunction);
+            FaultEmsStatus(0x44, EmsHardwareMalfunction);
             LoadListing();
             return 0;
         },
@@ -189,9 +190,9 @@ TEST_F(EmsStoreTest, FailedWriteKeepsTheFileAndTheListing) {
         [] {
             LoadExpanded("LIST.FMS");
             FmsStore.DeleteLines(1, 0);
-            DosFailWritesAfter(20000, DosErrDiskFull);
+            FaultWriteBudget(20000, DosErrDiskFull);
             bool first = WriteListing();
-            DosFailWritesAfter(-1, 0);
+            FaultWriteBudget(-1, 0);
             bool second = WriteListing();
             ScenarioReport(std::to_string(first) + std::to_string(second));
             return 0;

@@ -3,6 +3,7 @@
 #include "console/keys.h"
 #include "platform/dos_fs.h"
 #include "support/scenario.h"
+#include "platform/fault_seam.h"
 
 #include <random>
 
@@ -312,7 +313,7 @@ TEST_F(StoreTest, BufferRefusedAfterTheCheckLeavesNothingLoaded) {
             ManagerConfig.DescLength = 44;
             CurFile = "SMALL.FMS";
             LoadListing();
-            FailNextLineAllocation();
+            FaultNextAllocation();
             NewListing();
             ScenarioReport(CurFile + "|" + std::to_string(Flag(FmsLoaded)));
             return 0;
@@ -344,7 +345,7 @@ TEST_F(StoreTest, FailedWriteKeepsThePreviousFile) {
             CurFile = "LIST.FMS";
             LoadListing();
             FmsStore.DeleteLines(1, 99);
-            DosFailWritesAfter(20000, DosErrDiskFull);
+            FaultWriteBudget(20000, DosErrDiskFull);
             bool ok = WriteListing();
             ScenarioReport(ok ? "written" : "not written");
             return 0;

@@ -1,4 +1,5 @@
 #include "platform/ems_manager.h"
+#include "platform/fault_seam.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ TEST(EmsManager, AllocateMapRelease) {
     EmsGetPageCounts(free, total);
     EXPECT_EQ(free, 5);
 
-    EmsInjectFailure(0x44, EmsHardwareMalfunction);
+    FaultEmsStatus(0x44, EmsHardwareMalfunction);
     EXPECT_EQ(EmsMapPage(b, 0, 0), EmsHardwareMalfunction);
     EXPECT_EQ(EmsMapPage(b, 0, 0), EmsOk);
     UseManager(nullptr, nullptr);

@@ -4,6 +4,7 @@
 #include "console/app_state.h"
 #include "console/screen.h"
 #include "support/scratch_dir.h"
+#include "tools/category_codes.h"
 #include "tools/category_file.h"
 
 namespace {
@@ -66,6 +67,13 @@ TEST(CategoryFile, ReaderTakesAtMostAHundredRecordsAndSkipsBlankLines) {
     dir.Write("CATS.DAT", "A," + std::string(5000, 'x') + ",long\r\nB,BBB,Second\r\n");
     EXPECT_EQ(ReadCategories(records), 2);
     EXPECT_EQ(records[1], CategoryRecord("B,BBB,Second"));
+
+    // Lines ended by CR LF, a LF alone or a CR alone alike.
+    dir.Write("CATS.DAT", "A,AAA,First\r\nB,BBB,Second\nC,CCC,Third\r\nD,DDD,Fourth\rE,EEE,Fifth");
+    EXPECT_EQ(ReadCategories(records), 5);
+    ASSERT_EQ(records.size(), 5u);
+    EXPECT_EQ(records[2], CategoryRecord("C,CCC,Third"));
+    EXPECT_EQ(records[4], CategoryRecord("E,EEE,Fifth"));
 }
 
 TEST(CategoryFile, AMissingFileIsToldWithItsPathAndReadsAsEmpty) {

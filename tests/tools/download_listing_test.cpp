@@ -12,6 +12,7 @@
 #include "support/scratch_dir.h"
 #include "tools/category_file.h"
 #include "tools/download_listing.h"
+#include "platform/fault_seam.h"
 
 namespace {
 
@@ -238,13 +239,17 @@ TEST_F(Downloadable, FailuresKeepThePreviousFilesAndAreReported) {
     EXPECT_EQ(dir.Read("DOWNLOAD.FMS"), "previous\r\n");
     std::filesystem::remove_all(dir.Host("DOWNLOAD.$$$"));
 
-    // One file per code: the files finished before the failure stay.
+    // One file per code: the files go in place together, so a target that
+    // cannot be replaced changes none of them.
     DownloadOptions perCode;
     perCode.perCode = true;
+    dir.Write("DOWNLOAD.ABC", "previous\r\n");
     dir.MakeDir("DOWNLOAD.DEF/busy");
     EXPECT_NE(Run(a, Codes({"ABC", "DEF", "GHI"}), perCode), 0);
-    EXPECT_EQ(dir.Read("DOWNLOAD.ABC"), Section("ABC") + Out(a));
+    EXPECT_EQ(dir.Read("DOWNLOAD.ABC"), "previous\r\n");
     EXPECT_FALSE(dir.Exists("DOWNLOAD.GHI"));
+    EXPECT_FALSE(dir.Exists("DOWNLOAD.$$$0"));
+    std::filesystem::remove(dir.Host("DOWNLOAD.ABC"));
 
     // A code that is no plain file name makes no file anywhere else, and
     // its notice names it.
@@ -256,9 +261,9 @@ TEST_F(Downloadable, FailuresKeepThePreviousFilesAndAreReported) {
 
     // A disk that fills while the files are written.
     std::filesystem::remove_all(dir.Host("DOWNLOAD.DEF"));
-    DosFailWritesAfter(100, DosErrDiskFull);
+    FaultWriteBudget(100, DosErrDiskFull);
     EXPECT_EQ(Run(a, Codes({"ABC"})), DosErrDiskFull);
-    DosFailWritesAfter(-1, 0);
+    FaultWriteBudget(-1, 0);
     EXPECT_EQ(dir.Read("DOWNLOAD.FMS"), "previous\r\n");
 
     // A listing with the name of a result is never replaced by it.

@@ -4,6 +4,7 @@
 #include "platform/dos_fs.h"
 #include "tools/format_check.h"
 #include "tools/format_line.h"
+#include "platform/fault_seam.h"
 
 namespace tools_test {
 namespace {
@@ -62,6 +63,23 @@ TEST_F(FormatCheckTest, ListingFileNotLoaded) {
             EXPECT_EQ(ReadAll("LIST.FMS"), MixedFile(d));
         }
     }
+}
+
+// Not loaded, lines ended by CR LF, a LF alone or a CR alone: each is a
+// line of NewForm.Fms, none swallowed by the one before.
+TEST_F(FormatCheckTest, EveryLineEndOfAFileNotLoaded) {
+    ManagerConfig.DescLength = 44;
+    CurFile = "LIST.FMS";
+    const std::string file = "AAA\r\n BBB\n CCC\r\n DDD\rEEE";
+    WriteAll("LIST.FMS", file);
+    Scenario s(RunCheck, In(dir_));
+    s.Key('n');
+    s.Key(Key::Enter);
+    ASSERT_TRUE(s.Ended()) << s.Screen();
+    std::string expected;
+    for (const char* line : {"AAA", " BBB", " CCC", " DDD", "EEE"}) FormatLine(line, 44, false, expected);
+    EXPECT_EQ(ReadAll("NewForm.Fms"), expected);
+    EXPECT_EQ(ReadAll("LIST.FMS"), file);
 }
 
 // Loaded, in both memory forms: the loaded lines are reformatted and the
@@ -127,7 +145,7 @@ TEST_F(FormatCheckTest, FailedWriteKeepsPreviousFile) {
             CurFile = "LIST.FMS";
         Scenario s(
             [] {
-                DosFailWritesAfter(1000, DosErrDiskFull);
+                FaultWriteBudget(1000, DosErrDiskFull);
                 return RunCheck();
             },
             In(dir_));

@@ -70,6 +70,15 @@ TEST(ReconcileNames, ChainedListingFileOfAnyLineLength) {
     for (const ListedName& n : c.names)
         names.push_back(ListedNameText(n));
     EXPECT_EQ(names, (std::vector<std::string>{"LLLLLLLLLLLL", "ONE.ZIP     ", "LAST.ZIP    "}));
+
+    // Lines ended by CR LF, a LF alone or a CR alone: none swallows the next.
+    dir.Write("C.FMS", "AAA.ZIP\r\nBBB.ZIP\nCCC.ZIP\r\nDDD.ZIP\rEEE.ZIP");
+    c = ReadChainedListing("C.FMS");
+    names.clear();
+    for (const ListedName& n : c.names)
+        names.push_back(ListedNameText(n));
+    EXPECT_EQ(names, (std::vector<std::string>{"AAA.ZIP     ", "BBB.ZIP     ", "CCC.ZIP     ",
+                                               "DDD.ZIP     ", "EEE.ZIP     "}));
 }
 
 } // namespace

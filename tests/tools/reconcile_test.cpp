@@ -4,6 +4,7 @@
 #include "console/message_table.h"
 #include "platform/dos_fs.h"
 #include "tools_fixture.h"
+#include "platform/fault_seam.h"
 
 #include <regex>
 
@@ -296,7 +297,7 @@ TEST_F(PlainBoard, RefusalsLeaveEverythingAsItWas) {
     Scenario s(
         [] {
             CurFile = "LIST.FMS";
-            DosFailWritesAfter(0, DosErrDiskFull);
+            FaultWriteBudget(0, DosErrDiskFull);
             Reconcile();
             return 0;
         },

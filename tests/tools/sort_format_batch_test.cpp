@@ -4,6 +4,7 @@
 #include "sort_format_fixture.h"
 
 #include "platform/dos_fs.h"
+#include "platform/fault_seam.h"
 #include "platform/terminal.h"
 #include "shell/batch_table.h"
 #include "tools/format_check.h"
@@ -133,9 +134,9 @@ TEST_F(BatchTest, SortFailures) {
         if (expanded) UseExpanded(); // its set-up draws; the sort must not
         grid_.assign(ConsoleGrid(), ConsoleGrid() + 80 * 25);
         CurFile = "LIST.FMS";
-        DosFailWritesAfter(1000, DosErrDiskFull);
+        FaultWriteBudget(1000, DosErrDiskFull);
         EXPECT_FALSE(BatchSort(request, out));
-        DosFailWritesAfter(-1, 0);
+        FaultWriteBudget(-1, 0);
         EXPECT_EQ(out.status, ToolStatus::Failed);
         EXPECT_EQ(out.error, DosErrDiskFull);
         EXPECT_EQ(out.errorText, "Error 61 occurred - Disk is full.  SORTED.FMS Not Written");
@@ -194,9 +195,9 @@ TEST_F(BatchTest, FormatFailures) {
 
     WriteAll("LIST.FMS", listing_test::TestListing(4000, 44));
     CurFile = "LIST.FMS";
-    DosFailWritesAfter(1000, DosErrDiskFull);
+    FaultWriteBudget(1000, DosErrDiskFull);
     EXPECT_FALSE(BatchFormat(request, out));
-    DosFailWritesAfter(-1, 0);
+    FaultWriteBudget(-1, 0);
     EXPECT_EQ(out.error, DosErrDiskFull);
     EXPECT_EQ(ReadAll("NewForm.Fms"), "previous");
     EXPECT_FALSE(Exists("NewForm.$$$"));

@@ -3,6 +3,7 @@
 #include "fms/listing_commands.h"
 #include "platform/dos_fs.h"
 #include "tools/sort_listing.h"
+#include "platform/fault_seam.h"
 
 #include <tuple>
 
@@ -218,7 +219,7 @@ TEST_F(SortCommandTest, FailedWriteKeepsPreviousFile) {
         Load("LIST.FMS", mode);
         Scenario s(
             [] {
-                DosFailWritesAfter(100, DosErrDiskFull);
+                FaultWriteBudget(100, DosErrDiskFull);
                 SortListing();
                 ScenarioReport(State());
                 return 0;

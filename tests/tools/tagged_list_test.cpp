@@ -4,6 +4,7 @@
 #include "console/message_table.h"
 #include "platform/dos_fs.h"
 #include "tools_fixture.h"
+#include "platform/fault_seam.h"
 
 namespace tools_test {
 namespace {
@@ -72,7 +73,7 @@ TEST_F(TaggedListTest, NothingTaggedDeclinedEmptyAndFailed) {
         Scenario s(
             [c] {
                 if (!c.listing.empty()) Load("LIST.FMS", Mode::Ordinary);
-                if (c.failWrites) DosFailWritesAfter(0, DosErrDiskFull);
+                if (c.failWrites) FaultWriteBudget(0, DosErrDiskFull);
                 ListTaggedFiles();
                 return 0;
             },
