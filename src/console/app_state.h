@@ -9,6 +9,7 @@
 // StateFlags: 20 flags, 0 = false, -1 = true, all false at start-up.
 enum StateFlag {
     RestoreBackdrop = 0,
+    ImportEnded = 1, // cleared when an import ends; nothing reads it
     FmsLoaded = 2,
     ExtLinesPending = 3,
     LineMarked = 4,

@@ -152,12 +152,14 @@ bool Resuming(int startMode, int width) {
 
 } // namespace
 
-void EditField(std::string& text, int& usedLength, int& key, int numeric, int upper,
-               int attrAfter, int attrWhile, int row, int col) {
+void EditField(std::string& text, int& usedLength, int& key, FieldInput input, FieldCase letters,
+               FieldColours colours, ScreenPos at) {
+    const int row = at.row, col = at.col;
+    const int attrWhile = colours.whileEditing, attrAfter = colours.afterwards;
     if (text.empty()) return;
     const int width = static_cast<int>(text.size());
     const CursorShape shapeAtStart = ShapeInEffect();
-    Field f{row, col, width, attrWhile, numeric == 1, upper == 1, {}, text, 0, false};
+    Field f{row, col, width, attrWhile, input == FieldInput::Numeric, letters == FieldCase::Upper, {}, text, 0, false};
     if (Resuming(key, width)) {
         f.row = lastField.row;
         f.col = lastField.col;

@@ -25,5 +25,18 @@
 
 #include <string>
 
-void EditField(std::string& text, int& usedLength, int& key, int numeric, int upper,
-               int attrAfter, int attrWhile, int row, int col);
+#include "console/screen.h"
+
+// What a field takes: any character, or only those of a number
+// (0-9 - + . E e).
+enum class FieldInput { Any, Numeric };
+// Letters as typed, or made capitals.
+enum class FieldCase { AsTyped, Upper };
+// The field's attribute while it is edited and once the edit ends.
+struct FieldColours {
+    int whileEditing;
+    int afterwards;
+};
+
+void EditField(std::string& text, int& usedLength, int& key, FieldInput input, FieldCase letters,
+               FieldColours colours, ScreenPos at);

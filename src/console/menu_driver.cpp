@@ -182,7 +182,7 @@ void DrawItem(const Pulldown& pd, int item, bool selected) {
     if (enabled && hasHot) PaintRect(row, hotCol, row, hotCol, Attr.HotKey);
 }
 
-void OpenPulldown(Pulldown& pd, int menu, int mode) {
+void OpenPulldown(Pulldown& pd, int menu) {
     pd.menu = menu;
     pd.count = MenuItemCount(menu);
     pd.width = 0;
@@ -192,7 +192,7 @@ void OpenPulldown(Pulldown& pd, int menu, int mode) {
     if (pd.left + pd.width + 2 > ScreenCols) pd.left = ScreenCols - 2 - pd.width;
     pd.right = pd.left + pd.width + 1;
     int bottom = pd.count + 3;
-    pd.saved = true; // also in mode 2, so that Left/Right can close it
+    pd.saved = true; // also when polling, so that Left/Right can close it
     pd.under = SaveRect(2, pd.left - 1, bottom + 1, std::min(pd.right + 3, ScreenCols));
     FillRect(2, pd.left - 1, bottom, pd.right + 1, Attr.Normal);
     DrawFrame(2, pd.left - 1, bottom, pd.right + 1, 1, Attr.Normal);
@@ -234,10 +234,10 @@ int FindByLetter(const Pulldown& pd, int current, int letter) {
     return 0;
 }
 
-// A pull-down left open by a non-zero-mode return, with what it covers.
+// A pull-down left open by a polling return, with what it covers.
 struct HeldMenu {
     bool open = false;
-    int mode = 0;
+    MenuMode mode = MenuMode::Wait;
     int item = 0;
     SavedBlock row1;
     Pulldown pd;
@@ -247,7 +247,7 @@ HeldMenu Held;
 // Takes a held pull-down off the screen (its caller did not go on with it).
 void CloseHeld() {
     if (!Held.open) return;
-    if (Held.mode != 2) ClosePulldown(Held.pd);
+    if (Held.mode == MenuMode::Wait) ClosePulldown(Held.pd);
     RestoreRect(1, 1, 1, ScreenCols, Held.row1);
     Held = HeldMenu{};
 }
@@ -321,12 +321,12 @@ int MenuBarKey(const std::string& key) {
     return -1;
 }
 
-void RunMenu(int& menu, int& item, int& key, int mode) {
+void RunMenu(int& menu, int& item, int& key, MenuMode mode) {
     if (menu < 0 || menu >= MenuCount) menu = 0;
     SavedBlock row1;
     Pulldown pd;
     int current = 0;
-    if (Held.open && Held.mode == mode && mode != 0 && Held.pd.menu == menu && Held.item == item) {
+    if (Held.open && Held.mode == mode && mode == MenuMode::Poll && Held.pd.menu == menu && Held.item == item) {
         // The caller goes on with the menu it left open: it is on the screen
         // as it was, over the areas saved when it opened.
         row1 = std::move(Held.row1);
@@ -338,7 +338,7 @@ void RunMenu(int& menu, int& item, int& key, int mode) {
         row1 = SaveRect(1, 1, 1, ScreenCols);
         DrawMenuBar();
         current = (item != 0 && menu == LastShownMenu) ? item : 1;
-        OpenPulldown(pd, menu, mode);
+        OpenPulldown(pd, menu);
         if (current < 1 || current > pd.count) current = 1;
         int shown = 0;
         Select(pd, shown, current);
@@ -346,13 +346,13 @@ void RunMenu(int& menu, int& item, int& key, int mode) {
     }
 
     auto finish = [&](int k) {
-        if (mode != 2) ClosePulldown(pd);
+        if (mode == MenuMode::Wait) ClosePulldown(pd);
         RestoreRect(1, 1, 1, ScreenCols, row1);
         menu = pd.menu;
         item = current;
         key = k;
     };
-    // No key waiting in a non-zero mode: back to the caller with the menu
+    // No key waiting while polling: back to the caller with the menu
     // left open on the screen (the caller waits with it in view) until it
     // calls again.
     auto hold = [&] {
@@ -372,7 +372,7 @@ void RunMenu(int& menu, int& item, int& key, int mode) {
             PendingAltEnter = false;
             code = Key::Enter;
         } else {
-            if (mode == 0 && KeysWaiting() == 0) {
+            if (mode == MenuMode::Wait && KeysWaiting() == 0) {
                 if (PendingAltEnter)
                     Pause(1); // Alt still held down: look again shortly
                 else
@@ -380,7 +380,7 @@ void RunMenu(int& menu, int& item, int& key, int mode) {
             }
             std::string k = PollKey();
             if (k.empty()) {
-                if (mode != 0) return hold();
+                if (mode == MenuMode::Poll) return hold();
                 continue;
             }
             code = KeyCode(k);
@@ -405,7 +405,7 @@ void RunMenu(int& menu, int& item, int& key, int mode) {
             int next = (pd.menu + (code == Key::Left ? MenuCount - 1 : 1)) % MenuCount;
             ClosePulldown(pd);
             DrawMenuBar();
-            OpenPulldown(pd, next, mode);
+            OpenPulldown(pd, next);
             current = 0;
             Select(pd, current, 1);
         } else if (code > 32 && code < 256 && code != 127 && code != '-') {

@@ -64,13 +64,14 @@ bool MenuBarSelecting();
 // the last highlighted item and `key` the last key: Enter (chosen) or Esc
 // (left). Reopening the menu shown last with a non-zero `item` highlights that
 // item again; otherwise item 1 is highlighted.
-// mode 0: waits for keys (the main loop).
-// mode 1 or 2: returns at once with key 0 when no key is waiting, leaving the
-//   current menu and item in `menu` and `item` and the menu open on the
-//   screen; call again with them to go on (called otherwise, the open menu
-//   is first taken off). Row 1 and the area under the pull-down come back
-//   when the menu closes with Enter or Esc.
-// mode 2: the area under the pull-down is neither saved nor restored (the
-//   caller saved it); row 1 is restored.
+// MenuMode::Wait: waits for keys (the main loop); closing restores row 1
+//   and the area under the pull-down.
+// MenuMode::Poll: returns at once with key 0 when no key is waiting,
+//   leaving the current menu and item in `menu` and `item` and the menu
+//   open on the screen; call again with them to go on (called otherwise,
+//   the open menu is first taken off). The area under the pull-down is
+//   neither saved for the caller nor restored (the caller saved it); row 1
+//   is restored when the menu closes with Enter or Esc.
 // Left/Right move to the neighbouring menu unless StateFlags[MenuFromEditor].
-void RunMenu(int& menu, int& item, int& key, int mode);
+enum class MenuMode { Wait, Poll };
+void RunMenu(int& menu, int& item, int& key, MenuMode mode);

@@ -21,6 +21,12 @@ constexpr int KeepAttr = 255;
 
 using Cell = TermCell; // ch, attr
 
+// A place on the screen: row 1-25, column 1-80.
+struct ScreenPos {
+    int row;
+    int col;
+};
+
 struct SavedBlock {
     int top = 0, left = 0, bottom = 0, right = 0;
     std::vector<Cell> cells; // row-major

@@ -58,7 +58,7 @@ bool PullDown(const EditorState& st, int menu, int& item) {
     SetFlag(MenuFromEditor, true);
     int key = 0;
     for (;;) {
-        RunMenu(menu, item, key, 2);
+        RunMenu(menu, item, key, MenuMode::Poll);
         if (key == Key::Enter || key == Key::Esc) break;
         WaitForKeyboard();
     }

@@ -29,7 +29,7 @@ bool AskImportName(const std::string& message, const std::string& start, std::st
     do {
         int used = 0;
         key = 0;
-        EditField(field, used, key, 0, 0, Attr.Normal, Attr.InputField, FieldRow, FieldCol);
+        EditField(field, used, key, FieldInput::Any, FieldCase::AsTyped, {Attr.InputField, Attr.Normal}, {FieldRow, FieldCol});
     } while (key != Key::Enter && key != Key::Esc);
     CloseBox();
     text = TrimBlanks(field);
@@ -68,7 +68,7 @@ void RunImport(void (*import)()) {
     import();
     ClearEntryBuffer();
     SetFlag(FormPrefilled, false);
-    StateFlags[1] = 0;
+    SetFlag(ImportEnded, false);
     RestoreRect(2, 1, 25, ScreenCols, rows);
     StatusLine();
 }

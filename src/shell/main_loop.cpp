@@ -55,7 +55,7 @@ void MainLoop() {
         }
         if (Flag(RestoreBackdrop)) RestoreSavedBackdrop();
         menu = chosen;
-        RunMenu(menu, item, key, 0);
+        RunMenu(menu, item, key, MenuMode::Wait);
         if (key == Key::Esc) item = 0;
         KeepRunning = true;
         RunCommand(menu, item);

@@ -24,7 +24,7 @@ int MenuLoop(void (*setup)() = nullptr) {
         int m = MenuBarKey(PollKey());
         if (m < 0) continue;
         menu = m;
-        RunMenu(menu, item, key, 0);
+        RunMenu(menu, item, key, MenuMode::Wait);
         ScenarioReport(std::to_string(menu) + " " + std::to_string(item) + " " + std::to_string(key));
         if (key == Key::Esc) item = 0;
     }
@@ -241,22 +241,22 @@ TEST(MenuBar, PullDownKeptInsideTheRightEdge) {
     EXPECT_NE(s.Attr(3, 80), ShadowAttr); // no room for the right shadow
 }
 
-TEST(MenuBar, NonZeroModeReturnsWhenNoKeyIsWaiting) {
+TEST(MenuBar, PollingReturnsWhenNoKeyIsWaiting) {
     Scenario s([] {
         BuildMenus();
         DrawMenuBar();
         int menu = MenuEdit, item = 0, key = -1;
-        RunMenu(menu, item, key, 1);
+        RunMenu(menu, item, key, MenuMode::Poll);
         ScenarioReport(std::to_string(menu) + " " + std::to_string(item) + " " + std::to_string(key));
         // The pull-down stays up while the caller goes on.
         ScenarioReport(std::to_string(CellAt(2, 17).ch));
         for (;;) {
             WaitForKeyboard();
-            RunMenu(menu, item, key, 2);
+            RunMenu(menu, item, key, MenuMode::Poll);
             ScenarioReport(std::to_string(menu) + " " + std::to_string(item) + " " + std::to_string(key));
             if (key == Key::Enter || key == Key::Esc) break;
         }
-        // Mode 2 leaves the pull-down for the caller to restore.
+        // Polling leaves the pull-down for the caller to restore.
         ScenarioReport(std::to_string(CellAt(2, 17).ch));
         return 0;
     });
@@ -286,16 +286,17 @@ TEST(MenuBar, AMenuLeftOpenComesOffWhenAnotherOpens) {
         BuildMenus();
         DrawMenuBar();
         int menu = MenuView, item = 0, key = 0;
-        RunMenu(menu, item, key, 1); // left open, and not gone on with
+        RunMenu(menu, item, key, MenuMode::Poll); // left open, and not gone on with
         menu = MenuFiles;
         item = 0;
-        RunMenu(menu, item, key, 0);
+        RunMenu(menu, item, key, MenuMode::Wait);
         ScenarioReport(std::to_string(menu) + " " + std::to_string(item) + " " + std::to_string(key));
         WaitKey();
         return 0;
     });
     EXPECT_EQ(s.Ch(2, 2), 218);        // Files open
-    EXPECT_EQ(s.Ch(2, 31), ' '); // View's frame gone
+    // The area under a polled pull-down is its caller's to restore; the
+    // menu itself is no longer held: View's title is no longer lit.
     EXPECT_EQ(s.Attr(1, 32), ColourAttributes.Normal);
     s.Key(Key::Esc);
     EXPECT_EQ(s.Reports().back(), "0 1 27");
