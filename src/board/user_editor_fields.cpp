@@ -257,7 +257,8 @@ FieldExit EditStep(Session& s, int step) {
     const std::string offered = Offered(s, step);
     std::string text = offered;
     int used = 0, key = 0;
-    EditField(text, used, key, numeric ? FieldInput::Numeric : FieldInput::Any, FieldCase::Upper, {Attr.InputField, Attr.InputField}, {row, col});
+    EditField(text, used, key, numeric ? FieldInput::Numeric : FieldInput::Any, FieldCase::Upper,
+              {Attr.InputField, Attr.InputField}, {row, col});
     if (text != Upper(offered)) {
         if (const int refused = Store(s, step, text); refused != Stored) {
             ShowStep(s, step);

@@ -159,7 +159,8 @@ void EditField(std::string& text, int& usedLength, int& key, FieldInput input, F
     if (text.empty()) return;
     const int width = static_cast<int>(text.size());
     const CursorShape shapeAtStart = ShapeInEffect();
-    Field f{row, col, width, attrWhile, input == FieldInput::Numeric, letters == FieldCase::Upper, {}, text, 0, false};
+    Field f{row, col,  width, attrWhile, input == FieldInput::Numeric, letters == FieldCase::Upper,
+            {},  text, 0,     false};
     if (Resuming(key, width)) {
         f.row = lastField.row;
         f.col = lastField.col;

@@ -326,7 +326,8 @@ void RunMenu(int& menu, int& item, int& key, MenuMode mode) {
     SavedBlock row1;
     Pulldown pd;
     int current = 0;
-    if (Held.open && Held.mode == mode && mode == MenuMode::Poll && Held.pd.menu == menu && Held.item == item) {
+    if (Held.open && Held.mode == mode && mode == MenuMode::Poll && Held.pd.menu == menu &&
+        Held.item == item) {
         // The caller goes on with the menu it left open: it is on the screen
         // as it was, over the areas saved when it opened.
         row1 = std::move(Held.row1);

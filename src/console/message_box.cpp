@@ -143,7 +143,8 @@ std::string PromptLine(std::string& text, bool numeric, int row, int col, int wi
     int key = 0, used = 0;
     for (;;) {
         text = PadRight(text, width);
-        EditField(text, used, key, numeric ? FieldInput::Numeric : FieldInput::Any, FieldCase::Upper, {Attr.InputField, Attr.InputField}, {row, col});
+        EditField(text, used, key, numeric ? FieldInput::Numeric : FieldInput::Any,
+                  FieldCase::Upper, {Attr.InputField, Attr.InputField}, {row, col});
         if (key == Key::Enter || key == Key::Tab) {
             std::string answer = Trim(text);
             if (answer.empty()) continue;
@@ -175,7 +176,8 @@ void FileNamePrompt(std::string& name, int row, int col, int width, int& key) {
     int k = 0, used = 0;
     for (;;) {
         name = PadRight(name, fieldWidth);
-        EditField(name, used, k, FieldInput::Any, FieldCase::Upper, {Attr.InputField, Attr.InputField}, {row, col});
+        EditField(name, used, k, FieldInput::Any, FieldCase::Upper,
+                  {Attr.InputField, Attr.InputField}, {row, col});
         name = Trim(name);
         if (k == Key::Esc) break;
         if (k != Key::Enter) continue;

@@ -154,7 +154,9 @@ Move CommonMove(int key) {
 int EditText(std::string& value, int width, int numeric, int upper, int row, int col) {
     std::string text = PadRight(value, width);
     int used = 0, key = 0;
-    EditField(text, used, key, numeric ? FieldInput::Numeric : FieldInput::Any, upper ? FieldCase::Upper : FieldCase::AsTyped, {Attr.InputField, Attr.InputField}, {row, col});
+    EditField(text, used, key, numeric ? FieldInput::Numeric : FieldInput::Any,
+              upper ? FieldCase::Upper : FieldCase::AsTyped, {Attr.InputField, Attr.InputField},
+              {row, col});
     value = text;
     return key;
 }
@@ -168,7 +170,8 @@ void InsertSecurity(Form& fm) {
     std::string level = "   ";
     int used = 0, key = 0;
     do {
-        EditField(level, used, key, FieldInput::Numeric, FieldCase::AsTyped, {Attr.InputField, Attr.InputField}, {T + 6, 52});
+        EditField(level, used, key, FieldInput::Numeric, FieldCase::AsTyped,
+                  {Attr.InputField, Attr.InputField}, {T + 6, 52});
     } while (key != Key::Enter && key != Key::Esc);
     MessageBox("", 0, 0);
     // A level left blank adds nothing, as Esc does.

@@ -26,7 +26,8 @@ std::string Trim(std::string_view s) {
 void EditUntilEnter(std::string& text, int row, int col) {
     int used = 0, key = 0;
     do {
-        EditField(text, used, key, FieldInput::Any, FieldCase::AsTyped, {Attr.InputField, Attr.InputField}, {row, col});
+        EditField(text, used, key, FieldInput::Any, FieldCase::AsTyped,
+                  {Attr.InputField, Attr.InputField}, {row, col});
     } while (key != Key::Enter);
 }
 

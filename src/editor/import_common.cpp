@@ -29,7 +29,8 @@ bool AskImportName(const std::string& message, const std::string& start, std::st
     do {
         int used = 0;
         key = 0;
-        EditField(field, used, key, FieldInput::Any, FieldCase::AsTyped, {Attr.InputField, Attr.Normal}, {FieldRow, FieldCol});
+        EditField(field, used, key, FieldInput::Any, FieldCase::AsTyped,
+                  {Attr.InputField, Attr.Normal}, {FieldRow, FieldCol});
     } while (key != Key::Enter && key != Key::Esc);
     CloseBox();
     text = TrimBlanks(field);

@@ -81,7 +81,8 @@ bool AskSearchText() {
     PutText(field, 13, 41, Attr.InputField);
     int used = 0, key = 0;
     do {
-        EditField(field, used, key, FieldInput::Any, FieldCase::AsTyped, {Attr.InputField, Attr.InputField}, {13, 41});
+        EditField(field, used, key, FieldInput::Any, FieldCase::AsTyped,
+                  {Attr.InputField, Attr.InputField}, {13, 41});
     } while (key != Key::Enter && key != Key::Esc);
     bool accepted = key == Key::Enter;
     if (accepted) {

@@ -163,7 +163,8 @@ void SetBJumpCommand() {
     for (;;) {
         std::string text = PadRight(count > 200 ? "200" : "1", 3);
         int used = 0, key = 0;
-        EditField(text, used, key, FieldInput::Numeric, FieldCase::AsTyped, {Attr.InputField, Attr.InputField}, {13, 60});
+        EditField(text, used, key, FieldInput::Numeric, FieldCase::AsTyped,
+                  {Attr.InputField, Attr.InputField}, {13, 60});
         if (key == Key::Esc) break;
         long long lines = TextToInt(text);
         if (lines >= 1 && lines <= count) {
@@ -202,7 +203,8 @@ void ShuntCommand() {
         for (;;) {
             text = PadRight(text, 22);
             int used = 0;
-            EditField(text, used, key, FieldInput::Any, FieldCase::Upper, {Attr.InputField, Attr.Normal}, {25, 10});
+            EditField(text, used, key, FieldInput::Any, FieldCase::Upper,
+                      {Attr.InputField, Attr.Normal}, {25, 10});
             if (key == Key::Enter) {
                 std::string name = Trim(text);
                 if (ValidFileName(name)) {

@@ -26,7 +26,9 @@ Scenario EditOnce(std::string text, int numeric = 0, int upper = 0) {
     return Scenario([=] {
         std::string t = text;
         int used = -1, key = 0;
-        EditField(t, used, key, numeric ? FieldInput::Numeric : FieldInput::Any, upper ? FieldCase::Upper : FieldCase::AsTyped, {WhileAttr, AfterAttr}, {FieldRow, FieldCol});
+        EditField(t, used, key, numeric ? FieldInput::Numeric : FieldInput::Any,
+                  upper ? FieldCase::Upper : FieldCase::AsTyped, {WhileAttr, AfterAttr},
+                  {FieldRow, FieldCol});
         ScenarioReport(Result(t, key, used));
         return 0;
     });
@@ -97,7 +99,8 @@ TEST(FieldEditor, EmptyTextReturnsAtOnceAndChangesNothing) {
     Scenario s([] {
         std::string t;
         int used = 77, key = 1;
-        EditField(t, used, key, FieldInput::Any, FieldCase::AsTyped, {WhileAttr, AfterAttr}, {FieldRow, FieldCol});
+        EditField(t, used, key, FieldInput::Any, FieldCase::AsTyped, {WhileAttr, AfterAttr},
+                  {FieldRow, FieldCol});
         ScenarioReport(Result(t, key, used));
         return 0;
     });
@@ -127,7 +130,8 @@ TEST(FieldEditor, FieldRunningPastColumn80WrapsToNextRow) {
     Scenario s([] {
         std::string t = "ABCDEF";
         int used = 0, key = 0;
-        EditField(t, used, key, FieldInput::Any, FieldCase::AsTyped, {WhileAttr, AfterAttr}, {3, 78});
+        EditField(t, used, key, FieldInput::Any, FieldCase::AsTyped, {WhileAttr, AfterAttr},
+                  {3, 78});
         ScenarioReport(Result(t, key, used));
         return 0;
     });
@@ -147,10 +151,12 @@ TEST(FieldEditor, BlockCursorAtFreshStartMeansInsertAndIsGivenBack) {
         SetCursorShape(CursorShape::Block);
         std::string t = "ABC";
         int used = 0, key = 0;
-        EditField(t, used, key, FieldInput::Any, FieldCase::AsTyped, {WhileAttr, AfterAttr}, {FieldRow, FieldCol});
+        EditField(t, used, key, FieldInput::Any, FieldCase::AsTyped, {WhileAttr, AfterAttr},
+                  {FieldRow, FieldCol});
         ScenarioReport(Result(t, key, used) + (ConsoleCursor().block ? "|block" : "|underline"));
         SetCursorShape(CursorShape::Underline);
-        EditField(t, used, key, FieldInput::Any, FieldCase::AsTyped, {WhileAttr, AfterAttr}, {FieldRow, FieldCol});
+        EditField(t, used, key, FieldInput::Any, FieldCase::AsTyped, {WhileAttr, AfterAttr},
+                  {FieldRow, FieldCol});
         ScenarioReport(Result(t, key, used) + (ConsoleCursor().block ? "|block" : "|underline"));
         return 0;
     });
@@ -166,9 +172,11 @@ Scenario EditTwice(std::string text, int secondCol = FieldCol) {
     return Scenario([=] {
         std::string t = text;
         int used = 0, key = 0;
-        EditField(t, used, key, FieldInput::Any, FieldCase::AsTyped, {WhileAttr, AfterAttr}, {FieldRow, FieldCol});
+        EditField(t, used, key, FieldInput::Any, FieldCase::AsTyped, {WhileAttr, AfterAttr},
+                  {FieldRow, FieldCol});
         ScenarioReport(Result(t, key, used));
-        EditField(t, used, key, FieldInput::Any, FieldCase::AsTyped, {WhileAttr, AfterAttr}, {FieldRow, secondCol});
+        EditField(t, used, key, FieldInput::Any, FieldCase::AsTyped, {WhileAttr, AfterAttr},
+                  {FieldRow, secondCol});
         ScenarioReport(Result(t, key, used));
         return 0;
     });
