@@ -191,8 +191,23 @@ bool MainChainedNames(std::vector<ListedName>& names, ChainLink& link, std::stri
     return true;
 }
 
+// What a listing file is on the disk, so that a chain that comes back to a
+// listing already read (under the same name or another) is seen; a name
+// that cannot be looked at is known by its upper-case spelling.
+std::string ListingKey(const std::string& file) {
+    DosFileId id;
+    if (DosIdentity(file, id) == 0 && id.exists)
+        return std::to_string(id.device) + ":" + std::to_string(id.inode);
+    std::string upper = file;
+    for (char& ch : upper)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    return upper;
+}
+
 // The main listing's names, then those of up to three chained listings,
 // with the bell after each part; false when the main listing is unread.
+// A listing already read (the main one included) is not read again: the
+// chain ends there, and says so.
 bool ChainedNames(std::vector<ListedName>& names, Results& results) {
     ChainLink link = ChainLink::None;
     std::string next;
@@ -200,8 +215,15 @@ bool ChainedNames(std::vector<ListedName>& names, Results& results) {
     Beep();
     if (link == ChainLink::NoName) // chains asked for, and the header names none
         results.Warn("**" + CurFile + " names no chained listing in its first line");
+    std::vector<std::string> read = {ListingKey(CurFile)};
     int followed = 0;
     for (; followed < MaxChains && link == ChainLink::Named; ++followed) {
+        const std::string key = ListingKey(next);
+        if (std::find(read.begin(), read.end(), key) != read.end()) {
+            results.Warn("**" + next + " has been read already; the chain ends there");
+            break;
+        }
+        read.push_back(key);
         // A chained listing that cannot be opened has been told by the open
         // service ("NAME Can Not be Opened"); the chain ends there.
         ChainedListing chained = ReadChainedListing(next);
@@ -312,40 +334,48 @@ bool ByName(const DiskName& a, const DiskName& b) {
     return a.name < b.name;
 }
 
-// Both tables are sorted by name: each is walked once beside the other.
-void ListedNotOnDisk(const std::vector<ListedName>& names, const std::vector<DiskName>& disk,
-                     Results& results) {
-    SectionHeading(results, 242);
+const ListedName& NameOf(const ListedName& name) {
+    return name;
+}
+const ListedName& NameOf(const DiskName& disk) {
+    return disk.name;
+}
+
+// Sections 3 and 4 alike: `items` and `others` are both sorted by name and
+// walked once side by side; each item whose name `others` lacks is told
+// with `line`. The section's heading goes to the report first, and when
+// nothing was told, the message `none`.
+template <class Item, class Other, class Line>
+void ReportUnmatched(const std::vector<Item>& items, const std::vector<Other>& others,
+                     int heading, int none, Results& results, Line line) {
+    SectionHeading(results, heading);
     bool found = false;
     long long item = 0;
     std::size_t at = 0;
-    for (const ListedName& n : names) {
+    for (const Item& i : items) {
         WorkStep(++item);
-        while (at < disk.size() && disk[at].name < n)
+        const ListedName& name = NameOf(i);
+        while (at < others.size() && NameOf(others[at]) < name)
             ++at;
-        if (at < disk.size() && disk[at].name == n) continue;
-        results.Line(ListedNameText(n) + Msg(243));
+        if (at < others.size() && NameOf(others[at]) == name) continue;
+        results.Line(line(i));
         found = true;
     }
-    if (!found) results.Line(Msg(244));
+    if (!found) results.Line(Msg(none));
+}
+
+void ListedNotOnDisk(const std::vector<ListedName>& names, const std::vector<DiskName>& disk,
+                     Results& results) {
+    ReportUnmatched(names, disk, 242, 244, results,
+                    [](const ListedName& n) { return ListedNameText(n) + Msg(243); });
 }
 
 void DiskNotListed(const std::vector<ListedName>& names, const std::vector<DiskName>& disk,
                    const std::vector<Directory>& dirs, Results& results) {
-    SectionHeading(results, 245);
-    bool found = false;
-    long long item = 0;
-    std::size_t at = 0;
-    for (const DiskName& d : disk) {
-        WorkStep(++item);
-        while (at < names.size() && names[at] < d.name)
-            ++at;
-        if (at < names.size() && names[at] == d.name) continue;
-        results.Line(ListedNameText(d.name) + " in " +
-                     dirs[static_cast<std::size_t>(d.dir - 1)].path + Msg(246));
-        found = true;
-    }
-    if (!found) results.Line(Msg(247));
+    ReportUnmatched(disk, names, 245, 247, results, [&](const DiskName& d) {
+        return ListedNameText(d.name) + " in " + dirs[static_cast<std::size_t>(d.dir - 1)].path +
+               Msg(246);
+    });
 }
 
 // Puts the report in place; on failure tells why. True when nothing failed.
