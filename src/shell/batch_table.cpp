@@ -1,9 +1,12 @@
 #include "shell/batch_table.h"
 
+#include "tools/reconcile.h"
+
 namespace {
 
 // One row per command; each tool's core adds its own.
 const std::vector<BatchCommand> Commands = {
+    {"reconcile", "--chained --no-report --no-cross-check", "Reconcile the listings against the download directories (FILECOMP.DAT)", BatchReconcile},
 };
 
 } // namespace

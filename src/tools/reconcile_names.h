@@ -50,6 +50,6 @@ struct ChainedListing {
     int error = 0;
 };
 // Reads the listing `file` (opened with the configured sharing; lines of
-// any length). A file that cannot be opened is told by the open service
-// ("NAME Can Not be Opened") and gives its error and no names.
+// any length). A file that cannot be opened gives its error and no names;
+// nothing is shown.
 ChainedListing ReadChainedListing(const std::string& file);
