@@ -1,5 +1,6 @@
 #include "shell/batch_table.h"
 
+#include "tools/date_size_check.h"
 #include "tools/reconcile.h"
 
 namespace {
@@ -7,6 +8,7 @@ namespace {
 // One row per command; each tool's core adds its own.
 const std::vector<BatchCommand> Commands = {
     {"reconcile", "--chained --no-report --no-cross-check", "Reconcile the listings against the download directories (FILECOMP.DAT)", BatchReconcile},
+    {"datesize", "--apply", "List the date and size differences against the disk (--apply corrects them)", BatchDateSizeCheck},
 };
 
 } // namespace
