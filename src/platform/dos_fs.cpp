@@ -988,3 +988,7 @@ int DosSyncDirectory(const std::string& name) {
     if (hostcall::Close(fd) != 0 && !err) err = LastHostError();
     return err;
 }
+
+void DosForgetDirectories() {
+    g_indexes.clear();
+}

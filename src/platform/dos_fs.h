@@ -184,3 +184,8 @@ int DosErrorFromErrno(int hostErrno);
 // Test support: writes fail with `error` once `bytes` more bytes have been
 // written (a full disk, a failing drive); a negative count ends it.
 void DosFailWritesAfter(long long bytes, int error);
+
+// Lets go of the names kept of every directory searched so far; each is
+// read again when next searched. A tool that reads many large directories
+// one after the other calls it to hold one directory's names at a time.
+void DosForgetDirectories();

@@ -37,7 +37,10 @@ void Progress(const ReconcileRun& run, int percent, std::string_view step) {
 void Found(ReconcileRun& run, const std::string& text) {
     run.view.Show(text);
     if (run.writing) run.report.Line(text);
-    run.out.findings.push_back(text);
+    if (run.writing && run.out.findings.size() >= ReconcileFindingsKept)
+        ++run.unkept;
+    else
+        run.out.findings.push_back(text);
 }
 // A "No ..." line: shown and appended, no finding.
 void NoneFound(ReconcileRun& run, int message) {
@@ -203,32 +206,25 @@ void DuplicateListedNames(ReconcileRun& run) {
     run.view.FreeMemory();
 }
 
-// A name of the disk-name table with the entry that added it first.
-struct FirstEntry {
-    ListedName name;
-    std::size_t entry;
-};
-
-bool ByFirstName(const FirstEntry& a, const FirstEntry& b) {
-    return a.name < b.name;
-}
-
 // Section 2: reads every directory into the disk-name table and reports
 // the names found again in a later directory, with the first directory
-// that held them. The names seen so far are kept sorted, so that each
-// directory's sorted batch is looked up in one pass beside them.
+// that held them. The first entries of the names seen so far are kept
+// sorted by name (as positions in the disk-name table), so that each
+// directory's sorted batch is looked up in one pass beside them. Only one
+// directory's names are held by the directory search at a time.
 void DuplicateDiskNames(ReconcileRun& run) {
     const std::vector<ReconcileDirectory>& dirs = run.dirs;
     SectionHeading(run, 235);
     run.view.Show(Msg(235));
     std::vector<DiskName>& disk = run.disk;
-    disk.reserve(static_cast<std::size_t>(std::max(0LL, run.total)));
-    std::vector<FirstEntry> seen, added, merged;
+    std::vector<uint32_t> seen, added, merged;
+    auto byName = [&disk](uint32_t a, uint32_t b) { return NameBefore(disk[a].name, disk[b].name); };
     bool found = false;
     long long item = 0;
     for (std::size_t k = 0; k < dirs.size(); ++k) {
         const bool last = k + 1 == dirs.size();
         std::vector<std::string> batch = ListFiles(dirs[k].pattern);
+        DosForgetDirectories();
         if (batch.empty() && !last) {
             Warn(run, Msg(236) + dirs[k].pattern);
             continue;
@@ -241,31 +237,36 @@ void DuplicateDiskNames(ReconcileRun& run) {
         for (const std::string& n : batch) {
             run.view.Item(++item);
             const ListedName name = ToListedName(n);
-            while (at < seen.size() && seen[at].name < name)
+            while (at < seen.size() && NameBefore(disk[seen[at]].name, name))
                 ++at;
-            if (at < seen.size() && seen[at].name == name) {
-                const DiskName& m = disk[seen[at].entry];
+            if (at < seen.size() && disk[seen[at]].name == name) {
+                const DiskName& m = disk[seen[at]];
                 Found(run, Trim(m.name) + Msg(237) +
                                dirs[static_cast<std::size_t>(m.dir - 1)].path + Msg(238));
                 Found(run, Trim(name) + Msg(237) + dirs[k].path + Msg(238));
                 found = true;
             } else {
-                added.push_back({name, disk.size()});
+                added.push_back(static_cast<uint32_t>(disk.size()));
             }
-            disk.push_back({static_cast<int>(k + 1), name});
+            disk.push_back({name, static_cast<uint8_t>(k + 1)});
             if (item % FreeMemoryEvery == 0) run.view.FreeMemory();
         }
+        std::vector<std::string>().swap(batch);
         merged.clear();
+        merged.reserve(seen.size() + added.size());
         std::merge(seen.begin(), seen.end(), added.begin(), added.end(), std::back_inserter(merged),
-                   ByFirstName);
+                   byName);
         seen.swap(merged);
     }
     if (!found) NoneFound(run, 239);
     run.view.FreeMemory();
 }
 
+// By name, and a name found in several directories in their order: the
+// order a stable sort by name gives, sorted in place.
 bool ByName(const DiskName& a, const DiskName& b) {
-    return a.name < b.name;
+    if (NameBefore(a.name, b.name)) return true;
+    return a.dir < b.dir && !NameBefore(b.name, a.name);
 }
 
 const ListedName& NameOf(const ListedName& name) {
@@ -289,20 +290,13 @@ void ReportUnmatched(ReconcileRun& run, const std::vector<Item>& items,
     for (const Item& i : items) {
         run.view.Item(++item);
         const ListedName& name = NameOf(i);
-        while (at < others.size() && NameOf(others[at]) < name)
+        while (at < others.size() && NameBefore(NameOf(others[at]), name))
             ++at;
         if (at < others.size() && NameOf(others[at]) == name) continue;
         Found(run, line(i));
         found = true;
     }
     if (!found) NoneFound(run, none);
-}
-
-long long DiskFileCount(const std::vector<ReconcileDirectory>& dirs) {
-    long long total = 0;
-    for (const ReconcileDirectory& d : dirs)
-        total += CountMatches(d.pattern);
-    return total;
 }
 
 // The lines the listing-name table must have room for.
@@ -319,7 +313,6 @@ bool ReconcilePrepare(ReconcileRun& run) {
         std::string path = TrimBlanks(d);
         run.dirs.push_back({path, path + "\\*.*"});
     }
-    run.total = DiskFileCount(run.dirs);
     if (Flag(FmsLoaded) && Flag(EmsStoreInUse)) return true;
     if ((ListingLines() + SpareLines) * BytesPerLine <= FreeMemoryBytes()) return true;
     run.out.status = ToolStatus::Failed;
@@ -332,7 +325,7 @@ bool ReconcileReadNames(ReconcileRun& run) {
     const bool read = run.request.chained ? ChainedNames(run) : PlainNames(run);
     if (Flag(FmsLoaded)) UnloadListing();
     if (!read) return false;
-    run.view.Sort([&] { std::sort(run.names.begin(), run.names.end()); });
+    run.view.Sort([&] { std::sort(run.names.begin(), run.names.end(), NameBefore); });
     return true;
 }
 
@@ -355,7 +348,7 @@ void ReconcileDuplicates(ReconcileRun& run) {
     DuplicateListedNames(run);
     Progress(run, 40, "names in more than one directory");
     DuplicateDiskNames(run);
-    run.view.Sort([&] { std::stable_sort(run.disk.begin(), run.disk.end(), ByName); });
+    run.view.Sort([&] { std::sort(run.disk.begin(), run.disk.end(), ByName); });
 }
 
 void ReconcileCrossCheck(ReconcileRun& run) {
@@ -379,6 +372,9 @@ bool ReconcileFinish(ReconcileRun& run) {
             return false;
         }
         run.out.written.push_back(ReportName);
+        if (run.unkept > 0)
+            run.out.findings.push_back("and " + std::to_string(run.unkept) + " more findings in " +
+                                       ReportName);
     }
     if (run.out.status != ToolStatus::Failed)
         run.out.status = run.out.findings.empty() ? ToolStatus::Ok : ToolStatus::Findings;

@@ -9,6 +9,7 @@
 #include "tools/reconcile_names.h"
 #include "tools/tool_outcome.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,11 +33,13 @@ class ReconcileView {
     virtual void Bell() {}
 };
 
-// A name found in download directory `dir` (1-based, configured order).
+// A name found in download directory `dir` (1-based, configured order):
+// 13 bytes, no more than the name and its directory.
 struct DiskName {
-    int dir;
     ListedName name;
+    uint8_t dir;
 };
+static_assert(sizeof(DiskName) == ListedNameWidth + 1);
 
 struct ReconcileDirectory {
     std::string path;    // trimmed
@@ -51,15 +54,20 @@ struct ReconcileRun {
     ToolOutcome& out;
     ReconcileView& view;
     std::vector<ReconcileDirectory> dirs;
-    long long total = 0; // disk files counted before the window
     std::vector<ListedName> names;
     std::vector<DiskName> disk;
     ResultFile report;
     bool writing = false;
+    // Findings past the first ReconcileFindingsKept while the report is
+    // written: the report holds them, the outcome their number.
+    long long unkept = 0;
 };
+constexpr std::size_t ReconcileFindingsKept = 1000;
 
 // The steps, in order; a step that returns false has set `out` Failed.
-// The download directories counted and the memory checked.
+// The download directories taken from the configuration and the memory
+// checked. The directories are read once each, in section 2: a count
+// beforehand would read each of them twice.
 bool ReconcilePrepare(ReconcileRun& run);
 // The listing names read (chained or plain, as the request says) and
 // sorted; a loaded listing is unloaded once they are taken.
@@ -73,5 +81,7 @@ void ReconcileCrossCheck(ReconcileRun& run);
 // The report put in place; the status set. False when it failed.
 bool ReconcileFinish(ReconcileRun& run);
 
-// Every step with the request's answers and no screen.
+// Every step with the request's answers and no screen. With a report,
+// the outcome keeps its first ReconcileFindingsKept findings and then
+// "and N more findings in FILECOMP.DAT"; without one, every finding.
 bool RunReconcile(ReconcileRun& run);

@@ -1,5 +1,6 @@
 #include "console/message_table.h"
 #include "tools/reconcile.h"
+#include "tools/reconcile_core.h"
 
 #include "batch_fixture.h"
 
@@ -108,6 +109,34 @@ TEST_F(ReconcileBatch, StatusesAndTheReportLeftAlone) {
     EXPECT_EQ(out.errorText, "GONE.FMS" + Msg(163));
     EXPECT_EQ(dir_->Read("FILECOMP.DAT"), "old");
     EXPECT_FALSE(dir_->Exists("FILECOMP.$$$"));
+}
+
+// With a report the outcome keeps the first findings and counts the rest,
+// which the report holds; without one it keeps them all.
+TEST_F(BatchTest, ReconcileFindingsPastTheFirstThousandStayInTheReport) {
+    const int listed = static_cast<int>(ReconcileFindingsKept) + 5;
+    std::vector<std::string> lines;
+    for (int k = 0; k < listed; ++k)
+        lines.push_back(Entry("N" + std::to_string(100000 + k) + ".ZIP"));
+    dir_->Write("MANY.FMS", Join(lines));
+    dir_->MakeDir("EMPTY");
+    ManagerConfig.DownloadDirs = {"C:\\EMPTY"};
+    CurFile = "MANY.FMS";
+    for (bool report : {true, false}) {
+        ToolRequest request;
+        request.writeReport = report;
+        ToolOutcome out;
+        EXPECT_TRUE(BatchReconcile(request, out));
+        EXPECT_EQ(out.status, ToolStatus::Findings);
+        if (report) {
+            ASSERT_EQ(out.findings.size(), ReconcileFindingsKept + 1);
+            EXPECT_EQ(out.findings.back(), "and 5 more findings in FILECOMP.DAT");
+            EXPECT_EQ(out.findings[ReconcileFindingsKept - 1].substr(0, 12), "N100999.ZIP ");
+            EXPECT_NE(dir_->Read("FILECOMP.DAT").find("N101004.ZIP  in FMS"), std::string::npos);
+        } else {
+            EXPECT_EQ(out.findings.size(), static_cast<std::size_t>(listed));
+        }
+    }
 }
 
 } // namespace
