@@ -92,7 +92,7 @@ void ChangeLoadedSize(DateSizeRun& run, int32_t index, const std::string& field)
 }
 
 void ChangeSize(DateSizeRun& run, int32_t index, const DiskValues& disk) {
-    ListingRecord& rec = run.table.At(index);
+    const ListingRecord rec = run.table.At(index);
     const std::string problem = SizeWriteProblem(rec, disk.size);
     if (!problem.empty()) {
         run.view.Problem("Error " + disk.name + problem);
@@ -107,9 +107,8 @@ void ChangeSize(DateSizeRun& run, int32_t index, const DiskValues& disk) {
     run.sizeWritten = true;
     const std::string field = FormatSize(std::stoll(disk.size));
     if (run.storeKept && Flag(FmsLoaded)) ChangeLoadedSize(run, index, field);
-    // The table and the lines as read follow the file, so that a later
+    // The lines as read (and so the table) follow the file, so that a later
     // correction of the same line compares with what the file now holds.
-    rec.sizeText = field;
     run.lines.data.replace(static_cast<size_t>(rec.offset) + SizeCol - 1, SizeWidth, field);
 }
 
@@ -123,7 +122,7 @@ void CompareFile(DateSizeRun& run, const std::string& dir, const DirRecord& reco
     const DiskValues disk = DiskValuesOf(record);
     const int32_t index = run.table.Find(disk.name);
     if (index < 0) return;
-    const ListingRecord& rec = run.table.At(index);
+    const ListingRecord rec = run.table.At(index);
     const std::string_view line = run.lines.Line(static_cast<size_t>(index));
     const std::string listingName = ListingMatchName(line);
     const std::string listingDate = rec.dateText;
