@@ -46,9 +46,10 @@ constexpr int ImportFiles = 10000;
 constexpr int Runs = 3;
 using Clock = std::chrono::steady_clock;
 
+// An 8.3 name for file k (1-100,000) of directory dir (1-99).
 std::string FileName(int dir, int k) {
     char name[16];
-    std::snprintf(name, sizeof name, "F%d%06d.ZIP", dir, k);
+    std::snprintf(name, sizeof name, "F%02d%05d.ZIP", dir % 100, (k - 1) % 100000);
     return name;
 }
 
@@ -102,17 +103,27 @@ void Configure() {
         ManagerConfig.DownloadDirs.push_back("C:\\DL" + std::to_string(d));
 }
 
-int DateSizeJob() {
+// `--job datesize [apply [DIRS]]`: the check, corrections made with apply,
+// over the first DIRS directories (all by default).
+int DateSizeJob(bool apply, int dirs) {
     Configure();
+    if (dirs > 0 && dirs < Dirs) ManagerConfig.DownloadDirs.resize(static_cast<size_t>(dirs));
     CurFile = "BENCH.FMS";
     ToolRequest request;
+    request.apply = apply;
     ToolOutcome out;
     BatchDateSizeCheck(request, out);
+    if (out.status == ToolStatus::Failed) std::fprintf(stderr, "%s\n", out.errorText.c_str());
     return out.status == ToolStatus::Failed ? 2 : 0;
 }
 
+// BENCH_KEEP=DIR makes the files there once and keeps them.
+bool Keep() {
+    return std::getenv("BENCH_KEEP") != nullptr;
+}
+
 void MeasureCheck() {
-    MakeBoard();
+    if (!Keep() || !std::filesystem::exists("BENCH.FMS")) MakeBoard();
     const std::string pipeline =
         "export LC_ALL=C; cut -c1-13 BENCH.FMS | tr -d ' ' | sort > names.txt; "
         "find DL* -type f -printf '%f %s %TY%Tm%Td\\n' | sort > disk.txt; "
@@ -121,6 +132,7 @@ void MeasureCheck() {
     MeasurePair([] { return RunJob({SelfPath(), "--job", "datesize"}); },
                 [&] { return RunShellJob(pipeline); }, Runs, tool, yard);
     PrintBench("datesize", static_cast<long long>(Dirs) * FilesPerDir, tool, "find_join", yard);
+    if (Keep()) return;
     for (const char* f : {"names.txt", "disk.txt", "both.txt", "BENCH.FMS"})
         std::filesystem::remove(f);
     for (int d = 1; d <= Dirs; ++d)
@@ -188,10 +200,15 @@ void MeasureImport() {
 
 int main(int argc, char** argv) {
     if (argc >= 3 && std::string(argv[1]) == "--job")
-        return std::string(argv[2]) == "datesize" ? DateSizeJob() : 2;
+        return std::string(argv[2]) == "datesize"
+                   ? DateSizeJob(argc >= 4 && std::string(argv[3]) == "apply",
+                                 argc >= 5 ? std::atoi(argv[4]) : 0)
+                   : 2;
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     char tmpl[] = "/tmp/tarn-date-size-bench-XXXXXX";
-    const std::string root = ::mkdtemp(tmpl);
+    const char* keep = std::getenv("BENCH_KEEP");
+    if (keep) std::filesystem::create_directories(keep);
+    const std::string root = keep ? std::string(keep) : std::string(::mkdtemp(tmpl));
     ::setenv("TARN_DRIVE_C", root.c_str(), 1);
     std::filesystem::current_path(root);
     const char* only = std::getenv("BENCH_ONLY");
@@ -204,6 +221,6 @@ int main(int argc, char** argv) {
         MeasureImport();
     }
     std::filesystem::current_path("/");
-    std::filesystem::remove_all(root);
+    if (!keep) std::filesystem::remove_all(root);
     return 0;
 }

@@ -62,6 +62,7 @@ int ReconcileJob() {
     ToolRequest request;
     ToolOutcome out;
     BatchReconcile(request, out);
+    if (out.status == ToolStatus::Failed) std::fprintf(stderr, "%s\n", out.errorText.c_str());
     return out.status == ToolStatus::Failed ? 2 : 0;
 }
 

@@ -6,6 +6,7 @@
 #include "console/text_utils.h"
 #include "fms/fms_line.h"
 #include "fms/listing_store.h"
+#include "platform/dos_fs.h"
 #include "platform/memory.h"
 #include "tools/date_size_check.h"
 
@@ -187,6 +188,7 @@ bool DateSizeDirectory(DateSizeRun& run, int k) {
     // table: each of them is a scan of the whole directory.
     uint32_t total = 0;
     std::vector<DirRecord> records = ReadDirectory(pattern, total);
+    DosForgetDirectories(); // one directory's names held at a time
     if (records.empty()) {
         Failed(run, 0, Msg(258));
         run.view.Notice(Msg(258));
