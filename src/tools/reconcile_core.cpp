@@ -208,92 +208,114 @@ void DuplicateListedNames(ReconcileRun& run) {
 
 // Section 2: reads every directory into the disk-name table and reports
 // the names found again in a later directory, with the first directory
-// that held them. The first entries of the names seen so far are kept
-// sorted by name (as positions in the disk-name table), so that each
-// directory's sorted batch is looked up in one pass beside them. Only one
-// directory's names are held by the directory search at a time.
+// that held them. Each directory's sorted batch is walked once beside each
+// earlier directory's sorted names; the first earlier directory holding a
+// name is the one that added it first. Only one directory's names are held
+// by the directory search at a time.
 void DuplicateDiskNames(ReconcileRun& run) {
     const std::vector<ReconcileDirectory>& dirs = run.dirs;
     SectionHeading(run, 235);
     run.view.Show(Msg(235));
-    std::vector<DiskName>& disk = run.disk;
-    std::vector<uint32_t> seen, added, merged;
-    auto byName = [&disk](uint32_t a, uint32_t b) { return NameBefore(disk[a].name, disk[b].name); };
+    run.disk.assign(dirs.size(), {});
     bool found = false;
     long long item = 0;
     for (std::size_t k = 0; k < dirs.size(); ++k) {
         const bool last = k + 1 == dirs.size();
-        std::vector<std::string> batch = ListFiles(dirs[k].pattern);
+        std::vector<std::string> listed = ListFiles(dirs[k].pattern);
         DosForgetDirectories();
-        if (batch.empty() && !last) {
+        if (listed.empty() && !last) {
             Warn(run, Msg(236) + dirs[k].pattern);
             continue;
         }
+        std::vector<ListedName>& batch = run.disk[k];
+        batch.reserve(listed.size());
+        for (const std::string& n : listed)
+            batch.push_back(ToListedName(n));
+        std::vector<std::string>().swap(listed);
         run.view.Sort([&] {
-            if (!std::is_sorted(batch.begin(), batch.end())) std::sort(batch.begin(), batch.end());
+            if (!std::is_sorted(batch.begin(), batch.end(), NameBefore))
+                std::sort(batch.begin(), batch.end(), NameBefore);
         });
-        added.clear();
-        std::size_t at = 0;
-        for (const std::string& n : batch) {
+        std::vector<std::size_t> at(k, 0);
+        for (const ListedName& name : batch) {
             run.view.Item(++item);
-            const ListedName name = ToListedName(n);
-            while (at < seen.size() && NameBefore(disk[seen[at]].name, name))
-                ++at;
-            if (at < seen.size() && disk[seen[at]].name == name) {
-                const DiskName& m = disk[seen[at]];
-                Found(run, Trim(m.name) + Msg(237) +
-                               dirs[static_cast<std::size_t>(m.dir - 1)].path + Msg(238));
+            for (std::size_t j = 0; j < k; ++j) {
+                const std::vector<ListedName>& earlier = run.disk[j];
+                while (at[j] < earlier.size() && NameBefore(earlier[at[j]], name))
+                    ++at[j];
+                if (at[j] == earlier.size() || earlier[at[j]] != name) continue;
+                Found(run, Trim(name) + Msg(237) + dirs[j].path + Msg(238));
                 Found(run, Trim(name) + Msg(237) + dirs[k].path + Msg(238));
                 found = true;
-            } else {
-                added.push_back(static_cast<uint32_t>(disk.size()));
+                break;
             }
-            disk.push_back({name, static_cast<uint8_t>(k + 1)});
             if (item % FreeMemoryEvery == 0) run.view.FreeMemory();
         }
-        std::vector<std::string>().swap(batch);
-        merged.clear();
-        merged.reserve(seen.size() + added.size());
-        std::merge(seen.begin(), seen.end(), added.begin(), added.end(), std::back_inserter(merged),
-                   byName);
-        seen.swap(merged);
     }
     if (!found) NoneFound(run, 239);
     run.view.FreeMemory();
 }
 
-// By name, and a name found in several directories in their order: the
-// order a stable sort by name gives, sorted in place.
-bool ByName(const DiskName& a, const DiskName& b) {
-    if (NameBefore(a.name, b.name)) return true;
-    return a.dir < b.dir && !NameBefore(b.name, a.name);
-}
+// The listing names in their sorted order.
+class ListedCursor {
+  public:
+    explicit ListedCursor(const std::vector<ListedName>& names) : names_(names) {}
+    bool Done() const { return at_ == names_.size(); }
+    const ListedName& Name() const { return names_[at_]; }
+    void Next() { ++at_; }
 
-const ListedName& NameOf(const ListedName& name) {
-    return name;
-}
-const ListedName& NameOf(const DiskName& disk) {
-    return disk.name;
-}
+  private:
+    const std::vector<ListedName>& names_;
+    std::size_t at_ = 0;
+};
 
-// Sections 3 and 4 alike: `items` and `others` are both sorted by name and
-// walked once side by side; each item whose name `others` lacks is told
+// The disk-name table in the order of its name, then its directory: the
+// directories' sorted names merged as they are walked.
+class DiskCursor {
+  public:
+    explicit DiskCursor(const std::vector<std::vector<ListedName>>& disk)
+        : disk_(disk), at_(disk.size(), 0) {
+        Pick();
+    }
+    bool Done() const { return dir_ == disk_.size(); }
+    const ListedName& Name() const { return disk_[dir_][at_[dir_]]; }
+    std::size_t Dir() const { return dir_; } // from 0
+    void Next() {
+        ++at_[dir_];
+        Pick();
+    }
+
+  private:
+    // The directory whose next name comes first (the earliest of equals).
+    void Pick() {
+        dir_ = disk_.size();
+        for (std::size_t j = 0; j < disk_.size(); ++j) {
+            if (at_[j] == disk_[j].size()) continue;
+            if (dir_ == disk_.size() || NameBefore(disk_[j][at_[j]], Name())) dir_ = j;
+        }
+    }
+    const std::vector<std::vector<ListedName>>& disk_;
+    std::vector<std::size_t> at_;
+    std::size_t dir_ = 0;
+};
+
+// Sections 3 and 4 alike: `items` and `others` both come sorted by name and
+// are walked once side by side; each item whose name `others` lacks is told
 // with `line`. The section's heading goes to the report first, and when
 // nothing was told, the message `none`.
-template <class Item, class Other, class Line>
-void ReportUnmatched(ReconcileRun& run, const std::vector<Item>& items,
-                     const std::vector<Other>& others, int heading, int none, Line line) {
+template <class Items, class Others, class Line>
+void ReportUnmatched(ReconcileRun& run, Items items, Others others, int heading, int none,
+                     Line line) {
     SectionHeading(run, heading);
     bool found = false;
     long long item = 0;
-    std::size_t at = 0;
-    for (const Item& i : items) {
+    for (; !items.Done(); items.Next()) {
         run.view.Item(++item);
-        const ListedName& name = NameOf(i);
-        while (at < others.size() && NameBefore(NameOf(others[at]), name))
-            ++at;
-        if (at < others.size() && NameOf(others[at]) == name) continue;
-        Found(run, line(i));
+        const ListedName& name = items.Name();
+        while (!others.Done() && NameBefore(others.Name(), name))
+            others.Next();
+        if (!others.Done() && others.Name() == name) continue;
+        Found(run, line(items));
         found = true;
     }
     if (!found) NoneFound(run, none);
@@ -348,17 +370,20 @@ void ReconcileDuplicates(ReconcileRun& run) {
     DuplicateListedNames(run);
     Progress(run, 40, "names in more than one directory");
     DuplicateDiskNames(run);
-    run.view.Sort([&] { std::sort(run.disk.begin(), run.disk.end(), ByName); });
+    // The disk-name table is sorted already: its directories' names are
+    // merged as they are walked.
+    run.view.Sort([] {});
 }
 
 void ReconcileCrossCheck(ReconcileRun& run) {
     Progress(run, 75, "the cross-check");
-    ReportUnmatched(run, run.names, run.disk, 242, 244,
-                    [](const ListedName& n) { return ListedNameText(n) + Msg(243); });
-    ReportUnmatched(run, run.disk, run.names, 245, 247, [&](const DiskName& d) {
-        return ListedNameText(d.name) + " in " +
-               run.dirs[static_cast<std::size_t>(d.dir - 1)].path + Msg(246);
-    });
+    ReportUnmatched(run, ListedCursor(run.names), DiskCursor(run.disk), 242, 244,
+                    [](const ListedCursor& n) { return ListedNameText(n.Name()) + Msg(243); });
+    ReportUnmatched(run, DiskCursor(run.disk), ListedCursor(run.names), 245, 247,
+                    [&](const DiskCursor& d) {
+                        return ListedNameText(d.Name()) + " in " + run.dirs[d.Dir()].path +
+                               Msg(246);
+                    });
 }
 
 bool ReconcileFinish(ReconcileRun& run) {

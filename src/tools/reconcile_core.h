@@ -9,7 +9,6 @@
 #include "tools/reconcile_names.h"
 #include "tools/tool_outcome.h"
 
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,14 +32,6 @@ class ReconcileView {
     virtual void Bell() {}
 };
 
-// A name found in download directory `dir` (1-based, configured order):
-// 13 bytes, no more than the name and its directory.
-struct DiskName {
-    ListedName name;
-    uint8_t dir;
-};
-static_assert(sizeof(DiskName) == ListedNameWidth + 1);
-
 struct ReconcileDirectory {
     std::string path;    // trimmed
     std::string pattern; // path + "\*.*"
@@ -55,7 +46,10 @@ struct ReconcileRun {
     ReconcileView& view;
     std::vector<ReconcileDirectory> dirs;
     std::vector<ListedName> names;
-    std::vector<DiskName> disk;
+    // The disk-name table: each download directory's names, sorted (in
+    // configured order; empty for a directory without files). Together
+    // they are the table in the order of its name, then its directory.
+    std::vector<std::vector<ListedName>> disk;
     ResultFile report;
     bool writing = false;
     // Findings past the first ReconcileFindingsKept while the report is
