@@ -53,8 +53,9 @@ inline std::string SelfPath() {
 }
 
 // The faster of `runs` fresh runs of each, taken in turn.
-inline void MeasurePair(const std::function<JobResult()>& tool, const std::function<JobResult()>& yard,
-                        int runs, JobResult& bestTool, JobResult& bestYard) {
+inline void MeasurePair(const std::function<JobResult()>& tool,
+                        const std::function<JobResult()>& yard, int runs, JobResult& bestTool,
+                        JobResult& bestYard) {
     bestTool.ms = bestYard.ms = 1e18;
     for (int i = 0; i < runs; ++i) {
         const JobResult t = tool();

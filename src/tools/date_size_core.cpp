@@ -116,7 +116,7 @@ void ChangeSize(DateSizeRun& run, int32_t index, const DiskValues& disk) {
 std::string TrimRight(std::string_view text) {
     const size_t end = text.find_last_not_of(' ');
     return std::string(end == std::string_view::npos ? std::string_view{}
-                                                      : text.substr(0, end + 1));
+                                                     : text.substr(0, end + 1));
 }
 
 void CompareFile(DateSizeRun& run, const std::string& dir, const DirRecord& record) {

@@ -3,11 +3,11 @@
 #include "console/app_state.h"
 #include "console/file_services.h"
 #include "console/message_table.h"
+#include "console/text_utils.h"
 #include "fms/fms_line.h"
 #include "fms/listing_store.h"
 #include "platform/dos_fs.h"
 #include "platform/memory.h"
-#include "console/text_utils.h"
 #include "tools/reconcile.h"
 
 #include <algorithm>
@@ -379,11 +379,10 @@ void ReconcileCrossCheck(ReconcileRun& run) {
     Progress(run, 75, "the cross-check");
     ReportUnmatched(run, ListedCursor(run.names), DiskCursor(run.disk), 242, 244,
                     [](const ListedCursor& n) { return ListedNameText(n.Name()) + Msg(243); });
-    ReportUnmatched(run, DiskCursor(run.disk), ListedCursor(run.names), 245, 247,
-                    [&](const DiskCursor& d) {
-                        return ListedNameText(d.Name()) + " in " + run.dirs[d.Dir()].path +
-                               Msg(246);
-                    });
+    ReportUnmatched(
+        run, DiskCursor(run.disk), ListedCursor(run.names), 245, 247, [&](const DiskCursor& d) {
+            return ListedNameText(d.Name()) + " in " + run.dirs[d.Dir()].path + Msg(246);
+        });
 }
 
 bool ReconcileFinish(ReconcileRun& run) {

@@ -28,8 +28,8 @@ class DateSizeBatch : public BatchTest {
         StampHostFile(dir_->Host(rel), y, mo, d);
     }
     void Restore() {
-        dir_->Write("LIST.FMS", Join({Entry("SIZE.ZIP", "5"), Entry("DATE.ZIP", "5"),
-                                      Entry("SAME.ZIP", "5")}));
+        dir_->Write("LIST.FMS",
+                    Join({Entry("SIZE.ZIP", "5"), Entry("DATE.ZIP", "5"), Entry("SAME.ZIP", "5")}));
         Disk("DL/SIZE.ZIP", 7, 1993, 1, 2);
         Disk("DL/DATE.ZIP", 5, 1994, 3, 4);
     }

@@ -16,9 +16,9 @@ class ReconcileBatch : public BatchTest {
     void SetUp() override {
         BatchTest::SetUp();
         Directories({{"ONE.ZIP", "BOTH.ZIP", "TAGGED.ZIP"}, {"BOTH.ZIP", "DISK.ZIP"}});
-        dir_->Write("LIST.FMS", Join({Line("\\ Files (NEXT.FMS)"), Entry("ONE.ZIP"),
-                                      Entry("TWICE.ZIP"), Entry("TWICE.ZIP"),
-                                      Entry("TAGGED.ZIP", "{100}")}));
+        dir_->Write("LIST.FMS",
+                    Join({Line("\\ Files (NEXT.FMS)"), Entry("ONE.ZIP"), Entry("TWICE.ZIP"),
+                          Entry("TWICE.ZIP"), Entry("TAGGED.ZIP", "{100}")}));
         dir_->Write("NEXT.FMS", Line("\\ Next (LIST.FMS)") + Entry("BOTH.ZIP"));
         CurFile = "LIST.FMS";
     }

@@ -14,8 +14,8 @@ using TaggedBatch = BatchTest;
 // The batch front loads the listing itself, writes the bytes the menu item
 // writes, and lets the listing go again.
 TEST_F(TaggedBatch, SameListAsTheMenu) {
-    dir_->Write("LIST.FMS", Join({Entry("ONE.ZIP", "{12}"), Entry("TWO.ZIP"),
-                                  Line("  ext {x}"), Entry("LAST.ZIP", "{9}")}));
+    dir_->Write("LIST.FMS", Join({Entry("ONE.ZIP", "{12}"), Entry("TWO.ZIP"), Line("  ext {x}"),
+                                  Entry("LAST.ZIP", "{9}")}));
     CurFile = "LIST.FMS";
     Menu(
         [] {
