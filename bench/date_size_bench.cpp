@@ -1,12 +1,16 @@
-// The date and size check of a 100,000-line listing against 10 download
-// directories of 10,000 files each, beside a shell pipeline doing the same
-// reconcile comparison (names cut from the listing and sorted, the
-// directories listed and sorted, two comm runs), with the ratio; then the
-// import of a 10,000-file directory, with the cost of an entry at its
-// start and at its end.
-//
-// Run from a scratch directory on the disk to measure (110,000 files are
-// made there and removed).
+// Whole jobs of the date and size check, each in a fresh process beside its
+// yardstick in the same run, with the ratio and the job's peak memory:
+//   - datesize: `tarn-mgr datesize` (every difference listed, nothing
+//     changed) of a 1,000,000-line listing against 10 download directories
+//     of 100,000 files each (one file in a thousand of another size),
+//     beside a pipeline that stats every file as the job does
+//     (`find -printf '%f %s %TY%Tm%Td'`) and joins it to the listing's
+//     names (cut, sort, join; LC_ALL=C);
+//   - import (in the process, not a whole job): the import of a
+//     10,000-file directory, with the cost of an entry at its start and at
+//     its end.
+// The files are made in a scratch directory under /tmp and removed.
+// BENCH_ONLY=datesize or import runs one of them.
 #include "console/app_state.h"
 #include "console/file_services.h"
 #include "editor/import_dir.h"
@@ -16,42 +20,37 @@
 #include "platform/terminal.h"
 #include "tools/date_size_check.h"
 
-#include "bench_timing.h"
-
-#include <benchmark/benchmark.h>
+#include "bench_process.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <deque>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr int D = 44;
-constexpr int Dirs = 10, FilesPerDir = 10000;
+constexpr int Dirs = 10, FilesPerDir = 100000;
+constexpr int ImportFiles = 10000;
 constexpr int Runs = 3;
 using Clock = std::chrono::steady_clock;
 
-double Seconds(const std::function<void()>& work) {
-    return BestSeconds(work, Runs);
-}
-
+// An 8.3 name for file k (1-100,000) of directory dir (1-99).
 std::string FileName(int dir, int k) {
     char name[16];
-    std::snprintf(name, sizeof name, "F%d%06d.ZIP", dir, k);
+    std::snprintf(name, sizeof name, "F%02d%05d.ZIP", dir % 100, (k - 1) % 100000);
     return name;
-}
-
-void Stamp(const std::string& path, std::time_t t) {
-    timeval tv[2] = {{t, 0}, {t, 0}};
-    ::utimes(path.c_str(), tv);
 }
 
 std::time_t Day(int y, int m, int d) {
@@ -64,23 +63,80 @@ std::time_t Day(int y, int m, int d) {
     return std::mktime(&tm);
 }
 
-// The disk files, and a listing naming each of them with its size and date.
+// A file of `size` bytes (a hole) stamped `when`.
+void MakeFile(const std::string& path, off_t size, std::time_t when) {
+    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    if (fd < 0) return;
+    if (::ftruncate(fd, size) != 0) std::perror("ftruncate");
+    const timespec t[2] = {{when, 0}, {when, 0}};
+    ::futimens(fd, t);
+    ::close(fd);
+}
+
+// The disk files, and a listing naming each of them with its size and
+// date; one file in a thousand has another size on the disk.
 void MakeBoard() {
     std::ofstream listing("BENCH.FMS", std::ios::binary);
     const std::time_t when = Day(1993, 3, 14);
+    std::string block;
     for (int d = 1; d <= Dirs; ++d) {
         std::string dir = "DL" + std::to_string(d);
         std::filesystem::create_directory(dir);
         for (int k = 1; k <= FilesPerDir; ++k) {
-            std::string name = FileName(d, k), path = dir + "/" + name;
-            std::ofstream(path, std::ios::binary) << std::string(static_cast<size_t>(k % 97), 'x');
-            Stamp(path, when);
-            listing << BuildEntryLine({name, std::to_string(k % 97), "03-14-93",
-                                       "Description of file " + name, "ABC"},
-                                      D)
-                           .substr(0, RecordWidth(D));
+            const std::string name = FileName(d, k);
+            const int size = k % 97;
+            MakeFile(dir + "/" + name, k % 1000 == 0 ? size + 1 : size, when);
+            block += BuildEntryLine({name, std::to_string(size), "03-14-93",
+                                     "Description of file " + name, "ABC"},
+                                    D)
+                         .substr(0, RecordWidth(D));
         }
+        listing << block;
+        block.clear();
     }
+}
+
+void Configure() {
+    ManagerConfig.DescLength = D;
+    ManagerConfig.DownloadDirs.clear();
+    for (int d = 1; d <= Dirs; ++d)
+        ManagerConfig.DownloadDirs.push_back("C:\\DL" + std::to_string(d));
+}
+
+// `--job datesize [apply [DIRS]]`: the check, corrections made with apply,
+// over the first DIRS directories (all by default).
+int DateSizeJob(bool apply, int dirs) {
+    Configure();
+    if (dirs > 0 && dirs < Dirs) ManagerConfig.DownloadDirs.resize(static_cast<size_t>(dirs));
+    CurFile = "BENCH.FMS";
+    ToolRequest request;
+    request.apply = apply;
+    ToolOutcome out;
+    BatchDateSizeCheck(request, out);
+    if (out.status == ToolStatus::Failed) std::fprintf(stderr, "%s\n", out.errorText.c_str());
+    return out.status == ToolStatus::Failed ? 2 : 0;
+}
+
+// BENCH_KEEP=DIR makes the files there once and keeps them.
+bool Keep() {
+    return std::getenv("BENCH_KEEP") != nullptr;
+}
+
+void MeasureCheck() {
+    if (!Keep() || !std::filesystem::exists("BENCH.FMS")) MakeBoard();
+    const std::string pipeline =
+        "export LC_ALL=C; cut -c1-13 BENCH.FMS | tr -d ' ' | sort > names.txt; "
+        "find DL* -type f -printf '%f %s %TY%Tm%Td\\n' | sort > disk.txt; "
+        "join names.txt disk.txt > both.txt";
+    JobResult tool, yard;
+    MeasurePair([] { return RunJob({SelfPath(), "--job", "datesize"}); },
+                [&] { return RunShellJob(pipeline); }, Runs, tool, yard);
+    PrintBench("datesize", static_cast<long long>(Dirs) * FilesPerDir, tool, "find_join", yard);
+    if (Keep()) return;
+    for (const char* f : {"names.txt", "disk.txt", "both.txt", "BENCH.FMS"})
+        std::filesystem::remove(f);
+    for (int d = 1; d <= Dirs; ++d)
+        std::filesystem::remove_all("DL" + std::to_string(d));
 }
 
 // Answers every key wait with the next of `keys` (then Enter).
@@ -97,44 +153,12 @@ void AnswerWith(std::vector<std::string> keys, std::vector<Clock::time_point>* w
     });
 }
 
-void MeasureCheck() {
-    std::string dirs;
-    ManagerConfig.DownloadDirs.clear();
-    for (int d = 1; d <= Dirs; ++d) {
-        ManagerConfig.DownloadDirs.push_back("DL" + std::to_string(d));
-        dirs += " DL" + std::to_string(d);
-    }
-    CurFile = "BENCH.FMS";
-    const std::string pipeline =
-        "export LC_ALL=C; cut -c1-13 BENCH.FMS | tr -d ' ' | sort -u > names.txt; "
-        "(for d in" +
-        dirs +
-        "; do ls $d; done) | sort -u > disk.txt; "
-        "comm -12 names.txt disk.txt > both.txt; comm -13 names.txt disk.txt > unlisted.txt";
-    Shell(pipeline);
-    double shell = Seconds([&] { Shell(pipeline); });
-    double check = Seconds([] {
-        AnswerWith({"A"});
-        DateSizeCheck();
-    });
-    double scans = Seconds([] {
-        for (const std::string& d : ManagerConfig.DownloadDirs) {
-            uint32_t total = 0;
-            benchmark::DoNotOptimize(ReadDirectory(d + "\\*.*", total));
-        }
-    });
-    std::printf("    one directory read of each directory: %.1f ms\n", scans * 1e3);
-    std::printf("date/size check: %d lines, %d directories of %d files\n", Dirs * FilesPerDir, Dirs,
-                FilesPerDir);
-    std::printf("    check %7.1f ms   pipeline %7.1f ms   ratio %.2f (target 2)\n", check * 1e3,
-                shell * 1e3, check / shell);
-    for (const char* f : {"names.txt", "disk.txt", "both.txt", "unlisted.txt"})
-        std::filesystem::remove(f);
-}
-
-// The import of DL1 into a loaded 1,000-line listing: every entry accepted
+// The import of IMPORT (10,000 files) into a loaded 1,000-line listing: every entry accepted
 // as offered and placed (dated after the listing, so appended).
 void MeasureImport() {
+    std::filesystem::create_directory("IMPORT");
+    for (int k = 1; k <= ImportFiles; ++k)
+        MakeFile("IMPORT/" + FileName(1, k), k % 97, Day(1993, 3, 14));
     std::ofstream listing("IMPORT.FMS", std::ios::binary);
     for (int k = 1; k <= 1000; ++k)
         listing << BuildEntryLine(
@@ -143,10 +167,10 @@ void MeasureImport() {
     listing.close();
     CurFile = "IMPORT.FMS";
     LoadListing();
-    ManagerConfig.DefaultDir = "DL1";
+    ManagerConfig.DefaultDir = "IMPORT";
     ManagerConfig.InsertMode = 1;
     std::vector<std::string> keys = {"Y"};
-    for (int k = 1; k <= FilesPerDir; ++k) {
+    for (int k = 1; k <= ImportFiles; ++k) {
         keys.push_back("\x1b"); // the form: accept the entry as offered
         keys.push_back("Y");    // Continue and Import?
     }
@@ -162,7 +186,7 @@ void MeasureImport() {
                    .count() *
                1e3 / (to - from);
     };
-    const int n = FilesPerDir;
+    const int n = ImportFiles;
     std::printf("import of a %d-file directory: %.1f ms, %d lines after\n", n, total * 1e3,
                 FmsStore.Count());
     double first = entryMs(0, 100), last = entryMs(n - 101, n - 1);
@@ -174,17 +198,29 @@ void MeasureImport() {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc >= 3 && std::string(argv[1]) == "--job")
+        return std::string(argv[2]) == "datesize"
+                   ? DateSizeJob(argc >= 4 && std::string(argv[3]) == "apply",
+                                 argc >= 5 ? std::atoi(argv[4]) : 0)
+                   : 2;
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    OpenConsole(ConsoleKind::Headless);
-    Attr = ColourAttributes;
-    ManagerConfig.DescLength = D;
-    MakeBoard();
-    MeasureCheck();
-    MeasureImport();
-    for (int d = 1; d <= Dirs; ++d)
-        std::filesystem::remove_all("DL" + std::to_string(d));
-    std::filesystem::remove("BENCH.FMS");
-    benchmark::DoNotOptimize(FmsStore.Count());
+    char tmpl[] = "/tmp/tarn-date-size-bench-XXXXXX";
+    const char* keep = std::getenv("BENCH_KEEP");
+    if (keep) std::filesystem::create_directories(keep);
+    const std::string root = keep ? std::string(keep) : std::string(::mkdtemp(tmpl));
+    ::setenv("TARN_DRIVE_C", root.c_str(), 1);
+    std::filesystem::current_path(root);
+    const char* only = std::getenv("BENCH_ONLY");
+    auto wanted = [only](const char* part) { return !only || std::string(only) == part; };
+    if (wanted("datesize")) MeasureCheck();
+    if (wanted("import")) {
+        OpenConsole(ConsoleKind::Headless);
+        Attr = ColourAttributes;
+        ManagerConfig.DescLength = D;
+        MeasureImport();
+    }
+    std::filesystem::current_path("/");
+    if (!keep) std::filesystem::remove_all(root);
     return 0;
 }

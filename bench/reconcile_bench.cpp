@@ -1,36 +1,36 @@
-// Speed of the listing scans of the tools, each beside its yardstick in the
-// same run, with the ratio:
-//   - every line of a 1,000,000-line listing through ReadLine, beside
-//     `cat LISTING > /dev/null`;
-//   - Reconcile of a 100,000-line listing against 10 directories of 10,000
-//     files each (90 % of the names in both), report written, beside the
-//     shell pipeline that makes the same comparison (cut | sort -u,
-//     ls | sort -u, two comm; LC_ALL=C);
-//   - the tagged-files list of a loaded 1,000,000-line listing (ordinary
-//     and expanded memory), beside `cp` of the listing file.
-// Each figure is the best of three runs with the files in the page cache.
-// The files are made in a scratch directory under /tmp and removed.
+// Whole jobs of the listing scans, each in a fresh process beside its
+// yardstick doing the same work in the same run, with the ratio and the
+// job's peak memory:
+//   - reconcile: `tarn-mgr reconcile` (the plain search, FILECOMP.DAT
+//     written) of a 1,000,000-line listing against 10 directories of
+//     100,000 files each (90 % of the names in both), beside the shell
+//     pipeline making the same comparison (cut | sort -u, ls | sort -u,
+//     two comm; LC_ALL=C);
+//   - tagged: `tarn-mgr tagged` of a 1,000,000-line listing (loaded in
+//     ordinary or expanded memory, Tagged.Lst written), beside `cp` of the
+//     listing;
+//   - readline: every line of a 1,000,000-line listing through ReadLine,
+//     beside `cat LISTING > /dev/null`.
+// Each figure is the faster of three fresh runs. The files are made in a
+// scratch directory under /tmp and removed. BENCH_ONLY=reconcile, tagged
+// or readline runs one of them.
 #include "console/app_state.h"
 #include "console/file_services.h"
-#include "console/keys.h"
 #include "fms/ems_store.h"
-#include "fms/fms_line.h"
 #include "fms/listing_store.h"
+#include "platform/dos_fs.h"
 #include "platform/ems_manager.h"
-#include "platform/term_headless.h"
-#include "platform/terminal.h"
 #include "tools/reconcile.h"
 #include "tools/tagged_list.h"
 
 #include "bench_listing.h"
-#include "bench_timing.h"
+#include "bench_process.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -38,10 +38,8 @@ namespace {
 
 constexpr int D = 44;
 constexpr int Runs = 3;
-
-double Seconds(const std::function<void()>& work) {
-    return BestSeconds(work, Runs);
-}
+constexpr int Lines = 1000000;
+constexpr int Dirs = 10, FilesPerDir = 100000;
 
 std::string FileName(int k) {
     char name[16];
@@ -49,133 +47,145 @@ std::string FileName(int k) {
     return name;
 }
 
-void MakeListing(const std::string& name, int lines, int tagEvery) {
-    MakeBenchListing(name, lines, D, tagEvery);
-}
-
-void ReadLineBench() {
-    const int lines = 1000000;
-    MakeListing("READ.FMS", lines, 0);
-    Shell("cat READ.FMS > /dev/null");
-    const double cat = Seconds([] { Shell("cat READ.FMS > /dev/null"); });
-    long long got = 0;
-    const double read = Seconds([&] {
-        got = 0;
-        const int h = OpenFile("READ.FMS");
-        std::string line;
-        while (true) {
-            ReadLine(h, FmsTextWidth, line);
-            if (LastError() == 62) break;
-            ++got;
-        }
-        CloseFile(h);
-    });
-    std::printf("ReadLine of %d lines %7.1f ms   cat %7.1f ms   ratio %.2f (target 3)%s\n", lines,
-                read * 1e3, cat * 1e3, read / cat, got == lines ? "" : "  WRONG LINE COUNT");
-    std::filesystem::remove("READ.FMS");
-}
-
-// 10 directories of 10,000 files: names 10,001 .. 110,000, so that 90 % of
-// the 100,000 listed names are on disk.
-void MakeDirectories() {
+void Configure() {
+    ManagerConfig.DescLength = D;
     ManagerConfig.DownloadDirs.clear();
-    for (int d = 0; d < 10; ++d) {
+    for (int d = 0; d < Dirs; ++d)
+        ManagerConfig.DownloadDirs.push_back("C:\\DL" + std::to_string(d));
+}
+
+// ---- The jobs, each run in a process of its own ----
+
+int ReconcileJob() {
+    Configure();
+    CurFile = "LIST.FMS";
+    ToolRequest request;
+    ToolOutcome out;
+    BatchReconcile(request, out);
+    if (out.status == ToolStatus::Failed) std::fprintf(stderr, "%s\n", out.errorText.c_str());
+    return out.status == ToolStatus::Failed ? 2 : 0;
+}
+
+int TaggedJob(bool expanded) {
+    Configure();
+    CurFile = "TAGS.FMS";
+    ManagerConfig.UseEms = expanded;
+    if (expanded) SetFlag(EmsStoreInUse, EmsSetup() > 0);
+    ToolRequest request;
+    ToolOutcome out;
+    return BatchTaggedList(request, out) ? 0 : 2;
+}
+
+int ReadLineJob() {
+    const int h = OpenFile("READ.FMS");
+    std::string line;
+    long long got = 0;
+    while (true) {
+        ReadLine(h, FmsTextWidth, line);
+        if (LastError() == DosErrInputPastEnd) break;
+        ++got;
+    }
+    CloseFile(h);
+    return got == Lines ? 0 : 2;
+}
+
+int RunJobNamed(const std::string& job, const std::string& arg) {
+    if (job == "reconcile") return ReconcileJob();
+    if (job == "tagged") return TaggedJob(arg == "expanded");
+    if (job == "readline") return ReadLineJob();
+    return 2;
+}
+
+// ---- The measurements ----
+
+JobResult Self(const std::string& job, const std::string& arg = "") {
+    return RunJob({SelfPath(), "--job", job, arg});
+}
+
+void MakeEmpty(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    if (fd >= 0) ::close(fd);
+}
+
+// 10 directories of 100,000 files: names 100,001 .. 1,100,000, so that
+// 90 % of the 1,000,000 listed names are on disk.
+void MakeDirectories() {
+    for (int d = 0; d < Dirs; ++d) {
         const std::string dir = "DL" + std::to_string(d);
         std::filesystem::create_directory(dir);
-        for (int i = 0; i < 10000; ++i)
-            std::ofstream(dir + "/" + FileName(10001 + d * 10000 + i));
-        ManagerConfig.DownloadDirs.push_back("C:\\" + dir);
+        for (int i = 0; i < FilesPerDir; ++i)
+            MakeEmpty(dir + "/" + FileName(100001 + d * FilesPerDir + i));
     }
 }
 
-void ReconcileBench(const std::string& root) {
-    MakeListing("LIST.FMS", 100000, 0);
-    MakeDirectories();
-    CurFile = "LIST.FMS";
-    // Every question and notice answered with Enter: a report, the plain
-    // search, the cross-check.
-    headless::SetHandOver([] { headless::PushKey(std::string(1, static_cast<char>(Key::Enter))); });
-    Shell("cat LIST.FMS > /dev/null");
+// BENCH_KEEP=DIR makes the files there once and keeps them.
+bool Keep() {
+    return std::getenv("BENCH_KEEP") != nullptr;
+}
+
+void ReconcileBench() {
+    if (!Keep() || !std::filesystem::exists("LIST.FMS")) {
+        MakeBenchListing("LIST.FMS", Lines, D, 0);
+        MakeDirectories();
+    }
     const std::string pipeline =
-        "cd " + root +
-        " && export LC_ALL=C && cut -c1-12 LIST.FMS | sort -u > a.txt && "
+        "export LC_ALL=C && cut -c1-12 LIST.FMS | sort -u > a.txt && "
         "(for d in DL*; do ls $d; done) | sort -u > b.txt && comm -23 a.txt b.txt > c.txt && "
         "comm -13 a.txt b.txt > d.txt";
-    const double shell = Seconds([&] { Shell(pipeline); });
-    // Each run finds the directories changed since the last one, so that
-    // it reads them from the disk instead of from the names kept of them.
-    double tool = 1e9;
-    for (int run = 0; run < Runs; ++run) {
-        for (int d = 0; d < 10; ++d) {
-            const std::string touch = "DL" + std::to_string(d) + "/touch";
-            std::ofstream(touch).put('x');
-            std::filesystem::remove(touch);
-        }
-        ::usleep(50000); // past the stamps' grain
-        tool = std::min(tool, BestSeconds([] { Reconcile(); }, 1));
-    }
-    const auto report = std::filesystem::file_size("FILECOMP.DAT");
-    std::printf(
-        "Reconcile 100,000 lines x 10 x 10,000 files %7.1f ms   pipeline %7.1f ms   ratio %.2f "
-        "(target 1); report %llu bytes\n",
-        tool * 1e3, shell * 1e3, tool / shell, static_cast<unsigned long long>(report));
+    JobResult tool, yard;
+    MeasurePair([] { return Self("reconcile"); }, [&] { return RunShellJob(pipeline); }, Runs,
+                tool, yard);
+    PrintBench("reconcile", Lines, tool, "pipeline", yard);
+    std::printf("# reconcile: FILECOMP.DAT %llu bytes\n",
+                static_cast<unsigned long long>(std::filesystem::file_size("FILECOMP.DAT")));
+    if (Keep()) return;
     for (const char* f : {"a.txt", "b.txt", "c.txt", "d.txt", "FILECOMP.DAT", "LIST.FMS"})
         std::filesystem::remove(f);
-    for (int d = 0; d < 10; ++d)
+    for (int d = 0; d < Dirs; ++d)
         std::filesystem::remove_all("DL" + std::to_string(d));
 }
 
-void TaggedBench(bool expanded) {
-    const int lines = 1000000;
-    MakeListing("TAGS.FMS", lines, 10);
-    for (int& f : StateFlags)
-        f = 0;
-    ManagerConfig.UseEms = expanded;
-    if (expanded) {
-        EmsResetManager();
-        SetFlag(EmsStoreInUse, EmsSetup() > 0);
+void TaggedBench() {
+    MakeBenchListing("TAGS.FMS", Lines, D, 10);
+    for (const char* mode : {"ordinary", "expanded"}) {
+        JobResult tool, yard;
+        MeasurePair([mode] { return Self("tagged", mode); },
+                    [] { return RunShellJob("cp TAGS.FMS COPY.FMS"); }, Runs, tool, yard);
+        PrintBench(std::strcmp(mode, "ordinary") == 0 ? "tagged_ordinary" : "tagged_expanded",
+                   Lines, tool, "cp", yard);
     }
-    CurFile = "TAGS.FMS";
-    LoadListing();
-    if (FmsStore.Count() != lines) {
-        std::printf("load failed\n");
-        return;
-    }
-    Shell("cp TAGS.FMS COPY.FMS");
-    const double cp = Seconds([] { Shell("cp TAGS.FMS COPY.FMS"); });
-    const double tool = Seconds([] { ListTaggedFiles(); });
-    std::printf(
-        "Tagged list of %d lines, %s memory %7.1f ms   cp %7.1f ms   ratio %.2f (target 5)\n",
-        lines, expanded ? "expanded" : "ordinary", tool * 1e3, cp * 1e3, tool / cp);
-    UnloadListing();
-    EmsRelease();
-    SetFlag(EmsStoreInUse, false);
     for (const char* f : {"TAGS.FMS", "COPY.FMS", "Tagged.Lst"})
         std::filesystem::remove(f);
 }
 
+void ReadLineBench() {
+    MakeBenchListing("READ.FMS", Lines, D, 0);
+    JobResult tool, yard;
+    MeasurePair([] { return Self("readline"); },
+                [] { return RunShellJob("cat READ.FMS > /dev/null"); }, Runs, tool, yard);
+    PrintBench("readline", Lines, tool, "cat", yard);
+    std::filesystem::remove("READ.FMS");
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc >= 3 && std::string(argv[1]) == "--job")
+        return RunJobNamed(argv[2], argc >= 4 ? argv[3] : "");
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     char tmpl[] = "/tmp/tarn-reconcile-bench-XXXXXX";
-    const std::string root = ::mkdtemp(tmpl);
+    const char* keep = std::getenv("BENCH_KEEP");
+    if (keep) std::filesystem::create_directories(keep);
+    const std::string root = keep ? std::string(keep) : std::string(::mkdtemp(tmpl));
     ::setenv("TARN_DRIVE_C", root.c_str(), 1);
     ::setenv("TARN_EMS_PAGES", "32768", 1);
     std::filesystem::current_path(root);
-    OpenConsole(ConsoleKind::Headless);
-    headless::SetHandOver([] { headless::PushKey(std::string(1, static_cast<char>(Key::Enter))); });
-    ManagerConfig.DescLength = D;
-    // BENCH_ONLY=readline, reconcile or tagged runs one of them.
     const char* only = std::getenv("BENCH_ONLY");
     auto wanted = [only](const char* part) { return !only || std::string(only) == part; };
+    if (wanted("reconcile")) ReconcileBench();
+    if (wanted("tagged")) TaggedBench();
     if (wanted("readline")) ReadLineBench();
-    if (wanted("reconcile")) ReconcileBench(root);
-    if (wanted("tagged")) {
-        TaggedBench(false);
-        TaggedBench(true);
-    }
     std::filesystem::current_path("/");
-    std::filesystem::remove_all(root);
+    if (!keep) std::filesystem::remove_all(root);
     return 0;
 }

@@ -1057,3 +1057,7 @@ int DosSyncDirectory(const std::string& name) {
     if (hostcall::Close(fd) != 0 && !err) err = LastHostError();
     return err;
 }
+
+void DosForgetDirectories() {
+    g_indexes.clear();
+}

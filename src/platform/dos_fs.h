@@ -191,3 +191,8 @@ DosDateTime DosNow();
 
 // The error number for a host errno value.
 int DosErrorFromErrno(int hostErrno);
+
+// Lets go of the names kept of every directory searched so far; each is
+// read again when next searched. A tool that reads many large directories
+// one after the other calls it to hold one directory's names at a time.
+void DosForgetDirectories();

@@ -6,4 +6,11 @@
 // in columns 14-21 of the listing file's line, written in place.
 #pragma once
 
+#include "tools/tool_outcome.h"
+
 void DateSizeCheck();
+// `tarn-mgr datesize`: every difference listed (the listing's line, then
+// "<>" and the disk file's path, size and date), nothing changed; with
+// `apply`, every difference corrected as the Auto answer corrects it.
+// Findings when a difference was found.
+bool BatchDateSizeCheck(const ToolRequest& request, ToolOutcome& out);

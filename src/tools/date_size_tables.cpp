@@ -23,24 +23,53 @@ std::string ListingMatchName(std::string_view line) {
     return std::string(MatchNameView(line));
 }
 
+namespace {
+
+template <class Key>
+std::string_view KeyName(const Key& k) {
+    return std::string_view(k.text, k.length);
+}
+
+} // namespace
+
 void ListingTable::Build(const TextLines& lines) {
-    records_.clear();
+    lines_ = &lines;
     first_.clear();
-    records_.reserve(lines.spans.size());
     first_.reserve(lines.spans.size());
     for (size_t k = 0; k < lines.spans.size(); ++k) {
-        const std::string_view line = lines.Line(k);
-        records_.push_back({lines.spans[k].offset, lines.spans[k].length,
-                            FieldText(line, SizeCol, SizeWidth),
-                            FieldText(line, DateCol, DateWidth)});
-        const std::string_view name = MatchNameView(line);
-        if (!name.empty()) first_.emplace(name, static_cast<int32_t>(k));
+        const std::string_view name = MatchNameView(lines.Line(k));
+        if (name.empty()) continue;
+        NameKey key{};
+        std::memcpy(key.text, name.data(), name.size());
+        key.length = static_cast<uint8_t>(name.size());
+        key.index = static_cast<int32_t>(k);
+        first_.push_back(key);
     }
+    // By name, and each name's lines in file order: the first one stays.
+    std::sort(first_.begin(), first_.end(), [](const NameKey& a, const NameKey& b) {
+        const int c = KeyName(a).compare(KeyName(b));
+        return c != 0 ? c < 0 : a.index < b.index;
+    });
+    first_.erase(std::unique(first_.begin(), first_.end(),
+                             [](const NameKey& a, const NameKey& b) {
+                                 return KeyName(a) == KeyName(b);
+                             }),
+                 first_.end());
+    first_.shrink_to_fit();
 }
 
 int32_t ListingTable::Find(std::string_view diskName) const {
-    auto it = first_.find(diskName);
-    return it == first_.end() ? -1 : it->second;
+    if (diskName.empty() || diskName.size() > KeyWidth) return -1;
+    auto it = std::lower_bound(first_.begin(), first_.end(), diskName,
+                               [](const NameKey& k, std::string_view n) { return KeyName(k) < n; });
+    return it != first_.end() && KeyName(*it) == diskName ? it->index : -1;
+}
+
+ListingRecord ListingTable::At(int32_t index) const {
+    const TextLineSpan& span = lines_->spans[static_cast<size_t>(index)];
+    const std::string_view line = lines_->Line(static_cast<size_t>(index));
+    return {span.offset, span.length, FieldText(line, SizeCol, SizeWidth),
+            FieldText(line, DateCol, DateWidth)};
 }
 
 DiskValues DiskValuesOf(const DirRecord& record) {

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "console/file_services.h"
@@ -30,21 +29,30 @@ std::string ListingMatchName(std::string_view line);
 std::string_view MatchNameView(std::string_view line); // the same, within the line
 
 // The listing table, and for each name the first line that carries it, so
-// that a disk name is found without a scan of the listing.
+// that a disk name is found without a scan of the listing. The records are
+// the lines themselves (read on demand from the lines as read, which the
+// size corrections keep up to date); the names are kept as fixed-width
+// keys in one sorted array.
 class ListingTable {
   public:
-    // Requires: `lines` outlives the table (the names are kept as views
-    // into its data).
+    // Requires: `lines` outlives the table, and changes to it keep each
+    // line's length.
     void Build(const TextLines& lines);
     void Build(const TextLines&& lines) = delete;
     // The index (from 0) of the first line matching `diskName`, or -1.
     int32_t Find(std::string_view diskName) const;
-    ListingRecord& At(int32_t index) { return records_[static_cast<size_t>(index)]; }
-    int32_t Count() const { return static_cast<int32_t>(records_.size()); }
+    ListingRecord At(int32_t index) const;
+    int32_t Count() const { return lines_ ? static_cast<int32_t>(lines_->spans.size()) : 0; }
 
   private:
-    std::vector<ListingRecord> records_;
-    std::unordered_map<std::string_view, int32_t> first_;
+    static constexpr size_t KeyWidth = 13; // a match name is at most columns 1-13
+    struct NameKey {
+        char text[KeyWidth];
+        uint8_t length;
+        int32_t index;
+    };
+    const TextLines* lines_ = nullptr;
+    std::vector<NameKey> first_; // by name; one per name, its first line
 };
 
 // A disk file's values as the check compares them.

@@ -11,7 +11,14 @@
 // unwritten changes); an unloaded one is only read from its file.
 #pragma once
 
+#include "tools/tool_outcome.h"
+
 // The tool itself; the caller saves and restores rows 2-24.
 void Reconcile();
 // The Tools menu row: rows 2-24 saved, the tool, rows restored.
 void ReconcileCommand();
+// `tarn-mgr reconcile`: the same work with the request's answers (a report
+// unless writeReport is false, chains when chained, the cross-check unless
+// crossCheck is false); the listing file is read, never loaded. Findings
+// when anything but the "No ..." lines was reported.
+bool BatchReconcile(const ToolRequest& request, ToolOutcome& out);

@@ -1,5 +1,6 @@
 #include "tools/reconcile_names.h"
 
+#include "console/app_state.h"
 #include "console/file_services.h"
 #include "console/text_utils.h"
 #include "fms/fms_line.h"
@@ -73,7 +74,7 @@ ChainLink NextChainName(std::string_view firstLine, std::string& name) {
 
 ChainedListing ReadChainedListing(const std::string& file) {
     ChainedListing result;
-    const int handle = OpenConfigured(file);
+    int handle = ManagerConfig.FileSharing ? OpenShared(file) : OpenFile(file);
     if (handle <= 0) {
         result.error = LastError();
         return result;

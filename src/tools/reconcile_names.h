@@ -7,6 +7,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,19 @@ constexpr int ListedNameWidth = 12;
 using ListedName = std::array<char, ListedNameWidth>;
 
 ListedName ToListedName(std::string_view text); // cut or blank-padded to 12
+
+// Byte-value order of two names (as memcmp orders them), compared as two
+// big-endian words instead of byte by byte.
+inline bool NameBefore(const ListedName& a, const ListedName& b) {
+    uint64_t a8, b8;
+    uint32_t a4, b4;
+    std::memcpy(&a8, a.data(), 8);
+    std::memcpy(&b8, b.data(), 8);
+    if (a8 != b8) return __builtin_bswap64(a8) < __builtin_bswap64(b8);
+    std::memcpy(&a4, a.data() + 8, 4);
+    std::memcpy(&b4, b.data() + 8, 4);
+    return __builtin_bswap32(a4) < __builtin_bswap32(b4);
+}
 std::string ListedNameText(const ListedName& name);
 
 enum class NameRules {
@@ -50,6 +65,6 @@ struct ChainedListing {
     int error = 0;
 };
 // Reads the listing `file` (opened with the configured sharing; lines of
-// any length). A file that cannot be opened is told by the open service
-// ("NAME Can Not be Opened") and gives its error and no names.
+// any length). A file that cannot be opened gives its error and no names;
+// nothing is shown.
 ChainedListing ReadChainedListing(const std::string& file);

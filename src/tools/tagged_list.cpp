@@ -19,6 +19,7 @@ namespace {
 
 const std::string ListName = "Tagged.Lst";
 constexpr std::size_t TagFrom = 13, TagWidth = 10; // columns 14-23
+constexpr int32_t ProgressEvery = 65536;
 
 bool Tagged(std::string_view line) {
     return line.substr(std::min(line.size(), TagFrom), TagWidth).find('{') !=
@@ -38,20 +39,56 @@ bool ScanConfirmed() {
     return key == 'Y' || key == Key::Enter;
 }
 
-// Writes the list; false (error kept in the file) when it failed.
-bool WriteTaggedList(ResultFile& list) {
-    if (!list.Begin(ListName)) return false;
-    list.Line(Msg(255));
-    const int32_t count = FmsStore.Count();
-    for (int32_t i = 1; i <= count; ++i) {
-        WorkStep(i);
-        const std::string line = FmsStore.LineAt(i);
-        if (Tagged(line)) list.Line(TrimBlanks(line));
+} // namespace
+
+bool WriteTaggedList(const ToolRequest& request, ToolOutcome& out,
+                     const std::function<void(long long)>& step) {
+    out = ToolOutcome{};
+    if (!Flag(FmsLoaded) || FmsStore.Count() == 0) {
+        out.status = ToolStatus::Failed;
+        out.errorText = Msg(Flag(FmsLoaded) ? 253 : 252);
+        return false;
     }
-    return list.Finish();
+    ResultFile list;
+    if (list.Begin(ListName)) {
+        list.Line(Msg(255));
+        const int32_t count = FmsStore.Count();
+        for (int32_t i = 1; i <= count; ++i) {
+            if (step) step(i);
+            if (request.progress && i % ProgressEvery == 0)
+                request.progress(static_cast<int>(100LL * i / count), "tagged entries");
+            const std::string line = FmsStore.LineAt(i);
+            if (Tagged(line)) list.Line(TrimBlanks(line));
+        }
+        out.lines = count;
+        if (list.Finish()) {
+            out.written.push_back(ListName);
+            return true;
+        }
+    }
+    out.status = ToolStatus::Failed;
+    out.error = list.Error();
+    out.errorText = ErrorNotice(list.Error());
+    return false;
 }
 
-} // namespace
+bool BatchTaggedList(const ToolRequest& request, ToolOutcome& out) {
+    const bool wasLoaded = Flag(FmsLoaded);
+    if (!request.listing.empty() && !wasLoaded) CurFile = request.listing;
+    if (!wasLoaded) {
+        const StoreReport load = LoadListingCore();
+        if (load.error != 0 || load.refused || !Flag(FmsLoaded)) {
+            out = ToolOutcome{};
+            out.status = ToolStatus::Failed;
+            out.error = load.error;
+            out.errorText = load.text.empty() ? Msg(252) : load.text;
+            return false;
+        }
+    }
+    const bool done = WriteTaggedList(request, out, nullptr);
+    if (!wasLoaded) UnloadListing();
+    return done;
+}
 
 void ListTaggedFiles() {
     // Told at the cursor, and seen until a key: the caller restores the rows.
@@ -61,8 +98,9 @@ void ListTaggedFiles() {
         return;
     }
     if (!ScanConfirmed()) return;
-    ResultFile list;
-    Box(WriteTaggedList(list) ? Msg(256) : ErrorNotice(list.Error()));
+    ToolRequest request;
+    ToolOutcome out;
+    Box(WriteTaggedList(request, out, WorkStep) ? Msg(256) : out.errorText);
     WaitKey();
     MessageBox("", 0, 0);
 }

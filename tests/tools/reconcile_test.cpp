@@ -259,6 +259,58 @@ TEST_F(ReconcileTest, ChainsThatEndEarlyAreTold) {
     }
 }
 
+// A chain that comes back to a listing already read (the main one, under
+// its own name or another spelling, or a chained one) ends there with a
+// notice: no name is counted twice.
+TEST_F(ReconcileTest, ChainThatLoopsBackIsReadOnce) {
+    Directories({{"ONE.ZIP", "TWO.ZIP", "THREE.ZIP"}});
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> files;
+        std::string notice;
+        int beeps;
+    } cases[] = {
+        {{{"DIR01.FMS", Line("\\ One (DIR02.FMS)") + Entry("ONE.ZIP")},
+          {"DIR02.FMS", Line("\\ Two (DIR01.FMS)") + Entry("TWO.ZIP")}},
+         "**DIR01.FMS has been read already; the chain ends there", 2},
+        {{{"DIR01.FMS", Line("\\ One (dir01.fms)") + Entry("ONE.ZIP")}},
+         "**dir01.fms has been read already; the chain ends there", 2},
+        {{{"DIR01.FMS", Line("\\ One (DIR02.FMS)") + Entry("ONE.ZIP")},
+          {"DIR02.FMS", Line("\\ Two (DIR03.FMS)") + Entry("TWO.ZIP")},
+          {"DIR03.FMS", Line("\\ Three (C:\\DIR02.FMS)") + Entry("THREE.ZIP")}},
+         "**C:\\DIR02.FMS has been read already; the chain ends there", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.notice);
+        for (const auto& [name, text] : c.files)
+            dir_->Write(name, text);
+        for (bool load : {true, false}) {
+            Scenario s(
+                [load] {
+                    if (load)
+                        Load("DIR01.FMS", Mode::Ordinary);
+                    else
+                        CurFile = "DIR01.FMS";
+                    Reconcile();
+                    return 0;
+                },
+                Here());
+            s.Key(Key::Enter);
+            s.Key('Y');
+            EXPECT_TRUE(s.Contains(c.notice));
+            s.Key(Key::Enter);
+            s.Key(Key::Enter); // cross-check
+            s.Key(Key::Enter);
+            ASSERT_TRUE(s.Ended());
+            const std::vector<std::string> body = ReportBody(dir_->Read("FILECOMP.DAT"));
+            ASSERT_FALSE(body.empty());
+            EXPECT_EQ(body[0], Msg(234));
+            EXPECT_EQ(s.Beeps(), c.beeps);
+        }
+        for (const auto& f : c.files)
+            std::filesystem::remove(dir_->Host(f.first));
+    }
+}
+
 // Unwritten changes are asked about before the listing is unloaded; too
 // little memory ends the tool before any window; a failed report keeps the
 // old file and says why instead of "Check Complete".

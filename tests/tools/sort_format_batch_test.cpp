@@ -15,7 +15,7 @@
 namespace tools_test {
 namespace {
 
-class BatchTest : public ListingTest {
+class SortFormatBatchTest : public ListingTest {
   protected:
     void SetUp() override {
         ListingTest::SetUp();
@@ -74,7 +74,7 @@ void LoadMenu(const std::string& name) {
 // The sort: the same SORTED.FMS as the menu in both memory forms, with the
 // configured order or the one asked for; the left-out line is a finding,
 // the status Ok, the listing unloaded.
-TEST_F(BatchTest, SortWritesWhatTheMenuWrites) {
+TEST_F(SortFormatBatchTest, SortWritesWhatTheMenuWrites) {
     struct Case {
         int insertMode;
         const char* by;
@@ -113,7 +113,7 @@ TEST_F(BatchTest, SortWritesWhatTheMenuWrites) {
 // Failures: an order it does not know, a listing that cannot be loaded,
 // a full disk; each fails with its text, the previous SORTED.FMS whole and
 // no work file left.
-TEST_F(BatchTest, SortFailures) {
+TEST_F(SortFormatBatchTest, SortFailures) {
     WriteAll("SORTED.FMS", "previous");
     ToolOutcome out;
     ToolRequest request;
@@ -151,7 +151,7 @@ TEST_F(BatchTest, SortFailures) {
 // The format check: the same NewForm.Fms as the menu for each answer;
 // Findings with the count of changed lines, Ok when every line already
 // stood as the check writes it.
-TEST_F(BatchTest, FormatWritesWhatTheMenuWrites) {
+TEST_F(SortFormatBatchTest, FormatWritesWhatTheMenuWrites) {
     const std::string file = "\\ A header\r\n" + std::string("my file.zip   1 234  01-02-93  short\r\n") +
                              EntryRecord("GOOD.ZIP", "03-04-95", 44);
     for (bool lengthOnly : {false, true}) {
@@ -184,7 +184,7 @@ TEST_F(BatchTest, FormatWritesWhatTheMenuWrites) {
 }
 
 // A listing that cannot be opened or a full disk: Failed, nothing written.
-TEST_F(BatchTest, FormatFailures) {
+TEST_F(SortFormatBatchTest, FormatFailures) {
     WriteAll("NewForm.Fms", "previous");
     ToolRequest request;
     ToolOutcome out;

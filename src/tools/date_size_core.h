@@ -1,0 +1,71 @@
+// The work of Tools > Date/Size FMS Check without a screen: the listing
+// file read into its table, each download directory compared with it, and
+// each difference corrected when the front decides so (a date on the disk
+// file, a size in the listing file, in place). The menu front asks its
+// questions and shows the compare window through a DateSizeView; the batch
+// front decides every difference alike from its request.
+#pragma once
+
+#include "console/file_services.h"
+#include "fms/text_lines.h"
+#include "tools/date_size_tables.h"
+#include "tools/tool_outcome.h"
+
+#include <string>
+#include <unordered_map>
+
+// What the menu front shows and decides while the core works. The hooks
+// here show nothing, and Change says to correct.
+class DateSizeView {
+  public:
+    virtual ~DateSizeView() = default;
+    // The listing file cannot be opened (as the open service tells it).
+    virtual void CannotOpen(const std::string&) {}
+    // A notice that ends the check (shown until a key in the menu).
+    virtual void Notice(const std::string&) {}
+    // A service failed: the check ends, and the menu front ends the program.
+    virtual void Fatal(const std::string&) {}
+    // Directory k is being read.
+    virtual void Directory(int) {}
+    virtual void SortBegins() {}
+    virtual void SortEnds() {}
+    // Every so many files of a directory.
+    virtual void Working() {}
+    // The 31-character value lines of a file found in the listing.
+    virtual void Compared(const std::string&, const std::string&) {}
+    // The marked lines of what differs (empty for a value that agrees).
+    virtual void Differs(const std::string&, const std::string&) {}
+    // Whether to correct the difference just shown.
+    virtual bool Change() { return true; }
+    // Why a correction was not made (printed at row 14 in the menu).
+    virtual void Problem(const std::string&) {}
+};
+
+struct DateSizeRun {
+    DateSizeRun(const ToolRequest& request, ToolOutcome& out, DateSizeView& view)
+        : request(request), out(out), view(view) {}
+    const ToolRequest& request;
+    ToolOutcome& out;
+    DateSizeView& view;
+    int handle = 0;
+    TextLines lines;
+    ListingTable table;
+    bool storeKept = false;  // the listing stays loaded (expanded memory)
+    bool storeStale = false; // a correction could not be made in the loaded lines
+    bool stopped = false;    // a service failed: the check ends at once
+    bool sizeWritten = false;
+    // The loaded lines by their first 21 columns (the first line of each).
+    std::unordered_map<std::string, int32_t> storeHeads;
+    bool headsBuilt = false;
+};
+
+// Reads the listing file into the table; the file stays open for the size
+// corrections. False when it cannot be opened or read (told, Failed).
+bool DateSizeLoad(DateSizeRun& run);
+// Compares download directory k (1-based) with the table. False when the
+// check must end (told, Failed).
+bool DateSizeDirectory(DateSizeRun& run, int k);
+// Closes the listing file; the status set.
+void DateSizeClose(DateSizeRun& run);
+// The directories in turn, nothing shown; `view` decides each difference.
+bool RunDateSize(DateSizeRun& run);
