@@ -10,14 +10,16 @@
 // copy of the new lines only, and moving the gap costs one block move of
 // the lines between, so a key in the editor costs the same at any size and
 // the memory stays close to the file's size.
+//
+// Nothing here draws, asks or waits: each operation returns what happened
+// (a StoreReport or a result), and the commands (listing_commands.cpp)
+// show the notices and ask the questions.
 #include "fms/listing_store.h"
 
 #include "console/app_state.h"
 #include "console/file_replace.h"
 #include "console/file_services.h"
-#include "console/message_box.h"
 #include "console/message_table.h"
-#include "console/screen.h"
 #include "fms/ems_store.h"
 #include "fms/fms_line.h"
 #include "platform/memory.h"
@@ -159,7 +161,6 @@ FileIdentity LoadedIdentity;
 
 constexpr int DeviceIoError = 57;
 // What the write tells, after the listing's name.
-constexpr const char* ChangedOnDiskText = " Changed on Disk Since Loaded.  Y Writes Over It";
 constexpr const char* NotWrittenText = " Not Written";
 constexpr const char* BackupNotMadeText = " Written, Backup Not Made";
 constexpr const char* NotYetSafeText = " Written, Not Yet Safe on Disk";
@@ -194,20 +195,6 @@ std::string SlotLine(const std::string& slot) {
     if (t.size() < 2 || t.substr(t.size() - 2) != "\r\n")
         line = WithLineEnd(t, ManagerConfig.DescLength);
     return line;
-}
-
-// A box as wide as its text, wrapped when the text is wider than the screen.
-void ShowBox(const std::string& text, int row) {
-    MessageBox(text, std::clamp(static_cast<int>(text.size()), 1, ScreenCols - 4), row);
-}
-void CloseBox() {
-    MessageBox("", 0, 0);
-}
-
-void TellAndWait(const std::string& text) {
-    ShowBox(text, 10);
-    WaitKey();
-    CloseBox();
 }
 
 // "Error 61 occurred - Disk is full" for the file services' last error.
@@ -346,13 +333,6 @@ int64_t ListingLines(const std::string& name) {
     return lines;
 }
 
-void ShowMemoryNeed(int64_t need) {
-    std::string text = " ";
-    text += std::to_string(need);
-    text += Msg(106);
-    PutText(text, 25, 36, Attr.Normal);
-}
-
 // The memory need worked out by the last ordinary-memory load.
 int64_t LastNeed = 0;
 
@@ -404,6 +384,13 @@ StoreReport LoadExpandedCore() {
     StoreReport report;
     report.file = CurFile;
     int result = EmsLoad();
+    if (result == -2) {
+        // The pages failed and are given back; told as fatal already.
+        report.error = DeviceIoError;
+        report.text = EmsLastFailure();
+        SetFlag(LoadFailed, false);
+        return report;
+    }
     if (result > 0) {
         report.error = result;
         report.text = CurFile + Msg(163);
@@ -419,17 +406,6 @@ StoreReport LoadExpandedCore() {
         SetFlag(FmsLoaded, true);
     }
     return report;
-}
-
-// Runs a load inside the "Loading" box and tells what came of it, as the
-// menu commands show it. True when loaded.
-bool LoadWithNotices(bool expanded) {
-    ShowBox(Msg(107), 10);
-    StoreReport report = LoadListingCore();
-    CloseBox();
-    if (!expanded) ShowMemoryNeed(LastNeed);
-    if (!report.text.empty()) TellAndWait(report.text);
-    return Flag(FmsLoaded) && !Flag(LoadFailed);
 }
 
 // A header in line 1 holding "(name)" names the next listing of a chain,
@@ -494,50 +470,28 @@ void FmsListing::SetLine(int32_t index, std::string_view text) {
         GapLines::Fill(Lines.At(index - 1), padded);
 }
 
-bool FmsListing::InsertLine(int32_t position, std::string_view text) {
-    return InsertLines(position, {std::string(text)});
-}
-
-bool FmsListing::AppendLine(std::string_view text) {
-    return InsertLine(Count() + 1, text);
-}
-
-bool FmsListing::InsertLines(int32_t position, const std::vector<std::string>& lines) {
-    if (lines.empty()) return true;
-    position = std::clamp<int32_t>(position, 1, Count() + 1);
-    if (static_cast<int64_t>(Count()) + static_cast<int64_t>(lines.size()) > INT32_MAX)
-        return false;
-    bool ok = EmsMode() ? EmsInsertLines(position, lines) : Lines.Insert(position - 1, lines);
-    if (!ok && !EmsMode())
-        TellAndWait(ErrorText(7) + ".  Nothing Inserted"); // the pages tell their own
-    if (ok) {
-        SetFlag(FmsWritten, false);
-        Changed = true;
+StoreReport InsertListingLines(int32_t position, const std::vector<std::string>& lines) {
+    StoreReport report;
+    report.file = CurFile;
+    if (lines.empty()) return report;
+    position = std::clamp<int32_t>(position, 1, FmsStore.Count() + 1);
+    const int64_t total = static_cast<int64_t>(FmsStore.Count()) + static_cast<int64_t>(lines.size());
+    if (total > INT32_MAX || (EmsMode() && !EmsHasRoomFor(total))) {
+        report.refused = true;
+        report.text = EmsMode() ? Msg(142) + ".  Nothing Inserted" : ErrorText(7) + ".  Nothing Inserted";
+        return report;
     }
-    if (ok && !SortFields.empty())
+    if (!(EmsMode() ? EmsInsertLines(position, lines) : Lines.Insert(position - 1, lines))) {
+        // A failed map in expanded memory has been told already.
+        report.refused = true;
+        if (!EmsMode()) report.text = ErrorText(7) + ".  Nothing Inserted";
+        return report;
+    }
+    SetFlag(FmsWritten, false);
+    Changed = true;
+    if (!SortFields.empty())
         SortFields.insert(SortFields.begin() + (position - 1), lines.size(), FmsSortWork{});
-    return ok;
-}
-
-bool FmsListing::InsertEntry(int32_t position) {
-    bool ok = InsertLines(position, EntryInsertLines());
-    if (!ok) return false;
-    ShuntEntryBuffer();
-    ClearEntryBuffer();
-    return true;
-}
-
-bool FmsListing::AppendEntry() {
-    ShowBox(Msg(22), 10);
-    std::vector<std::string> lines;
-    for (int s = EntrySlotCount - 1; s >= 0; --s)
-        if (!TrimRight(EntryBuffer.slot[s]).empty()) lines.push_back(SlotLine(EntryBuffer.slot[s]));
-    bool ok = InsertLines(Count() + 1, lines);
-    if (ok) ShuntEntryBuffer();
-    Pause(18);
-    CloseBox();
-    if (ok) ClearEntryBuffer();
-    return ok;
+    return report;
 }
 
 void FmsListing::DeleteLines(int32_t position, int32_t extra) {
@@ -588,14 +542,17 @@ std::vector<std::string> EntryInsertLines() {
 }
 
 // The shunt file gets the whole entry or, when a write fails, is cut back
-// to what it held before, and the failure is told.
-bool ShuntEntryBuffer() {
-    if (!Flag(ShuntOn) || ShuntFile.empty()) return true;
+// to what it held before.
+StoreReport ShuntEntryCore() {
+    StoreReport report;
+    if (!Flag(ShuntOn) || ShuntFile.empty()) return report;
+    report.file = ShuntFile;
     if (!FileExists(ShuntFile) && !ErrorOccurred()) CreateFile(ShuntFile);
     int handle = ErrorOccurred() ? 0 : OpenListingFile(ShuntFile);
     if (handle <= 0) {
-        TellAndWait(ErrorLine(LastError() ? LastError() : DeviceIoError) + ".  " + ShuntFile + NotWrittenText);
-        return false;
+        report.error = LastError() ? LastError() : DeviceIoError;
+        report.text = ErrorLine(report.error) + ".  " + ShuntFile + NotWrittenText;
+        return report;
     }
     std::string text;
     for (int s = EntrySlotCount - 1; s >= 0; --s)
@@ -611,8 +568,18 @@ bool ShuntEntryBuffer() {
     }
     CloseFile(handle);
     if (error == 0) error = LastError();
-    if (error != 0) TellAndWait(ErrorLine(error) + ".  " + ShuntFile + NotWrittenText);
-    return error == 0;
+    if (error != 0) {
+        report.error = error;
+        report.text = ErrorLine(error) + ".  " + ShuntFile + NotWrittenText;
+    }
+    return report;
+}
+
+std::vector<std::string> EntryAppendLines() {
+    std::vector<std::string> lines;
+    for (int s = EntrySlotCount - 1; s >= 0; --s)
+        if (!TrimRight(EntryBuffer.slot[s]).empty()) lines.push_back(SlotLine(EntryBuffer.slot[s]));
+    return lines;
 }
 
 // ---- Load, write, unload ----
@@ -635,8 +602,8 @@ int64_t LastLoadNeed() {
     return LastNeed;
 }
 
-void LoadListing() {
-    LoadWithNotices(EmsMode());
+bool LastLoadLostLines() {
+    return LoadLostLines;
 }
 
 bool ListingChanged() {
@@ -687,31 +654,6 @@ StoreReport WriteListingCore(bool overwriteChanged) {
     return report;
 }
 
-bool WriteListing() {
-    ShowBox(Msg(116), 14);
-    StoreReport report = WriteListingCore(false);
-    if (report.changedOnDisk) {
-        // Only Y writes over it, and only a key typed after the question.
-        CloseBox();
-        ShowBox(CurFile + ChangedOnDiskText, 10);
-        int key = WaitKey();
-        CloseBox();
-        ShowBox(Msg(116), 14);
-        if (key != 'Y' && key != 'y') {
-            CloseBox();
-            TellAndWait(report.text);
-            return false;
-        }
-        report = WriteListingCore(true);
-    }
-    CloseBox();
-    if (report.error != 0) {
-        TellAndWait(report.text);
-        return report.written;
-    }
-    return true;
-}
-
 void UnloadListing() {
     if (EmsMode())
         EmsClear();
@@ -721,57 +663,6 @@ void UnloadListing() {
     SortFields.shrink_to_fit();
     SetFlag(FmsLoaded, false);
     Changed = false;
-}
-
-void NewListing() {
-    std::string remembered = CurFile;
-    bool wasLoaded = Flag(FmsLoaded);
-    ShowBox(Msg(110), 10);
-    std::string name = CurFile;
-    int key = 0;
-    SetFlag(CreateModePrompt, false);
-    FileNamePrompt(name, 25, 10, 36, key);
-    if (key == 27) {
-        CloseBox();
-        Pause(18);
-        return;
-    }
-    CurFile = name;
-    CloseBox();
-
-    bool loaded;
-    if (EmsMode()) {
-        SavedBlock rows = SaveRect(4, 1, 21, ScreenCols);
-        EmsRelease();
-        if (EmsSetup() <= 0) {
-            TellAndWait(Msg(283));
-            RestoreRect(4, 1, 21, ScreenCols, rows);
-            SetFlag(FmsLoaded, false);
-            return;
-        }
-        loaded = LoadWithNotices(true);
-        Pause(18);
-        RestoreRect(4, 1, 21, ScreenCols, rows);
-    } else {
-        LoadListing();
-        if (Flag(LoadFailed) && LoadLostLines) {
-            // The buffer could not be had after the old lines were let go:
-            // nothing is loaded, so nothing empty can be written over a file.
-            CurFile = remembered;
-            loaded = false;
-        } else if (Flag(LoadFailed)) {
-            // The previous listing is named only when one stays loaded.
-            TellAndWait(wasLoaded ? CurFile + " Not Loaded " + remembered + " Remains in Memory"
-                                  : CurFile + " Not Loaded");
-            CurFile = remembered;
-            loaded = wasLoaded; // the previous listing stays as it was
-        } else {
-            loaded = Flag(FmsLoaded);
-            if (loaded) TellAndWait(CurFile + " Loaded");
-        }
-    }
-    SetFlag(FmsWritten, false);
-    SetFlag(FmsLoaded, loaded);
 }
 
 void FailNextLineAllocation() { FailLineAllocation = true; }

@@ -184,6 +184,28 @@ TEST_P(StoreCoreTest, FailuresAreReportedNotShown) {
     EXPECT_NE(full.text.find(".  LIST.FMS Not Written"), std::string::npos) << full.text;
     EXPECT_EQ(ReadAll("LIST.FMS"), before);
     EXPECT_TRUE(ListingChanged());
+
+    // No room for the lines: refused with the notice, nothing changed.
+    if (GetParam()) {
+        const int32_t count = FmsStore.Count();
+        StoreReport full = InsertListingLines(1, std::vector<std::string>(4 * 199, Record(5)));
+        EXPECT_TRUE(full.refused);
+        EXPECT_EQ(full.text, "Not enough free pages.  Nothing Inserted");
+        EXPECT_EQ(FmsStore.Count(), count);
+        EXPECT_EQ(FmsStore.LineAt(1).substr(0, RecordWidth(44)), Record(778));
+    }
+
+    // A shunt file that cannot be made.
+    SetFlag(ShuntOn, true);
+    ShuntFile = "NODIR\\SHUNT.FMS";
+    EntryBuffer.slot[0] = Record(12);
+    StoreReport shunt = ShuntEntryCore();
+    EXPECT_NE(shunt.error, 0);
+    EXPECT_EQ(shunt.file, ShuntFile);
+    EXPECT_NE(shunt.text.find(".  NODIR\\SHUNT.FMS Not Written"), std::string::npos) << shunt.text;
+    SetFlag(ShuntOn, false);
+    ShuntFile.clear();
+    ClearEntryBuffer();
     ExpectUntouchedConsole();
 }
 
