@@ -5,11 +5,14 @@
 // text and CR LF), one per line, no header. The loader cuts the file at
 // fixed positions without looking for line ends.
 //
-// In ordinary memory the lines are one contiguous buffer of 84-byte
-// records with a gap (a gap buffer): inserting or deleting at the gap is a
-// copy of the new lines only, and moving the gap costs one block move of
-// the lines between, so a key in the editor costs the same at any size and
-// the memory stays close to the file's size.
+// In ordinary memory the lines are one contiguous buffer of R-byte records,
+// exactly as the file holds them, with a gap (a gap buffer): inserting or
+// deleting at the gap is a copy of the new lines only, and moving the gap
+// costs one block move of the lines between, so a key in the editor costs
+// the same at any size and the memory stays close to the file's size. A
+// line's text is its record blank-padded to 84, as in expanded memory. The
+// load reads the file once, straight into the buffer, counting the lines
+// as it goes; the write hands the buffer to the disk in large pieces.
 //
 // Nothing here draws, asks or waits: each operation returns what happened
 // (a StoreReport or a result), and the commands (listing_commands.cpp)
@@ -41,16 +44,13 @@ bool Changed = false;
 // The last ordinary-memory load gave up after the old lines were released.
 bool LoadLostLines = false;
 
-constexpr int BlockRecords = 200;
-// Blocks of 200 records are handed to the disk 32 at a time (about half a
-// megabyte): the host's file system takes one large transfer at a fraction
-// of the cost of 32 small ones.
-constexpr int BlocksPerTransfer = 32;
+// The load and the write move the records in pieces of 1 MiB: the host
+// takes a large transfer at a fraction of the cost of many small ones.
+constexpr size_t TransferBytes = size_t{1} << 20;
 constexpr int64_t BytesPerLineEstimate = 128;
 constexpr int64_t FixedMemoryEstimate = 12560;
-constexpr int CountBufferBytes = 1 << 20;
 
-// ---- Ordinary-memory lines: a gap buffer of 84-byte records ----
+// ---- Ordinary-memory lines: a gap buffer of R-byte records ----
 
 class GapLines {
   public:
@@ -59,21 +59,37 @@ class GapLines {
     const char* At(int32_t i) const { return Slot(i < gapStart_ ? i : i + GapLength()); }
     char* At(int32_t i) { return Slot(i < gapStart_ ? i : i + GapLength()); }
 
-    // Makes room for `count` records with a small gap at the end; their
-    // texts are left for the caller to fill.
+    int Width() const { return width_; }
+
+    // Makes room for `count` records of `width` bytes with a small gap at
+    // the end; their bytes are left for the caller to fill.
     // A buffer already held is used again when it fits without holding
     // much more than the listing needs.
-    bool Reset(int32_t count) {
+    bool Reset(int32_t count, int width) {
         int64_t capacity = static_cast<int64_t>(count) + std::max<int64_t>(64, count / 16);
-        if (!buffer_ || capacity_ < capacity || capacity_ > capacity + capacity / 4) {
+        if (!buffer_ || width_ != width || capacity_ < capacity || capacity_ > capacity + capacity / 4) {
             Clear(); // the old lines go first, so that both are never held at once
             std::unique_ptr<char[]> buffer;
-            if (!FailLineAllocation) buffer.reset(new (std::nothrow) char[capacity * FmsTextWidth]);
+            if (!FailLineAllocation) buffer.reset(new (std::nothrow) char[capacity * width]);
             FailLineAllocation = false;
             if (!buffer) return false;
             buffer_ = std::move(buffer);
             capacity_ = capacity;
+            width_ = width;
         }
+        count_ = count;
+        gapStart_ = count;
+        return true;
+    }
+
+    // Grows the count to `count` records (more than now, the gap at the
+    // end), the new ones blank. False (nothing changed) without memory.
+    bool GrowTo(int32_t count) {
+        int32_t more = count - count_;
+        if (more <= 0) return true;
+        if (!EnsureGap(more)) return false;
+        MoveGap(count_);
+        std::memset(Slot(count_), ' ', static_cast<size_t>(more) * width_);
         count_ = count;
         gapStart_ = count;
         return true;
@@ -84,7 +100,18 @@ class GapLines {
         capacity_ = 0;
         count_ = 0;
         gapStart_ = 0;
+        width_ = 0;
     }
+
+    // The records before and after the gap, as the file holds them.
+    std::string_view Front() const {
+        return {Slot(0), static_cast<size_t>(gapStart_) * width_};
+    }
+    std::string_view Back() const {
+        return {Slot(gapStart_ + GapLength()), static_cast<size_t>(count_ - gapStart_) * width_};
+    }
+    // The start of the records, for the load to read into (gap at the end).
+    char* Records() { return Slot(0); }
 
     // Inserts `lines` before record `at` (0-based).
     bool Insert(int32_t at, const std::vector<std::string>& lines) {
@@ -104,40 +131,42 @@ class GapLines {
         count_ -= n;
     }
 
-    static void Fill(char* record, std::string_view text) {
-        size_t n = std::min<size_t>(text.size(), FmsTextWidth);
+    // Stores a line's text in its record: cut or blank-padded to R.
+    void Fill(char* record, std::string_view text) const {
+        size_t n = std::min<size_t>(text.size(), static_cast<size_t>(width_));
         std::memcpy(record, text.data(), n);
-        std::memset(record + n, ' ', FmsTextWidth - n);
+        std::memset(record + n, ' ', static_cast<size_t>(width_) - n);
     }
 
-    int64_t MemoryBytes() const { return capacity_ * FmsTextWidth; }
+    int64_t MemoryBytes() const { return capacity_ * width_; }
 
   private:
     int64_t GapLength() const { return capacity_ - count_; }
-    char* Slot(int64_t physical) const { return buffer_.get() + physical * FmsTextWidth; }
+    char* Slot(int64_t physical) const { return buffer_.get() + physical * width_; }
 
     void MoveGap(int32_t at) {
         int64_t gap = GapLength();
         if (at < gapStart_) {
             std::memmove(Slot(at + gap), Slot(at),
-                         static_cast<size_t>(gapStart_ - at) * FmsTextWidth);
+                         static_cast<size_t>(gapStart_ - at) * width_);
         } else if (at > gapStart_) {
             std::memmove(Slot(gapStart_), Slot(gapStart_ + gap),
-                         static_cast<size_t>(at - gapStart_) * FmsTextWidth);
+                         static_cast<size_t>(at - gapStart_) * width_);
         }
         gapStart_ = at;
     }
 
     bool EnsureGap(int32_t n) {
         if (GapLength() >= n) return true;
+        if (!buffer_) width_ = RecordWidth(); // lines added to an empty store
         int64_t capacity = count_ + static_cast<int64_t>(n) + std::max<int64_t>(1024, count_ / 8);
-        std::unique_ptr<char[]> buffer(new (std::nothrow) char[capacity * FmsTextWidth]);
+        std::unique_ptr<char[]> buffer(new (std::nothrow) char[capacity * width_]);
         if (!buffer) return false;
-        size_t before = static_cast<size_t>(gapStart_) * FmsTextWidth;
-        size_t after = static_cast<size_t>(count_ - gapStart_) * FmsTextWidth;
+        size_t before = static_cast<size_t>(gapStart_) * width_;
+        size_t after = static_cast<size_t>(count_ - gapStart_) * width_;
         if (before) std::memcpy(buffer.get(), buffer_.get(), before);
         if (after)
-            std::memcpy(buffer.get() + (capacity - (count_ - gapStart_)) * FmsTextWidth,
+            std::memcpy(buffer.get() + (capacity - (count_ - gapStart_)) * width_,
                         Slot(gapStart_ + GapLength()), after);
         buffer_ = std::move(buffer);
         capacity_ = capacity;
@@ -148,6 +177,7 @@ class GapLines {
     int64_t capacity_ = 0;
     int32_t count_ = 0;
     int32_t gapStart_ = 0;
+    int width_ = 0; // R when the lines were loaded
 };
 
 GapLines Lines;
@@ -222,139 +252,122 @@ std::string WorkFileName(const std::string& listing) {
     return SameName(name, listing) ? listing + "$" : name;
 }
 
-// The records of lines first .. first + count - 1 (1-based) put into
-// `out` at R bytes each: the text without trailing blanks, blank-filled.
-void FillBlock(char* out, int32_t first, int32_t count, int r) {
-    std::memset(out, ' ', static_cast<size_t>(count) * r);
-    for (int32_t k = 0; k < count; ++k) {
-        std::string_view text(Lines.At(first - 1 + k), FmsTextWidth);
-        text = TrimRight(text.substr(0, r));
-        std::memcpy(out + static_cast<size_t>(k) * r, text.data(), text.size());
-    }
-}
-
-// The records of `out` (R bytes each) made the texts of lines first ..
-// first + count - 1, blank-padded to 84.
-void TakeBlock(const char* in, int32_t first, int32_t count, int r) {
-    for (int32_t k = 0; k < count; ++k) {
-        char* record = Lines.At(first - 1 + k);
-        std::memcpy(record, in + static_cast<size_t>(k) * r, r);
-        std::memset(record + r, ' ', FmsTextWidth - r);
-    }
-}
-
-// Records a transfer takes: 32 blocks, or the whole of a smaller listing
-// (a small listing does not take half a megabyte for its buffer).
-int32_t TransferRecords(int32_t count) {
-    return std::clamp<int32_t>(count, 1, BlockRecords * BlocksPerTransfer);
-}
-
-// Writes the ordinary-memory lines to the open file in blocks of 200.
+// Writes the ordinary-memory lines to the open file: the records before
+// and after the gap as they stand, in pieces of TransferBytes.
 bool WriteOrdinaryLines(int handle) {
     const int r = RecordWidth();
-    const int32_t count = Lines.Count();
-    const int32_t perTransfer = TransferRecords(count);
-    std::vector<char> buffer(static_cast<size_t>(perTransfer) * r);
-    for (int32_t start = 1; start <= count; start += perTransfer) {
-        int32_t n = std::min<int32_t>(perTransfer, count - start + 1);
-        for (int32_t b = 0; b < n; b += BlockRecords)
-            FillBlock(buffer.data() + static_cast<size_t>(b) * r, start + b,
-                      std::min<int32_t>(BlockRecords, n - b), r);
-        WriteText(handle, std::string_view(buffer.data(), static_cast<size_t>(n) * r));
-        if (ErrorOccurred()) return false;
+    if (Lines.Width() == r || Lines.Count() == 0) {
+        for (std::string_view part : {Lines.Front(), Lines.Back()})
+            for (size_t at = 0; at < part.size(); at += TransferBytes) {
+                WriteText(handle, part.substr(at, TransferBytes));
+                if (ErrorOccurred()) return false;
+            }
+        return true;
+    }
+    // The record width changed since the load: each record cut or
+    // blank-filled to the new width.
+    std::string piece;
+    for (int32_t k = 0; k < Lines.Count(); ++k) {
+        std::string_view record(Lines.At(k), static_cast<size_t>(Lines.Width()));
+        piece.append(record.substr(0, static_cast<size_t>(r)));
+        piece.append(static_cast<size_t>(std::max(0, r - Lines.Width())), ' ');
+        if (piece.size() >= TransferBytes || k + 1 == Lines.Count()) {
+            WriteText(handle, piece);
+            if (ErrorOccurred()) return false;
+            piece.clear();
+        }
     }
     return true;
 }
 
-// Reads `count` records of the open file into the lines, 200 at a time.
-// A short read leaves the records it did not reach blank.
-void ReadOrdinaryLines(int handle, int32_t count) {
-    const int r = RecordWidth();
-    const int32_t perTransfer = TransferRecords(count);
-    std::vector<char> buffer(static_cast<size_t>(perTransfer) * r);
-    for (int32_t start = 1; start <= count; start += perTransfer) {
-        int32_t n = std::min<int32_t>(perTransfer, count - start + 1);
-        size_t bytes = static_cast<size_t>(n) * r;
-        std::memset(buffer.data(), ' ', bytes);
-        ReadBlock(handle, buffer.data(), bytes);
-        for (int32_t b = 0; b < n; b += BlockRecords)
-            TakeBlock(buffer.data() + static_cast<size_t>(b) * r, start + b,
-                      std::min<int32_t>(BlockRecords, n - b), r);
+// Counts the bytes equal to `value`, eight at a time.
+int64_t CountByte(const char* data, size_t size, char value) {
+    constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7FULL;
+    const uint64_t pattern = 0x0101010101010101ULL * static_cast<unsigned char>(value);
+    int64_t n = 0;
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        uint64_t x = word ^ pattern;
+        uint64_t zeros = ~(((x & Low7) + Low7) | x | Low7);
+        n += static_cast<int64_t>(((zeros >> 7) * 0x0101010101010101ULL) >> 56);
     }
+    for (; i < size; ++i)
+        n += data[i] == value;
+    return n;
 }
 
-// True when the last byte that is not a LF is a blank and the last one that
-// is neither a LF nor a blank is a CR: CountLines counted the blanks, the
-// padding of the last record, as a line of their own.
-bool TailIsPadding(const std::string& name, int64_t size) {
-    int handle = OpenFile(name);
-    if (handle <= 0) return false;
-    constexpr int64_t Chunk = 4096;
-    std::string piece;
-    bool nonLfSeen = false, blankSeen = false, padding = false, decided = false;
-    for (int64_t end = size; end > 0 && !decided;) {
-        const int64_t start = std::max<int64_t>(0, end - Chunk);
-        piece.assign(static_cast<size_t>(end - start), '\0');
-        SeekFile(handle, start);
-        ReadBlock(handle, piece.data(), piece.size());
-        if (ErrorOccurred()) break;
-        for (size_t i = piece.size(); i > 0 && !decided; --i) {
-            const char c = piece[i - 1];
-            if (c == '\n') continue;
-            if (!nonLfSeen) blankSeen = c == ' ';
-            nonLfSeen = true;
-            if (c == ' ') continue;
-            decided = true;
-            padding = c == '\r';
-        }
-        end = start;
-    }
-    CloseFile(handle);
-    return padding && blankSeen;
-}
-
-// The number of lines a file holds: its CR count (a last line without CR
-// counted), or more when its bytes reach beyond that many records (lines
-// longer than a record, or ended by LF alone), so that no byte of the file
-// is left out of the store and lost when it is written back.
-// Blanks after the last line end are the padding of the last record (a
-// line shorter than its record, written back blank-filled), not a line of
+// The number of lines the file's bytes hold: its CR count (a last line
+// without CR counted), or more when its bytes reach beyond that many
+// records (lines longer than a record, or ended by LF alone), so that no
+// byte of the file is left out of the store and lost when it is written
+// back. Blanks after the last line end (after its CR, LFs aside) are the
+// padding of the last record, written back blank-filled, not a line of
 // their own.
-int64_t ListingLines(const std::string& name) {
-    // Pieces of any size count the same; a small file takes a small buffer.
-    const int64_t size = FileSize(name);
-    if (size < 0) return -1;
-    const int buffer = static_cast<int>(std::clamp<int64_t>(size, 4096, CountBufferBytes));
-    int64_t lines = CountLines(name, buffer);
-    if (lines < 0) return -1;
-    if (lines > 0 && TailIsPadding(name, size)) --lines;
-    int r = RecordWidth();
-    if (size > 0) lines = std::max<int64_t>(lines, (size + r - 1) / r);
-    return lines;
+int64_t LinesOfBytes(const char* data, size_t size, int64_t crs, int r) {
+    size_t end = size;
+    while (end > 0 && data[end - 1] == '\n')
+        --end;
+    int64_t lines = end == 0 ? 0 : crs + (data[end - 1] != '\r' ? 1 : 0);
+    if (end > 0 && data[end - 1] == ' ') {
+        size_t i = end;
+        while (i > 0 && (data[i - 1] == ' ' || data[i - 1] == '\n'))
+            --i;
+        if (i > 0 && data[i - 1] == '\r') --lines;
+    }
+    return std::max<int64_t>(lines, (static_cast<int64_t>(size) + r - 1) / r);
+}
+
+// Reads the open file straight into the records, counting its CRs piece by
+// piece while the bytes are fresh. Returns the bytes read (fewer when the
+// file ended early), or -1 when a read failed (the error kept).
+int64_t ReadRecords(int handle, char* out, int64_t size, int64_t& crs) {
+    crs = 0;
+    int64_t got = 0;
+    while (got < size) {
+        size_t want = static_cast<size_t>(std::min<int64_t>(size - got, TransferBytes));
+        size_t n = ReadBytes(handle, out + got, want);
+        if (ErrorOccurred()) return -1;
+        crs += CountByte(out + got, n, '\r');
+        got += static_cast<int64_t>(n);
+        if (n < want) break;
+    }
+    return got;
 }
 
 // The memory need worked out by the last ordinary-memory load.
 int64_t LastNeed = 0;
 
+// Refuses a load for want of memory; the listing held before stays
+// unless `linesLost`.
+StoreReport RefuseLoad(StoreReport report, bool linesLost) {
+    report.refused = true;
+    report.text = Msg(162);
+    SetFlag(LoadFailed, true);
+    LoadLostLines = linesLost;
+    return report;
+}
+
 StoreReport LoadOrdinaryCore() {
     StoreReport report;
     report.file = CurFile;
     LoadLostLines = false;
-    int64_t count = ListingLines(CurFile);
-    int64_t need = MemoryNeed(std::max<int64_t>(count, 0));
-    LastNeed = need;
-    int64_t available = FreeMemoryBytes() + (LoadedEstimate > 0 ? LoadedEstimate : 0);
-    if (available < need || count > INT32_MAX) {
-        report.refused = true;
-        report.text = Msg(162);
-        SetFlag(LoadFailed, true);
-        return report;
-    }
+    const int r = RecordWidth();
+    // The check before the load takes its figure from the file size: one
+    // record a line, which is the line count of a listing of whole records.
+    // Lines shorter than a record (counted by their CRs during the read)
+    // raise the figure, and are checked again once known.
+    const int64_t size = FileSize(CurFile);
+    int64_t count = size > 0 ? (size + r - 1) / r : 0;
+    LastNeed = MemoryNeed(count);
+    const int64_t available = FreeMemoryBytes() + (LoadedEstimate > 0 ? LoadedEstimate : 0);
+    if (available < LastNeed || count > INT32_MAX) return RefuseLoad(report, false);
     SetFlag(LoadFailed, false);
-    LoadedEstimate = need;
+    LoadedEstimate = LastNeed;
 
     int handle = OpenListingFile(CurFile);
-    if (handle <= 0 || count < 0) {
+    if (handle <= 0 || size < 0) {
         report.error = LastError() ? LastError() : DeviceIoError;
         // A file that opens but cannot be measured ends the load untold, as
         // before; one that cannot be opened is named.
@@ -363,16 +376,35 @@ StoreReport LoadOrdinaryCore() {
         Lines.Clear();
         return report;
     }
-    if (!Lines.Reset(static_cast<int32_t>(count))) {
+    if (!Lines.Reset(static_cast<int32_t>(count), r)) {
         CloseFile(handle);
-        report.refused = true;
-        report.text = Msg(162);
-        SetFlag(LoadFailed, true);
+        return RefuseLoad(report, true);
+    }
+    SortFields.clear();
+    int64_t crs = 0;
+    int64_t got = ReadRecords(handle, Lines.Records(), size, crs);
+    if (got < 0) {
+        // Blank lines in place of a file that could not be read would be
+        // written over it: nothing is loaded.
+        report.error = LastError();
+        report.text = ErrorLine(report.error) + ".  " + CurFile + " Not Loaded";
+        CloseFile(handle);
+        Lines.Clear();
         LoadLostLines = true;
         return report;
     }
-    SortFields.clear();
-    ReadOrdinaryLines(handle, static_cast<int32_t>(count));
+    // A file that ended early leaves the records it did not reach blank.
+    std::memset(Lines.Records() + got, ' ', static_cast<size_t>(count * r - got));
+    const int64_t lines = LinesOfBytes(Lines.Records(), static_cast<size_t>(got), crs, r);
+    if (lines > count) {
+        LastNeed = MemoryNeed(lines);
+        if (available < LastNeed || lines > INT32_MAX || !Lines.GrowTo(static_cast<int32_t>(lines))) {
+            CloseFile(handle);
+            Lines.Clear();
+            return RefuseLoad(report, true);
+        }
+        LoadedEstimate = LastNeed;
+    }
     LoadedIdentity = IdentityOfHandle(handle);
     CloseFile(handle);
     SetFlag(FmsLoaded, true);
@@ -452,7 +484,9 @@ int32_t FmsListing::Count() const {
 std::string FmsListing::LineAt(int32_t index) const {
     if (EmsMode()) return EmsLineAt(index);
     if (index < 1 || index > Lines.Count()) return std::string(FmsTextWidth, ' ');
-    return std::string(Lines.At(index - 1), FmsTextWidth);
+    std::string text(FmsTextWidth, ' ');
+    std::memcpy(text.data(), Lines.At(index - 1), static_cast<size_t>(std::min(Lines.Width(), FmsTextWidth)));
+    return text;
 }
 
 // A change to the lines makes a listing written by Write File unwritten
@@ -467,7 +501,7 @@ void FmsListing::SetLine(int32_t index, std::string_view text) {
     if (EmsMode())
         EmsWriteText(index, padded);
     else
-        GapLines::Fill(Lines.At(index - 1), padded);
+        Lines.Fill(Lines.At(index - 1), padded);
 }
 
 StoreReport InsertListingLines(int32_t position, const std::vector<std::string>& lines) {

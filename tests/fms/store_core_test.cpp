@@ -2,6 +2,7 @@
 // happened and never draw, ask or wait. No console is opened here; the
 // grid and the type-ahead queue must come out of every call as they went in.
 #include "console/app_state.h"
+#include "console/file_services.h"
 #include "fms/ems_store.h"
 #include "fms/fms_line.h"
 #include "fms/listing_store.h"
@@ -45,12 +46,15 @@ void WriteAll(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-class StoreCoreTest : public ::testing::TestWithParam<bool> {
+class StoreCoreBase : public ::testing::Test {
   protected:
+    virtual bool Expanded() const = 0;
+
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
                ("tarn-core-" + std::to_string(::getpid()) + "-" +
-                std::to_string(GetParam()));
+                std::to_string(Expanded()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         old_ = std::filesystem::current_path();
@@ -63,7 +67,7 @@ class StoreCoreTest : public ::testing::TestWithParam<bool> {
         unsetenv("TARN_FREE_MEMORY");
         unsetenv("TARN_EMS_PAGES");
         EmsResetManager();
-        if (GetParam()) {
+        if (Expanded()) {
             // Start-up's page set-up draws its status window; the store's
             // own calls below must not draw.
             WriteAll("LIST.FMS", Listing(300));
@@ -97,6 +101,15 @@ class StoreCoreTest : public ::testing::TestWithParam<bool> {
 
     std::filesystem::path dir_, old_;
     std::vector<TermCell> grid_;
+};
+
+class StoreCoreTest : public StoreCoreBase, public ::testing::WithParamInterface<bool> {
+  protected:
+    bool Expanded() const override { return GetParam(); }
+};
+class StoreCoreOrdinary : public StoreCoreBase {
+  protected:
+    bool Expanded() const override { return false; }
 };
 
 TEST_P(StoreCoreTest, LoadsEditsAndWritesWithoutAScreen) {
@@ -141,7 +154,7 @@ TEST_P(StoreCoreTest, FailuresAreReportedNotShown) {
     EXPECT_EQ(gone.text, "GONE.FMS Can Not be Opened");
     EXPECT_FALSE(Flag(FmsLoaded));
 
-    if (!GetParam()) {
+    if (!Expanded()) {
         // Too little memory: refused, the lines loaded before stay.
         WriteAll("BIG.FMS", Listing(3000));
         CurFile = "LIST.FMS";
@@ -186,7 +199,7 @@ TEST_P(StoreCoreTest, FailuresAreReportedNotShown) {
     EXPECT_TRUE(ListingChanged());
 
     // No room for the lines: refused with the notice, nothing changed.
-    if (GetParam()) {
+    if (Expanded()) {
         const int32_t count = FmsStore.Count();
         StoreReport full = InsertListingLines(1, std::vector<std::string>(4 * 199, Record(5)));
         EXPECT_TRUE(full.refused);
@@ -206,6 +219,26 @@ TEST_P(StoreCoreTest, FailuresAreReportedNotShown) {
     SetFlag(ShuntOn, false);
     ShuntFile.clear();
     ClearEntryBuffer();
+    ExpectUntouchedConsole();
+}
+
+// A read that fails part-way through the load leaves nothing loaded and
+// says so: blank lines in its place would be written over the file.
+TEST_F(StoreCoreOrdinary, FailedReadLoadsNothing) {
+    WriteAll("LIST.FMS", Listing(30000)); // a few transfers
+    CurFile = "LIST.FMS";
+    FaultDisarm();
+    ASSERT_EQ(LoadListingCore().error, 0);
+    const long long reads = FaultCalls(FaultOp::Read);
+    ASSERT_GT(reads, 1);
+    for (long long n = 1; n <= reads; ++n) {
+        FaultArm(FaultOp::Read, n, EIO);
+        StoreReport report = LoadListingCore();
+        FaultDisarm();
+        EXPECT_FALSE(Flag(FmsLoaded)) << n;
+        EXPECT_EQ(report.error, 57) << n;
+        EXPECT_EQ(report.text, "Error 57 occurred - " + ErrorText(57) + ".  LIST.FMS Not Loaded") << n;
+    }
     ExpectUntouchedConsole();
 }
 
