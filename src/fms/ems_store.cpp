@@ -405,9 +405,10 @@ void EmsDelete(int32_t position, int32_t extra) {
 }
 
 bool EmsWrite(int fileHandle) {
-    // Pages are gathered 32 at a time into one buffer for the disk.
-    constexpr int PagesPerTransfer = 32;
+    // Pages are gathered into one buffer of at least 1 MiB for the disk:
+    // the host takes one large transfer at a fraction of the cost of many.
     const int l = L(), r = R();
+    const int PagesPerTransfer = ((1 << 20) + l * r - 1) / (l * r);
     std::vector<char> buffer(static_cast<size_t>(PagesPerTransfer) * l * r);
     size_t used = 0;
     for (int32_t page = 0; static_cast<int64_t>(page) * l < Ems.lines; ++page) {

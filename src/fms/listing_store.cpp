@@ -27,9 +27,12 @@
 #include "fms/fms_line.h"
 #include "platform/memory.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 FmsListing FmsStore;
@@ -52,6 +55,67 @@ constexpr int64_t FixedMemoryEstimate = 12560;
 
 // ---- Ordinary-memory lines: a gap buffer of R-byte records ----
 
+// The records' memory: one block. A large one is mapped on its own and
+// populated in the same call, so that its pages are had in one pass
+// instead of by a fault every 4 KiB while the load reads into them.
+// (Huge pages are not asked for: where the host must compact memory to
+// find them, a load could stall for a tenth of a second or more.)
+class RecordMemory {
+  public:
+    RecordMemory() = default;
+    RecordMemory(const RecordMemory&) = delete;
+    RecordMemory& operator=(const RecordMemory&) = delete;
+    RecordMemory(RecordMemory&& other) noexcept { *this = std::move(other); }
+    RecordMemory& operator=(RecordMemory&& other) noexcept {
+        if (this != &other) {
+            Release();
+            data_ = other.data_;
+            bytes_ = other.bytes_;
+            mapped_ = other.mapped_;
+            other.data_ = nullptr;
+            other.bytes_ = 0;
+            other.mapped_ = false;
+        }
+        return *this;
+    }
+    ~RecordMemory() { Release(); }
+
+    // Null when the host refuses the memory.
+    static RecordMemory Allocate(size_t bytes) {
+        RecordMemory m;
+        constexpr size_t MapFrom = size_t{4} << 20;
+        if (bytes >= MapFrom) {
+            void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+            if (p == MAP_FAILED) return m;
+            m.data_ = static_cast<char*>(p);
+            m.mapped_ = true;
+        } else {
+            m.data_ = new (std::nothrow) char[std::max<size_t>(bytes, 1)];
+        }
+        m.bytes_ = m.data_ ? bytes : 0;
+        return m;
+    }
+
+    char* get() const { return data_; }
+    explicit operator bool() const { return data_ != nullptr; }
+    void reset() { Release(); }
+
+  private:
+    void Release() {
+        if (mapped_)
+            ::munmap(data_, bytes_);
+        else
+            delete[] data_;
+        data_ = nullptr;
+        bytes_ = 0;
+        mapped_ = false;
+    }
+    char* data_ = nullptr;
+    size_t bytes_ = 0;
+    bool mapped_ = false;
+};
+
 class GapLines {
   public:
     int32_t Count() const { return count_; }
@@ -69,8 +133,8 @@ class GapLines {
         int64_t capacity = static_cast<int64_t>(count) + std::max<int64_t>(64, count / 16);
         if (!buffer_ || width_ != width || capacity_ < capacity || capacity_ > capacity + capacity / 4) {
             Clear(); // the old lines go first, so that both are never held at once
-            std::unique_ptr<char[]> buffer;
-            if (!FailLineAllocation) buffer.reset(new (std::nothrow) char[capacity * width]);
+            RecordMemory buffer;
+            if (!FailLineAllocation) buffer = RecordMemory::Allocate(static_cast<size_t>(capacity * width));
             FailLineAllocation = false;
             if (!buffer) return false;
             buffer_ = std::move(buffer);
@@ -160,7 +224,7 @@ class GapLines {
         if (GapLength() >= n) return true;
         if (!buffer_) width_ = RecordWidth(); // lines added to an empty store
         int64_t capacity = count_ + static_cast<int64_t>(n) + std::max<int64_t>(1024, count_ / 8);
-        std::unique_ptr<char[]> buffer(new (std::nothrow) char[capacity * width_]);
+        RecordMemory buffer = RecordMemory::Allocate(static_cast<size_t>(capacity * width_));
         if (!buffer) return false;
         size_t before = static_cast<size_t>(gapStart_) * width_;
         size_t after = static_cast<size_t>(count_ - gapStart_) * width_;
@@ -173,7 +237,7 @@ class GapLines {
         return true;
     }
 
-    std::unique_ptr<char[]> buffer_;
+    RecordMemory buffer_;
     int64_t capacity_ = 0;
     int32_t count_ = 0;
     int32_t gapStart_ = 0;
