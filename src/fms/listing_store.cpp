@@ -28,6 +28,9 @@
 #include "platform/memory.h"
 
 #include <sys/mman.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -344,12 +347,20 @@ bool WriteOrdinaryLines(int handle) {
     return true;
 }
 
-// Counts the bytes equal to `value`, eight at a time.
+// Counts the bytes equal to `value`: sixteen at a time where the
+// processor compares them at once, else eight at a time in a word.
 int64_t CountByte(const char* data, size_t size, char value) {
-    constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7FULL;
-    const uint64_t pattern = 0x0101010101010101ULL * static_cast<unsigned char>(value);
     int64_t n = 0;
     size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(value);
+    for (; i + 16 <= size; i += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        n += __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))));
+    }
+#endif
+    constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7FULL;
+    const uint64_t pattern = 0x0101010101010101ULL * static_cast<unsigned char>(value);
     for (; i + 8 <= size; i += 8) {
         uint64_t word;
         std::memcpy(&word, data + i, 8);

@@ -222,6 +222,43 @@ TEST_P(StoreCoreTest, FailuresAreReportedNotShown) {
     ExpectUntouchedConsole();
 }
 
+// The line count of a file: its CRs, a last line without one, blanks
+// after the last line end taken as the padding of its record, and never
+// fewer lines than the file has records, so that no byte is left out.
+TEST_F(StoreCoreOrdinary, LinesCountedAsTheFileHoldsThem) {
+    std::string shortLines;
+    for (int k = 0; k < 100; ++k)
+        shortLines += "SHORT" + std::to_string(k % 10) + ".ZIP  x\r\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+        int32_t lines;
+    } cases[] = {
+        {"empty", "", 0},
+        {"whole records", Listing(3), 3},
+        {"a last line without CR", Listing(3) + "LAST.ZIP", 4},
+        {"short CR LF lines", shortLines, 100},
+        {"blanks after the last CR LF", Listing(1) + "  ", 2},
+        {"blanks padding the last record", Listing(2).substr(0, 82 + 40) + "\r\n" + std::string(40, ' '), 2},
+        {"line feeds only", "\n\n\n", 1},
+        {"CRs only", std::string(200, '\r'), 200},
+        {"a CR in a line", Listing(2).substr(0, 100) + "\r" + Listing(2).substr(100), 3},
+    };
+    CurFile = "LIST.FMS";
+    for (const auto& c : cases) {
+        WriteAll("LIST.FMS", c.bytes);
+        StoreReport report = LoadListingCore();
+        ASSERT_EQ(report.error, 0) << c.what;
+        EXPECT_EQ(FmsStore.Count(), c.lines) << c.what;
+        EXPECT_EQ(LastLoadNeed(), int64_t{c.lines} * 128 + 12560) << c.what;
+        // Written back, every byte is there, blanks after it at most.
+        ASSERT_EQ(WriteListingCore(true).error, 0) << c.what;
+        const std::string back = ReadAll("LIST.FMS");
+        EXPECT_EQ(back.substr(0, c.bytes.size()), c.bytes) << c.what;
+        EXPECT_EQ(back.find_first_not_of(' ', c.bytes.size()), std::string::npos) << c.what;
+    }
+}
+
 // A read that fails part-way through the load leaves nothing loaded and
 // says so: blank lines in its place would be written over the file.
 TEST_F(StoreCoreOrdinary, FailedReadLoadsNothing) {
