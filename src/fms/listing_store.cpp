@@ -58,9 +58,10 @@ constexpr int64_t FixedMemoryEstimate = 12560;
 
 // ---- Ordinary-memory lines: a gap buffer of R-byte records ----
 
-// The records' memory: one block. A large one is mapped on its own and
-// populated in the same call, so that its pages are had in one pass
-// instead of by a fault every 4 KiB while the load reads into them.
+// The records' memory: one block. A large one is mapped on its own and the
+// part the records take is populated at once, so that its pages are had in
+// one pass instead of by a fault every 4 KiB while the load reads into
+// them; the room for growth after it is had only when used.
 // (Huge pages are not asked for: where the host must compact memory to
 // find them, a load could stall for a tenth of a second or more.)
 class RecordMemory {
@@ -83,14 +84,18 @@ class RecordMemory {
     }
     ~RecordMemory() { Release(); }
 
-    // Null when the host refuses the memory.
-    static RecordMemory Allocate(size_t bytes) {
+    // Null when the host refuses the memory. The first `used` bytes are
+    // about to be filled.
+    static RecordMemory Allocate(size_t bytes, size_t used) {
         RecordMemory m;
         constexpr size_t MapFrom = size_t{4} << 20;
         if (bytes >= MapFrom) {
-            void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
-                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+            void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (p == MAP_FAILED) return m;
+#ifdef MADV_POPULATE_WRITE
+            // A hint: where the host cannot, the pages come as they are touched.
+            ::madvise(p, std::min(used, bytes), MADV_POPULATE_WRITE);
+#endif
             m.data_ = static_cast<char*>(p);
             m.mapped_ = true;
         } else {
@@ -137,7 +142,9 @@ class GapLines {
         if (!buffer_ || width_ != width || capacity_ < capacity || capacity_ > capacity + capacity / 4) {
             Clear(); // the old lines go first, so that both are never held at once
             RecordMemory buffer;
-            if (!FailLineAllocation) buffer = RecordMemory::Allocate(static_cast<size_t>(capacity * width));
+            if (!FailLineAllocation)
+                buffer = RecordMemory::Allocate(static_cast<size_t>(capacity * width),
+                                                static_cast<size_t>(count) * static_cast<size_t>(width));
             FailLineAllocation = false;
             if (!buffer) return false;
             buffer_ = std::move(buffer);
@@ -227,7 +234,8 @@ class GapLines {
         if (GapLength() >= n) return true;
         if (!buffer_) width_ = RecordWidth(); // lines added to an empty store
         int64_t capacity = count_ + static_cast<int64_t>(n) + std::max<int64_t>(1024, count_ / 8);
-        RecordMemory buffer = RecordMemory::Allocate(static_cast<size_t>(capacity * width_));
+        RecordMemory buffer = RecordMemory::Allocate(static_cast<size_t>(capacity * width_),
+                                                     static_cast<size_t>(count_ + n) * static_cast<size_t>(width_));
         if (!buffer) return false;
         size_t before = static_cast<size_t>(gapStart_) * width_;
         size_t after = static_cast<size_t>(count_ - gapStart_) * width_;

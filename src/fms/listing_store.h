@@ -27,7 +27,7 @@ struct StoreReport {
     std::string file;           // the file it concerns
     std::string text;           // the notice as the menu command shows it ("Error 86 occurred - Sharing conflict", "DIR01.FMS Not Written", "Not Enough Available Memory to Load")
     bool changedOnDisk = false; // a write refused because the listing changed on disk since loaded
-    bool refused = false;       // the load was refused (memory) and the old listing kept
+    bool refused = false;       // the load was refused (memory) and the old listing kept (unless LastLoadLostLines()); an insert refused for want of room
     bool written = false;       // the write put the new listing in place (even when `error` tells of a backup or sync that failed after it)
 };
 // The sort's work fields of a line; blank or zero elsewhere.
@@ -40,9 +40,11 @@ struct FmsSortWork {
 class FmsListing {
   public:
     int32_t Count() const;
-    // Requires: 1 <= index <= Count(). The 84-character text of the line.
+    // Requires: 1 <= index <= Count(). The 84-character text of the line:
+    // its record of R bytes, as the file holds it, blank-padded.
     std::string LineAt(int32_t index) const;
-    // Replaces the line; a shorter text is blank-padded to 84, a longer one cut.
+    // Replaces the line; a shorter text is blank-padded, a longer one cut
+    // at R (the file keeps no more of it).
     void SetLine(int32_t index, std::string_view text);
     // Inserts the EntryBuffer lines before line `position` (1 .. Count()+1):
     // when ExtLinesPending, slots 5 down to 1 whose text is longer than 3
