@@ -113,7 +113,7 @@ void LoadListing() {
 bool WriteListing() {
     MessageBox(Msg(116), static_cast<int>(Msg(116).size()), 14);
     StoreReport report = WriteListingCore(false);
-    if (report.changedOnDisk) {
+    while (report.changedOnDisk) {
         // Only Y writes over it, and only a key typed after the question.
         CloseBox();
         ShowBox(CurFile + ChangedOnDiskText);

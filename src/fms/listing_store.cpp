@@ -263,6 +263,11 @@ int64_t LoadedEstimate = 0;
 // What CurFile's name held when the lines were loaded or last written: a
 // write over anything else asks first.
 FileIdentity LoadedIdentity;
+// What CurFile's name held when a write was last refused because it had
+// changed on disk: an overwrite agreed to after that covers that change,
+// not one made since.
+FileIdentity ToldIdentity;
+bool ChangeTold = false;
 
 constexpr int DeviceIoError = 57;
 // What the write tells, after the listing's name.
@@ -710,6 +715,7 @@ int64_t LoadedMemoryEstimate() {
 
 StoreReport LoadListingCore() {
     SetFlag(FmsLoaded, false);
+    ChangeTold = false;
     StoreReport report = EmsMode() ? LoadExpandedCore() : LoadOrdinaryCore();
     if (Flag(FmsLoaded) && !Flag(LoadFailed)) Changed = false;
     return report;
@@ -742,15 +748,21 @@ StoreReport WriteListingCore(bool overwriteChanged) {
     int error = 0;
     if (!replace.Lock(CurFile)) {
         error = replace.Error();
-    } else if (!(replace.Found() == LoadedIdentity) && !overwriteChanged) {
+    } else if (!(replace.Found() == LoadedIdentity) &&
+               (!overwriteChanged || (ChangeTold && !(replace.Found() == ToldIdentity)))) {
         report.changedOnDisk = true;
         report.text = CurFile + NotWrittenText;
+        ChangeTold = true;
+        ToldIdentity = replace.Found();
         return report;
-    } else if (int handle = replace.CreateWork(WorkFileName(CurFile)); handle <= 0) {
-        error = replace.Error();
-    } else if ((error = WriteLines(handle)) == 0 &&
-               !replace.Commit(ManagerConfig.AutoBackup ? BackupName(CurFile, ManagerConfig.BackupExt) : "")) {
-        error = replace.Error();
+    } else {
+        ChangeTold = false;
+        if (int handle = replace.CreateWork(WorkFileName(CurFile)); handle <= 0) {
+            error = replace.Error();
+        } else if ((error = WriteLines(handle)) == 0 &&
+                   !replace.Commit(ManagerConfig.AutoBackup ? BackupName(CurFile, ManagerConfig.BackupExt) : "")) {
+            error = replace.Error();
+        }
     }
     if (replace.Replaced()) {
         // The lines are on the disk even when the backup or the directory

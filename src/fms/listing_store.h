@@ -106,7 +106,8 @@ bool ShuntEntryBuffer();
 StoreReport LoadListingCore();
 // Writes FmsStore to CurFile through the write protocol; never draws, asks or waits. When CurFile
 // changed on disk since loaded or last written and `overwriteChanged` is false, writes nothing and
-// sets changedOnDisk.
+// sets changedOnDisk. With `overwriteChanged` after such a refusal, it writes over the change that
+// refusal reported; one made since is refused again.
 StoreReport WriteListingCore(bool overwriteChanged);
 // The memory need worked out by the last ordinary-memory load, refused or not.
 int64_t LastLoadNeed();

@@ -180,6 +180,12 @@ TEST_P(StoreCoreTest, FailuresAreReportedNotShown) {
     EXPECT_FALSE(changed.written);
     EXPECT_EQ(changed.text, "LIST.FMS Not Written");
     EXPECT_EQ(ReadAll("LIST.FMS"), Listing(5));
+    // Changed again after the refusal: the overwrite agreed to covers
+    // only the change that was reported.
+    WriteAll("LIST.FMS", Listing(6));
+    StoreReport again = WriteListingCore(true);
+    EXPECT_TRUE(again.changedOnDisk);
+    EXPECT_EQ(ReadAll("LIST.FMS"), Listing(6));
     StoreReport over = WriteListingCore(true);
     EXPECT_EQ(over.error, 0) << over.text;
     EXPECT_EQ(ReadAll("LIST.FMS").substr(0, RecordWidth(44)), Record(777));
