@@ -1,10 +1,10 @@
 // The expanded-memory line store over the expanded-memory manager.
-#include "fms/ems_store.h"
-
 //
 // It tells nothing itself: a page operation that fails goes to the tellers
 // the command layer sets (SetEmsTellers), and the set-up reports what the
 // status window shows (EmsSetupCore).
+#include "fms/ems_store.h"
+
 #include "console/app_state.h"
 #include "console/file_services.h"
 #include "console/message_table.h"
@@ -186,9 +186,6 @@ int32_t EmsPagesFor(int64_t lines, int descLength) {
     return static_cast<int32_t>(lines / EmsLinesPerPage(descLength) + SparePages);
 }
 
-std::string EmsStatusText(int status) {
-    return StatusText(status);
-}
 std::string EmsHex(unsigned value) {
     return Hex(value);
 }

@@ -56,9 +56,7 @@ struct EmsTellers {
 };
 void SetEmsTellers(const EmsTellers& tellers);
 std::string EmsLastFailure();
-// The text of an EMS status ("Hardware Malfunction"), and a number in
-// hexadecimal without leading zeros (at most four digits).
-std::string EmsStatusText(int status);
+// A number in hexadecimal without leading zeros (at most four digits).
 std::string EmsHex(unsigned value);
 int EmsHandle(); // the handle held, 0 when none
 
