@@ -1,10 +1,23 @@
-// Load and write of large listings in ordinary and expanded memory, beside
-// `cat LISTING > /dev/null` (reading) and `dd ... conv=fsync` (writing) on
-// the same file, with the ratios and the memory the loaded lines take.
+// Load, and load and write, of large listings in ordinary and expanded
+// memory, each the whole job of a fresh process, beside a yardstick
+// process doing the same work on the same file: `cat LISTING` to
+// /dev/null for the load, `dd if=LISTING of=COPY bs=1M conv=fsync` for
+// the load and write. Every measurement starts a new process (this
+// binary again, with --job), so the figures include the first touch of
+// the store's memory and nothing is warm but the page cache, which both
+// sides share. Each figure is the median of three such processes; the
+// peak resident memory is the process's own (its maximum resident set).
+//
+// One line per measurement, for scripts/bench.sh:
+//   BENCH task=<task> size=<lines> tarn_ms=<x> yard=<name> yard_ms=<y> ratio=<r> peak_mib=<m>
+// and, below it, what the load call alone took inside the process.
+//
+// Then, in this process: the costs of an edit and of a scan through every
+// line of a loaded million-line listing.
 //
 // Run from a scratch directory on the disk to measure (files of up to
-// 82 MB are made there and removed). Each figure is the best of three runs
-// with the file in the page cache.
+// 82 MB are made there and removed). BENCH_LINES and BENCH_MODE
+// (ordinary or expanded) pick one case.
 #include "console/app_state.h"
 #include "fms/ems_store.h"
 #include "fms/fms_line.h"
@@ -17,135 +30,205 @@
 #include "bench_listing.h"
 #include "bench_timing.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
 constexpr int D = 44;
 constexpr int Runs = 3;
+const char* const ListingName = "BENCH.FMS";
 
-double Seconds(const std::function<void()>& work) {
-    return BestSeconds(work, Runs);
-}
+struct ProcessRun {
+    double ms = 0;
+    double peakMib = 0;
+    bool ok = false;
+};
 
-void MakeListing(const std::string& name, int lines) { MakeBenchListing(name, lines, D); }
-
-long long ResidentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    long long size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * 4096;
-}
-
-// A million-line edit: an insert far from the last edit moves the gap.
-void EditTimes(int32_t lines) {
-    double far = Seconds([&] {
-                     FmsStore.InsertLine(1, BuildEntryLine({"NEW.ZIP", "1", "", "x", ""}, D));
-                     FmsStore.InsertLine(lines, BuildEntryLine({"NEW.ZIP", "1", "", "x", ""}, D));
-                 }) /
-                 2;
-    double near =
-        Seconds([&] {
-            for (int i = 0; i < 200; ++i)
-                FmsStore.InsertLine(lines / 2, BuildEntryLine({"N.ZIP", "1", "", "x", ""}, D));
-            FmsStore.DeleteLines(lines / 2, 199);
-        }) /
-        400;
-    std::printf("    edit: insert far from the last edit %.2f ms, next to it %.4f ms\n", far * 1e3,
-                near * 1e3);
-    size_t sum = 0;
-    double forward = Seconds([&] {
-        for (int32_t k = 1; k <= FmsStore.Count(); ++k)
-            sum += static_cast<unsigned char>(FmsStore.LineAt(k)[5]);
-    });
-    double backward = Seconds([&] {
-        for (int32_t k = FmsStore.Count(); k >= 1; --k)
-            sum += static_cast<unsigned char>(FmsStore.LineAt(k)[5]);
-    });
-    benchmark::DoNotOptimize(sum);
-    std::printf("    scan: every line through LineAt forwards %.1f ms, backwards %.1f ms\n",
-                forward * 1e3, backward * 1e3);
-}
-
-void Measure(int lines, bool expanded) {
-    std::string name = "BENCH.FMS";
-    MakeListing(name, lines);
-    long long fileBytes = static_cast<long long>(std::filesystem::file_size(name));
-    Shell("cat " + name + " > /dev/null");
-    double cat = Seconds([&] { Shell("cat " + name + " > /dev/null"); });
-    double dd =
-        Seconds([&] { Shell("dd if=" + name + " of=COPY.FMS bs=1M conv=fsync status=none"); });
-    std::filesystem::remove("COPY.FMS");
-
-    for (int& f : StateFlags)
-        f = 0;
-    ManagerConfig.UseEms = expanded;
-    CurFile = name;
-    if (expanded) {
-        EmsResetManager();
-        SetFlag(EmsStoreInUse, EmsSetup() > 0);
+// Runs `argv` as a fresh process with stdout to `out` (or inherited) and
+// times it from fork to exit.
+ProcessRun RunProcess(const std::vector<std::string>& args, const char* out = nullptr) {
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (out) {
+            int fd = ::open(out, O_WRONLY);
+            if (fd >= 0) ::dup2(fd, 1);
+        }
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
     }
-    long long before = ResidentBytes();
+    int status = 0;
+    struct rusage usage {};
+    ::wait4(pid, &status, 0, &usage);
+    std::chrono::duration<double, std::milli> dt = std::chrono::steady_clock::now() - t0;
+    return {dt.count(), usage.ru_maxrss / 1024.0, WIFEXITED(status) && WEXITSTATUS(status) == 0};
+}
+
+ProcessRun Median(std::vector<ProcessRun> runs) {
+    std::sort(runs.begin(), runs.end(), [](auto& a, auto& b) { return a.ms < b.ms; });
+    ProcessRun m = runs[runs.size() / 2];
+    for (auto& r : runs)
+        m.ok = m.ok && r.ok;
+    return m;
+}
+
+std::string SelfPath() {
+    return std::filesystem::read_symlink("/proc/self/exe").string();
+}
+
+// ---- The job of one fresh process ----
+
+// Start-up as the program does it, then the load (and the write); the
+// load call's own time goes to LOADMS. Exit status 0 when it worked.
+int Job(bool expanded, bool write, int lines) {
+    OpenConsole(ConsoleKind::Headless);
+    ManagerConfig.DescLength = D;
+    ManagerConfig.UseEms = expanded;
+    CurFile = ListingName;
+    if (expanded) SetFlag(EmsStoreInUse, EmsSetup() > 0);
     auto t0 = std::chrono::steady_clock::now();
     LoadListing();
-    std::chrono::duration<double> firstLoad = std::chrono::steady_clock::now() - t0;
-    long long grown = ResidentBytes() - before;
+    std::chrono::duration<double, std::milli> load = std::chrono::steady_clock::now() - t0;
+    if (!Flag(FmsLoaded) || FmsStore.Count() != lines) return 2;
+    if (write && !WriteListing()) return 3;
+    if (FILE* f = std::fopen("LOADMS", "w")) {
+        std::fprintf(f, "%.3f\n", load.count());
+        std::fclose(f);
+    }
+    return 0;
+}
+
+double LoadCallMs() {
+    double ms = 0;
+    if (FILE* f = std::fopen("LOADMS", "r")) {
+        if (std::fscanf(f, "%lf", &ms) != 1) ms = 0;
+        std::fclose(f);
+    }
+    return ms;
+}
+
+void Report(const char* task, int lines, const ProcessRun& tarn, const char* yard,
+            const ProcessRun& yardRun) {
+    std::printf("BENCH task=%s size=%d tarn_ms=%.1f yard=%s yard_ms=%.1f ratio=%.2f peak_mib=%.1f\n",
+                task, lines, tarn.ms, yard, yardRun.ms, tarn.ms / yardRun.ms, tarn.peakMib);
+    if (!tarn.ok) std::printf("    (the tarn-mgr job failed)\n");
+}
+
+void MeasureFresh(int lines, bool expanded) {
+    const std::string self = SelfPath();
+    const std::string mode = expanded ? "expanded" : "ordinary";
+    const std::string count = std::to_string(lines);
+    RunProcess({"/bin/cat", ListingName}, "/dev/null"); // the file in the page cache
+
+    std::vector<ProcessRun> tarn, yard;
+    std::vector<double> call;
+    for (int i = 0; i < Runs; ++i) {
+        yard.push_back(RunProcess({"/bin/cat", ListingName}, "/dev/null"));
+        tarn.push_back(RunProcess({self, "--job", "load", mode, count}));
+        call.push_back(LoadCallMs());
+    }
+    std::sort(call.begin(), call.end());
+    const std::string loadTask = "listing_load_" + mode;
+    Report(loadTask.c_str(), lines, Median(tarn), "cat", Median(yard));
+    std::printf("    the load call alone, first in its process: %.1f ms\n", call[call.size() / 2]);
+
+    tarn.clear();
+    yard.clear();
+    call.clear();
+    const std::string copy = "of=COPY.FMS";
+    for (int i = 0; i < Runs; ++i) {
+        yard.push_back(RunProcess({"/bin/dd", std::string("if=") + ListingName, copy, "bs=1M",
+                                   "conv=fsync", "status=none"}));
+        tarn.push_back(RunProcess({self, "--job", "write", mode, count}));
+        call.push_back(LoadCallMs());
+    }
+    std::filesystem::remove("COPY.FMS");
+    const std::string writeTask = "listing_load_write_" + mode;
+    Report(writeTask.c_str(), lines, Median(tarn), "dd_fsync", Median(yard));
+}
+
+// ---- Edits and scans in this process ----
+
+void EditTimes(int lines) {
+    for (int& f : StateFlags)
+        f = 0;
+    ManagerConfig.UseEms = false;
+    CurFile = ListingName;
+    LoadListing();
     if (!Flag(FmsLoaded) || FmsStore.Count() != lines) {
         std::printf("load failed (%d lines)\n", FmsStore.Count());
         return;
     }
-    double load = Seconds([] { LoadListing(); });
-    double write = Seconds([] { WriteListing(); });
-    long long held =
-        expanded ? static_cast<long long>(EmsHandle() ? 1 : 0) : FmsStore.MemoryBytes();
-    std::printf("%8d lines, %s memory, file %.1f MB\n", lines, expanded ? "expanded" : "ordinary",
-                fileBytes / 1e6);
-    std::printf("    load  %7.1f ms   cat %7.1f ms   ratio %.2f (target 3); first load %.1f ms, "
-                "ratio %.2f\n",
-                load * 1e3, cat * 1e3, load / cat, firstLoad.count() * 1e3,
-                firstLoad.count() / cat);
-    std::printf("    write %7.1f ms   dd  %7.1f ms   ratio %.2f (target 1.5)\n", write * 1e3,
-                dd * 1e3, write / dd);
-    if (expanded) {
-        int32_t unallocated = 0, total = 0;
-        EmsGetPageCounts(unallocated, total);
-        std::printf(
-            "    memory: %d pages of 16 KiB = %.2f x the file; ordinary memory grew %.2f x\n",
-            total - unallocated, (total - unallocated) * 16384.0 / fileBytes,
-            double(grown) / fileBytes);
-    } else {
-        std::printf("    memory: lines hold %.2f x the file; resident memory grew %.2f x\n",
-                    double(held) / fileBytes, double(grown) / fileBytes);
-    }
-    EditTimes(lines);
+    double far = BestSeconds(
+                     [&] {
+                         FmsStore.InsertLine(1, BuildEntryLine({"NEW.ZIP", "1", "", "x", ""}, D));
+                         FmsStore.InsertLine(lines, BuildEntryLine({"NEW.ZIP", "1", "", "x", ""}, D));
+                     },
+                     Runs) /
+                 2;
+    double near = BestSeconds(
+                      [&] {
+                          for (int i = 0; i < 200; ++i)
+                              FmsStore.InsertLine(lines / 2, BuildEntryLine({"N.ZIP", "1", "", "x", ""}, D));
+                          FmsStore.DeleteLines(lines / 2, 199);
+                      },
+                      Runs) /
+                  400;
+    size_t sum = 0;
+    double forward = BestSeconds(
+        [&] {
+            for (int32_t k = 1; k <= FmsStore.Count(); ++k)
+                sum += static_cast<unsigned char>(FmsStore.LineAt(k)[5]);
+        },
+        Runs);
+    benchmark::DoNotOptimize(sum);
+    std::printf("    %d lines, ordinary memory: insert far from the last edit %.2f ms, next to it "
+                "%.4f ms; every line through LineAt %.1f ms\n",
+                lines, far * 1e3, near * 1e3, forward * 1e3);
     UnloadListing();
-    EmsRelease();
-    SetFlag(EmsStoreInUse, false);
-    std::filesystem::remove(name);
-    std::filesystem::remove("BENCH.$$$");
 }
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    OpenConsole(ConsoleKind::Headless);
     setenv("TARN_EMS_PAGES", "32768", 1); // 512 MiB of pages for the million lines
+    if (argc == 5 && std::strcmp(argv[1], "--job") == 0)
+        return Job(std::strcmp(argv[3], "expanded") == 0, std::strcmp(argv[2], "write") == 0,
+                   std::atoi(argv[4]));
+
+    OpenConsole(ConsoleKind::Headless);
     ManagerConfig.DescLength = D;
-    // BENCH_LINES and BENCH_MODE (ordinary or expanded) pick one case.
     const char* onlyLines = std::getenv("BENCH_LINES");
     const char* onlyMode = std::getenv("BENCH_MODE");
-    for (int lines : {100000, 1000000})
+    for (int lines : {100000, 1000000}) {
+        if (onlyLines && std::atoi(onlyLines) != lines) continue;
+        MakeBenchListing(ListingName, lines, D);
+        const std::string original = ListingName;
         for (bool expanded : {false, true}) {
-            if (onlyLines && std::atoi(onlyLines) != lines) continue;
             if (onlyMode && std::string(onlyMode) != (expanded ? "expanded" : "ordinary")) continue;
-            Measure(lines, expanded);
+            MeasureFresh(lines, expanded);
         }
+        if (!onlyMode || std::string(onlyMode) == "ordinary") EditTimes(lines);
+        std::filesystem::remove(ListingName);
+        std::filesystem::remove("BENCH.$$$");
+        std::filesystem::remove("LOADMS");
+    }
     return 0;
 }

@@ -1,15 +1,16 @@
 // The expanded-memory line store over the expanded-memory manager.
+//
+// It tells nothing itself: a page operation that fails goes to the tellers
+// the command layer sets (SetEmsTellers), and the set-up reports what the
+// status window shows (EmsSetupCore).
 #include "fms/ems_store.h"
 
 #include "console/app_state.h"
 #include "console/file_services.h"
-#include "console/message_box.h"
 #include "console/message_table.h"
-#include "console/screen.h"
 #include "fms/fms_line.h"
 #include "fms/listing_store.h"
 #include "platform/ems_manager.h"
-#include "platform/program_exit.h"
 
 #include <algorithm>
 #include <cstring>
@@ -78,16 +79,15 @@ std::string ErrorLine(int number) {
     return "Error " + std::to_string(number) + " occurred - " + ErrorText(number);
 }
 
-// Writes the text at the cursor (and to the console, where it stays
-// readable after the screen is given back).
-void Print(const std::string& text) {
-    PutTextAtCursor(text, Attr.Normal);
-    ConsoleLine(text);
-}
+EmsTellers Tellers;
+std::string LastFailure;
 
-[[noreturn]] void Fatal(const std::string& text) {
-    Print(text);
-    EndProgram(1);
+// A failed page operation: told through the command layer's teller, which
+// ends the program when `fatal`; without one the text is only kept and the
+// operation gives up.
+void Tell(const std::string& text, bool fatal) {
+    LastFailure = text;
+    if (Tellers.failure) Tellers.failure(text, fatal);
 }
 
 void ReleaseQuietly() {
@@ -95,13 +95,10 @@ void ReleaseQuietly() {
     Ems = EmsState{};
 }
 
-[[noreturn]] void FatalReleasing(const std::string& text) {
+// A failure after which the pages are given back and the program ends.
+void FailReleasing(const std::string& text) {
     ReleaseQuietly();
-    Fatal(text);
-}
-
-void Check(int status) {
-    if (status != EmsOk) Fatal("EMM: " + StatusText(status));
+    Tell(text, true);
 }
 
 // Maps a logical page; physical page 0 remembers its page and is not
@@ -151,7 +148,7 @@ bool MoveRecords(int32_t from, int32_t to, int32_t count) {
             status = Map(1, PageOf(sFirst));
         }
         if (status != EmsOk) {
-            Print("EMM: " + StatusText(status));
+            Tell("EMM: " + StatusText(status), false);
             return false;
         }
         std::memmove(RecordIn(0, dFirst), RecordIn(sourcePhysical, sFirst),
@@ -166,7 +163,7 @@ bool MoveRecords(int32_t from, int32_t to, int32_t count) {
 bool StoreRecord(int32_t line, std::string_view text, int width) {
     int status = Map(0, PageOf(line));
     if (status != EmsOk) {
-        Print("EMM: " + StatusText(status));
+        Tell("EMM: " + StatusText(status), false);
         return false;
     }
     std::string padded = PadLine(text);
@@ -189,58 +186,67 @@ int32_t EmsPagesFor(int64_t lines, int descLength) {
     return static_cast<int32_t>(lines / EmsLinesPerPage(descLength) + SparePages);
 }
 
-int EmsSetup() {
-    ShadowFrame(4, 42, 16, 76, 1, Attr.Frame, ShadowAttr);
-    FillRect(5, 43, 15, 75, Attr.Normal);
-    PutText(Msg(151), 4, 52, Attr.Frame);
+std::string EmsHex(unsigned value) {
+    return Hex(value);
+}
 
-    if (int error = EmsOpenDevice(); error != 0) Fatal(ErrorLine(error) + "  Must Have EMS Memory");
+void SetEmsTellers(const EmsTellers& tellers) {
+    Tellers = tellers;
+}
+std::string EmsLastFailure() {
+    return LastFailure;
+}
+
+EmsSetupReport EmsSetupCore() {
+    EmsSetupReport r;
+    auto fail = [&r](int status) {
+        if (status == EmsOk) return false;
+        r.fatal = "EMM: " + StatusText(status);
+        return true;
+    };
+    if (int error = EmsOpenDevice(); error != 0) {
+        r.fatal = ErrorLine(error) + "  Must Have EMS Memory";
+        return r;
+    }
     bool characterDevice = false;
-    if (int error = EmsDeviceInfo(characterDevice); error != 0) Fatal(IoctlText(error));
+    if (int error = EmsDeviceInfo(characterDevice); error != 0) {
+        r.fatal = IoctlText(error);
+        return r;
+    }
     if (!characterDevice) {
-        Print(Msg(129));
-        return 0;
+        r.notice = Msg(129);
+        return r;
     }
-    PutText(Msg(152), 5, 44, Attr.Normal);
+    r.stage = EmsSetupReport::Installed;
     int32_t lines = LinesOfFile(CurFile);
-
-    Check(EmsGetStatus());
-    PutText(Msg(153), 6, 44, Attr.Normal);
-    int major = 0, minor = 0;
-    Check(EmsGetVersion(major, minor));
-    PutText(Msg(154), 7, 44, Attr.Normal);
-    PutText(std::to_string(major) + "." + std::to_string(minor), 7, 64, Attr.Normal);
-    if (major < 3 || (major == 3 && minor < 2)) { // 3.2 or later
-        Print(Msg(155));
-        return 0;
+    if (fail(EmsGetStatus())) return r;
+    r.stage = EmsSetupReport::StatusOk;
+    if (fail(EmsGetVersion(r.major, r.minor))) return r;
+    r.stage = EmsSetupReport::Version;
+    if (r.major < 3 || (r.major == 3 && r.minor < 2)) { // 3.2 or later
+        r.notice = Msg(155);
+        return r;
     }
-
-    uint16_t segment = 0;
-    Check(EmsGetPageFrame(segment));
-    PutText("Page Frame seg = " + Hex(segment), 8, 44, Attr.Normal);
-    for (int p = 0; p < EmsPhysicalPages; ++p)
-        PutText("Physical pg. " + std::to_string(p) + " = $" + Hex(segment) + ";$" +
-                    Hex(static_cast<unsigned>(p * EmsPageBytes)),
-                9 + p, 44, Attr.Normal);
-
-    int32_t unallocated = 0, total = 0;
-    Check(EmsGetPageCounts(unallocated, total));
-    PutText(Msg(156) + " " + std::to_string(total), 13, 44, Attr.Normal);
-    PutText(Msg(157) + " " + std::to_string(unallocated), 14, 44, Attr.Normal);
-
+    if (fail(EmsGetPageFrame(r.segment))) return r;
+    r.stage = EmsSetupReport::Frame;
+    if (fail(EmsGetPageCounts(r.unallocated, r.total))) return r;
+    r.stage = EmsSetupReport::Counts;
     if (!ManagerConfig.UseEms) {
-        PutText(Msg(158), 15, 44, Attr.Normal);
-        return -1;
+        r.stage = EmsSetupReport::Allocated;
+        r.result = -1;
+        return r;
     }
     int32_t pages = EmsPagesFor(lines, ManagerConfig.DescLength);
     int handle = 0;
-    Check(EmsAllocatePages(pages, handle));
-    PutText("Allocated " + std::to_string(pages) + " pgs to # " + std::to_string(handle), 15, 44,
-            Attr.Normal);
+    if (fail(EmsAllocatePages(pages, handle))) return r;
+    r.stage = EmsSetupReport::Allocated;
+    r.pages = pages;
+    r.handle = handle;
+    r.result = handle;
     Ems = EmsState{};
     Ems.handle = handle;
     Ems.pagesHeld = pages;
-    return handle;
+    return r;
 }
 
 int EmsHandle() {
@@ -275,7 +281,11 @@ int EmsLoad() {
     const long long chunk = static_cast<long long>(l) * r;
     for (int32_t page = 0; page < pagesUsed; ++page) {
         int status = Map(0, page);
-        if (status != EmsOk) FatalReleasing("EMM: " + StatusText(status));
+        if (status != EmsOk) {
+            CloseFile(file);
+            FailReleasing("EMM: " + StatusText(status));
+            return -2;
+        }
         uint8_t* frame = EmsPhysicalPage(0);
         size_t bytes = static_cast<size_t>(std::min(chunk, size - page * chunk));
         std::memset(frame, ' ', EmsPageBytes);
@@ -283,7 +293,8 @@ int EmsLoad() {
         if (ErrorOccurred()) {
             int error = LastError();
             CloseFile(file);
-            FatalReleasing(ErrorLine(error));
+            FailReleasing(ErrorLine(error));
+            return -2;
         }
     }
     CloseFile(file);
@@ -292,10 +303,8 @@ int EmsLoad() {
 }
 
 void EmsFetchWindow(int32_t start) {
-    // "Paging" shows while the pages are read; what it covered (digits of a
-    // long line number among them) comes back afterwards.
-    const SavedBlock under = SaveRect(25, 46, 25, 51);
-    PutText("Paging", 25, 46, Attr.Frame);
+    // The command layer shows "Paging" while the pages are read.
+    if (Tellers.paging) Tellers.paging(true);
     ForgetWindow();
     Ems.windowStart = start;
     Ems.windowEnd = start + L() + 1;
@@ -309,7 +318,7 @@ void EmsFetchWindow(int32_t start) {
         }
         Ems.window.push_back(PadLine(line));
     }
-    RestoreRect(25, 46, 25, 51, under);
+    if (Tellers.paging) Tellers.paging(false);
 }
 
 int32_t EmsWindowStart() {
@@ -336,7 +345,10 @@ std::string EmsLineAt(int32_t line) {
 std::string EmsReadLine(int32_t line) {
     if (line < 1 || line > Ems.lines) return std::string(R(), ' ');
     int status = Map(0, PageOf(line));
-    if (status != EmsOk) FatalReleasing("EMM: " + StatusText(status));
+    if (status != EmsOk) {
+        FailReleasing("EMM: " + StatusText(status));
+        return std::string(R(), ' ');
+    }
     return std::string(reinterpret_cast<const char*>(RecordIn(0, line)), R());
 }
 
@@ -344,7 +356,7 @@ void EmsWriteLine(int32_t line) {
     if (line < 1 || line > Ems.lines) return;
     int status = Map(0, PageOf(line));
     if (status != EmsOk) {
-        Print("Opps");
+        Tell("Opps", false);
         return;
     }
     std::string padded = PadLine(EntryBuffer.slot[0]);
@@ -357,30 +369,22 @@ void EmsWriteText(int32_t line, std::string_view text) {
     if (StoreRecord(line, text, R())) UpdateWindow(line);
 }
 
+bool EmsHasRoomFor(int64_t lines) {
+    return (lines + L() - 1) / L() <= Ems.pagesHeld;
+}
+
 bool EmsInsertLines(int32_t position, const std::vector<std::string>& lines) {
     int32_t m = static_cast<int32_t>(lines.size());
     if (m == 0) return true;
     position = std::clamp<int32_t>(position, 1, Ems.lines + 1);
     int64_t total = static_cast<int64_t>(Ems.lines) + m;
-    if ((total + L() - 1) / L() > Ems.pagesHeld) {
-        MessageBox(Msg(142) + ".  Nothing Inserted", 40, 10);
-        WaitKey();
-        MessageBox("", 0, 0);
-        return false;
-    }
+    if (!EmsHasRoomFor(total)) return false; // the caller tells
     ForgetWindow();
     int32_t after = Ems.lines - position + 1;
     if (after > 0 && !MoveRecords(position, position + m, after)) return false;
     for (int32_t k = 0; k < m; ++k)
         if (!StoreRecord(position + k, lines[k], R())) return false;
     Ems.lines += m;
-    return true;
-}
-
-bool EmsInsert(int32_t position) {
-    if (!EmsInsertLines(position, EntryInsertLines())) return false;
-    ShuntEntryBuffer();
-    ClearEntryBuffer();
     return true;
 }
 
@@ -398,15 +402,19 @@ void EmsDelete(int32_t position, int32_t extra) {
 }
 
 bool EmsWrite(int fileHandle) {
-    // Pages are gathered 32 at a time into one buffer for the disk.
-    constexpr int PagesPerTransfer = 32;
+    // Pages are gathered into one buffer of at least 1 MiB for the disk:
+    // the host takes one large transfer at a fraction of the cost of many.
     const int l = L(), r = R();
+    const int PagesPerTransfer = ((1 << 20) + l * r - 1) / (l * r);
     std::vector<char> buffer(static_cast<size_t>(PagesPerTransfer) * l * r);
     size_t used = 0;
     for (int32_t page = 0; static_cast<int64_t>(page) * l < Ems.lines; ++page) {
         int32_t records = std::min<int32_t>(l, Ems.lines - page * l);
         int status = Map(0, page);
-        if (status != EmsOk) FatalReleasing("EMM: " + StatusText(status));
+        if (status != EmsOk) {
+            FailReleasing("EMM: " + StatusText(status));
+            return false;
+        }
         std::memcpy(buffer.data() + used, EmsPhysicalPage(0), static_cast<size_t>(records) * r);
         used += static_cast<size_t>(records) * r;
         bool last = static_cast<int64_t>(page + 1) * l >= Ems.lines;
@@ -423,7 +431,7 @@ void EmsRelease() {
     if (Ems.handle <= 0) return;
     int handle = Ems.handle;
     Ems = EmsState{};
-    Check(EmsReleasePages(handle));
+    if (int status = EmsReleasePages(handle); status != EmsOk) Tell("EMM: " + StatusText(status), true);
 }
 
 void EmsClear() {

@@ -22,23 +22,53 @@ int EmsLinesPerPage(int descLength); // L
 // Pages for a listing of `lines` lines: lines div L + 3.
 int32_t EmsPagesFor(int64_t lines, int descLength);
 
-// Driver check, the "Memory Status" window (rows 4-16, columns 42-76) and
-// the page allocation for CurFile. Returns the handle, -1 when expanded
-// memory is there but UseEms is off (no pages taken), 0 when expanded
-// memory cannot be used. A missing driver or a failing call ends the
-// program with its text.
+// What the driver check and page allocation found, for the status window.
+struct EmsSetupReport {
+    // How far the set-up got; each stage has its row of the window.
+    enum Stage { None, Installed, StatusOk, Version, Frame, Counts, Allocated };
+    int stage = None;
+    int result = 0;     // the handle, -1 when UseEms is off (no pages taken), 0 when unusable
+    std::string fatal;  // set when the program must end with this text
+    std::string notice; // why expanded memory is not used (no driver, an early version)
+    int major = 0, minor = 0;
+    uint16_t segment = 0;
+    int32_t unallocated = 0, total = 0;
+    int32_t pages = 0;
+    int handle = 0;
+};
+// Driver check and, with UseEms on, the page allocation for CurFile;
+// draws nothing.
+EmsSetupReport EmsSetupCore();
+// The set-up with its "Memory Status" window (rows 4-16, columns 42-76),
+// defined with the commands (ems_status.cpp). Returns EmsSetupCore's
+// result; a missing driver or a failing call ends the program with its
+// text. Also sets the tellers through which the pages' failures are shown.
 int EmsSetup();
+
+// How the store tells what it cannot report by a result: a page operation
+// that failed (`fatal`: the program must end; the pages are given back
+// first), and the window fetch under way ("Paging"). Set by the command
+// layer; without them a failure is only kept (EmsLastFailure) and the
+// operation gives up.
+struct EmsTellers {
+    void (*failure)(const std::string& text, bool fatal) = nullptr;
+    void (*paging)(bool fetching) = nullptr;
+};
+void SetEmsTellers(const EmsTellers& tellers);
+std::string EmsLastFailure();
+// A number in hexadecimal without leading zeros (at most four digits).
+std::string EmsHex(unsigned value);
 int EmsHandle(); // the handle held, 0 when none
 
 // Copies CurFile into the pages (taking more pages first when the file
 // has grown beyond those held). Returns 0, the file services' error number
 // when the file cannot be opened, or -1 when no pages can be had for it.
-// A failing map or read ends the program with its text.
+// A failing map or read is told as fatal (the pages given back); -2 then.
 int EmsLoad();
 int32_t EmsLineCount(); // N
 
-// Fills the window with lines start .. start + L (shows "Paging" on row
-// 25 meanwhile); stops at the first blank line, setting EmsBlankLine.
+// Fills the window with lines start .. start + L (the paging teller shows
+// "Paging" meanwhile); stops at the first blank line, setting EmsBlankLine.
 void EmsFetchWindow(int32_t start);
 int32_t EmsWindowStart();
 int32_t EmsWindowEnd(); // one past the window's last line
@@ -49,23 +79,25 @@ std::string EmsLineAt(int32_t line);
 // The R bytes of a line (blanks beyond N).
 std::string EmsReadLine(int32_t line);
 // Stores the first W characters of EntryBuffer slot 0 into the line's
-// record; its line end stays as it was. "Opps" when the page cannot be mapped.
+// record; its line end stays as it was. "Opps" is told when the page cannot be mapped.
 void EmsWriteLine(int32_t line);
 // Stores the first R characters of an 84-character text into the record.
 void EmsWriteText(int32_t line, std::string_view text);
 
-// Inserts the lines before line `position`; false with a message (and
-// nothing changed) when the pages held cannot take them.
+// Inserts the lines before line `position`; false (nothing changed, the
+// caller tells) when the pages held cannot take them. FmsStore.InsertEntry
+// is the entry insert on the pages as in ordinary memory.
 bool EmsInsertLines(int32_t position, const std::vector<std::string>& lines);
-// InsertEntry on the pages: the EntryBuffer lines in the store's order.
-bool EmsInsert(int32_t position);
+// True when the pages held take a listing of `lines` lines.
+bool EmsHasRoomFor(int64_t lines);
 // Removes line `position` and the `extra` lines after it.
 void EmsDelete(int32_t position, int32_t extra);
 
 // Writes the N lines to the open file; false on a write error (the error
-// is left in the file services for the caller to report).
+// is left in the file services for the caller to report) or a failed map
+// (told as fatal).
 bool EmsWrite(int fileHandle);
-// Gives the pages back to the manager.
+// Gives the pages back to the manager (a failing release is told as fatal).
 void EmsRelease();
 // Forgets the listing (N = 0, the window emptied); the pages stay held.
 void EmsClear();

@@ -1,6 +1,7 @@
 #include "fms/listing_commands.h"
 
 #include "console/app_state.h"
+#include "console/file_services.h"
 #include "console/key_input.h"
 #include "console/keys.h"
 #include "console/message_box.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -32,6 +34,27 @@ void Notice(const std::string& text) {
     CloseBox();
 }
 
+// What the write asks, after the listing's name.
+constexpr const char* ChangedOnDiskText = " Changed on Disk Since Loaded.  Y Writes Over It";
+
+void ShowMemoryNeed(int64_t need) {
+    std::string text = " ";
+    text += std::to_string(need);
+    text += Msg(106);
+    PutText(text, 25, 36, Attr.Normal);
+}
+
+// Runs a load inside the "Loading" box and tells what came of it. True
+// when loaded.
+bool LoadWithNotices(bool expanded) {
+    ShowBox(Msg(107));
+    StoreReport report = LoadListingCore();
+    CloseBox();
+    if (!expanded) ShowMemoryNeed(LastLoadNeed());
+    if (!report.text.empty()) Notice(report.text);
+    return Flag(FmsLoaded) && !Flag(LoadFailed);
+}
+
 // Gives the pages back at the end of the program, with its notice.
 void ReleaseOnExit() {
     if (!Flag(EmsStoreInUse)) return;
@@ -43,6 +66,127 @@ void ReleaseOnExit() {
 }
 
 } // namespace
+
+// ---- The store's menu fronts: its notices and questions ----
+
+bool FmsListing::InsertLines(int32_t position, const std::vector<std::string>& lines) {
+    StoreReport report = InsertListingLines(position, lines);
+    if (!report.text.empty()) Notice(report.text);
+    return !report.refused;
+}
+
+bool FmsListing::InsertLine(int32_t position, std::string_view text) {
+    return InsertLines(position, {std::string(text)});
+}
+
+bool FmsListing::AppendLine(std::string_view text) {
+    return InsertLine(Count() + 1, text);
+}
+
+bool FmsListing::InsertEntry(int32_t position) {
+    if (!InsertLines(position, EntryInsertLines())) return false;
+    ShuntEntryBuffer();
+    ClearEntryBuffer();
+    return true;
+}
+
+bool FmsListing::AppendEntry() {
+    ShowBox(Msg(22));
+    bool ok = InsertLines(Count() + 1, EntryAppendLines());
+    if (ok) ShuntEntryBuffer();
+    Pause(18);
+    CloseBox();
+    if (ok) ClearEntryBuffer();
+    return ok;
+}
+
+bool ShuntEntryBuffer() {
+    StoreReport report = ShuntEntryCore();
+    if (!report.text.empty()) Notice(report.text);
+    return report.error == 0;
+}
+
+void LoadListing() {
+    LoadWithNotices(Flag(EmsStoreInUse));
+}
+
+bool WriteListing() {
+    MessageBox(Msg(116), static_cast<int>(Msg(116).size()), 14);
+    StoreReport report = WriteListingCore(false);
+    while (report.changedOnDisk) {
+        // Only Y writes over it, and only a key typed after the question.
+        CloseBox();
+        ShowBox(CurFile + ChangedOnDiskText);
+        int key = WaitKey();
+        CloseBox();
+        MessageBox(Msg(116), static_cast<int>(Msg(116).size()), 14);
+        if (key != 'Y' && key != 'y') {
+            CloseBox();
+            Notice(report.text);
+            return false;
+        }
+        report = WriteListingCore(true);
+    }
+    CloseBox();
+    if (report.error != 0) {
+        Notice(report.text);
+        return report.written;
+    }
+    return true;
+}
+
+void NewListing() {
+    std::string remembered = CurFile;
+    bool wasLoaded = Flag(FmsLoaded);
+    ShowBox(Msg(110));
+    std::string name = CurFile;
+    int key = 0;
+    SetFlag(CreateModePrompt, false);
+    FileNamePrompt(name, 25, 10, 36, key);
+    if (key == 27) {
+        CloseBox();
+        Pause(18);
+        return;
+    }
+    CurFile = name;
+    CloseBox();
+
+    bool loaded;
+    if (Flag(EmsStoreInUse)) {
+        SavedBlock rows = SaveRect(4, 1, 21, ScreenCols);
+        EmsRelease();
+        if (EmsSetup() <= 0) {
+            Notice(Msg(283));
+            RestoreRect(4, 1, 21, ScreenCols, rows);
+            SetFlag(FmsLoaded, false);
+            return;
+        }
+        loaded = LoadWithNotices(true);
+        Pause(18);
+        RestoreRect(4, 1, 21, ScreenCols, rows);
+    } else {
+        LoadListing();
+        if (Flag(LoadFailed) && LastLoadLostLines()) {
+            // The buffer could not be had after the old lines were let go:
+            // nothing is loaded, so nothing empty can be written over a file.
+            CurFile = remembered;
+            loaded = false;
+        } else if (Flag(LoadFailed)) {
+            // The previous listing is named only when one stays loaded.
+            Notice(wasLoaded ? CurFile + " Not Loaded " + remembered + " Remains in Memory"
+                             : CurFile + " Not Loaded");
+            CurFile = remembered;
+            loaded = wasLoaded; // the previous listing stays as it was
+        } else {
+            loaded = Flag(FmsLoaded);
+            if (loaded) Notice(CurFile + " Loaded");
+        }
+    }
+    SetFlag(FmsWritten, false);
+    SetFlag(FmsLoaded, loaded);
+}
+
+// ---- Commands ----
 
 bool EnsureLoaded() {
     if (Flag(FmsLoaded)) return true;

@@ -5,27 +5,38 @@
 // text and CR LF), one per line, no header. The loader cuts the file at
 // fixed positions without looking for line ends.
 //
-// In ordinary memory the lines are one contiguous buffer of 84-byte
-// records with a gap (a gap buffer): inserting or deleting at the gap is a
-// copy of the new lines only, and moving the gap costs one block move of
-// the lines between, so a key in the editor costs the same at any size and
-// the memory stays close to the file's size.
+// In ordinary memory the lines are one contiguous buffer of R-byte records,
+// exactly as the file holds them, with a gap (a gap buffer): inserting or
+// deleting at the gap is a copy of the new lines only, and moving the gap
+// costs one block move of the lines between, so a key in the editor costs
+// the same at any size and the memory stays close to the file's size. A
+// line's text is its record blank-padded to 84, as in expanded memory. The
+// load reads the file once, straight into the buffer, counting the lines
+// as it goes; the write hands the buffer to the disk in large pieces.
+//
+// Nothing here draws, asks or waits: each operation returns what happened
+// (a StoreReport or a result), and the commands (listing_commands.cpp)
+// show the notices and ask the questions.
 #include "fms/listing_store.h"
 
 #include "console/app_state.h"
 #include "console/file_replace.h"
 #include "console/file_services.h"
-#include "console/message_box.h"
 #include "console/message_table.h"
-#include "console/screen.h"
 #include "fms/ems_store.h"
 #include "fms/fms_line.h"
 #include "platform/fault_seam.h"
 #include "platform/memory.h"
 
+#include <sys/mman.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 FmsListing FmsStore;
@@ -38,16 +49,79 @@ bool Changed = false;
 // The last ordinary-memory load gave up after the old lines were released.
 bool LoadLostLines = false;
 
-constexpr int BlockRecords = 200;
-// Blocks of 200 records are handed to the disk 32 at a time (about half a
-// megabyte): the host's file system takes one large transfer at a fraction
-// of the cost of 32 small ones.
-constexpr int BlocksPerTransfer = 32;
+// The load and the write move the records in pieces of 1 MiB: the host
+// takes a large transfer at a fraction of the cost of many small ones.
+constexpr size_t TransferBytes = size_t{1} << 20;
 constexpr int64_t BytesPerLineEstimate = 128;
 constexpr int64_t FixedMemoryEstimate = 12560;
-constexpr int CountBufferBytes = 1 << 20;
 
-// ---- Ordinary-memory lines: a gap buffer of 84-byte records ----
+// ---- Ordinary-memory lines: a gap buffer of R-byte records ----
+
+// The records' memory: one block. A large one is mapped on its own and the
+// part the records take is populated at once, so that its pages are had in
+// one pass instead of by a fault every 4 KiB while the load reads into
+// them; the room for growth after it is had only when used.
+// (Huge pages are not asked for: where the host must compact memory to
+// find them, a load could stall for a tenth of a second or more.)
+class RecordMemory {
+  public:
+    RecordMemory() = default;
+    RecordMemory(const RecordMemory&) = delete;
+    RecordMemory& operator=(const RecordMemory&) = delete;
+    RecordMemory(RecordMemory&& other) noexcept { *this = std::move(other); }
+    RecordMemory& operator=(RecordMemory&& other) noexcept {
+        if (this != &other) {
+            Release();
+            data_ = other.data_;
+            bytes_ = other.bytes_;
+            mapped_ = other.mapped_;
+            other.data_ = nullptr;
+            other.bytes_ = 0;
+            other.mapped_ = false;
+        }
+        return *this;
+    }
+    ~RecordMemory() { Release(); }
+
+    // Null when the host refuses the memory. The first `used` bytes are
+    // about to be filled.
+    static RecordMemory Allocate(size_t bytes, size_t used) {
+        RecordMemory m;
+        constexpr size_t MapFrom = size_t{4} << 20;
+        if (bytes >= MapFrom) {
+            void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED) return m;
+#ifdef MADV_POPULATE_WRITE
+            // A hint: where the host cannot, the pages come as they are touched.
+            ::madvise(p, std::min(used, bytes), MADV_POPULATE_WRITE);
+#endif
+            m.data_ = static_cast<char*>(p);
+            m.mapped_ = true;
+        } else {
+            m.data_ = new (std::nothrow) char[std::max<size_t>(bytes, 1)];
+        }
+        m.bytes_ = m.data_ ? bytes : 0;
+        return m;
+    }
+
+    char* get() const { return data_; }
+    explicit operator bool() const { return data_ != nullptr; }
+    void reset() { Release(); }
+
+  private:
+    void Release() {
+        if (mapped_)
+            ::munmap(data_, bytes_);
+        else
+            delete[] data_;
+        data_ = nullptr;
+        bytes_ = 0;
+        mapped_ = false;
+    }
+    char* data_ = nullptr;
+    size_t bytes_ = 0;
+    bool mapped_ = false;
+};
 
 class GapLines {
   public:
@@ -56,20 +130,38 @@ class GapLines {
     const char* At(int32_t i) const { return Slot(i < gapStart_ ? i : i + GapLength()); }
     char* At(int32_t i) { return Slot(i < gapStart_ ? i : i + GapLength()); }
 
-    // Makes room for `count` records with a small gap at the end; their
-    // texts are left for the caller to fill.
+    int Width() const { return width_; }
+
+    // Makes room for `count` records of `width` bytes with a small gap at
+    // the end; their bytes are left for the caller to fill.
     // A buffer already held is used again when it fits without holding
     // much more than the listing needs.
-    bool Reset(int32_t count) {
+    bool Reset(int32_t count, int width) {
         int64_t capacity = static_cast<int64_t>(count) + std::max<int64_t>(64, count / 16);
-        if (!buffer_ || capacity_ < capacity || capacity_ > capacity + capacity / 4) {
+        if (!buffer_ || width_ != width || capacity_ < capacity || capacity_ > capacity + capacity / 4) {
             Clear(); // the old lines go first, so that both are never held at once
-            std::unique_ptr<char[]> buffer;
-            if (!FaultAllocationFails()) buffer.reset(new (std::nothrow) char[capacity * FmsTextWidth]);
+            RecordMemory buffer;
+            if (!FaultAllocationFails())
+                buffer = RecordMemory::Allocate(static_cast<size_t>(capacity * width),
+                                                static_cast<size_t>(count) * static_cast<size_t>(width));
             if (!buffer) return false;
             buffer_ = std::move(buffer);
             capacity_ = capacity;
+            width_ = width;
         }
+        count_ = count;
+        gapStart_ = count;
+        return true;
+    }
+
+    // Grows the count to `count` records (more than now, the gap at the
+    // end), the new ones blank. False (nothing changed) without memory.
+    bool GrowTo(int32_t count) {
+        int32_t more = count - count_;
+        if (more <= 0) return true;
+        if (!EnsureGap(more)) return false;
+        MoveGap(count_);
+        std::memset(Slot(count_), ' ', static_cast<size_t>(more) * width_);
         count_ = count;
         gapStart_ = count;
         return true;
@@ -80,7 +172,18 @@ class GapLines {
         capacity_ = 0;
         count_ = 0;
         gapStart_ = 0;
+        width_ = 0;
     }
+
+    // The records before and after the gap, as the file holds them.
+    std::string_view Front() const {
+        return {Slot(0), static_cast<size_t>(gapStart_) * width_};
+    }
+    std::string_view Back() const {
+        return {Slot(gapStart_ + GapLength()), static_cast<size_t>(count_ - gapStart_) * width_};
+    }
+    // The start of the records, for the load to read into (gap at the end).
+    char* Records() { return Slot(0); }
 
     // Inserts `lines` before record `at` (0-based).
     bool Insert(int32_t at, const std::vector<std::string>& lines) {
@@ -100,50 +203,54 @@ class GapLines {
         count_ -= n;
     }
 
-    static void Fill(char* record, std::string_view text) {
-        size_t n = std::min<size_t>(text.size(), FmsTextWidth);
+    // Stores a line's text in its record: cut or blank-padded to R.
+    void Fill(char* record, std::string_view text) const {
+        size_t n = std::min<size_t>(text.size(), static_cast<size_t>(width_));
         std::memcpy(record, text.data(), n);
-        std::memset(record + n, ' ', FmsTextWidth - n);
+        std::memset(record + n, ' ', static_cast<size_t>(width_) - n);
     }
 
-    int64_t MemoryBytes() const { return capacity_ * FmsTextWidth; }
+    int64_t MemoryBytes() const { return capacity_ * width_; }
 
   private:
     int64_t GapLength() const { return capacity_ - count_; }
-    char* Slot(int64_t physical) const { return buffer_.get() + physical * FmsTextWidth; }
+    char* Slot(int64_t physical) const { return buffer_.get() + physical * width_; }
 
     void MoveGap(int32_t at) {
         int64_t gap = GapLength();
         if (at < gapStart_) {
             std::memmove(Slot(at + gap), Slot(at),
-                         static_cast<size_t>(gapStart_ - at) * FmsTextWidth);
+                         static_cast<size_t>(gapStart_ - at) * width_);
         } else if (at > gapStart_) {
             std::memmove(Slot(gapStart_), Slot(gapStart_ + gap),
-                         static_cast<size_t>(at - gapStart_) * FmsTextWidth);
+                         static_cast<size_t>(at - gapStart_) * width_);
         }
         gapStart_ = at;
     }
 
     bool EnsureGap(int32_t n) {
         if (GapLength() >= n) return true;
+        if (!buffer_) width_ = RecordWidth(); // lines added to an empty store
         int64_t capacity = count_ + static_cast<int64_t>(n) + std::max<int64_t>(1024, count_ / 8);
-        std::unique_ptr<char[]> buffer(new (std::nothrow) char[capacity * FmsTextWidth]);
+        RecordMemory buffer = RecordMemory::Allocate(static_cast<size_t>(capacity * width_),
+                                                     static_cast<size_t>(count_ + n) * static_cast<size_t>(width_));
         if (!buffer) return false;
-        size_t before = static_cast<size_t>(gapStart_) * FmsTextWidth;
-        size_t after = static_cast<size_t>(count_ - gapStart_) * FmsTextWidth;
+        size_t before = static_cast<size_t>(gapStart_) * width_;
+        size_t after = static_cast<size_t>(count_ - gapStart_) * width_;
         if (before) std::memcpy(buffer.get(), buffer_.get(), before);
         if (after)
-            std::memcpy(buffer.get() + (capacity - (count_ - gapStart_)) * FmsTextWidth,
+            std::memcpy(buffer.get() + (capacity - (count_ - gapStart_)) * width_,
                         Slot(gapStart_ + GapLength()), after);
         buffer_ = std::move(buffer);
         capacity_ = capacity;
         return true;
     }
 
-    std::unique_ptr<char[]> buffer_;
+    RecordMemory buffer_;
     int64_t capacity_ = 0;
     int32_t count_ = 0;
     int32_t gapStart_ = 0;
+    int width_ = 0; // R when the lines were loaded
 };
 
 GapLines Lines;
@@ -154,10 +261,14 @@ int64_t LoadedEstimate = 0;
 // What CurFile's name held when the lines were loaded or last written: a
 // write over anything else asks first.
 FileIdentity LoadedIdentity;
+// What CurFile's name held when a write was last refused because it had
+// changed on disk: an overwrite agreed to after that covers that change,
+// not one made since.
+FileIdentity ToldIdentity;
+bool ChangeTold = false;
 
 constexpr int DeviceIoError = 57;
 // What the write tells, after the listing's name.
-constexpr const char* ChangedOnDiskText = " Changed on Disk Since Loaded.  Y Writes Over It";
 constexpr const char* NotWrittenText = " Not Written";
 constexpr const char* BackupNotMadeText = " Written, Backup Not Made";
 constexpr const char* NotYetSafeText = " Written, Not Yet Safe on Disk";
@@ -194,20 +305,6 @@ std::string SlotLine(const std::string& slot) {
     return line;
 }
 
-// A box as wide as its text, wrapped when the text is wider than the screen.
-void ShowBox(const std::string& text, int row) {
-    MessageBox(text, std::clamp(static_cast<int>(text.size()), 1, ScreenCols - 4), row);
-}
-void CloseBox() {
-    MessageBox("", 0, 0);
-}
-
-void TellAndWait(const std::string& text) {
-    ShowBox(text, 10);
-    WaitKey();
-    CloseBox();
-}
-
 // "Error 61 occurred - Disk is full" for the file services' last error.
 std::string ErrorLine(int number) {
     return "Error " + std::to_string(number) + " occurred - " + ErrorText(number);
@@ -233,146 +330,130 @@ std::string WorkFileName(const std::string& listing) {
     return SameName(name, listing) ? listing + "$" : name;
 }
 
-// The records of lines first .. first + count - 1 (1-based) put into
-// `out` at R bytes each: the text without trailing blanks, blank-filled.
-void FillBlock(char* out, int32_t first, int32_t count, int r) {
-    std::memset(out, ' ', static_cast<size_t>(count) * r);
-    for (int32_t k = 0; k < count; ++k) {
-        std::string_view text(Lines.At(first - 1 + k), FmsTextWidth);
-        text = TrimRight(text.substr(0, r));
-        std::memcpy(out + static_cast<size_t>(k) * r, text.data(), text.size());
-    }
-}
-
-// The records of `out` (R bytes each) made the texts of lines first ..
-// first + count - 1, blank-padded to 84.
-void TakeBlock(const char* in, int32_t first, int32_t count, int r) {
-    for (int32_t k = 0; k < count; ++k) {
-        char* record = Lines.At(first - 1 + k);
-        std::memcpy(record, in + static_cast<size_t>(k) * r, r);
-        std::memset(record + r, ' ', FmsTextWidth - r);
-    }
-}
-
-// Records a transfer takes: 32 blocks, or the whole of a smaller listing
-// (a small listing does not take half a megabyte for its buffer).
-int32_t TransferRecords(int32_t count) {
-    return std::clamp<int32_t>(count, 1, BlockRecords * BlocksPerTransfer);
-}
-
-// Writes the ordinary-memory lines to the open file in blocks of 200.
+// Writes the ordinary-memory lines to the open file: the records before
+// and after the gap as they stand, in pieces of TransferBytes.
 bool WriteOrdinaryLines(int handle) {
     const int r = RecordWidth();
-    const int32_t count = Lines.Count();
-    const int32_t perTransfer = TransferRecords(count);
-    std::vector<char> buffer(static_cast<size_t>(perTransfer) * r);
-    for (int32_t start = 1; start <= count; start += perTransfer) {
-        int32_t n = std::min<int32_t>(perTransfer, count - start + 1);
-        for (int32_t b = 0; b < n; b += BlockRecords)
-            FillBlock(buffer.data() + static_cast<size_t>(b) * r, start + b,
-                      std::min<int32_t>(BlockRecords, n - b), r);
-        WriteText(handle, std::string_view(buffer.data(), static_cast<size_t>(n) * r));
-        if (ErrorOccurred()) return false;
+    if (Lines.Width() == r || Lines.Count() == 0) {
+        for (std::string_view part : {Lines.Front(), Lines.Back()})
+            for (size_t at = 0; at < part.size(); at += TransferBytes) {
+                WriteText(handle, part.substr(at, TransferBytes));
+                if (ErrorOccurred()) return false;
+            }
+        return true;
+    }
+    // The record width changed since the load: each record cut or
+    // blank-filled to the new width.
+    std::string piece;
+    for (int32_t k = 0; k < Lines.Count(); ++k) {
+        std::string_view record(Lines.At(k), static_cast<size_t>(Lines.Width()));
+        piece.append(record.substr(0, static_cast<size_t>(r)));
+        piece.append(static_cast<size_t>(std::max(0, r - Lines.Width())), ' ');
+        if (piece.size() >= TransferBytes || k + 1 == Lines.Count()) {
+            WriteText(handle, piece);
+            if (ErrorOccurred()) return false;
+            piece.clear();
+        }
     }
     return true;
 }
 
-// Reads `count` records of the open file into the lines, 200 at a time.
-// A short read leaves the records it did not reach blank.
-void ReadOrdinaryLines(int handle, int32_t count) {
-    const int r = RecordWidth();
-    const int32_t perTransfer = TransferRecords(count);
-    std::vector<char> buffer(static_cast<size_t>(perTransfer) * r);
-    for (int32_t start = 1; start <= count; start += perTransfer) {
-        int32_t n = std::min<int32_t>(perTransfer, count - start + 1);
-        size_t bytes = static_cast<size_t>(n) * r;
-        std::memset(buffer.data(), ' ', bytes);
-        ReadBlock(handle, buffer.data(), bytes);
-        for (int32_t b = 0; b < n; b += BlockRecords)
-            TakeBlock(buffer.data() + static_cast<size_t>(b) * r, start + b,
-                      std::min<int32_t>(BlockRecords, n - b), r);
+// Counts the bytes equal to `value`: sixteen at a time where the
+// processor compares them at once, else eight at a time in a word.
+int64_t CountByte(const char* data, size_t size, char value) {
+    int64_t n = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(value);
+    for (; i + 16 <= size; i += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        n += __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))));
     }
+#endif
+    constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7FULL;
+    const uint64_t pattern = 0x0101010101010101ULL * static_cast<unsigned char>(value);
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        uint64_t x = word ^ pattern;
+        uint64_t zeros = ~(((x & Low7) + Low7) | x | Low7);
+        n += static_cast<int64_t>(((zeros >> 7) * 0x0101010101010101ULL) >> 56);
+    }
+    for (; i < size; ++i)
+        n += data[i] == value;
+    return n;
 }
 
-// True when the last byte that is not a LF is a blank and the last one that
-// is neither a LF nor a blank is a CR: CountLines counted the blanks, the
-// padding of the last record, as a line of their own.
-bool TailIsPadding(const std::string& name, int64_t size) {
-    int handle = OpenFile(name);
-    if (handle <= 0) return false;
-    constexpr int64_t Chunk = 4096;
-    std::string piece;
-    bool nonLfSeen = false, blankSeen = false, padding = false, decided = false;
-    for (int64_t end = size; end > 0 && !decided;) {
-        const int64_t start = std::max<int64_t>(0, end - Chunk);
-        piece.assign(static_cast<size_t>(end - start), '\0');
-        SeekFile(handle, start);
-        ReadBlock(handle, piece.data(), piece.size());
-        if (ErrorOccurred()) break;
-        for (size_t i = piece.size(); i > 0 && !decided; --i) {
-            const char c = piece[i - 1];
-            if (c == '\n') continue;
-            if (!nonLfSeen) blankSeen = c == ' ';
-            nonLfSeen = true;
-            if (c == ' ') continue;
-            decided = true;
-            padding = c == '\r';
-        }
-        end = start;
-    }
-    CloseFile(handle);
-    return padding && blankSeen;
-}
-
-// The number of lines a file holds: its CR count (a last line without CR
-// counted), or more when its bytes reach beyond that many records (lines
-// longer than a record, or ended by LF alone), so that no byte of the file
-// is left out of the store and lost when it is written back.
-// Blanks after the last line end are the padding of the last record (a
-// line shorter than its record, written back blank-filled), not a line of
+// The number of lines the file's bytes hold: its CR count (a last line
+// without CR counted), or more when its bytes reach beyond that many
+// records (lines longer than a record, or ended by LF alone), so that no
+// byte of the file is left out of the store and lost when it is written
+// back. Blanks after the last line end (after its CR, LFs aside) are the
+// padding of the last record, written back blank-filled, not a line of
 // their own.
-int64_t ListingLines(const std::string& name) {
-    // Pieces of any size count the same; a small file takes a small buffer.
-    const int64_t size = FileSize(name);
-    if (size < 0) return -1;
-    const int buffer = static_cast<int>(std::clamp<int64_t>(size, 4096, CountBufferBytes));
-    int64_t lines = CountLines(name, buffer);
-    if (lines < 0) return -1;
-    if (lines > 0 && TailIsPadding(name, size)) --lines;
-    int r = RecordWidth();
-    if (size > 0) lines = std::max<int64_t>(lines, (size + r - 1) / r);
-    return lines;
+int64_t LinesOfBytes(const char* data, size_t size, int64_t crs, int r) {
+    size_t end = size;
+    while (end > 0 && data[end - 1] == '\n')
+        --end;
+    int64_t lines = end == 0 ? 0 : crs + (data[end - 1] != '\r' ? 1 : 0);
+    if (end > 0 && data[end - 1] == ' ') {
+        size_t i = end;
+        while (i > 0 && (data[i - 1] == ' ' || data[i - 1] == '\n'))
+            --i;
+        if (i > 0 && data[i - 1] == '\r') --lines;
+    }
+    return std::max<int64_t>(lines, (static_cast<int64_t>(size) + r - 1) / r);
 }
 
-void ShowMemoryNeed(int64_t need) {
-    std::string text = " ";
-    text += std::to_string(need);
-    text += Msg(106);
-    PutText(text, 25, 36, Attr.Normal);
+// Reads the open file straight into the records, counting its CRs piece by
+// piece while the bytes are fresh. Returns the bytes read (fewer when the
+// file ended early), or -1 when a read failed (the error kept).
+int64_t ReadRecords(int handle, char* out, int64_t size, int64_t& crs) {
+    crs = 0;
+    int64_t got = 0;
+    while (got < size) {
+        size_t want = static_cast<size_t>(std::min<int64_t>(size - got, TransferBytes));
+        size_t n = ReadBytes(handle, out + got, want);
+        if (ErrorOccurred()) return -1;
+        crs += CountByte(out + got, n, '\r');
+        got += static_cast<int64_t>(n);
+        if (n < want) break;
+    }
+    return got;
 }
 
 // The memory need worked out by the last ordinary-memory load.
 int64_t LastNeed = 0;
 
+// Refuses a load for want of memory; the listing held before stays
+// unless `linesLost`.
+StoreReport RefuseLoad(StoreReport report, bool linesLost) {
+    report.refused = true;
+    report.text = Msg(162);
+    SetFlag(LoadFailed, true);
+    LoadLostLines = linesLost;
+    return report;
+}
+
 StoreReport LoadOrdinaryCore() {
     StoreReport report;
     report.file = CurFile;
     LoadLostLines = false;
-    int64_t count = ListingLines(CurFile);
-    int64_t need = MemoryNeed(std::max<int64_t>(count, 0));
-    LastNeed = need;
-    int64_t available = FreeMemoryBytes() + (LoadedEstimate > 0 ? LoadedEstimate : 0);
-    if (available < need || count > INT32_MAX) {
-        report.refused = true;
-        report.text = Msg(162);
-        SetFlag(LoadFailed, true);
-        return report;
-    }
+    const int r = RecordWidth();
+    // The check before the load takes its figure from the file size: one
+    // record a line, which is the line count of a listing of whole records.
+    // Lines shorter than a record (counted by their CRs during the read)
+    // raise the figure, and are checked again once known.
+    const int64_t size = FileSize(CurFile);
+    int64_t count = size > 0 ? (size + r - 1) / r : 0;
+    LastNeed = MemoryNeed(count);
+    const int64_t available = FreeMemoryBytes() + (LoadedEstimate > 0 ? LoadedEstimate : 0);
+    if (available < LastNeed || count > INT32_MAX) return RefuseLoad(report, false);
     SetFlag(LoadFailed, false);
-    LoadedEstimate = need;
+    LoadedEstimate = LastNeed;
 
     int handle = OpenListingFile(CurFile);
-    if (handle <= 0 || count < 0) {
+    if (handle <= 0 || size < 0) {
         report.error = LastError() ? LastError() : DeviceIoError;
         // A file that opens but cannot be measured ends the load untold, as
         // before; one that cannot be opened is named.
@@ -381,16 +462,35 @@ StoreReport LoadOrdinaryCore() {
         Lines.Clear();
         return report;
     }
-    if (!Lines.Reset(static_cast<int32_t>(count))) {
+    if (!Lines.Reset(static_cast<int32_t>(count), r)) {
         CloseFile(handle);
-        report.refused = true;
-        report.text = Msg(162);
-        SetFlag(LoadFailed, true);
+        return RefuseLoad(report, true);
+    }
+    SortFields.clear();
+    int64_t crs = 0;
+    int64_t got = ReadRecords(handle, Lines.Records(), size, crs);
+    if (got < 0) {
+        // Blank lines in place of a file that could not be read would be
+        // written over it: nothing is loaded.
+        report.error = LastError();
+        report.text = ErrorLine(report.error) + ".  " + CurFile + " Not Loaded";
+        CloseFile(handle);
+        Lines.Clear();
         LoadLostLines = true;
         return report;
     }
-    SortFields.clear();
-    ReadOrdinaryLines(handle, static_cast<int32_t>(count));
+    // A file that ended early leaves the records it did not reach blank.
+    std::memset(Lines.Records() + got, ' ', static_cast<size_t>(count * r - got));
+    const int64_t lines = LinesOfBytes(Lines.Records(), static_cast<size_t>(got), crs, r);
+    if (lines > count) {
+        LastNeed = MemoryNeed(lines);
+        if (available < LastNeed || lines > INT32_MAX || !Lines.GrowTo(static_cast<int32_t>(lines))) {
+            CloseFile(handle);
+            Lines.Clear();
+            return RefuseLoad(report, true);
+        }
+        LoadedEstimate = LastNeed;
+    }
     LoadedIdentity = IdentityOfHandle(handle);
     CloseFile(handle);
     SetFlag(FmsLoaded, true);
@@ -402,6 +502,13 @@ StoreReport LoadExpandedCore() {
     StoreReport report;
     report.file = CurFile;
     int result = EmsLoad();
+    if (result == -2) {
+        // The pages failed and are given back; told as fatal already.
+        report.error = DeviceIoError;
+        report.text = EmsLastFailure();
+        SetFlag(LoadFailed, false);
+        return report;
+    }
     if (result > 0) {
         report.error = result;
         report.text = CurFile + Msg(163);
@@ -417,17 +524,6 @@ StoreReport LoadExpandedCore() {
         SetFlag(FmsLoaded, true);
     }
     return report;
-}
-
-// Runs a load inside the "Loading" box and tells what came of it, as the
-// menu commands show it. True when loaded.
-bool LoadWithNotices(bool expanded) {
-    ShowBox(Msg(107), 10);
-    StoreReport report = LoadListingCore();
-    CloseBox();
-    if (!expanded) ShowMemoryNeed(LastNeed);
-    if (!report.text.empty()) TellAndWait(report.text);
-    return Flag(FmsLoaded) && !Flag(LoadFailed);
 }
 
 // A header in line 1 holding "(name)" names the next listing of a chain,
@@ -474,7 +570,9 @@ int32_t FmsListing::Count() const {
 std::string FmsListing::LineAt(int32_t index) const {
     if (EmsMode()) return EmsLineAt(index);
     if (index < 1 || index > Lines.Count()) return std::string(FmsTextWidth, ' ');
-    return std::string(Lines.At(index - 1), FmsTextWidth);
+    std::string text(FmsTextWidth, ' ');
+    std::memcpy(text.data(), Lines.At(index - 1), static_cast<size_t>(std::min(Lines.Width(), FmsTextWidth)));
+    return text;
 }
 
 // A change to the lines makes a listing written by Write File unwritten
@@ -489,53 +587,31 @@ void FmsListing::SetLine(int32_t index, std::string_view text) {
     if (EmsMode())
         EmsWriteText(index, padded);
     else
-        GapLines::Fill(Lines.At(index - 1), padded);
+        Lines.Fill(Lines.At(index - 1), padded);
 }
 
-bool FmsListing::InsertLine(int32_t position, std::string_view text) {
-    return InsertLines(position, {std::string(text)});
-}
-
-bool FmsListing::AppendLine(std::string_view text) {
-    return InsertLine(Count() + 1, text);
-}
-
-bool FmsListing::InsertLines(int32_t position, const std::vector<std::string>& lines) {
-    if (lines.empty()) return true;
-    position = std::clamp<int32_t>(position, 1, Count() + 1);
-    if (static_cast<int64_t>(Count()) + static_cast<int64_t>(lines.size()) > INT32_MAX)
-        return false;
-    bool ok = EmsMode() ? EmsInsertLines(position, lines) : Lines.Insert(position - 1, lines);
-    if (!ok && !EmsMode())
-        TellAndWait(ErrorText(7) + ".  Nothing Inserted"); // the pages tell their own
-    if (ok) {
-        SetFlag(FmsWritten, false);
-        Changed = true;
+StoreReport InsertListingLines(int32_t position, const std::vector<std::string>& lines) {
+    StoreReport report;
+    report.file = CurFile;
+    if (lines.empty()) return report;
+    position = std::clamp<int32_t>(position, 1, FmsStore.Count() + 1);
+    const int64_t total = static_cast<int64_t>(FmsStore.Count()) + static_cast<int64_t>(lines.size());
+    if (total > INT32_MAX || (EmsMode() && !EmsHasRoomFor(total))) {
+        report.refused = true;
+        report.text = EmsMode() ? Msg(142) + ".  Nothing Inserted" : ErrorText(7) + ".  Nothing Inserted";
+        return report;
     }
-    if (ok && !SortFields.empty())
+    if (!(EmsMode() ? EmsInsertLines(position, lines) : Lines.Insert(position - 1, lines))) {
+        // A failed map in expanded memory has been told already.
+        report.refused = true;
+        if (!EmsMode()) report.text = ErrorText(7) + ".  Nothing Inserted";
+        return report;
+    }
+    SetFlag(FmsWritten, false);
+    Changed = true;
+    if (!SortFields.empty())
         SortFields.insert(SortFields.begin() + (position - 1), lines.size(), FmsSortWork{});
-    return ok;
-}
-
-bool FmsListing::InsertEntry(int32_t position) {
-    bool ok = InsertLines(position, EntryInsertLines());
-    if (!ok) return false;
-    ShuntEntryBuffer();
-    ClearEntryBuffer();
-    return true;
-}
-
-bool FmsListing::AppendEntry() {
-    ShowBox(Msg(22), 10);
-    std::vector<std::string> lines;
-    for (int s = EntrySlotCount - 1; s >= 0; --s)
-        if (!TrimRight(EntryBuffer.slot[s]).empty()) lines.push_back(SlotLine(EntryBuffer.slot[s]));
-    bool ok = InsertLines(Count() + 1, lines);
-    if (ok) ShuntEntryBuffer();
-    Pause(18);
-    CloseBox();
-    if (ok) ClearEntryBuffer();
-    return ok;
+    return report;
 }
 
 void FmsListing::DeleteLines(int32_t position, int32_t extra) {
@@ -586,14 +662,17 @@ std::vector<std::string> EntryInsertLines() {
 }
 
 // The shunt file gets the whole entry or, when a write fails, is cut back
-// to what it held before, and the failure is told.
-bool ShuntEntryBuffer() {
-    if (!Flag(ShuntOn) || ShuntFile.empty()) return true;
+// to what it held before.
+StoreReport ShuntEntryCore() {
+    StoreReport report;
+    if (!Flag(ShuntOn) || ShuntFile.empty()) return report;
+    report.file = ShuntFile;
     if (!FileExists(ShuntFile) && !ErrorOccurred()) CreateFile(ShuntFile);
     int handle = ErrorOccurred() ? 0 : OpenListingFile(ShuntFile);
     if (handle <= 0) {
-        TellAndWait(ErrorLine(LastError() ? LastError() : DeviceIoError) + ".  " + ShuntFile + NotWrittenText);
-        return false;
+        report.error = LastError() ? LastError() : DeviceIoError;
+        report.text = ErrorLine(report.error) + ".  " + ShuntFile + NotWrittenText;
+        return report;
     }
     std::string text;
     for (int s = EntrySlotCount - 1; s >= 0; --s)
@@ -609,8 +688,18 @@ bool ShuntEntryBuffer() {
     }
     CloseFile(handle);
     if (error == 0) error = LastError();
-    if (error != 0) TellAndWait(ErrorLine(error) + ".  " + ShuntFile + NotWrittenText);
-    return error == 0;
+    if (error != 0) {
+        report.error = error;
+        report.text = ErrorLine(error) + ".  " + ShuntFile + NotWrittenText;
+    }
+    return report;
+}
+
+std::vector<std::string> EntryAppendLines() {
+    std::vector<std::string> lines;
+    for (int s = EntrySlotCount - 1; s >= 0; --s)
+        if (!TrimRight(EntryBuffer.slot[s]).empty()) lines.push_back(SlotLine(EntryBuffer.slot[s]));
+    return lines;
 }
 
 // ---- Load, write, unload ----
@@ -624,6 +713,7 @@ int64_t LoadedMemoryEstimate() {
 
 StoreReport LoadListingCore() {
     SetFlag(FmsLoaded, false);
+    ChangeTold = false;
     StoreReport report = EmsMode() ? LoadExpandedCore() : LoadOrdinaryCore();
     if (Flag(FmsLoaded) && !Flag(LoadFailed)) Changed = false;
     return report;
@@ -633,8 +723,8 @@ int64_t LastLoadNeed() {
     return LastNeed;
 }
 
-void LoadListing() {
-    LoadWithNotices(EmsMode());
+bool LastLoadLostLines() {
+    return LoadLostLines;
 }
 
 bool ListingChanged() {
@@ -656,15 +746,21 @@ StoreReport WriteListingCore(bool overwriteChanged) {
     int error = 0;
     if (!replace.Lock(CurFile)) {
         error = replace.Error();
-    } else if (!(replace.Found() == LoadedIdentity) && !overwriteChanged) {
+    } else if (!(replace.Found() == LoadedIdentity) &&
+               (!overwriteChanged || (ChangeTold && !(replace.Found() == ToldIdentity)))) {
         report.changedOnDisk = true;
         report.text = CurFile + NotWrittenText;
+        ChangeTold = true;
+        ToldIdentity = replace.Found();
         return report;
-    } else if (int handle = replace.CreateWork(WorkFileName(CurFile)); handle <= 0) {
-        error = replace.Error();
-    } else if ((error = WriteLines(handle)) == 0 &&
-               !replace.Commit(ManagerConfig.AutoBackup ? BackupName(CurFile, ManagerConfig.BackupExt) : "")) {
-        error = replace.Error();
+    } else {
+        ChangeTold = false;
+        if (int handle = replace.CreateWork(WorkFileName(CurFile)); handle <= 0) {
+            error = replace.Error();
+        } else if ((error = WriteLines(handle)) == 0 &&
+                   !replace.Commit(ManagerConfig.AutoBackup ? BackupName(CurFile, ManagerConfig.BackupExt) : "")) {
+            error = replace.Error();
+        }
     }
     if (replace.Replaced()) {
         // The lines are on the disk even when the backup or the directory
@@ -685,31 +781,6 @@ StoreReport WriteListingCore(bool overwriteChanged) {
     return report;
 }
 
-bool WriteListing() {
-    ShowBox(Msg(116), 14);
-    StoreReport report = WriteListingCore(false);
-    if (report.changedOnDisk) {
-        // Only Y writes over it, and only a key typed after the question.
-        CloseBox();
-        ShowBox(CurFile + ChangedOnDiskText, 10);
-        int key = WaitKey();
-        CloseBox();
-        ShowBox(Msg(116), 14);
-        if (key != 'Y' && key != 'y') {
-            CloseBox();
-            TellAndWait(report.text);
-            return false;
-        }
-        report = WriteListingCore(true);
-    }
-    CloseBox();
-    if (report.error != 0) {
-        TellAndWait(report.text);
-        return report.written;
-    }
-    return true;
-}
-
 void UnloadListing() {
     if (EmsMode())
         EmsClear();
@@ -719,56 +790,5 @@ void UnloadListing() {
     SortFields.shrink_to_fit();
     SetFlag(FmsLoaded, false);
     Changed = false;
-}
-
-void NewListing() {
-    std::string remembered = CurFile;
-    bool wasLoaded = Flag(FmsLoaded);
-    ShowBox(Msg(110), 10);
-    std::string name = CurFile;
-    int key = 0;
-    SetFlag(CreateModePrompt, false);
-    FileNamePrompt(name, 25, 10, 36, key);
-    if (key == 27) {
-        CloseBox();
-        Pause(18);
-        return;
-    }
-    CurFile = name;
-    CloseBox();
-
-    bool loaded;
-    if (EmsMode()) {
-        SavedBlock rows = SaveRect(4, 1, 21, ScreenCols);
-        EmsRelease();
-        if (EmsSetup() <= 0) {
-            TellAndWait(Msg(283));
-            RestoreRect(4, 1, 21, ScreenCols, rows);
-            SetFlag(FmsLoaded, false);
-            return;
-        }
-        loaded = LoadWithNotices(true);
-        Pause(18);
-        RestoreRect(4, 1, 21, ScreenCols, rows);
-    } else {
-        LoadListing();
-        if (Flag(LoadFailed) && LoadLostLines) {
-            // The buffer could not be had after the old lines were let go:
-            // nothing is loaded, so nothing empty can be written over a file.
-            CurFile = remembered;
-            loaded = false;
-        } else if (Flag(LoadFailed)) {
-            // The previous listing is named only when one stays loaded.
-            TellAndWait(wasLoaded ? CurFile + " Not Loaded " + remembered + " Remains in Memory"
-                                  : CurFile + " Not Loaded");
-            CurFile = remembered;
-            loaded = wasLoaded; // the previous listing stays as it was
-        } else {
-            loaded = Flag(FmsLoaded);
-            if (loaded) TellAndWait(CurFile + " Loaded");
-        }
-    }
-    SetFlag(FmsWritten, false);
-    SetFlag(FmsLoaded, loaded);
 }
 

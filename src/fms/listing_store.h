@@ -8,6 +8,12 @@
 // in both modes, and the rest of the program reads and changes lines only
 // through them. Any change to the lines clears FmsWritten: a listing
 // written and then changed counts as unwritten again.
+//
+// The store (listing_store.cpp) never draws, asks or waits: its cores
+// return a StoreReport. The operations marked "menu front" below show the
+// store's notices and ask its questions; they are defined with the
+// commands (listing_commands.cpp) and are what the editor, the tools and
+// the shell call.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +21,15 @@
 #include <string_view>
 #include <vector>
 
+// What a load or write did, for the command that runs it to tell.
+struct StoreReport {
+    int error = 0;              // file services error number; 0 when it worked
+    std::string file;           // the file it concerns
+    std::string text;           // the notice as the menu command shows it ("Error 86 occurred - Sharing conflict", "DIR01.FMS Not Written", "Not Enough Available Memory to Load")
+    bool changedOnDisk = false; // a write refused because the listing changed on disk since loaded
+    bool refused = false;       // the load was refused (memory) and the old listing kept (unless LastLoadLostLines()); an insert refused for want of room
+    bool written = false;       // the write put the new listing in place (even when `error` tells of a backup or sync that failed after it)
+};
 // The sort's work fields of a line; blank or zero elsewhere.
 struct FmsSortWork {
     char mark = ' ';
@@ -25,25 +40,29 @@ struct FmsSortWork {
 class FmsListing {
   public:
     int32_t Count() const;
-    // Requires: 1 <= index <= Count(). The 84-character text of the line.
+    // Requires: 1 <= index <= Count(). The 84-character text of the line:
+    // its record of R bytes, as the file holds it, blank-padded.
     std::string LineAt(int32_t index) const;
-    // Replaces the line; a shorter text is blank-padded to 84, a longer one cut.
+    // Replaces the line; a shorter text is blank-padded, a longer one cut
+    // at R (the file keeps no more of it).
     void SetLine(int32_t index, std::string_view text);
     // Inserts the EntryBuffer lines before line `position` (1 .. Count()+1):
     // when ExtLinesPending, slots 5 down to 1 whose text is longer than 3
     // characters after leading blanks, then slot 0 when not empty. Appends
     // the buffer to the shunt file when Shunt is on, then empties it.
     // False (and nothing changed) when the expanded-memory store has no
-    // room for the lines.
+    // room for the lines. Menu front.
     bool InsertEntry(int32_t position);
     // Shows " Entry Appended to Current FMS", appends every non-empty slot
-    // (5 down to 0) at the end, shunts, pauses a second and empties the buffer.
+    // (5 down to 0) at the end, shunts, pauses a second and empties the
+    // buffer. Menu front.
     bool AppendEntry();
     // Removes line `position` and the `extra` lines after it.
     void DeleteLines(int32_t position, int32_t extra);
 
     // Plain line operations for the tools that build or reshape listings.
-    // False (nothing changed) when there is no room for the lines.
+    // False (nothing changed, and told) when there is no room for the
+    // lines. Menu fronts of InsertListingLines.
     bool InsertLine(int32_t position, std::string_view text);
     bool AppendLine(std::string_view text);
     bool InsertLines(int32_t position, const std::vector<std::string>& lines);
@@ -73,32 +92,36 @@ void ClearEntryBuffer();
 // after leading blanks, then slot 0 when not empty; trailing blanks removed
 // and each with its line end.
 std::vector<std::string> EntryInsertLines();
+// The lines AppendEntry takes: every slot, 5 down to 0, not empty once
+// trailing blanks are removed, each with its line end.
+std::vector<std::string> EntryAppendLines();
 // With Shunt on and a shunt file named: appends the buffer's slots 5 down
 // to 0 that are longer than 3 characters to the shunt file (created when
-// missing). A failed append is cut back off the file and told; false then.
+// missing). A failed append is cut back off the file and reported.
+StoreReport ShuntEntryCore();
+// ShuntEntryCore, telling a failure; false then. Menu front.
 bool ShuntEntryBuffer();
 
-// What a load or write did, for the command that runs it to tell.
-struct StoreReport {
-    int error = 0;              // file services error number; 0 when it worked
-    std::string file;           // the file it concerns
-    std::string text;           // the notice as the menu command shows it ("Error 86 occurred - Sharing conflict", "DIR01.FMS Not Written", "Not Enough Available Memory to Load")
-    bool changedOnDisk = false; // a write refused because the listing changed on disk since loaded
-    bool refused = false;       // the load was refused (memory) and the old listing kept
-    bool written = false;       // the write put the new listing in place (even when `error` tells of a backup or sync that failed after it)
-};
 // Loads CurFile into FmsStore (ordinary or expanded memory as configured); never draws, asks or waits.
 StoreReport LoadListingCore();
 // Writes FmsStore to CurFile through the write protocol; never draws, asks or waits. When CurFile
 // changed on disk since loaded or last written and `overwriteChanged` is false, writes nothing and
-// sets changedOnDisk.
+// sets changedOnDisk. With `overwriteChanged` after such a refusal, it writes over the change that
+// refusal reported; one made since is refused again.
 StoreReport WriteListingCore(bool overwriteChanged);
 // The memory need worked out by the last ordinary-memory load, refused or not.
 int64_t LastLoadNeed();
+// True when the last ordinary-memory load was refused its buffer after the
+// old lines were let go: nothing is loaded then.
+bool LastLoadLostLines();
+// Inserts the lines before line `position` (clamped to 1 .. Count()+1);
+// refused (nothing changed) when there is no room for them.
+StoreReport InsertListingLines(int32_t position, const std::vector<std::string>& lines);
 
 // Loads CurFile (shows its memory need as " MmNeed" on row 25; refuses
 // with "Not Enough Available Memory to Load" and keeps the old listing,
 // setting LoadFailed). In expanded-memory mode the pages take the lines.
+// Menu front of LoadListingCore.
 void LoadListing();
 // Writes the listing to CurFile: under the listing's sharing lock (86 when
 // another program holds it), after asking when the file changed on disk
@@ -107,13 +130,14 @@ void LoadListing();
 // gets a second name that then replaces the backup. A failed write keeps
 // the previous file and its backup, reports the error and returns false.
 // A header in line 1 holding "(name)" makes name the new CurFile.
+// Menu front of WriteListingCore.
 bool WriteListing();
 // True when the loaded lines were changed since they were loaded or last
 // written (a listing just loaded and untouched is not changed).
 bool ListingChanged();
 // Discards the lines; FmsLoaded becomes 0.
 void UnloadListing();
-// New FMS: asks for a listing name and loads it, with its notices.
+// New FMS: asks for a listing name and loads it, with its notices. Menu front.
 void NewListing();
 // The memory estimate of the listing last loaded (count * 128 + 12560).
 int64_t LoadedMemoryEstimate();

@@ -2,6 +2,7 @@
 // happened and never draw, ask or wait. No console is opened here; the
 // grid and the type-ahead queue must come out of every call as they went in.
 #include "console/app_state.h"
+#include "console/file_services.h"
 #include "fms/ems_store.h"
 #include "fms/fms_line.h"
 #include "fms/listing_store.h"
@@ -45,12 +46,15 @@ void WriteAll(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-class StoreCoreTest : public ::testing::TestWithParam<bool> {
+class StoreCoreBase : public ::testing::Test {
   protected:
+    virtual bool Expanded() const = 0;
+
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
                ("tarn-core-" + std::to_string(::getpid()) + "-" +
-                std::to_string(GetParam()));
+                std::to_string(Expanded()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         old_ = std::filesystem::current_path();
@@ -63,7 +67,7 @@ class StoreCoreTest : public ::testing::TestWithParam<bool> {
         unsetenv("TARN_FREE_MEMORY");
         unsetenv("TARN_EMS_PAGES");
         EmsResetManager();
-        if (GetParam()) {
+        if (Expanded()) {
             // Start-up's page set-up draws its status window; the store's
             // own calls below must not draw.
             WriteAll("LIST.FMS", Listing(300));
@@ -97,6 +101,15 @@ class StoreCoreTest : public ::testing::TestWithParam<bool> {
 
     std::filesystem::path dir_, old_;
     std::vector<TermCell> grid_;
+};
+
+class StoreCoreTest : public StoreCoreBase, public ::testing::WithParamInterface<bool> {
+  protected:
+    bool Expanded() const override { return GetParam(); }
+};
+class StoreCoreOrdinary : public StoreCoreBase {
+  protected:
+    bool Expanded() const override { return false; }
 };
 
 TEST_P(StoreCoreTest, LoadsEditsAndWritesWithoutAScreen) {
@@ -141,7 +154,7 @@ TEST_P(StoreCoreTest, FailuresAreReportedNotShown) {
     EXPECT_EQ(gone.text, "GONE.FMS Can Not be Opened");
     EXPECT_FALSE(Flag(FmsLoaded));
 
-    if (!GetParam()) {
+    if (!Expanded()) {
         // Too little memory: refused, the lines loaded before stay.
         WriteAll("BIG.FMS", Listing(3000));
         CurFile = "LIST.FMS";
@@ -167,6 +180,12 @@ TEST_P(StoreCoreTest, FailuresAreReportedNotShown) {
     EXPECT_FALSE(changed.written);
     EXPECT_EQ(changed.text, "LIST.FMS Not Written");
     EXPECT_EQ(ReadAll("LIST.FMS"), Listing(5));
+    // Changed again after the refusal: the overwrite agreed to covers
+    // only the change that was reported.
+    WriteAll("LIST.FMS", Listing(6));
+    StoreReport again = WriteListingCore(true);
+    EXPECT_TRUE(again.changedOnDisk);
+    EXPECT_EQ(ReadAll("LIST.FMS"), Listing(6));
     StoreReport over = WriteListingCore(true);
     EXPECT_EQ(over.error, 0) << over.text;
     EXPECT_EQ(ReadAll("LIST.FMS").substr(0, RecordWidth(44)), Record(777));
@@ -184,6 +203,85 @@ TEST_P(StoreCoreTest, FailuresAreReportedNotShown) {
     EXPECT_NE(full.text.find(".  LIST.FMS Not Written"), std::string::npos) << full.text;
     EXPECT_EQ(ReadAll("LIST.FMS"), before);
     EXPECT_TRUE(ListingChanged());
+
+    // No room for the lines: refused with the notice, nothing changed.
+    if (Expanded()) {
+        const int32_t count = FmsStore.Count();
+        StoreReport full = InsertListingLines(1, std::vector<std::string>(4 * 199, Record(5)));
+        EXPECT_TRUE(full.refused);
+        EXPECT_EQ(full.text, "Not enough free pages.  Nothing Inserted");
+        EXPECT_EQ(FmsStore.Count(), count);
+        EXPECT_EQ(FmsStore.LineAt(1).substr(0, RecordWidth(44)), Record(778));
+    }
+
+    // A shunt file that cannot be made.
+    SetFlag(ShuntOn, true);
+    ShuntFile = "NODIR\\SHUNT.FMS";
+    EntryBuffer.slot[0] = Record(12);
+    StoreReport shunt = ShuntEntryCore();
+    EXPECT_NE(shunt.error, 0);
+    EXPECT_EQ(shunt.file, ShuntFile);
+    EXPECT_NE(shunt.text.find(".  NODIR\\SHUNT.FMS Not Written"), std::string::npos) << shunt.text;
+    SetFlag(ShuntOn, false);
+    ShuntFile.clear();
+    ClearEntryBuffer();
+    ExpectUntouchedConsole();
+}
+
+// The line count of a file: its CRs, a last line without one, blanks
+// after the last line end taken as the padding of its record, and never
+// fewer lines than the file has records, so that no byte is left out.
+TEST_F(StoreCoreOrdinary, LinesCountedAsTheFileHoldsThem) {
+    std::string shortLines;
+    for (int k = 0; k < 100; ++k)
+        shortLines += "SHORT" + std::to_string(k % 10) + ".ZIP  x\r\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+        int32_t lines;
+    } cases[] = {
+        {"empty", "", 0},
+        {"whole records", Listing(3), 3},
+        {"a last line without CR", Listing(3) + "LAST.ZIP", 4},
+        {"short CR LF lines", shortLines, 100},
+        {"blanks after the last CR LF", Listing(1) + "  ", 2},
+        {"blanks padding the last record", Listing(2).substr(0, 82 + 40) + "\r\n" + std::string(40, ' '), 2},
+        {"line feeds only", "\n\n\n", 1},
+        {"CRs only", std::string(200, '\r'), 200},
+        {"a CR in a line", Listing(2).substr(0, 100) + "\r" + Listing(2).substr(100), 3},
+    };
+    CurFile = "LIST.FMS";
+    for (const auto& c : cases) {
+        WriteAll("LIST.FMS", c.bytes);
+        StoreReport report = LoadListingCore();
+        ASSERT_EQ(report.error, 0) << c.what;
+        EXPECT_EQ(FmsStore.Count(), c.lines) << c.what;
+        EXPECT_EQ(LastLoadNeed(), int64_t{c.lines} * 128 + 12560) << c.what;
+        // Written back, every byte is there, blanks after it at most.
+        ASSERT_EQ(WriteListingCore(true).error, 0) << c.what;
+        const std::string back = ReadAll("LIST.FMS");
+        EXPECT_EQ(back.substr(0, c.bytes.size()), c.bytes) << c.what;
+        EXPECT_EQ(back.find_first_not_of(' ', c.bytes.size()), std::string::npos) << c.what;
+    }
+}
+
+// A read that fails part-way through the load leaves nothing loaded and
+// says so: blank lines in its place would be written over the file.
+TEST_F(StoreCoreOrdinary, FailedReadLoadsNothing) {
+    WriteAll("LIST.FMS", Listing(30000)); // a few transfers
+    CurFile = "LIST.FMS";
+    FaultDisarm();
+    ASSERT_EQ(LoadListingCore().error, 0);
+    const long long reads = FaultCalls(FaultOp::Read);
+    ASSERT_GT(reads, 1);
+    for (long long n = 1; n <= reads; ++n) {
+        FaultArm(FaultOp::Read, n, EIO);
+        StoreReport report = LoadListingCore();
+        FaultDisarm();
+        EXPECT_FALSE(Flag(FmsLoaded)) << n;
+        EXPECT_EQ(report.error, 57) << n;
+        EXPECT_EQ(report.text, "Error 57 occurred - " + ErrorText(57) + ".  LIST.FMS Not Loaded") << n;
+    }
     ExpectUntouchedConsole();
 }
 

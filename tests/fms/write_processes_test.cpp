@@ -80,7 +80,7 @@ class WriteProcessesTest : public ListingTest {};
 // ---- Killed while writing ----
 
 TEST_F(WriteProcessesTest, KilledAtAnyCallLeavesAWholeListingAndItsBackup) {
-    const int lines = 100000; // 8 MB: a write of many transfers
+    const int lines = 150000; // 12 MB: a write of many 1 MiB transfers
     const std::string oldList = TestListing(lines, 44);
     const std::string newList = oldList.substr(10 * 82);
     auto lay = [&] {
