@@ -353,58 +353,83 @@ void ShowMemoryNeed(int64_t need) {
     PutText(text, 25, 36, Attr.Normal);
 }
 
-void LoadOrdinary() {
+// The memory need worked out by the last ordinary-memory load.
+int64_t LastNeed = 0;
+
+StoreReport LoadOrdinaryCore() {
+    StoreReport report;
+    report.file = CurFile;
     LoadLostLines = false;
     int64_t count = ListingLines(CurFile);
     int64_t need = MemoryNeed(std::max<int64_t>(count, 0));
-    ShowMemoryNeed(need);
+    LastNeed = need;
     int64_t available = FreeMemoryBytes() + (LoadedEstimate > 0 ? LoadedEstimate : 0);
     if (available < need || count > INT32_MAX) {
-        TellAndWait(Msg(162));
+        report.refused = true;
+        report.text = Msg(162);
         SetFlag(LoadFailed, true);
-        return;
+        return report;
     }
     SetFlag(LoadFailed, false);
     LoadedEstimate = need;
 
-    int handle = OpenConfigured(CurFile);
+    int handle = OpenListingFile(CurFile);
     if (handle <= 0 || count < 0) {
+        report.error = LastError() ? LastError() : DeviceIoError;
+        // A file that opens but cannot be measured ends the load untold, as
+        // before; one that cannot be opened is named.
+        if (handle <= 0) report.text = CurFile + Msg(163);
         if (handle > 0) CloseFile(handle);
         Lines.Clear();
-        return;
+        return report;
     }
-    ShowBox(Msg(107), 10);
     if (!Lines.Reset(static_cast<int32_t>(count))) {
         CloseFile(handle);
-        CloseBox();
-        TellAndWait(Msg(162));
+        report.refused = true;
+        report.text = Msg(162);
         SetFlag(LoadFailed, true);
         LoadLostLines = true;
-        return;
+        return report;
     }
     SortFields.clear();
     ReadOrdinaryLines(handle, static_cast<int32_t>(count));
     LoadedIdentity = IdentityOfHandle(handle);
     CloseFile(handle);
     SetFlag(FmsLoaded, true);
-    CloseBox();
+    return report;
 }
 
-// Loads through the expanded-memory store, inside the "Loading" box;
-// tells why when it cannot. True when loaded.
-bool LoadExpanded() {
-    ShowBox(Msg(107), 10);
+// Loads through the expanded-memory store.
+StoreReport LoadExpandedCore() {
+    StoreReport report;
+    report.file = CurFile;
     int result = EmsLoad();
-    CloseBox();
-    if (result > 0) TellAndWait(CurFile + Msg(163));
-    if (result < 0) TellAndWait(Msg(162));
+    if (result > 0) {
+        report.error = result;
+        report.text = CurFile + Msg(163);
+    }
+    if (result < 0) {
+        report.refused = true;
+        report.text = Msg(162);
+    }
     SetFlag(LoadFailed, result < 0);
     if (result == 0) {
         LoadedIdentity = IdentityOf(CurFile);
         SortFields.clear();
         SetFlag(FmsLoaded, true);
     }
-    return result == 0;
+    return report;
+}
+
+// Runs a load inside the "Loading" box and tells what came of it, as the
+// menu commands show it. True when loaded.
+bool LoadWithNotices(bool expanded) {
+    ShowBox(Msg(107), 10);
+    StoreReport report = LoadListingCore();
+    CloseBox();
+    if (!expanded) ShowMemoryNeed(LastNeed);
+    if (!report.text.empty()) TellAndWait(report.text);
+    return Flag(FmsLoaded) && !Flag(LoadFailed);
 }
 
 // A header in line 1 holding "(name)" names the next listing of a chain,
@@ -438,18 +463,6 @@ void TakeNameFromHeader() {
 int WriteLines(int handle) {
     bool ok = EmsMode() ? EmsWrite(handle) : WriteOrdinaryLines(handle);
     return ok ? 0 : (LastError() ? LastError() : DeviceIoError);
-}
-
-// Asks before writing over a listing that changed on disk since it was
-// loaded or last written; only Y writes, and only a key typed after the
-// question was shown.
-bool ConfirmOverwrite() {
-    CloseBox();
-    ShowBox(CurFile + ChangedOnDiskText, 10);
-    int key = WaitKey();
-    CloseBox();
-    ShowBox(Msg(116), 14);
-    return key == 'Y' || key == 'y';
 }
 
 } // namespace
@@ -611,13 +624,19 @@ int64_t LoadedMemoryEstimate() {
     return LoadedEstimate;
 }
 
-void LoadListing() {
+StoreReport LoadListingCore() {
     SetFlag(FmsLoaded, false);
-    if (EmsMode())
-        LoadExpanded();
-    else
-        LoadOrdinary();
+    StoreReport report = EmsMode() ? LoadExpandedCore() : LoadOrdinaryCore();
     if (Flag(FmsLoaded) && !Flag(LoadFailed)) Changed = false;
+    return report;
+}
+
+int64_t LastLoadNeed() {
+    return LastNeed;
+}
+
+void LoadListing() {
+    LoadWithNotices(EmsMode());
 }
 
 bool ListingChanged() {
@@ -632,37 +651,64 @@ std::string BackupName(const std::string& listing, const std::string& extension)
     return stem + "." + extension;
 }
 
-bool WriteListing() {
-    ShowBox(Msg(116), 14);
+StoreReport WriteListingCore(bool overwriteChanged) {
+    StoreReport report;
+    report.file = CurFile;
     FileReplace replace;
     int error = 0;
     if (!replace.Lock(CurFile)) {
         error = replace.Error();
-    } else if (!(replace.Found() == LoadedIdentity) && !ConfirmOverwrite()) {
-        CloseBox();
-        TellAndWait(CurFile + NotWrittenText);
-        return false;
+    } else if (!(replace.Found() == LoadedIdentity) && !overwriteChanged) {
+        report.changedOnDisk = true;
+        report.text = CurFile + NotWrittenText;
+        return report;
     } else if (int handle = replace.CreateWork(WorkFileName(CurFile)); handle <= 0) {
         error = replace.Error();
     } else if ((error = WriteLines(handle)) == 0 &&
                !replace.Commit(ManagerConfig.AutoBackup ? BackupName(CurFile, ManagerConfig.BackupExt) : "")) {
         error = replace.Error();
     }
-    CloseBox();
     if (replace.Replaced()) {
         // The lines are on the disk even when the backup or the directory
         // sync failed after the rename; that is told, not taken as unwritten.
         Changed = false;
         LoadedIdentity = replace.Written();
+        report.written = true;
     }
     if (error != 0) {
-        TellAndWait(ErrorLine(error) + ".  " + CurFile +
-                    (!replace.Replaced()     ? NotWrittenText
-                     : !replace.BackupMade() ? BackupNotMadeText
-                                             : NotYetSafeText));
-        return replace.Replaced();
+        report.error = error;
+        report.text = ErrorLine(error) + ".  " + CurFile +
+                      (!replace.Replaced()     ? NotWrittenText
+                       : !replace.BackupMade() ? BackupNotMadeText
+                                               : NotYetSafeText);
+        return report;
     }
     if (!EmsMode()) TakeNameFromHeader();
+    return report;
+}
+
+bool WriteListing() {
+    ShowBox(Msg(116), 14);
+    StoreReport report = WriteListingCore(false);
+    if (report.changedOnDisk) {
+        // Only Y writes over it, and only a key typed after the question.
+        CloseBox();
+        ShowBox(CurFile + ChangedOnDiskText, 10);
+        int key = WaitKey();
+        CloseBox();
+        ShowBox(Msg(116), 14);
+        if (key != 'Y' && key != 'y') {
+            CloseBox();
+            TellAndWait(report.text);
+            return false;
+        }
+        report = WriteListingCore(true);
+    }
+    CloseBox();
+    if (report.error != 0) {
+        TellAndWait(report.text);
+        return report.written;
+    }
     return true;
 }
 
@@ -703,9 +749,7 @@ void NewListing() {
             SetFlag(FmsLoaded, false);
             return;
         }
-        SetFlag(FmsLoaded, false);
-        loaded = LoadExpanded();
-        if (loaded) Changed = false;
+        loaded = LoadWithNotices(true);
         Pause(18);
         RestoreRect(4, 1, 21, ScreenCols, rows);
     } else {

@@ -78,6 +78,24 @@ std::vector<std::string> EntryInsertLines();
 // missing). A failed append is cut back off the file and told; false then.
 bool ShuntEntryBuffer();
 
+// What a load or write did, for the command that runs it to tell.
+struct StoreReport {
+    int error = 0;              // file services error number; 0 when it worked
+    std::string file;           // the file it concerns
+    std::string text;           // the notice as the menu command shows it ("Error 86 occurred - Sharing conflict", "DIR01.FMS Not Written", "Not Enough Available Memory to Load")
+    bool changedOnDisk = false; // a write refused because the listing changed on disk since loaded
+    bool refused = false;       // the load was refused (memory) and the old listing kept
+    bool written = false;       // the write put the new listing in place (even when `error` tells of a backup or sync that failed after it)
+};
+// Loads CurFile into FmsStore (ordinary or expanded memory as configured); never draws, asks or waits.
+StoreReport LoadListingCore();
+// Writes FmsStore to CurFile through the write protocol; never draws, asks or waits. When CurFile
+// changed on disk since loaded or last written and `overwriteChanged` is false, writes nothing and
+// sets changedOnDisk.
+StoreReport WriteListingCore(bool overwriteChanged);
+// The memory need worked out by the last ordinary-memory load, refused or not.
+int64_t LastLoadNeed();
+
 // Loads CurFile (shows its memory need as " MmNeed" on row 25; refuses
 // with "Not Enough Available Memory to Load" and keeps the old listing,
 // setting LoadFailed). In expanded-memory mode the pages take the lines.
