@@ -1,9 +1,12 @@
 #include "shell/batch_table.h"
 
+#include "editor/import_batch.h"
+
 namespace {
 
 // One row per command; each tool's core adds its own.
 const std::vector<BatchCommand> Commands = {
+    {"import", "DIR", "every new file of directory DIR becomes an entry", BatchImport},
 };
 
 } // namespace
