@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -103,7 +104,11 @@ ArchiveDescription Walk(archive* a) {
 ArchiveDescription ReadArchiveDescription(const std::string& hostPath) {
     ArchivePtr a = NewReader();
     if (!a) return {DescriptionKind::Damaged, "", ""};
-    if (archive_read_open_filename(a.get(), hostPath.c_str(), ReadBlock) != ARCHIVE_OK) return {};
+    if (archive_read_open_filename(a.get(), hostPath.c_str(), ReadBlock) != ARCHIVE_OK) {
+        ArchiveDescription d;
+        if (archive_errno(a.get()) == ENOENT) d.kind = DescriptionKind::Missing;
+        return d;
+    }
     return Walk(a.get());
 }
 

@@ -10,6 +10,7 @@
 
 enum class DescriptionKind {
     NotArchive, // not an archive libarchive knows
+    Missing,    // no file by that name (the host path form only)
     None,       // an archive without the member
     Found,
     TooLarge,   // the member is larger than the limit

@@ -72,10 +72,21 @@ bool PlaceHeadless() {
     return FmsStore.InsertEntry(e.place == 0 ? FmsStore.Count() + 1 : e.place);
 }
 
-ArchiveDescription DescriptionOf(const std::string& dosPath) {
+// The description of a file of the directory whose host path is
+// `hostDir`: first under its name as the directory search gives it, and
+// only when no file has that exact name through the whole name lookup
+// (the host name may differ in letter case).
+ArchiveDescription DescriptionOf(const std::string& hostDir, const std::string& dosPrefix,
+                                 const std::string& name) {
+    if (!hostDir.empty()) {
+        ArchiveDescription d = ReadArchiveDescription(hostDir + "/" + name);
+        if (d.kind != DescriptionKind::Missing) return d;
+    }
     std::string host;
-    if (DosHostPath(dosPath, false, host) != DosOk) return {};
-    return ReadArchiveDescription(host);
+    if (DosHostPath(dosPrefix + name, false, host) != DosOk) return {};
+    ArchiveDescription d = ReadArchiveDescription(host);
+    if (d.kind == DescriptionKind::Missing) d.kind = DescriptionKind::NotArchive;
+    return d;
 }
 
 bool Fail(ToolOutcome& out, int error, const std::string& text) {
@@ -105,6 +116,8 @@ bool BatchImport(const ToolRequest& request, ToolOutcome& out) {
         return Fail(out, load.error, text);
     }
 
+    std::string hostDir;
+    if (DosHostPath(dir.empty() ? "." : dir, false, hostDir) != DosOk) hostDir.clear();
     const int D = ManagerConfig.DescLength;
     std::unordered_set<std::string> listed = ListedNames();
     int64_t added = 0;
@@ -114,7 +127,7 @@ bool BatchImport(const ToolRequest& request, ToolOutcome& out) {
             request.progress(static_cast<int>(done++ * 100 / files.size()), "importing");
         const std::string name = DirRecordName(record);
         if (!listed.insert(Upper(name)).second) continue;
-        ArchiveDescription d = DescriptionOf(prefix + name);
+        ArchiveDescription d = DescriptionOf(hostDir, prefix, name);
         std::string notice = DescriptionNotice(d);
         if (!notice.empty()) out.findings.push_back(name + ": " + notice);
         std::vector<std::string> lines;
