@@ -6,7 +6,7 @@ namespace {
 
 // One row per command; each tool's core adds its own.
 const std::vector<BatchCommand> Commands = {
-    {"import", "DIR", "every new file of directory DIR becomes an entry", BatchImport},
+    {"import", "DIR", "Import the new files of directory DIR into the listing", BatchImport},
 };
 
 } // namespace

@@ -209,6 +209,11 @@ class BoardPair(unittest.TestCase):
             p.send_keys("M-f")
             p.wait_for("FMS Add File")
             p.send_keys("x", "Enter")
+            # A tool that keeps the listing loaded leaves it to be let go.
+            p.wait_until(lambda s: p.exit_status() is not None or "Files Have NOT been Written" in s,
+                         what="the end or the unwritten-listing question")
+            if p.exit_status() is None:
+                p.send_keys("Enter")
             p.wait_dead()
 
 
