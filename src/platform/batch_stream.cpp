@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <ctime>
+
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -32,3 +35,11 @@ void SleepMillis(int64_t ms) {
 
 void WriteStdOut(std::string_view text) { WriteAll(STDOUT_FILENO, text); }
 void WriteStdErr(std::string_view text) { WriteAll(STDERR_FILENO, text); }
+
+void SettleLocalTimeZone() {
+    const char* tz = std::getenv("TZ");
+    if (tz) return;
+    if (::access("/etc/localtime", R_OK) != 0) return;
+    ::setenv("TZ", ":/etc/localtime", 0);
+    ::tzset();
+}

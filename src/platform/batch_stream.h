@@ -16,3 +16,8 @@ void SleepMillis(int64_t ms);
 // Writes the bytes to standard output / standard error at once.
 void WriteStdOut(std::string_view text);
 void WriteStdErr(std::string_view text);
+
+// Without TZ the C library looks at /etc/localtime again at every
+// local-time conversion (a stat each, several per archive member read);
+// naming the same zone file in TZ keeps the zone and reads it once.
+void SettleLocalTimeZone();

@@ -12,6 +12,7 @@
 
 int main(int argc, char** argv) {
     if (IsBatchCommandLine(argc, argv)) {
+        SettleLocalTimeZone();
         BatchStreams io;
         io.out = WriteStdOut;
         io.err = WriteStdErr;
