@@ -3,21 +3,33 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+
+#include "platform/host_reader.h"
 
 namespace {
 
-constexpr size_t ReadBlock = 16 * 1024;
+constexpr size_t ReadBlock = 64 * 1024;
 
 struct ArchiveCloser {
     void operator()(archive* a) const { archive_read_free(a); }
 };
 using ArchivePtr = std::unique_ptr<archive, ArchiveCloser>;
 
-ArchivePtr NewReader() {
+// A reader for every format, or for ZIP alone when the first bytes are a
+// ZIP signature (most uploads): registering every format costs more than
+// reading a small archive.
+ArchivePtr NewReader(bool zipOnly = false) {
     ArchivePtr a(archive_read_new());
     if (!a) return a;
+    if (zipOnly) {
+        archive_read_support_format_zip(a.get());
+        return a;
+    }
     // The formats boards carried; raw and text formats are left out, so a
     // plain file is never taken for an archive.
     archive_read_support_format_zip(a.get());
@@ -101,15 +113,86 @@ ArchiveDescription Walk(archive* a) {
 
 } // namespace
 
+namespace {
+
+// The archive file as libarchive reads it: positional reads into one block
+// that is kept, so that the seeks of the ZIP reader (to the central
+// directory at the end, back to the member) cost no call when they land in
+// it, and a small archive is read with one call.
+struct FileSource {
+    int fd = -1;
+    int64_t size = 0;
+    int64_t pos = 0;
+    int64_t blockStart = 0;
+    int64_t blockLength = 0;
+    char block[ReadBlock];
+};
+
+la_ssize_t SourceRead(archive* a, void* data, const void** out) {
+    auto* s = static_cast<FileSource*>(data);
+    if (s->pos >= s->size) return 0;
+    if (s->pos < s->blockStart || s->pos >= s->blockStart + s->blockLength) {
+        long long n = HostReadAt(s->fd, s->block, sizeof s->block, s->pos);
+        if (n < 0) {
+            archive_set_error(a, errno, "read error");
+            return ARCHIVE_FATAL;
+        }
+        s->blockStart = s->pos;
+        s->blockLength = n;
+        if (n == 0) return 0;
+    }
+    const int64_t at = s->pos - s->blockStart;
+    *out = s->block + at;
+    s->pos = s->blockStart + s->blockLength;
+    return static_cast<la_ssize_t>(s->blockLength - at);
+}
+
+la_int64_t SourceSeek(archive*, void* data, la_int64_t offset, int whence) {
+    auto* s = static_cast<FileSource*>(data);
+    int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? s->pos : s->size;
+    int64_t to = base + offset;
+    if (to < 0) return ARCHIVE_FATAL;
+    s->pos = to;
+    return to;
+}
+
+la_int64_t SourceSkip(archive*, void* data, la_int64_t request) {
+    auto* s = static_cast<FileSource*>(data);
+    int64_t step = std::max<int64_t>(0, std::min<int64_t>(request, s->size - s->pos));
+    s->pos += step;
+    return step;
+}
+
+} // namespace
+
 ArchiveDescription ReadArchiveDescription(const std::string& hostPath) {
-    ArchivePtr a = NewReader();
-    if (!a) return {DescriptionKind::Damaged, "", ""};
-    if (archive_read_open_filename(a.get(), hostPath.c_str(), ReadBlock) != ARCHIVE_OK) {
+    auto source = std::make_unique<FileSource>();
+    int error = 0;
+    source->fd = HostOpenForReading(hostPath, source->size, error);
+    if (source->fd < 0) {
         ArchiveDescription d;
-        if (archive_errno(a.get()) == ENOENT) d.kind = DescriptionKind::Missing;
+        if (error == ENOENT) d.kind = DescriptionKind::Missing;
         return d;
     }
-    return Walk(a.get());
+    ArchiveDescription d;
+    {
+        long long first = HostReadAt(source->fd, source->block, sizeof source->block, 0);
+        source->blockLength = first > 0 ? first : 0;
+        const bool zip = source->blockLength >= 4 && std::memcmp(source->block, "PK", 2) == 0 &&
+                         source->block[2] < 9 && source->block[3] < 9;
+        ArchivePtr a = NewReader(zip);
+        if (!a) {
+            d.kind = DescriptionKind::Damaged;
+        } else {
+            archive_read_set_read_callback(a.get(), SourceRead);
+            archive_read_set_seek_callback(a.get(), SourceSeek);
+            archive_read_set_skip_callback(a.get(), SourceSkip);
+            archive_read_set_callback_data(a.get(), source.get());
+            if (archive_read_open1(a.get()) == ARCHIVE_OK) d = Walk(a.get());
+        }
+    }
+    HostClose(source->fd);
+    return d;
 }
 
 ArchiveDescription ReadArchiveDescription(const void* data, size_t size) {

@@ -198,3 +198,25 @@ TEST_F(ImportBatch, FailuresChangeNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// The archive reader on the disk: a member far past the first block (the
+// reader seeks to the directory at the end and back), and a format other
+// than ZIP.
+TEST_F(ImportBatch, DescriptionsFromLargeAndOtherArchives) {
+    WriteFile("LIST.FMS", Entry("OLD.ZIP", "10", "03-01-93", "Already listed"));
+    std::string noise(300000, '\0');
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919) >> 3);
+    AddFile("LARGE.ZIP", BuildArchive({{"DATA.BIN", noise}, {"FILE_ID.DIZ", "Far down the archive\r\n"}},
+                                      ArchiveForm::ZipStored));
+    AddFile("TOOL.TGZ", BuildArchive({{"FILE_ID.DIZ", "From a gzipped tar\r\n"}}, ArchiveForm::TarGz));
+    ToolOutcome out = Run();
+    EXPECT_EQ(out.status, ToolStatus::Ok) << (out.findings.empty() ? "" : out.findings[0]);
+    std::vector<std::string> got = Lines(ReadFile("LIST.FMS"));
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(EntryDescription(got[1] + "\r\n", D).substr(0, 20), "Far down the archive");
+    EXPECT_EQ(EntryDescription(got[2] + "\r\n", D).substr(0, 18), "From a gzipped tar");
+}
+
+} // namespace

@@ -1,0 +1,15 @@
+// Reading a host file at byte positions, for a library that reads an
+// archive through callbacks (the file services' DOS names are resolved by
+// the caller first). The calls go through the fault seam.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Opens the host file for reading: a descriptor (>= 0) and its size, or -1
+// with `error` the host's errno.
+int HostOpenForReading(const std::string& hostPath, int64_t& size, int& error);
+// Up to `count` bytes at `offset`: the number read, 0 at the end, -1 on an error.
+long long HostReadAt(int fd, void* buffer, size_t count, int64_t offset);
+void HostClose(int fd);
