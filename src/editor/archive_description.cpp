@@ -168,7 +168,7 @@ la_int64_t SourceSkip(archive*, void* data, la_int64_t request) {
 ArchiveDescription ReadArchiveDescription(const std::string& hostPath) {
     auto source = std::make_unique<FileSource>();
     int error = 0;
-    source->fd = HostOpenForReading(hostPath, source->size, error);
+    source->fd = HostOpenForReading(hostPath, error);
     if (source->fd < 0) {
         ArchiveDescription d;
         if (error == ENOENT) d.kind = DescriptionKind::Missing;
@@ -176,11 +176,15 @@ ArchiveDescription ReadArchiveDescription(const std::string& hostPath) {
     }
     ArchiveDescription d;
     {
+        // A first read shorter than the block is the whole file and tells its size.
         long long first = HostReadAt(source->fd, source->block, sizeof source->block, 0);
         source->blockLength = first > 0 ? first : 0;
+        source->size = first >= 0 && static_cast<size_t>(first) < sizeof source->block
+                           ? first
+                           : HostFileSize(source->fd);
         const bool zip = source->blockLength >= 4 && std::memcmp(source->block, "PK", 2) == 0 &&
                          source->block[2] < 9 && source->block[3] < 9;
-        ArchivePtr a = NewReader(zip);
+        ArchivePtr a = first < 0 || source->size < 0 ? nullptr : NewReader(zip);
         if (!a) {
             d.kind = DescriptionKind::Damaged;
         } else {

@@ -7,21 +7,16 @@
 
 #include "platform/fault_seam.h"
 
-int HostOpenForReading(const std::string& hostPath, int64_t& size, int& error) {
+int HostOpenForReading(const std::string& hostPath, int& error) {
     error = 0;
     int fd = hostcall::Open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return -1;
-    }
+    if (fd < 0) error = errno;
+    return fd < 0 ? -1 : fd;
+}
+
+int64_t HostFileSize(int fd) {
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = S_ISREG(st.st_mode) ? errno : EISDIR;
-        hostcall::Close(fd);
-        return -1;
-    }
-    size = st.st_size;
-    return fd;
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : -1;
 }
 
 long long HostReadAt(int fd, void* buffer, size_t count, int64_t offset) {
