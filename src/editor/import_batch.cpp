@@ -107,6 +107,7 @@ bool BatchImport(const ToolRequest& request, ToolOutcome& out) {
     uint32_t total = 0;
     std::vector<DirRecord> files = ReadDirectory(pattern, total);
     if (ErrorOccurred()) return Fail(out, LastError(), pattern + Msg(34));
+    if (files.empty()) return true; // nothing to import: the listing is not even read
 
     StoreReport load = LoadListingCore();
     if (load.error != 0 || load.refused || !Flag(FmsLoaded)) {

@@ -174,6 +174,12 @@ TEST_F(ImportBatch, FailuresChangeNothing) {
     EXPECT_FALSE(BatchImport(missing, out));
     EXPECT_EQ(out.status, ToolStatus::Failed);
     EXPECT_EQ(out.errorText, "NOWHERE\\*.*" + Msg(34));
+    // An empty directory is no failure, and nothing is written.
+    std::filesystem::create_directory("EMPTY");
+    missing.importDir = "EMPTY";
+    EXPECT_TRUE(BatchImport(missing, out));
+    EXPECT_EQ(out.status, ToolStatus::Ok);
+    EXPECT_TRUE(out.written.empty());
 
     // Another program holds the listing.
     int holder = OpenShared("LIST.FMS");
