@@ -108,27 +108,31 @@ int32_t AboveExtendedLines(int32_t place, int limit) {
     return place;
 }
 
-void PlaceEntry() {
+EntryPlacement FindEntryPlace() {
     const std::string entry = EntryBuffer.slot[0];
-    const bool alphabetical = ManagerConfig.InsertMode == 2;
-    int32_t p;
-    if (!alphabetical) {
-        p = DatedPlace(FieldText(entry, DateCol, DateWidth));
-        if (p == 0) {
-            FmsStore.AppendEntry();
-            return;
-        }
-        if (p == 1) PutText(Msg(20), 21, 31, Attr.Bold);
-        p = AboveExtendedLines(p, DatedClimb);
+    EntryPlacement e;
+    if (ManagerConfig.InsertMode != 2) {
+        e.found = DatedPlace(FieldText(entry, DateCol, DateWidth));
+        e.place = e.found == 0 ? 0 : AboveExtendedLines(e.found, DatedClimb);
     } else {
-        p = AlphabeticalPlace(entry);
-        if (p == 0) {
-            Notice(Msg(88), 18, 36);
-            return;
-        }
-        if (p == 1) PutText(Msg(16), 17, 31, Attr.Bold);
-        p = AboveExtendedLines(p, AlphaClimb);
+        e.found = AlphabeticalPlace(entry);
+        e.place = e.found == 0 ? -1 : AboveExtendedLines(e.found, AlphaClimb);
     }
-    ShowLinesAbove(p, alphabetical);
-    if (AskToInsert()) FmsStore.InsertEntry(p);
+    return e;
+}
+
+void PlaceEntry() {
+    const bool alphabetical = ManagerConfig.InsertMode == 2;
+    const EntryPlacement e = FindEntryPlace();
+    if (e.place == 0) {
+        FmsStore.AppendEntry();
+        return;
+    }
+    if (e.place < 0) {
+        Notice(Msg(88), 18, 36);
+        return;
+    }
+    if (e.found == 1) PutText(alphabetical ? Msg(16) : Msg(20), alphabetical ? 17 : 21, 31, Attr.Bold);
+    ShowLinesAbove(e.place, alphabetical);
+    if (AskToInsert()) FmsStore.InsertEntry(e.place);
 }

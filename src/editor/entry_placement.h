@@ -16,6 +16,17 @@ int32_t AlphabeticalPlace(std::string_view name);
 // The place moved up over the extended lines directly above it.
 int32_t AboveExtendedLines(int32_t place, int limit);
 
+// Where the entry in the EntryBuffer goes, without showing or asking:
+// `found` the line the rule found (0 when none), `place` the line it goes
+// before once moved over the extended lines above it; `place` is 0 to
+// append it (dated mode) and -1 when no line qualifies (alphabetical mode:
+// nothing is inserted).
+struct EntryPlacement {
+    int32_t found = 0;
+    int32_t place = 0;
+};
+EntryPlacement FindEntryPlace();
+
 // The whole placement of the entry in the EntryBuffer: find the place, show
 // it, ask, and insert or append.
 void PlaceEntry();

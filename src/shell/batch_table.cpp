@@ -1,5 +1,6 @@
 #include "shell/batch_table.h"
 
+#include "editor/import_batch.h"
 #include "tools/category_check.h"
 #include "tools/date_size_check.h"
 #include "tools/download_listing.h"
@@ -13,15 +14,18 @@ namespace {
 // One row per command; each tool's core adds its own.
 const std::vector<BatchCommand> Commands = {
     {"reconcile", "--chained --no-report --no-cross-check",
-     "reconcile the listings with the download directories (FILECOMP.DAT)", BatchReconcile},
-    {"sort", "--by=", "sort the listing into SORTED.FMS (--by=date or --by=name)", BatchSort},
-    {"format", "--length-only", "format and structure check into NewForm.Fms", BatchFormat},
-    {"tagged", "", "the off-line tagged entries into Tagged.Lst", BatchTaggedList},
+     "Reconcile the listings with the download directories (FILECOMP.DAT)", BatchReconcile},
+    {"sort", "--by=", "Sort the listing into SORTED.FMS (--by date or --by name)", BatchSort},
+    {"format", "--length-only", "Check and rewrite the listing's format into NewForm.Fms",
+     BatchFormat},
+    {"tagged", "", "Write the off-line tagged entries to Tagged.Lst", BatchTaggedList},
     {"download", "--single",
-     "the downloadable listing: a file per code, or DOWNLOAD.FMS with --single", BatchDownload},
-    {"datesize", "--apply",
-     "the date and size differences with the disk (--apply corrects them)", BatchDateSizeCheck},
-    {"codes", "", "the category codes check: unknown codes listed in CHCKCODE.DAT", BatchCodes},
+     "Make the downloadable listing: a file per code, or DOWNLOAD.FMS with --single",
+     BatchDownload},
+    {"datesize", "--apply", "List the date and size differences with the disk (--apply corrects)",
+     BatchDateSizeCheck},
+    {"codes", "", "Check the category codes: unknown ones listed in CHCKCODE.DAT", BatchCodes},
+    {"import", "DIR", "Import the new files of directory DIR into the listing", BatchImport},
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 
 std::string UsageText() {
     return "Usage: tarn-mgr [/B]\n"
+           "       tarn-mgr COMMAND [options]   (tarn-mgr help lists the commands)\n"
            "       tarn-mgr --help | --version\n"
            "\n"
            "TARN-Manager, the maintenance tool for the sysop of a TARN bulletin-board\n"

@@ -65,17 +65,15 @@ std::string PathValue(std::string line) {
     EndProgram(1);
 }
 
-[[noreturn]] void FatalReadError(int error) {
-    ConsoleLine("Error: " + ErrorText(error));
-    EndProgram(1);
-}
+std::string ReadErrorText(int error) { return "Error: " + ErrorText(error); }
 
-// The file's meaningful lines up to the end marker. A failed open or read,
-// or the end of the file before the marker, ends the program.
-std::vector<std::string> ReadConfigLines() {
+// The file's meaningful lines up to the end marker into `lines`. A failed
+// open or read, or the end of the file before the marker, gives the
+// error's number (0 when the lines were read).
+int ReadConfigLines(std::vector<std::string>& lines) {
     int handle = OpenFile(CfgName);
-    if (ErrorOccurred() || handle <= 0) FatalReadError(ErrorOccurred() ? LastError() : 52);
-    std::vector<std::string> lines;
+    if (ErrorOccurred() || handle <= 0) return ErrorOccurred() ? LastError() : 52;
+    lines.clear();
     std::string pending;
     auto finishLine = [&]() {
         std::string text;
@@ -102,19 +100,19 @@ std::vector<std::string> ReadConfigLines() {
         if (error == DosErrInputPastEnd && piece.empty()) {
             if (!pending.empty() && finishLine()) break;
             CloseFile(handle);
-            FatalReadError(error);
+            return error;
         }
         if (addPiece(piece)) break;
         if (error == DosErrBufferTooSmall) continue;
         if (error != 0) {
             CloseFile(handle);
-            FatalReadError(error);
+            return error;
         }
         if (finishLine()) break;
     }
     CloseFile(handle);
     lines.pop_back(); // the end marker
-    return lines;
+    return 0;
 }
 
 bool SameName(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
@@ -152,12 +150,14 @@ bool DirectoryExists(std::string name) {
     return false;
 }
 
-void RequireFile(const std::string& line, bool directoryWill) {
+// Empty when the file (or, where allowed, directory) exists; else the
+// notice that refuses the configuration.
+std::string MissingFile(const std::string& line, bool directoryWill) {
     std::string path = PathValue(line);
-    if (FileExists(path) || (directoryWill && DirectoryExists(path))) return;
+    if (FileExists(path) || (directoryWill && DirectoryExists(path))) return "";
     std::string named = line;
     RemoveBlanks(named);
-    FatalBox(named + Msg(18));
+    return named + Msg(18);
 }
 
 void PutClipped(const std::string& text, int row, int col) {
@@ -212,25 +212,42 @@ bool RefusedForLoadedListing(const ManagerConfigValues& cfg) {
     return true;
 }
 
-// ReadConfig; false (nothing changed) when a loaded listing refuses the
-// configuration's description length.
-bool ReadConfigFile() {
-    std::vector<std::string> line = ReadConfigLines();
-    if (line.size() < 16) line.resize(16);
-    if (!SameName(line[0], CfgName)) FatalBox(Msg(96));
+} // namespace
 
-    ManagerConfigValues cfg;
+ConfigFault ReadConfigValues(const std::string& ownName, ManagerConfigValues& cfg,
+                             std::vector<std::string>& line) {
+    ConfigFault fault;
+    int error = ReadConfigLines(line);
+    if (error != 0) {
+        fault.text = ReadErrorText(error);
+        fault.plainLine = true;
+        return fault;
+    }
+    if (line.size() < 16) line.resize(16);
+    if (!SameName(line[0], ownName)) {
+        fault.text = Msg(96);
+        return fault;
+    }
+
+    cfg = ManagerConfigValues{};
     cfg.BackupExt = line[1];
     cfg.AutoBackup = Upper(line[2]) == "YES";
     cfg.ArchiveExt = line[3];
     cfg.InsertMode = Upper(line[4]) == "DATE" ? 1 : 2;
     cfg.FileSharing = Upper(line[5]) == "YES";
     long long desc = WholeNumber(line[6]);
-    if (desc < 42 || desc > 46) FatalBox(Msg(97));
+    if (desc < 42 || desc > 46) {
+        fault.text = Msg(97);
+        return fault;
+    }
     cfg.DescLength = static_cast<int>(desc);
     cfg.UseEms = Upper(line[7]) == "YES";
-    for (int i : RequiredFileLines) RequireFile(line[i], false);
-    RequireFile(line[FirstDownloadLine], true);
+    for (int i : RequiredFileLines) {
+        fault.text = MissingFile(line[i], false);
+        if (!fault.text.empty()) return fault;
+    }
+    fault.text = MissingFile(line[FirstDownloadLine], true);
+    if (!fault.text.empty()) return fault;
 
     cfg.FmsFile = PathValue(line[8]);
     cfg.CategoryFile = PathValue(line[9]);
@@ -242,6 +259,23 @@ bool ReadConfigFile() {
     for (size_t i = FirstDownloadLine; i < line.size(); ++i)
         if (!IsBlank(line[i]) && line[i].find('<') == std::string::npos)
             cfg.DownloadDirs.push_back(PathValue(line[i]));
+    fault.ok = true;
+    return fault;
+}
+
+namespace {
+
+// ReadConfig; false (nothing changed) when a loaded listing refuses the
+// configuration's description length.
+bool ReadConfigFile() {
+    ManagerConfigValues cfg;
+    std::vector<std::string> line;
+    ConfigFault fault = ReadConfigValues(CfgName, cfg, line);
+    if (!fault.ok && fault.plainLine) {
+        ConsoleLine(fault.text);
+        EndProgram(1);
+    }
+    if (!fault.ok) FatalBox(fault.text);
     if (RefusedForLoadedListing(cfg)) return false;
 
     DrawSummary(line, cfg.DescLength);

@@ -25,6 +25,22 @@
 #include <string>
 #include <vector>
 
+#include "console/app_state.h"
+
+// Why a configuration was refused: the text the program shows for it, and
+// whether it is shown as a plain line (a read error) rather than a box.
+struct ConfigFault {
+    bool ok = false;
+    bool plainLine = false;
+    std::string text;
+};
+
+// Reads and validates the file named CfgName without the screen: fills
+// `cfg` and the file's meaningful lines (`lines`, at least 16), or returns
+// the fault. Line 0 must be `ownName` (without regard to case).
+ConfigFault ReadConfigValues(const std::string& ownName, ManagerConfigValues& cfg,
+                             std::vector<std::string>& lines);
+
 // Reads the file named CfgName, validates it, replaces ManagerConfig, sets
 // CurFile and draws the configuration summary over rows 4-21. Returns only
 // when the configuration is valid; every fault ends the program (non-zero

@@ -1,0 +1,161 @@
+#include "editor/import_batch.h"
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "console/app_state.h"
+#include "console/file_services.h"
+#include "console/message_table.h"
+#include "editor/add_file_form.h"
+#include "editor/archive_description.h"
+#include "editor/entry_placement.h"
+#include "editor/import_dir.h"
+#include "fms/fms_line.h"
+#include "fms/listing_store.h"
+#include "platform/dos_fs.h"
+
+namespace {
+
+constexpr size_t MostDescriptionLines = 6; // the description and five extended lines
+
+std::string Upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return s;
+}
+
+// The names the loaded listing gives its entries, in upper case, without
+// the security mark.
+std::unordered_set<std::string> ListedNames() {
+    std::unordered_set<std::string> names;
+    const int32_t count = FmsStore.Count();
+    names.reserve(static_cast<size_t>(count));
+    for (int32_t n = 1; n <= count; ++n) {
+        std::string line = FmsStore.LineAt(n);
+        if (LineKind(line) != FmsLineKind::Entry) continue;
+        std::string name = EntryName(line);
+        if (!name.empty() && std::string_view("\\*=/").find(name[0]) != std::string_view::npos)
+            name.erase(0, 1);
+        names.insert(Upper(name));
+    }
+    return names;
+}
+
+// The form's fields for a file, as the Add File form fills them in Import
+// mode from the directory's entry, with the description lines put in.
+FormFields FieldsFor(const DirRecord& record, const std::vector<std::string>& description, int D) {
+    FormFields f;
+    FieldsFromEntryLine(f, DirEntrySlot(record, D), D);
+    if (!description.empty()) f.desc = description[0].substr(0, static_cast<size_t>(D));
+    for (size_t k = 1; k < description.size() && k <= f.ext.size(); ++k)
+        f.ext[k - 1] = description[k].substr(0, static_cast<size_t>(D) + 31);
+    return f;
+}
+
+// The EntryBuffer as the form leaves it when it ends with these fields.
+void FillEntryBuffer(const FormFields& f, int D) {
+    ClearEntryBuffer();
+    EntryBuffer.slot[0] = ComposeEntryLine(f, D);
+    int n = 0;
+    for (int k = 1; k <= 5; ++k)
+        if (!f.ext[static_cast<size_t>(k - 1)].empty()) n = k;
+    for (int k = 1; k <= n; ++k) EntryBuffer.slot[k] = ComposeExtLine(f.ext[static_cast<size_t>(k - 1)], D);
+    EntryBuffer.count = n;
+    SetFlag(ExtLinesPending, n > 0);
+}
+
+// Places the entry in the EntryBuffer; false when no line qualifies.
+bool PlaceHeadless() {
+    EntryPlacement e = FindEntryPlace();
+    if (e.place < 0) return false;
+    return FmsStore.InsertEntry(e.place == 0 ? FmsStore.Count() + 1 : e.place);
+}
+
+// The description of a file of the directory whose host path is
+// `hostDir`: first under its name as the directory search gives it, and
+// only when no file has that exact name through the whole name lookup
+// (the host name may differ in letter case).
+ArchiveDescription DescriptionOf(const std::string& hostDir, const std::string& dosPrefix,
+                                 const std::string& name) {
+    if (!hostDir.empty()) {
+        ArchiveDescription d = ReadArchiveDescription(hostDir + "/" + name);
+        if (d.kind != DescriptionKind::Missing) return d;
+    }
+    std::string host;
+    if (DosHostPath(dosPrefix + name, false, host) != DosOk) return {};
+    ArchiveDescription d = ReadArchiveDescription(host);
+    if (d.kind == DescriptionKind::Missing) d.kind = DescriptionKind::NotArchive;
+    return d;
+}
+
+bool Fail(ToolOutcome& out, int error, const std::string& text) {
+    out.status = ToolStatus::Failed;
+    out.error = error;
+    out.errorText = text;
+    return false;
+}
+
+} // namespace
+
+bool BatchImport(const ToolRequest& request, ToolOutcome& out) {
+    out = ToolOutcome{};
+    std::string dir = request.importDir;
+    while (dir.size() > 1 && dir.back() == '\\' && !(dir.size() == 3 && dir[1] == ':')) dir.pop_back();
+    const std::string prefix = dir.empty() || dir.back() == '\\' || dir.back() == ':' ? dir : dir + "\\";
+    const std::string pattern = prefix + "*.*";
+    uint32_t total = 0;
+    std::vector<DirRecord> files = ReadDirectory(pattern, total);
+    if (ErrorOccurred()) return Fail(out, LastError(), pattern + Msg(34));
+    if (files.empty()) return true; // nothing to import: the listing is not even read
+
+    StoreReport load = LoadListingCore();
+    if (load.error != 0 || load.refused || !Flag(FmsLoaded)) {
+        std::string text = load.text.empty() ? CurFile + " " + Msg(8) : load.text;
+        if (load.error != 0 && text.find(" occurred - ") == std::string::npos)
+            text = "Error " + std::to_string(load.error) + " occurred - " + ErrorText(load.error) + ".  " + text;
+        return Fail(out, load.error, text);
+    }
+
+    std::string hostDir;
+    if (DosHostPath(dir.empty() ? "." : dir, false, hostDir) != DosOk) hostDir.clear();
+    const int D = ManagerConfig.DescLength;
+    std::unordered_set<std::string> listed = ListedNames();
+    int64_t added = 0;
+    size_t done = 0;
+    for (const DirRecord& record : files) {
+        if (request.progress)
+            request.progress(static_cast<int>(done++ * 100 / files.size()), "importing");
+        const std::string name = DirRecordName(record);
+        if (!listed.insert(Upper(name)).second) continue;
+        ArchiveDescription d = DescriptionOf(hostDir, prefix, name);
+        std::string notice = DescriptionNotice(d);
+        if (!notice.empty()) out.findings.push_back(name + ": " + notice);
+        std::vector<std::string> lines;
+        if (d.kind == DescriptionKind::Found) lines = DescriptionLines(d.text, MostDescriptionLines);
+        FillEntryBuffer(FieldsFor(record, lines, D), D);
+        if (!PlaceHeadless()) {
+            out.findings.push_back(name + ": " + Msg(88));
+            continue;
+        }
+        ++added;
+    }
+    ClearEntryBuffer();
+
+    if (added > 0) {
+        if (request.progress) request.progress(100, "writing");
+        StoreReport write = WriteListingCore(false);
+        if (!write.written) {
+            UnloadListing();
+            out.findings.clear();
+            return Fail(out, write.error, write.text);
+        }
+        out.written.push_back(CurFile);
+        // Written, but the backup or the final sync failed: told with the rest.
+        if (write.error != 0) out.findings.push_back(write.text);
+    }
+    out.lines = FmsStore.Count();
+    UnloadListing();
+    out.status = out.findings.empty() ? ToolStatus::Ok : ToolStatus::Findings;
+    return true;
+}

@@ -1,0 +1,15 @@
+// The import command of the batch front: every file of a directory that
+// the listing does not name yet becomes an entry, with its size and date
+// from the disk and its description from the archive's FILE_ID.DIZ (or
+// DESC.SDI), placed by InsertMode as the Add File form places an entry,
+// and the listing is written through the write protocol with its backup.
+// Nothing is asked: where the menu's import shows each entry in the form,
+// the entry is taken as the form would fill it.
+#pragma once
+
+#include "tools/tool_outcome.h"
+
+// The directory is request.importDir (a DOS path); the listing CurFile.
+// Findings: each file passed over (no place for it) and each description
+// member passed over (larger than 64 KiB, encrypted, damaged).
+bool BatchImport(const ToolRequest& request, ToolOutcome& out);

@@ -1,0 +1,376 @@
+#include "shell/batch_command.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/app_state.h"
+#include "console/file_services.h"
+#include "console/message_table.h"
+#include "fms/listing_commands.h"
+#include "platform/cp437.h"
+#include "shell/batch_help.h"
+#include "shell/config_reader.h"
+
+namespace {
+
+constexpr long long RetryPauseMs = 200;
+constexpr long long ProgressPaceMs = 250;
+constexpr long long LongestWaitSeconds = 86400;
+constexpr int SharingConflict = 86;
+
+// Everything the command line said.
+struct BatchArgs {
+    std::string config = "TARN-MGR.CFG";
+    std::string listing;
+    bool json = false;
+    bool quiet = false;
+    bool help = false;
+    long long waitMs = 0;
+    ToolRequest request;
+};
+
+// The row options the dispatcher knows, and what each sets in the request.
+struct RowOption {
+    const char* name;
+    bool takesValue;
+    // Returns false when the value is refused.
+    bool (*apply)(ToolRequest& r, const std::string& value);
+};
+
+const RowOption RowOptions[] = {
+    {"--chained", false, [](ToolRequest& r, const std::string&) { return r.chained = true; }},
+    {"--no-report", false,
+     [](ToolRequest& r, const std::string&) { return !(r.writeReport = false); }},
+    {"--no-cross-check", false,
+     [](ToolRequest& r, const std::string&) { return !(r.crossCheck = false); }},
+    {"--by", true,
+     [](ToolRequest& r, const std::string& v) {
+         r.sortBy = v;
+         return v == "date" || v == "name";
+     }},
+    {"--length-only", false, [](ToolRequest& r, const std::string&) { return r.lengthOnly = true; }},
+    {"--single", false, [](ToolRequest& r, const std::string&) { return r.single = true; }},
+    {"--apply", false, [](ToolRequest& r, const std::string&) { return r.apply = true; }},
+};
+
+// The operands a row takes, by the names its options give them.
+const RowOption RowOperands[] = {
+    {"DIR", true,
+     [](ToolRequest& r, const std::string& v) {
+         r.importDir = v;
+         return !v.empty();
+     }},
+};
+
+const RowOption* FindIn(const RowOption* begin, const RowOption* end, const std::string& name) {
+    for (const RowOption* o = begin; o != end; ++o)
+        if (name == o->name) return o;
+    return nullptr;
+}
+
+// The blank-separated words of a row's options; "--by=" is "--by".
+std::vector<std::string> RowWords(const BatchCommand& row) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char* p = row.options ? row.options : "";; ++p) {
+        if (*p == ' ' || *p == '\0') {
+            if (!word.empty() && word.back() == '=') word.pop_back();
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+            if (*p == '\0') break;
+        } else {
+            word += *p;
+        }
+    }
+    return words;
+}
+
+bool Contains(const std::vector<std::string>& words, const std::string& w) {
+    for (const std::string& x : words)
+        if (x == w) return true;
+    return false;
+}
+
+// Seconds as a whole or decimal number, 0 .. a day; -1 when refused.
+long long WaitMillis(const std::string& text) {
+    if (text.empty() || text.size() > 12) return -1;
+    char* end = nullptr;
+    double seconds = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !(seconds >= 0) || seconds > LongestWaitSeconds)
+        return -1;
+    return static_cast<long long>(seconds * 1000.0 + 0.5);
+}
+
+// Reads the arguments after the command word; empty when they are good,
+// else what was wrong with them.
+std::string ParseArgs(const BatchCommand& row, const std::vector<std::string>& args, BatchArgs& a) {
+    const std::vector<std::string> words = RowWords(row);
+    std::vector<std::string> operands;
+    for (const std::string& w : words)
+        if (w[0] != '-') operands.push_back(w);
+    size_t nextOperand = 0;
+
+    for (size_t i = 1; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::string value;
+        bool hasValue = false;
+        if (arg.rfind("--", 0) == 0) {
+            size_t eq = arg.find('=');
+            if (eq != std::string::npos) {
+                value = arg.substr(eq + 1);
+                arg.erase(eq);
+                hasValue = true;
+            }
+        }
+        auto takeValue = [&]() {
+            if (hasValue) return true;
+            if (i + 1 >= args.size()) return false;
+            value = args[++i];
+            return true;
+        };
+        if (arg == "--help") {
+            a.help = true;
+        } else if (arg == "--json" || arg == "--quiet") {
+            if (hasValue) return "option " + arg + " takes no value";
+            (arg == "--json" ? a.json : a.quiet) = true;
+        } else if (arg == "--config" || arg == "--listing" || arg == "--wait") {
+            if (!takeValue() || value.empty()) return "option " + arg + " needs a value";
+            if (arg == "--config") a.config = value;
+            if (arg == "--listing") a.listing = value;
+            if (arg == "--wait" && (a.waitMs = WaitMillis(value)) < 0)
+                return "--wait takes a number of seconds, not " + value;
+        } else if (arg.rfind("-", 0) == 0 && arg.size() > 1) {
+            const RowOption* o = Contains(words, arg)
+                                     ? FindIn(std::begin(RowOptions), std::end(RowOptions), arg)
+                                     : nullptr;
+            if (!o) return "unknown option " + args[i];
+            if (o->takesValue && !takeValue()) return "option " + arg + " needs a value";
+            if (!o->takesValue && hasValue) return "option " + arg + " takes no value";
+            if (!o->apply(a.request, value)) return "option " + arg + " does not take " + value;
+        } else {
+            if (nextOperand >= operands.size()) return "unexpected argument " + arg;
+            const RowOption* o = FindIn(std::begin(RowOperands), std::end(RowOperands),
+                                        operands[nextOperand]);
+            if (!o || !o->apply(a.request, arg)) return "bad " + operands[nextOperand] + " " + arg;
+            ++nextOperand;
+        }
+    }
+    if (!a.help && nextOperand < operands.size()) return operands[nextOperand] + " is missing";
+    return "";
+}
+
+void ResetSharedState() {
+    for (int& f : StateFlags) f = 0;
+    BJumpLines = 200;
+    CurFile.clear();
+    ShuntFile.clear();
+    ManagerConfig = ManagerConfigValues{};
+}
+
+// The file name part of a DOS or host path: what the configuration's first
+// line must name.
+std::string NamePart(const std::string& path) {
+    size_t cut = path.find_last_of("\\/:");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// Reads the configuration and sets CurFile; empty when it worked, else the
+// system's text for why not.
+std::string PrepareBoard(const BatchArgs& a) {
+    ResetSharedState();
+    CfgName = a.config;
+    if (!FileExists(CfgName)) return Msg(2);
+    ManagerConfigValues cfg;
+    std::vector<std::string> lines;
+    ConfigFault fault = ReadConfigValues(NamePart(CfgName), cfg, lines);
+    if (!fault.ok) return fault.text;
+    ManagerConfig = cfg;
+    CurFile = a.listing.empty() ? cfg.FmsFile : a.listing;
+    if (!FileExists(CurFile)) return CurFile + Msg(18);
+    SetUpExpandedMemory();
+    return "";
+}
+
+// The progress line on a terminal: at most every 250 ms, overwritten in place.
+struct ProgressLine {
+    const BatchStreams* io = nullptr;
+    long long lastMs = -ProgressPaceMs;
+    bool shown = false;
+
+    void Show(int percent, std::string_view step) {
+        long long now = io->nowMs();
+        if (now - lastMs < ProgressPaceMs) return;
+        lastMs = now;
+        std::string line = percent >= 0 ? std::to_string(percent) + "% " : std::string();
+        line += Cp437TextToUtf8(step);
+        if (line.size() > 78) line.resize(78);
+        io->err("\r" + line + "\x1b[K");
+        shown = true;
+    }
+    void Clear() {
+        if (shown) io->err("\r\x1b[K");
+        shown = false;
+    }
+};
+
+const char* StatusWord(ToolStatus s) {
+    return s == ToolStatus::Ok ? "ok" : s == ToolStatus::Findings ? "findings" : "failed";
+}
+
+std::string JsonList(const std::vector<std::string>& items) {
+    std::string text = "[";
+    for (size_t i = 0; i < items.size(); ++i) text += (i ? ", " : "") + JsonString(items[i]);
+    return text + "]";
+}
+
+std::string JsonSummary(const std::string& command, const ToolOutcome& out, long long ms) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.3f", static_cast<double>(ms) / 1000.0);
+    return "{\"command\": " + JsonString(command) + ", \"status\": \"" + StatusWord(out.status) +
+           "\", \"listing\": " + JsonString(CurFile) + ", \"written\": " + JsonList(out.written) +
+           ", \"findings\": " + JsonList(out.findings) + ", \"lines\": " + std::to_string(out.lines) +
+           ", \"seconds\": " + seconds + "}\n";
+}
+
+std::string TextSummary(const ToolOutcome& out) {
+    std::string text;
+    for (const std::string& f : out.findings) text += Cp437TextToUtf8(f) + "\n";
+    for (const std::string& w : out.written) text += Cp437TextToUtf8(w) + " " + Msg(6) + "\n";
+    return text;
+}
+
+int ExitOf(ToolStatus s) {
+    return s == ToolStatus::Ok ? BatchOk : s == ToolStatus::Findings ? BatchFindings : BatchFailed;
+}
+
+int UsageError(const BatchStreams& io, const std::string& why, const std::string& usage) {
+    io.err("tarn-mgr: " + why + "\n\n" + usage);
+    return BatchUsage;
+}
+
+// Runs the row, again while another program holds the listing and the
+// wait is not over.
+ToolOutcome RunWithWait(const BatchCommand& row, ToolRequest request, const BatchArgs& a,
+                        const BatchStreams& io) {
+    const long long deadline = io.nowMs() + a.waitMs;
+    bool toldWaiting = false;
+    for (;;) {
+        ToolOutcome out;
+        bool worked = row.run(request, out);
+        if (!worked && out.status != ToolStatus::Failed) out.status = ToolStatus::Failed;
+        if (out.status != ToolStatus::Failed || out.error != SharingConflict) return out;
+        long long now = io.nowMs();
+        if (now >= deadline) return out;
+        if (!toldWaiting && !a.quiet)
+            io.err(out.errorText + "; waiting up to " + std::to_string(a.waitMs / 1000) + " s\n");
+        toldWaiting = true;
+        io.sleepMs(std::min(RetryPauseMs, deadline - now));
+        // The failed attempt changed nothing; start again from the same state.
+        ResetSharedState();
+        std::string fault = PrepareBoard(a);
+        if (!fault.empty()) {
+            out.errorText = fault;
+            out.error = 0;
+            return out;
+        }
+    }
+}
+
+} // namespace
+
+bool IsBatchCommandLine(int argc, char** argv) {
+    return argc > 1 && argv[1][0] != '\0' && argv[1][0] != '/' && argv[1][0] != '-';
+}
+
+std::string Cp437TextToUtf8(std::string_view text) {
+    std::string utf8;
+    utf8.reserve(text.size());
+    for (unsigned char c : text) {
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+            continue;
+        }
+        char32_t u = Cp437ToUnicode(c);
+        if (u < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (u >> 6));
+        } else {
+            utf8 += static_cast<char>(0xE0 | (u >> 12));
+            utf8 += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        }
+        utf8 += static_cast<char>(0x80 | (u & 0x3F));
+    }
+    return utf8;
+}
+
+std::string JsonString(std::string_view text) {
+    std::string json = "\"";
+    for (char ch : Cp437TextToUtf8(text)) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += ch;
+        } else if (c < 0x20 || c == 0x7F) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\u%04x", c);
+            json += esc;
+        } else {
+            json += ch;
+        }
+    }
+    return json + "\"";
+}
+
+int RunBatch(const std::vector<BatchCommand>& table, const std::vector<std::string>& args,
+             const BatchStreams& io) {
+    auto find = [&](const std::string& name) -> const BatchCommand* {
+        for (const BatchCommand& c : table)
+            if (name == c.name) return &c;
+        return nullptr;
+    };
+    if (args.empty()) return UsageError(io, "no command", BatchHelpList(table));
+    if (args[0] == "help") {
+        if (args.size() == 1) {
+            io.out(BatchHelpList(table));
+            return BatchOk;
+        }
+        const BatchCommand* row = args.size() == 2 ? find(args[1]) : nullptr;
+        if (!row) return UsageError(io, "no command " + args.back(), BatchHelpList(table));
+        io.out(BatchCommandHelp(*row));
+        return BatchOk;
+    }
+    const BatchCommand* row = find(args[0]);
+    if (!row) return UsageError(io, "unknown command " + args[0], BatchHelpList(table));
+
+    BatchArgs a;
+    std::string wrong = ParseArgs(*row, args, a);
+    if (a.help && wrong.empty()) {
+        io.out(BatchCommandHelp(*row));
+        return BatchOk;
+    }
+    if (!wrong.empty()) return UsageError(io, wrong, BatchCommandHelp(*row));
+
+    const long long started = io.nowMs();
+    std::string fault = PrepareBoard(a);
+    ToolOutcome out;
+    if (!fault.empty()) {
+        out.status = ToolStatus::Failed;
+        out.errorText = fault;
+    } else {
+        ProgressLine progress{&io};
+        ToolRequest request = a.request;
+        request.listing = a.listing;
+        if (io.errIsTerminal && !a.quiet)
+            request.progress = [&](int percent, std::string_view step) { progress.Show(percent, step); };
+        out = RunWithWait(*row, request, a, io);
+        progress.Clear();
+    }
+    if (out.status == ToolStatus::Failed)
+        io.err(out.errorText.empty() ? "tarn-mgr: " + std::string(row->name) + " failed\n"
+                                     : Cp437TextToUtf8(out.errorText) + "\n");
+    if (a.json)
+        io.out(JsonSummary(row->name, out, io.nowMs() - started));
+    else if (!a.quiet)
+        io.out(TextSummary(out));
+    return ExitOf(out.status);
+}

@@ -1,0 +1,101 @@
+#include "shell/batch_help.h"
+
+#include <cstring>
+
+namespace {
+
+struct HelpWords {
+    const char* name;
+    const char* synopsis;
+    const char* text;
+};
+
+// Kept word for word the same as the COMMANDS section of man/tarn-mgr.1.
+const HelpWords CommandWords[] = {
+    {"reconcile", "tarn-mgr reconcile [--chained] [--no-report] [--no-cross-check]",
+     "Compares the names in the listing with the files in the download\n"
+     "directories: duplicate entries, listed files missing from the disk and\n"
+     "files on the disk that no listing names. --chained also reads up to three\n"
+     "listings chained to it. --no-cross-check leaves out the check of each\n"
+     "download directory against the listing names. The findings are written to\n"
+     "FILECOMP.DAT unless --no-report is given.\n"},
+    {"sort", "tarn-mgr sort [--by date|name]",
+     "Sorts the listing into SORTED.FMS, by date or by name as InsertMode of the\n"
+     "configuration says, or as --by says. The listing itself is not changed.\n"},
+    {"format", "tarn-mgr format [--length-only]",
+     "Checks the format and structure of every line and writes the mended\n"
+     "listing to NewForm.Fms. --length-only checks the line lengths only instead\n"
+     "of every field. A changed line is a finding.\n"},
+    {"tagged", "tarn-mgr tagged",
+     "Writes the list of the off-line tagged files of the listing to Tagged.Lst.\n"},
+    {"download", "tarn-mgr download [--single]",
+     "Writes the downloadable listing: one DOWNLOAD. file per category code, or\n"
+     "one DOWNLOAD.FMS with --single.\n"},
+    {"datesize", "tarn-mgr datesize [--apply]",
+     "Compares the size and date of every entry with the file on the disk and\n"
+     "lists each difference with the listing line and what is on the disk.\n"
+     "Nothing is changed unless --apply is given: then the sizes in the listing\n"
+     "and the dates of the files on the disk are corrected, as the answer Change\n"
+     "All of the menu item does. A difference is a finding.\n"},
+    {"codes", "tarn-mgr codes",
+     "Checks the category codes of the listing against the category file and\n"
+     "writes the result to CHCKCODE.DAT. A code missing from the category file is\n"
+     "a finding.\n"},
+    {"import", "tarn-mgr import DIR",
+     "Every file of the directory DIR (a DOS path) that the listing does not name\n"
+     "yet becomes an entry, with its size and date from the disk, placed by\n"
+     "InsertMode as Add File places it. When the file is an archive holding a\n"
+     "FILE_ID.DIZ (or DESC.SDI), its first line gives the description and the\n"
+     "next lines, at most five, the extended lines; otherwise the description is\n"
+     "empty. The listing is written with its backup. A file passed over (a\n"
+     "description member that is larger than 64 KiB, encrypted or damaged, or an\n"
+     "entry the listing has no place for) is a finding.\n"},
+};
+
+const char* CommonWords =
+    "Common options:\n"
+    "  --config FILE     the configuration (default TARN-MGR.CFG)\n"
+    "  --listing NAME    the listing, a DOS name (default: the configuration's)\n"
+    "  --json            one JSON object on standard output instead of the lines\n"
+    "  --quiet           no summary lines on standard output\n"
+    "  --wait SECONDS    retry a listing another program holds for that long\n"
+    "  --help            this command's description\n"
+    "\n"
+    "Exit status: 0 done, nothing to report; 1 done, with findings; 2 usage\n"
+    "error; 3 failed and nothing changed.\n";
+
+const HelpWords* WordsOf(const char* name) {
+    for (const HelpWords& w : CommandWords)
+        if (std::strcmp(w.name, name) == 0) return &w;
+    return nullptr;
+}
+
+} // namespace
+
+std::string BatchCommonHelp() { return CommonWords; }
+
+std::string BatchCommandHelp(const BatchCommand& command) {
+    const HelpWords* words = WordsOf(command.name);
+    std::string text;
+    if (words) {
+        text = std::string("Usage: ") + words->synopsis + " [common options]\n\n" + words->text;
+    } else {
+        text = std::string("Usage: tarn-mgr ") + command.name;
+        if (command.options && *command.options) text += std::string(" ") + command.options;
+        text += std::string(" [common options]\n\n") + command.summary + "\n";
+    }
+    return text + "\n" + CommonWords;
+}
+
+std::string BatchHelpList(const std::vector<BatchCommand>& commands) {
+    std::string text = "Usage: tarn-mgr COMMAND [options]\n"
+                       "       tarn-mgr help COMMAND\n"
+                       "\n"
+                       "Commands:\n";
+    for (const BatchCommand& c : commands) {
+        std::string name = c.name;
+        if (name.size() < 12) name.resize(12, ' ');
+        text += "  " + name + c.summary + "\n";
+    }
+    return text + "\n" + CommonWords;
+}
