@@ -179,7 +179,8 @@ int Fsync(int fd) {
 
 int Link(const char* from, const char* to) {
     Record(FaultOp::Link, from, to);
-    return Next(FaultOp::Link) == Verdict::Fail ? -1 : ::link(from, to);
+    if (Next(FaultOp::Link) == Verdict::Fail) return -1;
+    return ::linkat(AT_FDCWD, from, AT_FDCWD, to, AT_SYMLINK_FOLLOW);
 }
 
 int Rename(const char* from, const char* to) {
