@@ -336,7 +336,7 @@ int64_t ListingLines(const std::string& name) {
     const int64_t size = FileSize(name);
     if (size < 0) return -1;
     const int buffer = static_cast<int>(std::clamp<int64_t>(size, 4096, CountBufferBytes));
-    int64_t lines = CountLines(name, buffer);
+    int64_t lines = CountRecordEnds(name, buffer);
     if (lines < 0) return -1;
     if (lines > 0 && TailIsPadding(name, size)) --lines;
     int r = RecordWidth();
