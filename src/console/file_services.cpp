@@ -560,23 +560,37 @@ long long CountLines(const std::string& name, int bufferSize) {
     // Pieces of any size give the same count; a huge buffer is not allocated.
     std::string buffer(static_cast<std::size_t>(std::min(bufferSize, 1 << 20)), '\0');
     long long crs = 0;
-    int lastNotLf = -1; // the last byte that is not a LF, -1 before any
+    long long loneLfs = 0; // LFs not right after a CR: each ends a line by itself
+    long long tailLfs = 0; // of them, those after the last byte that is not a LF
+    int lastNotLf = -1;    // the last byte that is not a LF, -1 before any
+    char before = 0;       // the byte before the piece
     while (true) {
         std::size_t got = 0;
         if (Failed(DosRead(handle, buffer.data(), buffer.size(), got))) {
             DosClose(handle);
             return -1;
         }
-        crs += CountByte(buffer.data(), got, CR);
-        for (std::size_t i = got; i > 0; --i)
-            if (buffer[i - 1] != LF) {
-                lastNotLf = static_cast<unsigned char>(buffer[i - 1]);
-                break;
-            }
+        const char* data = buffer.data();
+        crs += CountByte(data, got, CR);
+        for (const char* lf = data; (lf = static_cast<const char*>(std::memchr(lf, LF, got - static_cast<std::size_t>(lf - data))));) {
+            if ((lf == data ? before : lf[-1]) != CR) ++loneLfs;
+            ++lf;
+        }
+        std::size_t i = got;
+        while (i > 0 && data[i - 1] == LF) --i;
+        const auto trailing = static_cast<long long>(got - i);
+        if (i > 0) {
+            lastNotLf = static_cast<unsigned char>(data[i - 1]);
+            tailLfs = trailing - (lastNotLf == CR && trailing > 0 ? 1 : 0);
+        } else if (got > 0) {
+            tailLfs += trailing - (before == CR ? 1 : 0);
+        }
+        if (got > 0) before = data[got - 1];
         if (got < buffer.size()) break;
     }
     Failed(DosClose(handle));
-    return crs + (lastNotLf >= 0 && lastNotLf != CR ? 1 : 0);
+    // LFs that only end the file (after the last line end) are no line.
+    return crs + loneLfs - tailLfs + (lastNotLf >= 0 && lastNotLf != CR ? 1 : 0);
 }
 
 void ReadWholeFile(const std::string& name, void* area, std::size_t recordLength,

@@ -107,11 +107,11 @@ void LinkFile(const std::string& oldName, const std::string& newName);
 // Makes the directory entries of name's directory durable.
 void SyncDirectory(const std::string& name);
 
-// Counts the CRs of the file, read in pieces of bufferSize bytes (at least
-// 256, else error 83), plus 1 when the last byte that is not a LF is not a
-// CR. An empty file counts 0; -1 on failure. This is the listing's record
-// count (its records end in CR LF); lines that a LF alone ends are not
-// counted, so ReadLine may give more lines than this.
+// Counts the lines of the file, read in pieces of bufferSize bytes (at
+// least 256, else error 83): its CRs and its LFs that follow no CR (a line
+// end each), less the LFs after the last other byte (they end the file),
+// plus 1 when the last byte that is not a LF is not a CR. An empty file
+// counts 0; -1 on failure. ReadLine gives no more lines than this.
 long long CountLines(const std::string& name, int bufferSize);
 
 // Reads recordLength * recordCount bytes from the start of the file into

@@ -171,7 +171,8 @@ int DosCreateWork(const std::string& name, int& handle);
 // so that no link is ever put in newName's place.
 int DosReplaceChecked(const std::string& oldName, const std::string& newName, uint64_t device,
                       uint64_t inode);
-// A second name for an existing file (same drive); 58 when newName exists.
+// A second name for an existing file (same drive; for a symbolic link, the
+// file it points to); 58 when newName exists.
 int DosLink(const std::string& oldName, const std::string& newName);
 // Makes the names of the directory that holds `name` durable on its disk
 // (after a rename or a new file in it).

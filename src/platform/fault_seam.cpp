@@ -150,7 +150,7 @@ int Open(const char* path, int flags, mode_t mode) {
     Record(FaultOp::Open, path);
     if (Next(FaultOp::Open) == Verdict::Fail) return -1;
     int fd = ::open(path, flags, mode);
-    if (fd >= 0) g_log.paths[fd] = path; // kept while open, for the log
+    if (fd >= 0 && g_log.on) g_log.paths[fd] = path; // kept while open, for the log
     return fd;
 }
 
@@ -179,7 +179,8 @@ int Fsync(int fd) {
 
 int Link(const char* from, const char* to) {
     Record(FaultOp::Link, from, to);
-    return Next(FaultOp::Link) == Verdict::Fail ? -1 : ::link(from, to);
+    if (Next(FaultOp::Link) == Verdict::Fail) return -1;
+    return ::linkat(AT_FDCWD, from, AT_FDCWD, to, AT_SYMLINK_FOLLOW);
 }
 
 int Rename(const char* from, const char* to) {
@@ -206,7 +207,7 @@ int Ftruncate(int fd, off_t length) {
 // A failing close still lets the descriptor go, as the host does.
 int Close(int fd) {
     RecordFd(FaultOp::Close, fd);
-    g_log.paths.erase(fd);
+    if (!g_log.paths.empty()) g_log.paths.erase(fd);
     if (Next(FaultOp::Close) == Verdict::Fail) {
         int e = errno;
         ::close(fd);

@@ -78,6 +78,7 @@ int Open(const char* path, int flags, mode_t mode = 0);
 ssize_t Pread(int fd, void* buf, std::size_t count, off_t offset);
 ssize_t Pwrite(int fd, const void* buf, std::size_t count, off_t offset);
 int Fsync(int fd);
+// A second name for the file `from` names: a symbolic link's own file, not the link.
 int Link(const char* from, const char* to);
 int Rename(const char* from, const char* to);
 // renameat2 with RENAME_NOREPLACE, counted as a rename.

@@ -1,19 +1,22 @@
 #include "platform/key_decoder.h"
 
 #include "platform/cp437.h"
+#include "platform/key_codes.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr char32_t Esc = 27;
+constexpr char32_t Esc = Key::Esc;
 
-// The navigation keys and their scan codes: plain (Shift gives the same),
-// with Ctrl and with Alt.
+// The navigation keys: plain (Shift gives the same), with Ctrl and with Alt.
 enum Nav { Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del, NavCount };
-constexpr int NavScan[NavCount][3] = {
-    {72, 141, 152}, {80, 145, 160}, {75, 115, 155}, {77, 116, 157}, {71, 119, 151},
-    {79, 117, 159}, {73, 132, 153}, {81, 118, 161}, {82, 146, 162}, {83, 147, 163},
+constexpr int NavKeys[NavCount][3] = {
+    {Key::Up, Key::CtrlUp, Key::AltUp},       {Key::Down, Key::CtrlDown, Key::AltDown},
+    {Key::Left, Key::CtrlLeft, Key::AltLeft}, {Key::Right, Key::CtrlRight, Key::AltRight},
+    {Key::Home, Key::CtrlHome, Key::AltHome}, {Key::End, Key::CtrlEnd, Key::AltEnd},
+    {Key::PgUp, Key::CtrlPgUp, Key::AltPgUp}, {Key::PgDn, Key::CtrlPgDn, Key::AltPgDn},
+    {Key::Ins, Key::CtrlIns, Key::AltIns},    {Key::Del, Key::CtrlDel, Key::AltDel},
 };
 
 enum class Mod { None, Ctrl, Alt };
@@ -28,18 +31,15 @@ Mod ModifierOf(int param) {
 }
 
 int NavKey(Nav n, Mod m) {
-    return -NavScan[n][static_cast<int>(m)];
+    return NavKeys[n][static_cast<int>(m)];
 }
 
 // F1 .. F12: plain, Shift, Ctrl, Alt.
 int FunctionKey(int n, int param) {
     if (n < 1 || n > 12) return 0;
     int bits = param >= 2 ? param - 1 : 0;
-    int low = n <= 10 ? n : 0, high = n - 10;
-    if (bits & 4) return -(low ? 93 + low : 136 + high);
-    if (bits & (2 | 8)) return -(low ? 103 + low : 138 + high);
-    if (bits & 1) return -(low ? 83 + low : 134 + high);
-    return -(low ? 58 + low : 132 + high);
+    const int row = (bits & 4) ? 2 : (bits & (2 | 8)) ? 3 : (bits & 1) ? 1 : 0; // Ctrl, Alt, Shift
+    return Key::FunctionKeys[row][n - 1];
 }
 
 struct Parsed {
@@ -155,7 +155,7 @@ int LetterKey(char32_t f, int param, bool ss3) {
     case 'H': return NavKey(Home, m);
     case 'F': return NavKey(End, m);
     case 'P': case 'Q': case 'R': case 'S': return FunctionKey(int(f - 'P') + 1, param);
-    case 'Z': return -15; // Shift-Tab
+    case 'Z': return Key::ShiftTab;
     default: break;
     }
     // rxvt: Shift+arrows as Esc [ a-d, Ctrl+arrows as Esc O a-d.
@@ -164,7 +164,7 @@ int LetterKey(char32_t f, int param, bool ss3) {
         return NavKey(arrows[f - 'a'], ss3 ? Mod::Ctrl : Mod::None);
     }
     if (ss3) { // the keypad in application mode
-        if (f == 'M') return 13;
+        if (f == 'M') return Key::Enter;
         if (f >= 'p' && f <= 'y') return '0' + int(f - 'p');
         constexpr struct {
             char32_t f;
@@ -207,13 +207,8 @@ KeyText TypedCharText(char32_t c) {
 
 int AltCharKey(char32_t c) {
     if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
-    if (c >= 'A' && c <= 'Z') {
-        constexpr int scan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                  49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-        return -scan[c - 'A'];
-    }
-    if (c >= '1' && c <= '9') return -(120 + int(c - '1'));
-    if (c == '0') return -129;
+    if (c >= 'A' && c <= 'Z') return Key::AltLetter(char(c));
+    if (c >= '0' && c <= '9') return Key::AltDigit(char(c));
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/key_table.h"
 
+#include "platform/key_codes.h"
+
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <term.h>
@@ -19,14 +21,18 @@ struct NamedKey {
 // Esc Tab for Shift-Tab, the ANSI Esc [ L for Ins, vt100's Esc O x for F10)
 // are read as the terminal means them.
 const NamedKey DescribedKeys[] = {
-    {"kcuu1", -72},  {"kcud1", -80},  {"kcub1", -75},  {"kcuf1", -77},  {"khome", -71},
-    {"kend", -79},   {"kpp", -73},    {"knp", -81},    {"kich1", -82},  {"kdch1", -83},
-    {"ka1", -71},    {"ka3", -73},    {"kc1", -79},    {"kc3", -81},    {"kfnd", -71},
-    {"kslt", -79},   {"kcbt", -15},   {"kent", 13},    {"kf1", -59},    {"kf2", -60},
-    {"kf3", -61},    {"kf4", -62},    {"kf5", -63},    {"kf6", -64},    {"kf7", -65},
-    {"kf8", -66},    {"kf9", -67},    {"kf10", -68},   {"kf11", -133},  {"kf12", -134},
-    {"kPRV5", -132}, {"kNXT5", -118}, {"kLFT5", -115}, {"kRIT5", -116}, {"kHOM5", -119},
-    {"kEND5", -117},
+    {"kcuu1", Key::Up},        {"kcud1", Key::Down},      {"kcub1", Key::Left},
+    {"kcuf1", Key::Right},     {"khome", Key::Home},      {"kend", Key::End},
+    {"kpp", Key::PgUp},        {"knp", Key::PgDn},        {"kich1", Key::Ins},
+    {"kdch1", Key::Del},       {"ka1", Key::Home},        {"ka3", Key::PgUp},
+    {"kc1", Key::End},         {"kc3", Key::PgDn},        {"kfnd", Key::Home},
+    {"kslt", Key::End},        {"kcbt", Key::ShiftTab},   {"kent", Key::Enter},
+    {"kf1", Key::F1},          {"kf2", Key::F2},          {"kf3", Key::F3},
+    {"kf4", Key::F4},          {"kf5", Key::F5},          {"kf6", Key::F6},
+    {"kf7", Key::F7},          {"kf8", Key::F8},          {"kf9", Key::F9},
+    {"kf10", Key::F10},        {"kf11", Key::F11},        {"kf12", Key::F12},
+    {"kPRV5", Key::CtrlPgUp},  {"kNXT5", Key::CtrlPgDn},  {"kLFT5", Key::CtrlLeft},
+    {"kRIT5", Key::CtrlRight}, {"kHOM5", Key::CtrlHome},  {"kEND5", Key::CtrlEnd},
 };
 
 } // namespace

@@ -115,7 +115,8 @@ std::vector<std::string> BlankLinesThen(int blanks, const std::string& last) {
 
 // A line ends at CR LF, at a LF alone or at a CR alone; line feeds left
 // after the last line end are no line. Pieces of any size read the same
-// lines, and the reading ends at the end of the file.
+// lines, the reading ends at the end of the file, and CountLines counts
+// what the reader gives (the loaders size their stores by it).
 TEST(ReadLine, EveryLineEndAndLineFeedsAtTheEnd) {
     ScratchDir dir;
     struct Case {
@@ -144,6 +145,10 @@ TEST(ReadLine, EveryLineEndAndLineFeedsAtTheEnd) {
             CloseFile(h);
             EXPECT_EQ(got, c.lines) << c.bytes.size() << " bytes, width " << width;
         }
+        // A Ctrl-Z ending the file counts as a line's byte, so the count is then a bound.
+        const long long count = CountLines("F.TXT", 256);
+        if (c.bytes.back() == '\x1A') EXPECT_GE(count, static_cast<long long>(c.lines.size()));
+        else EXPECT_EQ(count, static_cast<long long>(c.lines.size())) << c.bytes.size();
     }
 }
 
@@ -159,6 +164,10 @@ TEST(CountLines, CarriageReturnsPlusAnUnendedLine) {
         {"AB\r\n\n", 1},
         {"\n\n", 0},
         {"A\rB\rC\r", 3},
+        {"AAA\r\n BBB\n CCC\r\n DDD", 4},
+        {"A\nB\n\n", 2},
+        {std::string(255, 'a') + "\r" + std::string(300, '\n'), 1}, // a LF run across pieces
+        {std::string(255, 'a') + "\n" + std::string(300, '\n') + "b", 302},
         {std::string(1000, 'a') + "\r\n" + std::string(1000, 'b'), 2}, // across buffer pieces
     };
     for (const Case& c : cases) {

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -67,7 +68,7 @@ std::vector<Planted> PlantedCases() {
     };
 }
 
-enum class Plant { Symlink, HardLink, DanglingSymlink, LeftoverFile };
+enum class Plant { Symlink, HardLink, DanglingSymlink, LeftoverFile, Fifo };
 
 class WorkFiles : public ::testing::Test {
   protected:
@@ -90,6 +91,7 @@ class WorkFiles : public ::testing::Test {
         case Plant::HardLink: fs::create_hard_link(dir.Host("outside/canary"), at); break;
         case Plant::DanglingSymlink: fs::create_symlink("../outside/made-by-the-write", at); break;
         case Plant::LeftoverFile: std::ofstream(at, std::ios::binary) << "left by a crash"; break;
+        case Plant::Fifo: ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0); break;
         }
     }
     ScratchDir dir;
@@ -97,7 +99,8 @@ class WorkFiles : public ::testing::Test {
 
 TEST_F(WorkFiles, WhatStandsAtAWorkNameIsRemovedNeverFollowed) {
     for (const Planted& c : PlantedCases()) {
-        for (Plant how : {Plant::Symlink, Plant::HardLink, Plant::DanglingSymlink, Plant::LeftoverFile}) {
+        for (Plant how : {Plant::Symlink, Plant::HardLink, Plant::DanglingSymlink, Plant::LeftoverFile,
+                          Plant::Fifo}) {
             const std::string what = std::string(c.workName) + " planted as kind " +
                                      std::to_string(static_cast<int>(how)) + " for " + c.writer.name;
             Lay(c);
