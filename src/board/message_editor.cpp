@@ -39,12 +39,12 @@ void ShowCheckpoint(const MessageRecord& cp) {
     PutValues({
         {6, 7, Msg(206), std::string(FieldText(cp, LastMessageNumber))},
         {7, 35, Msg(209), std::to_string(FieldInt16(cp, AutoAddSecurity))},
-        {6, 35, Msg(207), TrimBlanks(FieldText(cp, CurrentCallNumber))},
+        {6, 35, Msg(207), std::string(TrimBlanks(FieldText(cp, CurrentCallNumber)))},
         {7, 7, Msg(208), SignedNumberText(FieldNumber(cp, UserRecordCount))},
-        {10, 35, Msg(214), TrimBlanks(FieldText(cp, FirstMessageRecord))},
+        {10, 35, Msg(214), std::string(TrimBlanks(FieldText(cp, FirstMessageRecord)))},
         {8, 7, Msg(210), std::string(FieldText(cp, NextAvailableRecord))},
         {9, 7, Msg(211), std::string(FieldText(cp, LastRecordNumber))},
-        {9, 35, Msg(212), TrimBlanks(FieldText(cp, MessagesAllowed))},
+        {9, 35, Msg(212), std::string(TrimBlanks(FieldText(cp, MessagesAllowed)))},
         {10, 7, Msg(213), std::string(FieldText(cp, NodeCount))},
     });
 }
@@ -64,11 +64,11 @@ void ShowHeader(const MessageRecord& h) {
     PutValues({
         {5, 7, Msg(186), std::string(FieldText(h, ReadOnly))},
         {4, 7, Msg(185), std::string(FieldText(h, MessageNumber))},
-        {6, 7, Msg(188), TrimBlanks(FieldText(h, From))},
-        {6, 40, "To: ", TrimBlanks(FieldText(h, To))},
+        {6, 7, Msg(188), std::string(TrimBlanks(FieldText(h, From)))},
+        {6, 40, "To: ", std::string(TrimBlanks(FieldText(h, To)))},
         {8, 40, Msg(192), std::string(FieldText(h, TimeSent))},
         {8, 7, Msg(191), std::string(FieldText(h, DateSent))},
-        {7, 7, Msg(189), TrimBlanks(FieldText(h, Subject))},
+        {7, 7, Msg(189), std::string(TrimBlanks(FieldText(h, Subject)))},
         {7, 40, Msg(190), MaskedPassword(FieldText(h, Password))},
         {5, 40, Msg(187), StatusWord(HeaderStatus(h))},
         {9, 40, Msg(195), SignedNumberText(FieldInt16(h, Security))},

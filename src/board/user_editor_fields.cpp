@@ -84,12 +84,6 @@ void DrawValue(const std::string& text, int row, int col, int width, int attr) {
         PutText(PadRight(text, width), row, col, attr);
 }
 
-std::string Upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return s;
-}
-
 // ---- Reading typed numbers ----
 
 // Why a typed value was refused (message numbers).
@@ -101,7 +95,7 @@ constexpr int Stored = 0, NotANumber = 323, NotAByte = 324, NotPackable = 325, T
 // beyond T.
 template <typename T, typename... Format>
 int ParseNumber(const std::string& typed, T& value, Format... format) {
-    const std::string t = TrimBlanks(typed);
+    const std::string t = std::string(TrimBlanks(typed));
     value = 0;
     if (t.empty()) return Stored;
     const char* first = t.data() + ((t[0] == '-' || t[0] == '+') ? 1 : 0);

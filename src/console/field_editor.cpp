@@ -4,6 +4,8 @@
 // cursor to the end of the field are rewritten when characters move.
 #include "console/field_editor.h"
 
+#include "platform/text_basics.h"
+
 #include "console/keys.h"
 #include "console/key_input.h"
 #include "console/screen.h"
@@ -37,13 +39,6 @@ struct Field {
     int cursor = 0;
     bool insert = false;
 };
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-std::string Uppercased(std::string s) {
-    for (char& c : s) c = Upper(c);
-    return s;
-}
 
 // Screen position of cell i of the field; the field runs on in reading
 // order past column 80, like all output.
@@ -137,7 +132,7 @@ bool HandleKey(Field& f, int key, int& endKey) {
         ShowFrom(f, 0, f.attrWhile);
         return false;
     case Key::AltR:
-        f.cells = f.upper ? Uppercased(f.original) : f.original;
+        f.cells = f.upper ? Upper(f.original) : f.original;
         ShowFrom(f, 0, f.attrWhile);
         return false;
     default: break;
@@ -172,7 +167,7 @@ void EditField(std::string& text, int& usedLength, int& key, FieldInput input, F
     } else {
         // A tall block cursor in effect means the user works in insert mode.
         f.insert = shapeAtStart == CursorShape::Block;
-        f.cells = f.upper ? Uppercased(text) : text;
+        f.cells = f.upper ? Upper(text) : text;
         ShowFrom(f, 0, attrWhile);
     }
 

@@ -1,5 +1,7 @@
 #include "console/file_replace.h"
 
+#include "platform/text_basics.h"
+
 #include <algorithm>
 #include <cctype>
 #include <vector>
@@ -7,14 +9,6 @@
 namespace {
 
 constexpr std::size_t CopyChunk = 1 << 20;
-
-bool SameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 } // namespace
 
@@ -124,7 +118,7 @@ bool FileReplace::Commit(const std::string& backup, bool durable) {
     if (durable && ErrorOccurred()) return Fail();
     written_ = IdentityOfHandle(work_);
     if (ErrorOccurred()) return Fail();
-    const bool withBackup = !backup.empty() && found_.exists && !SameName(backup, target_);
+    const bool withBackup = !backup.empty() && found_.exists && !SameIgnoringCase(backup, target_);
     backupMade_ = !withBackup;
     if (withBackup && !MakeBackupName(backup + "$")) return Fail();
     // The work file stays open, and so locked, until it has the target's

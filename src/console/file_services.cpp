@@ -4,6 +4,8 @@
 
 #include "console/file_services.h"
 
+#include "platform/text_basics.h"
+
 #include "console/app_state.h"
 #include "console/message_box.h"
 #include "console/message_table.h"
@@ -126,12 +128,6 @@ std::string PaddedName(const std::string& name) {
 
 // ---- Stamps ----
 
-std::string_view Trimmed(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
 // Splits text at any of seps into numbers of 1-4 digits; false when a
 // field is empty or not a number.
 bool SplitNumbers(std::string_view text, std::string_view seps, std::vector<int>& values,
@@ -140,7 +136,8 @@ bool SplitNumbers(std::string_view text, std::string_view seps, std::vector<int>
     std::size_t at = 0;
     while (true) {
         std::size_t end = text.find_first_of(seps, at);
-        std::string_view field = Trimmed(text.substr(at, end == std::string_view::npos ? end : end - at));
+        std::string_view field =
+            TrimBlanks(text.substr(at, end == std::string_view::npos ? end : end - at));
         if (field.empty() || field.size() > 4) return false;
         int v = 0;
         for (char c : field) {
@@ -617,8 +614,8 @@ void SetFileStamp(const std::string& name, std::string_view timeText, std::strin
         Failed(DosErrBadFileName);
         return;
     }
-    timeText = Trimmed(timeText);
-    dateText = Trimmed(dateText);
+    timeText = TrimBlanks(timeText);
+    dateText = TrimBlanks(dateText);
     DosDateTime wanted;
     if (!timeText.empty() && Failed(ParseTime(timeText, wanted))) return;
     if (!dateText.empty() && Failed(ParseDate(dateText, wanted))) return;

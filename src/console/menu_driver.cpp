@@ -1,5 +1,7 @@
 #include "console/menu_driver.h"
 
+#include "platform/text_basics.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -39,8 +41,6 @@ int KeyCode(const std::string& k) {
     if (k[0] == '\0') return k.size() > 1 ? -static_cast<unsigned char>(k[1]) : 0;
     return static_cast<unsigned char>(k[0]);
 }
-
-int Upper(int c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 
 // The capital hot letter of an item, or 0.
 int HotLetter(int menu, int item) {

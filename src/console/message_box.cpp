@@ -1,6 +1,8 @@
 // Message boxes, prompt lines, choices, pick lists and the viewer window.
 #include "console/message_box.h"
 
+#include "platform/text_basics.h"
+
 #include "console/app_state.h"
 #include "console/field_editor.h"
 #include "console/file_services.h"
@@ -29,13 +31,6 @@ bool viewerOpen = false;
 SavedBlock viewerRows;
 
 int spinnerStep = 0;
-
-std::string Trim(std::string_view s) {
-    size_t first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    size_t last = s.find_last_not_of(' ');
-    return std::string(s.substr(first, last - first + 1));
-}
 
 // Paints a rectangle in `attr`, leaving out the cells beyond the screen
 // (a shadow against the right or bottom edge never wraps onto other rows).
@@ -146,7 +141,7 @@ std::string PromptLine(std::string& text, bool numeric, int row, int col, int wi
         EditField(text, used, key, numeric ? FieldInput::Numeric : FieldInput::Any,
                   FieldCase::Upper, {Attr.InputField, Attr.InputField}, {row, col});
         if (key == Key::Enter || key == Key::Tab) {
-            std::string answer = Trim(text);
+            std::string answer = std::string(TrimBlanks(text));
             if (answer.empty()) continue;
             RestoreSaved(statusRow);
             return answer;
@@ -178,7 +173,7 @@ void FileNamePrompt(std::string& name, int row, int col, int width, int& key) {
         name = PadRight(name, fieldWidth);
         EditField(name, used, k, FieldInput::Any, FieldCase::Upper,
                   {Attr.InputField, Attr.InputField}, {row, col});
-        name = Trim(name);
+        name = std::string(TrimBlanks(name));
         if (k == Key::Esc) break;
         if (k != Key::Enter) continue;
         int refusal = FileNameRefusal(name, Flag(CreateModePrompt));

@@ -1,5 +1,7 @@
 #include "console/result_file.h"
 
+#include "platform/text_basics.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -103,9 +105,7 @@ constexpr int ErrorTooManyHandles = 78;
 std::string DirectoryOf(const std::string& name) {
     size_t end = name.find_last_of("\\/:");
     std::string dir = end == std::string::npos ? std::string() : name.substr(0, end + 1);
-    for (char& c : dir)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return dir;
+    return Upper(dir);
 }
 
 } // namespace

@@ -227,12 +227,6 @@ bool IsBlank(std::string_view text) {
     return std::all_of(text.begin(), text.end(), IsBlankChar);
 }
 
-std::string TrimBlanks(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
 int LeadingBlanks(std::string_view text) {
     int n = 0;
     while (static_cast<std::size_t>(n) < text.size() && IsBlankChar(text[n])) ++n;

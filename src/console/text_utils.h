@@ -7,6 +7,8 @@
 // from 0. Counts are 64-bit so that any 32-bit count works.
 #pragma once
 
+#include "platform/text_basics.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -42,9 +44,6 @@ int TextToInt(std::string_view text);
 
 // True when the text is empty or holds only blanks and NUL characters.
 bool IsBlank(std::string_view text);
-
-// The text without the blanks at either end.
-std::string TrimBlanks(std::string_view text);
 
 // Number of blanks and NULs at the start of the text.
 int LeadingBlanks(std::string_view text);

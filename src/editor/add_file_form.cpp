@@ -3,6 +3,8 @@
 // 1 .. 5; each field's ending key decides where the form goes next.
 #include "editor/add_file_form.h"
 
+#include "platform/text_basics.h"
+
 #include <algorithm>
 
 #include "console/app_state.h"
@@ -47,19 +49,8 @@ struct Form {
     std::string pendingLevel;
 };
 
-std::string Trim(const std::string& s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return "";
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::string TrimLeft(const std::string& s) {
-    size_t b = s.find_first_not_of(' ');
-    return b == std::string::npos ? "" : s.substr(b);
-}
-
 std::string RightJustified(const std::string& s, size_t width) {
-    std::string t = Trim(s);
+    std::string t = std::string(TrimBlanks(s));
     if (t.size() >= width) return t.substr(0, width);
     return std::string(width - t.size(), ' ') + t;
 }
@@ -175,12 +166,12 @@ void InsertSecurity(Form& fm) {
     } while (key != Key::Enter && key != Key::Esc);
     MessageBox("", 0, 0);
     // A level left blank adds nothing, as Esc does.
-    if (key != Key::Enter || Trim(level).empty()) return;
+    if (key != Key::Enter || TrimBlanks(level).empty()) return;
     if (fm.returnWith || fm.prefilled) {
         ApplySecurityLevel(fm.f, level, fm.D);
         PutText(PadRight(fm.f.desc, fm.D), T + 4, DescCol, Attr.InputField);
     } else {
-        fm.f.name = "=" + Trim(fm.f.name);
+        fm.f.name = "=" + std::string(TrimBlanks(fm.f.name));
         fm.pendingLevel = level;
     }
     PutText(PadRight(fm.f.name, 13), T + 2, NameCol, Attr.InputField);
@@ -202,7 +193,7 @@ Move EditDate(Form& fm) {
 
 Move VisitName(Form& fm) {
     int key = EditText(fm.f.name, 13, 0, 1, fm.top + 2, NameCol);
-    if (TrimLeft(fm.f.name).empty()) return Move::Finish;
+    if (TrimBlanksLeft(fm.f.name).empty()) return Move::Finish;
     if (key == Key::AltS) {
         InsertSecurity(fm);
         return Move::Next;
@@ -216,7 +207,7 @@ Move VisitName(Form& fm) {
 Move VisitSize(Form& fm) {
     std::string shown = RightJustified(fm.f.size, 8);
     int key = EditText(shown, 8, 1, 0, fm.top + 2, SizeCol);
-    fm.f.size = Trim(shown);
+    fm.f.size = TrimBlanks(shown);
     PutText(RightJustified(fm.f.size, 8), fm.top + 2, SizeCol, Attr.InputField);
     return CommonMove(key);
 }
@@ -241,9 +232,9 @@ Move VisitExt(Form& fm, int k) {
     std::string rest = value.size() > width ? value.substr(width) : "";
     value.resize(std::min(value.size(), width));
     int key = EditText(value, static_cast<int>(width), 0, 0, ExtRow(k), ExtCol);
-    if (!Trim(rest).empty()) value += rest;
+    if (!TrimBlanks(rest).empty()) value += rest;
     const bool enterOrTab = key == Key::Enter || key == Key::Tab;
-    if (enterOrTab && Trim(value).empty()) return Move::Finish;
+    if (enterOrTab && TrimBlanks(value).empty()) return Move::Finish;
     if (k == 5) {
         if (enterOrTab) return Move::Finish;
         if (key != Key::ShiftTab && key != Key::Esc) return Move::ToName;
@@ -279,7 +270,7 @@ void ComposeResult(const Form& fm) {
     if (fm.edit) return;
     int n = 0;
     for (int k = 1; k <= 5; ++k)
-        if (!Trim(fm.f.ext[static_cast<size_t>(k - 1)]).empty()) n = k;
+        if (!TrimBlanks(fm.f.ext[static_cast<size_t>(k - 1)]).empty()) n = k;
     for (int k = 1; k <= 5; ++k)
         eb.slot[k] = k <= n ? ComposeExtLine(fm.f.ext[static_cast<size_t>(k - 1)], fm.D) : "";
     eb.count = n;
@@ -323,7 +314,7 @@ void AddFileForm(int top, int left, int bottom, int right) {
         }
     }
 
-    bool named = !Trim(fm.f.name).empty();
+    bool named = !TrimBlanks(fm.f.name).empty();
     SetFlag(EntryPending, named);
     SetFlag(ReturnWithEntry, false);
     if (named) ComposeResult(fm);

@@ -2,6 +2,8 @@
 // composing lines from fields, the date check and the security insertion.
 #include "editor/add_file_form.h"
 
+#include "platform/text_basics.h"
+
 #include <algorithm>
 
 namespace {
@@ -11,13 +13,6 @@ std::string Cols(const std::string& s, size_t from, size_t count) { // 1-based
     if (from >= 1 && from - 1 < s.size()) out = s.substr(from - 1, count);
     out.resize(count, ' ');
     return out;
-}
-
-std::string Trim(const std::string& s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return "";
-    size_t e = s.find_last_not_of(' ');
-    return s.substr(b, e - b + 1);
 }
 
 std::string Pad(const std::string& s, size_t width) {
@@ -53,16 +48,16 @@ void FieldsFromEntryLine(FormFields& f, const std::string& line, int D) {
 std::string ExtFieldFromLine(const std::string& line, int D) {
     // Columns 1 .. D + 33 hold the text; the "  ." mark and the line end
     // follow them.
-    return Trim(Cols(line, 1, static_cast<size_t>(D) + 33));
+    return std::string(TrimBlanks(Cols(line, 1, static_cast<size_t>(D) + 33)));
 }
 
 std::string ComposeEntryLine(const FormFields& f, int D) {
     std::string date = "        ";
     if (!f.lineDate.empty())
         date = Pad(f.lineDate, 8);
-    else if (Trim(f.date).size() > 0 && f.date.size() >= 6)
+    else if (TrimBlanks(f.date).size() > 0 && f.date.size() >= 6)
         date = f.date.substr(0, 2) + "-" + f.date.substr(2, 2) + "-" + f.date.substr(4, 2);
-    return Pad(f.name, 13) + RightJustify(Trim(f.size), 8) + "  " + date + "  " +
+    return Pad(f.name, 13) + RightJustify(std::string(TrimBlanks(f.size)), 8) + "  " + date + "  " +
            Pad(f.desc, static_cast<size_t>(D)) + Pad(f.code, 3) + "\r\n";
 }
 
@@ -85,13 +80,13 @@ int DateFailPos(const std::string& shown) {
 
 std::string LevelDescription(const std::string& level, const std::string& desc, int D) {
     std::string lv = RemoveBlanksFrom(level);
-    std::string text = Trim(desc);
+    std::string text = std::string(TrimBlanks(desc));
     size_t room = static_cast<size_t>(std::max(0, D - static_cast<int>(lv.size()) - 1));
     if (text.size() > room) text.resize(room);
     return lv + " " + text;
 }
 
 void ApplySecurityLevel(FormFields& f, const std::string& level, int D) {
-    f.name = "=" + Trim(f.name);
+    f.name = "=" + std::string(TrimBlanks(f.name));
     f.desc = LevelDescription(level, f.desc, D);
 }

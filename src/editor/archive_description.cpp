@@ -1,5 +1,7 @@
 #include "editor/archive_description.h"
 
+#include "platform/text_basics.h"
+
 #include <archive.h>
 #include <archive_entry.h>
 
@@ -42,12 +44,6 @@ ArchivePtr NewReader(bool zipOnly = false) {
     archive_read_support_format_cpio(a.get());
     archive_read_support_filter_all(a.get());
     return a;
-}
-
-std::string Upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return s;
 }
 
 // 2 for FILE_ID.DIZ, 1 for DESC.SDI, 0 for other members. Only members at

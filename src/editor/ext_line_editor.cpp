@@ -1,5 +1,7 @@
 #include "editor/ext_line_editor.h"
 
+#include "platform/text_basics.h"
+
 #include <algorithm>
 #include <string>
 
@@ -13,13 +15,6 @@
 #include "fms/listing_store.h"
 
 namespace {
-
-std::string Trim(std::string_view s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return "";
-    size_t e = s.find_last_not_of(' ');
-    return std::string(s.substr(b, e - b + 1));
-}
 
 // Edits the text in its field until Enter; every other ending key goes
 // back to editing.
@@ -53,7 +48,7 @@ void EditOtherLine(int top, int left, int bottom, int right, int mode) {
     PutText(Msg(21), top + 1, left + 2, Attr.Frame);
 
     const std::string& line = EntryBuffer.slot[0];
-    std::string text = Trim(FieldText(line, 1, D + 33));
+    std::string text = std::string(TrimBlanks(FieldText(line, 1, D + 33)));
     std::string code = FieldText(line, CodeCol(D), CodeWidth);
     PutText(code, top + 1, left + 72, Attr.InputField);
     PutText("  ", top + 1, left + 1, Attr.InputField);

@@ -4,14 +4,14 @@
 #include <string>
 
 #include "console/app_state.h"
+#include "console/free_memory_figure.h"
 #include "console/key_input.h"
 #include "console/keys.h"
+#include "console/menu_driver.h"
 #include "console/screen.h"
-#include "editor/editor_keys.h"
 #include "editor/fms_editor_state.h"
 #include "editor/search.h"
-#include "console/menu_driver.h"
-#include "console/free_memory_figure.h"
+#include "platform/text_basics.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ void RunEditor() {
 
     for (;;) {
         Redraw(st);
-        int key = UpperKey(NextKeyCode());
+        int key = Upper(NextKeyCode());
         if (key == Key::Esc) break;
         for (const KeyAction& ka : KeyTable)
             if (ka.key == key) {

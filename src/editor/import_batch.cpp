@@ -1,5 +1,7 @@
 #include "editor/import_batch.h"
 
+#include "platform/text_basics.h"
+
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -18,12 +20,6 @@
 namespace {
 
 constexpr size_t MostDescriptionLines = 6; // the description and five extended lines
-
-std::string Upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return s;
-}
 
 // The names the loaded listing gives its entries, in upper case, without
 // the security mark.

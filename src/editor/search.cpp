@@ -1,5 +1,7 @@
 #include "editor/search.h"
 
+#include "platform/text_basics.h"
+
 #include <algorithm>
 
 #include "console/app_state.h"
@@ -9,9 +11,9 @@
 #include "console/message_box.h"
 #include "console/message_table.h"
 #include "console/screen.h"
-#include "editor/editor_keys.h"
 #include "fms/fms_line.h"
 #include "fms/listing_store.h"
+#include "platform/text_basics.h"
 
 namespace {
 
@@ -64,12 +66,6 @@ struct SearchState {
 };
 SearchState Kept;
 
-std::string TrimBlanks(const std::string& s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return "";
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 // The dialog: the search text and the ignore-case question. False on Esc.
 bool AskSearchText() {
     SavedBlock saved = SaveRect(12, 26, 15, 56);
@@ -92,7 +88,7 @@ bool AskSearchText() {
         PutText("Y", 14, 44, Attr.Bold);
         PutText("or[N] ", 14, 46, Attr.Normal);
         SetCursor(14, 44, true);
-        int answer = UpperKey(NextKeyCode());
+        int answer = Upper(NextKeyCode());
         Kept.ignoreCase = answer == 'Y' || answer == Key::Enter;
         SetCursor(14, 44, false);
     }

@@ -1,22 +1,12 @@
 #include "fms/fms_line.h"
 
+#include "platform/text_basics.h"
+
 #include "console/app_state.h"
 
 namespace {
 
 constexpr int GapEndCol = 23; // last column of the blank gap after the size
-
-std::string_view TrimBlanksRight(std::string_view s) {
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return s;
-}
-
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    return TrimBlanksRight(s);
-}
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';

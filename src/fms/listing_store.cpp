@@ -19,6 +19,8 @@
 // show the notices and ask the questions.
 #include "fms/listing_store.h"
 
+#include "platform/text_basics.h"
+
 #include "console/app_state.h"
 #include "console/file_replace.h"
 #include "console/file_services.h"
@@ -277,12 +279,6 @@ bool EmsMode() {
     return Flag(EmsStoreInUse);
 }
 
-std::string_view TrimRight(std::string_view s) {
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return s;
-}
-
 size_t LengthWithoutLeadingBlanks(std::string_view s) {
     size_t lead = s.find_first_not_of(' ');
     return lead == std::string_view::npos ? 0 : s.size() - lead;
@@ -291,14 +287,14 @@ size_t LengthWithoutLeadingBlanks(std::string_view s) {
 // A slot counts for an insert or the shunt file when its text, leading
 // blanks removed, is longer than 3 characters.
 bool SlotCounts(const std::string& slot) {
-    return LengthWithoutLeadingBlanks(TrimRight(slot)) > 3;
+    return LengthWithoutLeadingBlanks(TrimBlanksRight(slot)) > 3;
 }
 
 // The line text as a stored slot: trailing blanks removed, and a line end
 // added when the slot was given without one, so that every line written
 // to a file ends its record.
 std::string SlotLine(const std::string& slot) {
-    std::string_view t = TrimRight(slot);
+    std::string_view t = TrimBlanksRight(slot);
     std::string line(t);
     if (t.size() < 2 || t.substr(t.size() - 2) != "\r\n")
         line = WithLineEnd(t, ManagerConfig.DescLength);
@@ -314,20 +310,11 @@ int OpenListingFile(const std::string& name) {
     return ManagerConfig.FileSharing ? OpenShared(name) : OpenFile(name);
 }
 
-bool SameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 // The work file a listing is written to before it replaces the listing:
 // beside it, named after it with the extension "$$$".
 std::string WorkFileName(const std::string& listing) {
     std::string name = BackupName(listing, "$$$");
-    return SameName(name, listing) ? listing + "$" : name;
+    return SameIgnoringCase(name, listing) ? listing + "$" : name;
 }
 
 // Writes the ordinary-memory lines to the open file: the records before
@@ -539,15 +526,13 @@ void TakeNameFromHeader() {
     if (open == std::string::npos) return;
     size_t close = first.find(')', open + 1);
     if (close == std::string::npos) return;
-    std::string name = first.substr(open + 1, close - open - 1);
-    size_t a = name.find_first_not_of(' '), b = name.find_last_not_of(' ');
-    if (a == std::string::npos) return;
-    name = name.substr(a, b - a + 1);
+    std::string name(TrimBlanks(std::string_view(first).substr(open + 1, close - open - 1)));
+    if (name.empty()) return;
     // Only a proper file name is taken: header text such as "(see below)"
     // must not become the file the next write goes to.
     if (!ValidFileName(name)) return;
-    if (SameName(name, CurFile) || !FileExists(name)) {
-        if (!SameName(name, CurFile)) LoadedIdentity = IdentityOf(name);
+    if (SameIgnoringCase(name, CurFile) || !FileExists(name)) {
+        if (!SameIgnoringCase(name, CurFile)) LoadedIdentity = IdentityOf(name);
         CurFile = name;
     }
 }
@@ -657,7 +642,8 @@ std::vector<std::string> EntryInsertLines() {
     if (Flag(ExtLinesPending))
         for (int s = EntrySlotCount - 1; s >= 1; --s)
             if (SlotCounts(EntryBuffer.slot[s])) lines.push_back(SlotLine(EntryBuffer.slot[s]));
-    if (!TrimRight(EntryBuffer.slot[0]).empty()) lines.push_back(SlotLine(EntryBuffer.slot[0]));
+    if (!TrimBlanksRight(EntryBuffer.slot[0]).empty())
+        lines.push_back(SlotLine(EntryBuffer.slot[0]));
     return lines;
 }
 
@@ -676,7 +662,7 @@ StoreReport ShuntEntryCore() {
     }
     std::string text;
     for (int s = EntrySlotCount - 1; s >= 0; --s)
-        if (SlotCounts(EntryBuffer.slot[s])) text += TrimRight(SlotLine(EntryBuffer.slot[s]));
+        if (SlotCounts(EntryBuffer.slot[s])) text += TrimBlanksRight(SlotLine(EntryBuffer.slot[s]));
     long long end = FileLength(handle);
     int error = LastError();
     if (error == 0) {
@@ -698,7 +684,8 @@ StoreReport ShuntEntryCore() {
 std::vector<std::string> EntryAppendLines() {
     std::vector<std::string> lines;
     for (int s = EntrySlotCount - 1; s >= 0; --s)
-        if (!TrimRight(EntryBuffer.slot[s]).empty()) lines.push_back(SlotLine(EntryBuffer.slot[s]));
+        if (!TrimBlanksRight(EntryBuffer.slot[s]).empty())
+            lines.push_back(SlotLine(EntryBuffer.slot[s]));
     return lines;
 }
 

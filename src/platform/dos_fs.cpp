@@ -3,6 +3,8 @@
 
 #include "platform/dos_fs.h"
 
+#include "platform/text_basics.h"
+
 #include "platform/fault_seam.h"
 
 #include <algorithm>
@@ -22,14 +24,6 @@
 namespace {
 
 // ---- Names ----
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-std::string UpperText(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = Upper(c);
-    return out;
-}
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 bool HasWildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
@@ -51,7 +45,7 @@ bool DosShortName(std::string_view host, std::string& out) {
     if (dot != std::string_view::npos && ext.empty()) return false;
     if (!std::all_of(base.begin(), base.end(), DosNameChar)) return false;
     if (!std::all_of(ext.begin(), ext.end(), DosNameChar)) return false;
-    out = UpperText(host);
+    out = Upper(host);
     return true;
 }
 
@@ -228,7 +222,7 @@ const DirIndex* IndexOf(const std::string& dir, bool fresh) {
     while (dirent* e = ::readdir(d)) {
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
-        auto [slot, added] = idx.byUpper.emplace(UpperText(name), DirIndex::Name{name, e->d_type});
+        auto [slot, added] = idx.byUpper.emplace(Upper(name), DirIndex::Name{name, e->d_type});
         if (!added && name < slot->second.host) slot->second = {name, e->d_type}; // the same host name every time
     }
     ::closedir(d);
@@ -244,7 +238,7 @@ std::string Join(const std::string& dir, const std::string& name) {
 std::string FindPart(const std::string& dir, const std::string& part) {
     struct stat st;
     if (::lstat(Join(dir, part).c_str(), &st) == 0) return part;
-    const std::string upper = UpperText(part);
+    const std::string upper = Upper(part);
     const DirIndex* idx = IndexOf(dir, false);
     if (!idx) return {};
     auto it = idx->byUpper.find(upper);
@@ -553,7 +547,7 @@ int DosFindFiles(const std::string& fileSpec, uint8_t attributes, std::vector<Do
         uint8_t attr = 0;
         if (!host.empty() && ::stat(Join(dir, host).c_str(), &st) == 0 &&
             FindFilter(st, attributes, attr))
-            found.push_back(EntryFor(UpperText(host), st, attr));
+            found.push_back(EntryFor(Upper(host), st, attr));
         return DosOk;
     }
     const DirIndex* idx = IndexOf(dir, true); // a listing reads the directory itself

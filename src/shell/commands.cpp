@@ -62,12 +62,6 @@ void Notice(const std::string& text) {
     CloseBox();
 }
 
-std::string Trim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    size_t lead = s.find_first_not_of(' ');
-    return lead == std::string::npos ? std::string() : s.substr(lead);
-}
-
 // ---- Files ---------------------------------------------------------------
 
 void CreateFileCommand() {
@@ -206,7 +200,7 @@ void ShuntCommand() {
             EditField(text, used, key, FieldInput::Any, FieldCase::Upper,
                       {Attr.InputField, Attr.Normal}, {25, 10});
             if (key == Key::Enter) {
-                std::string name = Trim(text);
+                std::string name = std::string(TrimBlanks(text));
                 if (ValidFileName(name)) {
                     ShuntFile = name;
                     SetFlag(ShuntOn, true);

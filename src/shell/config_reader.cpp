@@ -22,12 +22,6 @@ constexpr int NoticeRow = 10;
 constexpr int FirstDownloadLine = 15;
 const int RequiredFileLines[] = {8, 9, 10, 11, 12, 13};
 
-std::string Upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return s;
-}
-
 bool IsEndMarker(const std::string& line) { return Upper(line) == "<ENDOFPARAMETERS>"; }
 
 // One line of the file as the table sees it; false for a comment or a
@@ -114,8 +108,6 @@ int ReadConfigLines(std::vector<std::string>& lines) {
     lines.pop_back(); // the end marker
     return 0;
 }
-
-bool SameName(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
 
 // Whole number with the text-to-number rules (blanks skipped, optional
 // sign, digits up to the first other character), without wrapping round.
@@ -224,7 +216,7 @@ ConfigFault ReadConfigValues(const std::string& ownName, ManagerConfigValues& cf
         return fault;
     }
     if (line.size() < 16) line.resize(16);
-    if (!SameName(line[0], ownName)) {
+    if (!SameIgnoringCase(line[0], ownName)) {
         fault.text = Msg(96);
         return fault;
     }

@@ -36,7 +36,7 @@ long long CheckListing(const ValidCodes& valid, const CodeCheckHooks& hooks, Res
         if (line.compare(0, 2, "  ") == 0) continue;
         if (valid.Knows(line.substr(width - CodeWidth))) continue;
         if (hooks.unknown) hooks.unknown(line);
-        std::string trimmed = TrimBlanks(line);
+        std::string trimmed = std::string(TrimBlanks(line));
         file.Line(trimmed);
         if (out.findings.size() < MaxFindings) out.findings.push_back(std::move(trimmed));
         ++found;

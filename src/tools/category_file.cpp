@@ -118,7 +118,7 @@ std::string RecordCodeField(std::string_view record) {
 
 std::string RecordDescription(std::string_view record) {
     if (record.size() < CategoryDescCol) return {};
-    return TrimBlanks(record.substr(CategoryDescCol - 1));
+    return std::string(TrimBlanks(record.substr(CategoryDescCol - 1)));
 }
 
 ValidCodes::ValidCodes(const std::vector<std::string>& records) : text_("***,  .") {

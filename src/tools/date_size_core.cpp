@@ -113,12 +113,6 @@ void ChangeSize(DateSizeRun& run, int32_t index, const DiskValues& disk) {
     run.lines.data.replace(static_cast<size_t>(rec.offset) + SizeCol - 1, SizeWidth, field);
 }
 
-std::string TrimRight(std::string_view text) {
-    const size_t end = text.find_last_not_of(' ');
-    return std::string(end == std::string_view::npos ? std::string_view{}
-                                                     : text.substr(0, end + 1));
-}
-
 void CompareFile(DateSizeRun& run, const std::string& dir, const DirRecord& record) {
     const DiskValues disk = DiskValuesOf(record);
     const int32_t index = run.table.Find(disk.name);
@@ -136,8 +130,8 @@ void CompareFile(DateSizeRun& run, const std::string& dir, const DirRecord& reco
     run.view.Differs(dateDiffers ? MarkedLine(disk.name, disk.date, listingDate) : "",
                      sizeDiffers ? MarkedLine(listingName, disk.size, listingSize) : "");
     // The finding: the listing's line, and what the disk holds.
-    run.out.findings.push_back(TrimRight(line) + "  <>  " + dir + "\\" + disk.name + " " +
-                               disk.size + " " + disk.date);
+    run.out.findings.push_back(std::string(TrimBlanksRight(line)) + "  <>  " + dir + "\\" +
+                               disk.name + " " + disk.size + " " + disk.date);
     if (!run.view.Change()) return;
     if (dateDiffers) ChangeDate(run, dir, disk, listingDate);
     if (sizeDiffers && !run.stopped) ChangeSize(run, index, disk);
@@ -180,7 +174,8 @@ bool DateSizeLoad(DateSizeRun& run) {
 
 bool DateSizeDirectory(DateSizeRun& run, int k) {
     run.view.Directory(k);
-    std::string dir = TrimBlanks(ManagerConfig.DownloadDirs[static_cast<size_t>(k - 1)]);
+    std::string dir =
+        std::string(TrimBlanks(ManagerConfig.DownloadDirs[static_cast<size_t>(k - 1)]));
     while (!dir.empty() && dir.back() == '\\')
         dir.pop_back();
     const std::string pattern = dir + "\\*.*";

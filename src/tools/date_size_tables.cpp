@@ -12,9 +12,8 @@ std::string_view MatchNameView(std::string_view line) {
     std::string_view field = line.substr(0, NameWidth);
     const bool marked = field.find_first_of("\\*=") != std::string_view::npos;
     if (marked) field.remove_prefix(1);
-    const size_t b = field.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    std::string_view name = field.substr(b, field.find_last_not_of(' ') - b + 1);
+    std::string_view name = TrimBlanks(field);
+    if (name.empty()) return {};
     if (marked && name.size() >= 3 && name.substr(name.size() - 3) == "FMS") return {};
     return name;
 }
@@ -85,7 +84,7 @@ std::string ListingSizeValue(std::string_view sizeText) {
     std::string s(sizeText);
     std::replace(s.begin(), s.end(), '{', ' ');
     std::replace(s.begin(), s.end(), '}', ' ');
-    return TrimBlanks(s);
+    return std::string(TrimBlanks(s));
 }
 
 void SortDirectoryTable(std::vector<DirRecord>& records) {

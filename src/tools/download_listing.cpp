@@ -196,7 +196,8 @@ std::vector<std::string> CodesOfField(std::string_view field) {
     size_t start = 0;
     for (int part = 0; part < 3 && start <= field.size(); ++part) {
         size_t comma = field.find(',', start);
-        std::string code = TrimBlanks(field.substr(start, comma - start)).substr(0, CodeWidth);
+        std::string code =
+            std::string(TrimBlanks(field.substr(start, comma - start)).substr(0, CodeWidth));
         if (part == 0 || CapitalSecond(code)) codes.push_back(code);
         if (comma == std::string_view::npos) break;
         start = comma + 1;

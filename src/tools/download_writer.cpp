@@ -404,13 +404,6 @@ void WriteIndex(ResultFile& out, const std::vector<DownloadCode>& codes) {
     out.Line(std::string(70, '='));
 }
 
-// Names as DOS compares them: in capitals.
-std::string Capitals(std::string name) {
-    for (char& c : name)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return name;
-}
-
 // A result that would take the listing's own name is refused, so that the
 // listing is never replaced by the text made from it.
 bool IsListing(const std::string& target, const std::string& listing) {
@@ -421,7 +414,7 @@ bool IsListing(const std::string& target, const std::string& listing) {
     const std::string base = b.substr(b.find_last_of('/') + 1);
     const size_t cut = target.find_last_of("\\:");
     const std::string name = cut == std::string::npos ? target : target.substr(cut + 1);
-    if (Capitals(base) != Capitals(name)) return false;
+    if (Upper(base) != Upper(name)) return false;
     return DosHostPath(target, true, a) == DosOk && a == b;
 }
 
@@ -485,9 +478,9 @@ int WriteFilePerCode(WorkStore& store, const std::vector<DownloadCode>& codes,
         if (IsListing(name, listing)) return ErrorAccessDenied;
         ResultFile* out = batch.Add(name);
         if (!out) return batch.Error();
-        const std::string capitals = Capitals(name);
+        const std::string capitals = Upper(name);
         for (size_t j = k; j < codes.size(); ++j) {
-            if (codes[j].blanked || done[j] || Capitals(CodeFileName(codes[j].code)) != capitals)
+            if (codes[j].blanked || done[j] || Upper(CodeFileName(codes[j].code)) != capitals)
                 continue;
             WriteSection(*out, store, codes, j, hooks);
             done[j] = true;

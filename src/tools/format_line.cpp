@@ -1,5 +1,7 @@
 #include "tools/format_line.h"
 
+#include "platform/text_basics.h"
+
 #include "console/file_services.h"
 #include "fms/fms_line.h"
 
@@ -14,10 +16,6 @@ constexpr size_t SizeField = 9; // columns 14-22 are read for it
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-char Upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 // Copies the characters of the piece without its blanks to `to`; returns

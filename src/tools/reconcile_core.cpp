@@ -24,8 +24,9 @@ constexpr int CountBuffer = 4096;
 constexpr long long FreeMemoryEvery = 2048;
 const std::string ReportName = "FILECOMP.DAT";
 
-std::string Trim(const ListedName& name) {
-    return TrimBlanks(std::string_view(name.data(), name.size()));
+// A name of the tables as the findings show it, without its padding.
+std::string ShownName(const ListedName& name) {
+    return std::string(TrimBlanks(std::string_view(name.data(), name.size())));
 }
 
 void Progress(const ReconcileRun& run, int percent, std::string_view step) {
@@ -199,7 +200,7 @@ void DuplicateListedNames(ReconcileRun& run) {
     for (std::size_t a = 0; a + 1 < names.size(); ++a) {
         run.view.Item(static_cast<long long>(a + 1));
         if (names[a] != names[a + 1]) continue;
-        Found(run, "File " + Trim(names[a]) + Msg(233));
+        Found(run, "File " + ShownName(names[a]) + Msg(233));
         found = true;
     }
     if (!found) NoneFound(run, 234);
@@ -244,8 +245,8 @@ void DuplicateDiskNames(ReconcileRun& run) {
                 while (at[j] < earlier.size() && NameBefore(earlier[at[j]], name))
                     ++at[j];
                 if (at[j] == earlier.size() || earlier[at[j]] != name) continue;
-                Found(run, Trim(name) + Msg(237) + dirs[j].path + Msg(238));
-                Found(run, Trim(name) + Msg(237) + dirs[k].path + Msg(238));
+                Found(run, ShownName(name) + Msg(237) + dirs[j].path + Msg(238));
+                Found(run, ShownName(name) + Msg(237) + dirs[k].path + Msg(238));
                 found = true;
                 break;
             }
@@ -332,7 +333,7 @@ long long ListingLines() {
 bool ReconcilePrepare(ReconcileRun& run) {
     for (const std::string& d : ManagerConfig.DownloadDirs) {
         if (static_cast<int>(run.dirs.size()) == MaxDirectories) break;
-        std::string path = TrimBlanks(d);
+        std::string path = std::string(TrimBlanks(d));
         run.dirs.push_back({path, path + "\\*.*"});
     }
     if (Flag(FmsLoaded) && Flag(EmsStoreInUse)) return true;

@@ -56,7 +56,7 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
 // A directory name (12 characters, blank-padded) is the wanted name, a "?"
 // in the wanted name standing for any character.
 bool NameMatches(const std::string& listed, const std::string& wanted) {
-    const std::string name = TrimBlanks(listed);
+    const std::string name = std::string(TrimBlanks(listed));
     if (wanted.empty() || name.size() != wanted.size()) return false;
     for (std::size_t i = 0; i < name.size(); ++i)
         if (wanted[i] != '?' && wanted[i] != name[i]) return false;
@@ -258,9 +258,10 @@ int FindInBoardDirectories(const std::string& name) {
     for (std::size_t k = 0; k < dirs.size() && !found; ++k) {
         PutText(Msg(164) + " " + std::to_string(k + 1), 25, PromptCol, Attr.Frame);
         PresentWhileWorking();
-        if (DirectoryHolds(TrimBlanks(dirs[k]), name)) found = static_cast<int>(k + 1);
+        if (DirectoryHolds(std::string(TrimBlanks(dirs[k])), name)) found = static_cast<int>(k + 1);
     }
-    if (!found && DirectoryHolds(TrimBlanks(ManagerConfig.DefaultDir), name)) found = DefaultDirFound;
+    if (!found && DirectoryHolds(std::string(TrimBlanks(ManagerConfig.DefaultDir)), name))
+        found = DefaultDirFound;
     RestoreRect(25, 1, 25, ScreenCols, statusRow);
     return found;
 }
@@ -280,11 +281,11 @@ void ViewZipForListingLine(const std::string& line) {
     std::string field = line.substr(0, std::min<std::size_t>(line.size(), 13));
     if (field.find_first_of("\\*=/") != std::string::npos && field.size() > 12)
         field = field.substr(field.size() - 12);
-    const std::string name = TrimBlanks(field);
+    const std::string name = std::string(TrimBlanks(field));
     const int k = FindInBoardDirectories(name);
     if (k == 0) return NotFound();
     const std::string& dir = k == DefaultDirFound
                                  ? ManagerConfig.DefaultDir
                                  : ManagerConfig.DownloadDirs[static_cast<std::size_t>(k - 1)];
-    ShowNamedArchive(JoinPath(TrimBlanks(dir), name));
+    ShowNamedArchive(JoinPath(std::string(TrimBlanks(dir)), name));
 }

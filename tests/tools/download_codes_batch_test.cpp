@@ -123,7 +123,7 @@ TEST_F(BatchFront, CodesLoadsTheListingListsUnknownCodesAsFindingsLikeTheMenu) {
     ASSERT_TRUE(BatchCodes({}, out)) << out.errorText;
     EXPECT_TRUE(Flag(FmsLoaded));
     EXPECT_EQ(out.status, ToolStatus::Findings);
-    const std::string odd = TrimBlanks(Entry("ODD.ZIP", "XYZ").substr(0, D + 36));
+    const std::string odd = std::string(TrimBlanks(Entry("ODD.ZIP", "XYZ").substr(0, D + 36)));
     // The "=" line's code area is blank: unknown, as the menu finds it too.
     ASSERT_EQ(out.findings.size(), 2u);
     EXPECT_EQ(out.findings[0], odd);

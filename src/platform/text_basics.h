@@ -1,0 +1,26 @@
+// The board's letters and blanks, for every layer: capitals of a-z only
+// (the code page's other letters stay as they are, as the board's own
+// capitals leave them) and blanks trimmed from the ends of a text.
+//
+// The trimmed forms are views into the text given: keep the text alive
+// while the view is used, or copy it into a std::string.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// a-z become A-Z; every other code (other bytes, key codes) stays.
+constexpr int Upper(int code) {
+    return code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code;
+}
+constexpr char Upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+std::string Upper(std::string_view text);
+// True when the texts are alike but for the case of a-z.
+bool SameIgnoringCase(std::string_view a, std::string_view b);
+
+// The text without the blanks at both ends, at its start, or at its end.
+std::string_view TrimBlanks(std::string_view text);
+std::string_view TrimBlanksLeft(std::string_view text);
+std::string_view TrimBlanksRight(std::string_view text);
