@@ -24,9 +24,7 @@ void TellBoardReport(const BoardFileReport& report) {
     }
     if (report.openFailed) {
         const std::string text = report.file + Msg(163);
-        MessageBox(text, std::min(static_cast<int>(text.size()), WidestBox), NoticeRow);
-        WaitKey();
-        MessageBox("", 0, 0);
+        NoticeAndWait(text, NoticeRow);
     }
     NoticeAndWait(ErrorNotice(report.error), NoticeRow);
 }
@@ -34,9 +32,9 @@ void TellBoardReport(const BoardFileReport& report) {
 bool ConfirmRecordOverwrite(const std::string& path, long long record) {
     const std::string text = path + " Record " + std::to_string(record) +
                              " Changed on Disk Since Loaded.  Y Writes Over It";
-    MessageBox(text, std::min(static_cast<int>(text.size()), WidestBox), NoticeRow);
+    ShowBox(text, NoticeRow);
     const int key = WaitKey();
-    MessageBox("", 0, 0);
+    CloseBox();
     return key == 'Y' || key == 'y';
 }
 

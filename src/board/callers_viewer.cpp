@@ -141,11 +141,11 @@ bool ShowGroup(CallersLogReader& log, const CallerGroup& group, GroupPage& page)
 
 // Views 4 and 5: the calls of one caller with their upload or download lines.
 void GroupView(CallersLogReader& log, int view) {
-    MessageBox(Msg(182), static_cast<int>(Msg(182).size()), 10);
+    ShowBox(Msg(182), 10);
     std::string text = " ";
     bool cancelled = false;
     std::string name = PromptLine(text, false, 25, 10, 27, cancelled);
-    MessageBox("", 0, 0);
+    CloseBox();
     if (cancelled) return;
     ViewerFrame(true);
     PutText(Msg(171), 4, 34, TextAttr);

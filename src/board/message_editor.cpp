@@ -117,11 +117,11 @@ struct Editor {
     }
 
     void Search() {
-        MessageBox(Msg(216), static_cast<int>(Msg(216).size()), NoticeRow);
+        ShowBox(Msg(216), NoticeRow);
         std::string text(6, ' ');
         bool cancelled = false;
         const std::string answer = PromptLine(text, true, 25, 10, 6, cancelled);
-        MessageBox("", 0, 0);
+        CloseBox();
         if (cancelled) return;
         Show(SearchTarget(cursor, file, TextNumber(answer)));
     }
@@ -153,11 +153,11 @@ struct Editor {
         if (record == 0) return;
         MessageRecord header;
         if (!Killable(record, header)) return NoticeAndWait(Msg(218), NoticeRow);
-        MessageBox(Msg(217), static_cast<int>(Msg(217).size()), NoticeRow);
+        ShowBox(Msg(217), NoticeRow);
         std::string answer = "Y";
         int key = 0;
         AskChoice(answer, "", key, Attr.Normal, Attr.Frame, 11, 61);
-        MessageBox("", 0, 0);
+        CloseBox();
         if (key == 'Y') WriteKilled(record, header);
         Show(record);
     }

@@ -35,13 +35,6 @@ UserRecord& Current(Editor& ed) {
     return ed.slots.records[static_cast<size_t>(ed.current)];
 }
 
-void OpenBox(int number, int row) {
-    MessageBox(Msg(number), static_cast<int>(Msg(number).size()), row);
-}
-void CloseBox() {
-    MessageBox("", 0, 0);
-}
-
 // A choice in the open box; true for Y, and for Enter when `enterToo`.
 bool Choose(const char* answer, const char* prompt, int col, bool enterToo) {
     std::string a = answer;
@@ -106,14 +99,12 @@ void RunSearch(Editor& ed, UserSearchField field, const std::string& value) {
         const UserFind find = FindUser(ed.slots, from, field, value);
         if (find.lastHit > 0) ed.current = find.lastHit;
         if (find.confirmed < 0) {
-            MessageBox(Msg(215), static_cast<int>(Msg(215).size()), 15);
-            WaitKey();
-            CloseBox();
+            NoticeAndWait(Msg(215), 15);
             return;
         }
         from = find.confirmed + 1;
         DrawUserRecord(Current(ed), ed.current);
-        OpenBox(279, NoticeRow);
+        ShowBox(Msg(279), NoticeRow);
         const bool more = Choose("Y", "", 56, true);
         CloseBox();
         if (!more) return;
@@ -124,7 +115,7 @@ void SearchCommand(Editor& ed) {
     static int selected = 1;
     const int field = PopUp({318, 319, 320, 321}, selected, SearchLowest);
     if (field != 0) {
-        OpenBox(281, NoticeRow);
+        ShowBox(Msg(281), NoticeRow);
         std::string text;
         bool cancelled = false;
         const auto by = static_cast<UserSearchField>(field);
@@ -144,7 +135,7 @@ void EditCommand(Editor& ed) {
 }
 
 void DeleteCommand(Editor& ed) {
-    OpenBox(282, NoticeRow);
+    ShowBox(Msg(282), NoticeRow);
     const bool yes = Choose("N", "", 51, false);
     CloseBox();
     if (!yes) return;
@@ -198,9 +189,7 @@ void RunUserEditor() {
     const UserLoad load = LoadUsersFile(ed.path, FreeMemoryBytes(), ed.slots, report);
     if (load == UserLoad::CannotOpen) TellBoardReport(report);
     if (load == UserLoad::NoMemory) {
-        OpenBox(280, NoticeRow);
-        WaitKey();
-        CloseBox();
+        NoticeAndWait(Msg(280), NoticeRow);
     }
     if (load != UserLoad::Loaded) return;
     ViewerFrame(true);

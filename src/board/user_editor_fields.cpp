@@ -279,7 +279,7 @@ bool AskSave() {
     std::string answer = "Y";
     int key = 0;
     AskChoice(answer, " ", key, Attr.Normal, Attr.InputField, 11, 48);
-    MessageBox("", 0, 0);
+    CloseBox();
     return key == 'Y' || key == Key::Enter;
 }
 

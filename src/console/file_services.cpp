@@ -78,9 +78,7 @@ constexpr ErrorTextEntry kErrorTexts[] = {
 // when the name is too long for one line), waits for a key and closes it.
 void ShowCannotOpen(const std::string& name) {
     const std::string text = name + Msg(163);
-    MessageBox(text, std::min(static_cast<int>(text.size()), 76), 10);
-    WaitKey();
-    MessageBox("", 0, 0);
+    NoticeAndWait(text, 10);
 }
 
 // ---- Directory records ----

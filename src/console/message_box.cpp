@@ -87,17 +87,28 @@ void CloseMessageBox() {
 
 } // namespace
 
-void NoticeAndWait(const std::string& text, int topRow) {
-    MessageBox(text, static_cast<int>(text.size()), topRow);
+void ShowBox(std::string_view text, int topRow, int width) {
+    MessageBox(text, width > 0 ? width : static_cast<int>(text.size()), topRow);
+}
+
+void CloseBox() {
+    CloseMessageBox();
+}
+
+void NoticeAndWait(std::string_view text, int topRow, int width) {
+    ShowBox(text, topRow, width);
     WaitKey();
-    MessageBox("", 0, 0);
+    CloseBox();
+}
+
+void TimedNotice(std::string_view text, int topRow, int ticks) {
+    ShowBox(text, topRow);
+    Pause(ticks);
+    CloseBox();
 }
 
 void MessageBox(std::string_view text, int width, int topRow) {
-    if (text.empty()) {
-        CloseMessageBox();
-        return;
-    }
+    if (text.empty()) return;
     // The box never reaches beyond the screen's edges: a left column of 0
     // would put its border on the row above, outside the saved band.
     width = std::clamp(width, 1, MaxBoxWidth);

@@ -8,14 +8,20 @@
 
 // Opens a centred box that word-wraps `text` into lines of at most `width`
 // characters (at most 23 lines; a width above 76 counts as 76, the widest
-// box the screen holds), with its top border on `topRow`. The rows
-// it covers are saved first. An empty text closes the open box and restores
-// what it covered (nothing happens when no box is open). The box never
-// waits: the caller waits (as a rule WaitKey) and then closes it. Only one
-// box is open at a time; close a box before opening the next.
+// box the screen holds), with its top border on `topRow`. The rows it
+// covers are saved first; CloseBox restores them. The box never waits: the
+// caller waits (as a rule WaitKey) and then closes it. Only one box is open
+// at a time; close a box before opening the next. An empty text opens none.
 void MessageBox(std::string_view text, int width, int topRow);
-// A box as wide as its text at `topRow`; waits for a key, then closes it.
-void NoticeAndWait(const std::string& text, int topRow);
+// A box as wide as its text (width 0) or `width` wide, at `topRow`.
+void ShowBox(std::string_view text, int topRow, int width = 0);
+// Closes the open box and restores what it covered (nothing happens when
+// no box is open).
+void CloseBox();
+// A box that waits for a key, then closes.
+void NoticeAndWait(std::string_view text, int topRow, int width = 0);
+// A box shown for `ticks` clock ticks, then closed.
+void TimedNotice(std::string_view text, int topRow, int ticks);
 
 // A typed answer on the prompt line: edits `text` padded to `width` at
 // (row, col), upper-casing, in the input-field attribute. Enter or Tab with

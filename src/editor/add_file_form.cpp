@@ -157,14 +157,14 @@ int EditText(std::string& value, int width, int numeric, int upper, int row, int
 void InsertSecurity(Form& fm) {
     const int T = fm.top;
     const std::string text = "Security Level to insert:   ";
-    MessageBox(text, static_cast<int>(text.size()), T + 5);
+    ShowBox(text, T + 5);
     std::string level = "   ";
     int used = 0, key = 0;
     do {
         EditField(level, used, key, FieldInput::Numeric, FieldCase::AsTyped,
                   {Attr.InputField, Attr.InputField}, {T + 6, 52});
     } while (key != Key::Enter && key != Key::Esc);
-    MessageBox("", 0, 0);
+    CloseBox();
     // A level left blank adds nothing, as Esc does.
     if (key != Key::Enter || TrimBlanks(level).empty()) return;
     if (fm.returnWith || fm.prefilled) {

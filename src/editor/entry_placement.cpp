@@ -58,14 +58,14 @@ void ShowLinesAbove(int32_t p, bool alphabetical) {
 void Notice(const std::string& text, int row, int ticks) {
     MessageBox(text, static_cast<int>(text.size()), row);
     Pause(ticks);
-    MessageBox("", 0, row);
+    CloseBox();
 }
 
 bool AskToInsert() {
     const std::string& text = Msg(89);
     MessageBox(text, static_cast<int>(text.size()), 18);
     int key = WaitKey();
-    MessageBox("", 0, 18);
+    CloseBox();
     return key == Key::Enter || key == Key::Ins;
 }
 

@@ -67,13 +67,6 @@ bool PullDown(const EditorState& st, int menu, int& item) {
     return key == Key::Enter;
 }
 
-void TimedNotice(int message, int ticks) {
-    const std::string& text = Msg(message);
-    MessageBox(text, static_cast<int>(text.size()), 14);
-    Pause(ticks);
-    MessageBox("", 0, 14);
-}
-
 bool OnListing(const EditorState& st) {
     int32_t n = CurrentLine(st.pos);
     return n >= 1 && n <= EditorLineCount();
@@ -127,7 +120,7 @@ bool MarkBlock(EditorState& st) {
 // Removes the marked block from the listing (true), or says why not.
 bool RemoveBlock(EditorState& st, int refusal) {
     if (!Flag(LineMarked) || !st.blockLive) {
-        TimedNotice(refusal, 36);
+        TimedNotice(Msg(refusal), 14, 36);
         return false;
     }
     int32_t count = EditorLineCount();
@@ -144,7 +137,7 @@ void DeleteBlock(EditorState& st) {
 
 void CutBlock(EditorState& st) {
     if (!Flag(LineMarked) || !st.blockLive) {
-        TimedNotice(114, 36);
+        TimedNotice(Msg(114), 14, 36);
         return;
     }
     int32_t count = EditorLineCount();
@@ -253,7 +246,7 @@ void PasteClipboard(EditorState& st) {
     // A block that was marked but not cut has put nothing on the clipboard:
     // the slots hold older lines, which must not be pasted.
     if (!Flag(LineMarked) || !ClipboardHeld) {
-        TimedNotice(112, 24);
+        TimedNotice(Msg(112), 14, 24);
         return;
     }
     SetFlag(ExtLinesPending, true);

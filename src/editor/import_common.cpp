@@ -16,14 +16,10 @@ namespace {
 constexpr int BoxRow = 10;
 constexpr int FieldRow = 25, FieldCol = 10, FieldWidth = 25;
 
-void CloseBox() {
-    MessageBox("", 0, BoxRow);
-}
-
 } // namespace
 
 bool AskImportName(const std::string& message, const std::string& start, std::string& text) {
-    MessageBox(message, static_cast<int>(message.size()), BoxRow);
+    ShowBox(message, BoxRow);
     std::string field = PadRight(start, FieldWidth);
     int key = 0;
     do {
@@ -59,9 +55,7 @@ bool ContinueImport(long long done, long long total, int message) {
 }
 
 void ImportNotice(const std::string& text) {
-    MessageBox(text, static_cast<int>(text.size()), BoxRow);
-    WaitKey();
-    CloseBox();
+    NoticeAndWait(text, BoxRow);
 }
 
 void RunImport(void (*import)()) {

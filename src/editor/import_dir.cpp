@@ -26,7 +26,7 @@ bool ChooseDirectory(std::string& dir) {
     std::string answer = "Y";
     int key = 0;
     AskChoice(answer, "", key, Attr.Normal, Attr.InputField, 11, 51);
-    MessageBox("", 0, 10);
+    CloseBox();
     dir = ManagerConfig.DefaultDir;
     if (key == 'Y' || key == Key::Enter) return true;
     return AskImportName(Msg(33), ManagerConfig.DefaultDir, dir);

@@ -117,9 +117,7 @@ FindResult SearchLines(int32_t from, int32_t to) {
 
 void ShowNotFound() {
     const std::string& text = Msg(111);
-    MessageBox(text, static_cast<int>(text.size()), 10);
-    WaitKey();
-    MessageBox("", 0, 10);
+    NoticeAndWait(text, 10);
 }
 
 } // namespace

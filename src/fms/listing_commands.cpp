@@ -19,21 +19,6 @@ namespace {
 
 constexpr int NoticeRow = 10;
 
-// A box as wide as its text (wrapped when wider than the screen), or `width`.
-void ShowBox(const std::string& text, int width = 0) {
-    int w = width > 0 ? width : std::clamp(static_cast<int>(text.size()), 1, ScreenCols - 4);
-    MessageBox(text, w, NoticeRow);
-}
-void CloseBox() {
-    MessageBox("", 0, 0);
-}
-
-void Notice(const std::string& text) {
-    ShowBox(text);
-    WaitKey();
-    CloseBox();
-}
-
 // What the write asks, after the listing's name.
 constexpr const char* ChangedOnDiskText = " Changed on Disk Since Loaded.  Y Writes Over It";
 
@@ -47,11 +32,11 @@ void ShowMemoryNeed(int64_t need) {
 // Runs a load inside the "Loading" box and tells what came of it. True
 // when loaded.
 bool LoadWithNotices(bool expanded) {
-    ShowBox(Msg(107));
+    ShowBox(Msg(107), NoticeRow);
     StoreReport report = LoadListingCore();
     CloseBox();
     if (!expanded) ShowMemoryNeed(LastLoadNeed());
-    if (!report.text.empty()) Notice(report.text);
+    if (!report.text.empty()) NoticeAndWait(report.text, NoticeRow);
     return Flag(FmsLoaded) && !Flag(LoadFailed);
 }
 
@@ -71,7 +56,7 @@ void ReleaseOnExit() {
 
 bool FmsListing::InsertLines(int32_t position, const std::vector<std::string>& lines) {
     StoreReport report = InsertListingLines(position, lines);
-    if (!report.text.empty()) Notice(report.text);
+    if (!report.text.empty()) NoticeAndWait(report.text, NoticeRow);
     return !report.refused;
 }
 
@@ -91,7 +76,7 @@ bool FmsListing::InsertEntry(int32_t position) {
 }
 
 bool FmsListing::AppendEntry() {
-    ShowBox(Msg(22));
+    ShowBox(Msg(22), NoticeRow);
     bool ok = InsertLines(Count() + 1, EntryAppendLines());
     if (ok) ShuntEntryBuffer();
     Pause(18);
@@ -102,7 +87,7 @@ bool FmsListing::AppendEntry() {
 
 bool ShuntEntryBuffer() {
     StoreReport report = ShuntEntryCore();
-    if (!report.text.empty()) Notice(report.text);
+    if (!report.text.empty()) NoticeAndWait(report.text, NoticeRow);
     return report.error == 0;
 }
 
@@ -111,25 +96,25 @@ void LoadListing() {
 }
 
 bool WriteListing() {
-    MessageBox(Msg(116), static_cast<int>(Msg(116).size()), 14);
+    ShowBox(Msg(116), 14);
     StoreReport report = WriteListingCore(false);
     while (report.changedOnDisk) {
         // Only Y writes over it, and only a key typed after the question.
         CloseBox();
-        ShowBox(CurFile + ChangedOnDiskText);
+        ShowBox(CurFile + ChangedOnDiskText, NoticeRow);
         int key = WaitKey();
         CloseBox();
-        MessageBox(Msg(116), static_cast<int>(Msg(116).size()), 14);
+        ShowBox(Msg(116), 14);
         if (key != 'Y' && key != 'y') {
             CloseBox();
-            Notice(report.text);
+            NoticeAndWait(report.text, NoticeRow);
             return false;
         }
         report = WriteListingCore(true);
     }
     CloseBox();
     if (report.error != 0) {
-        Notice(report.text);
+        NoticeAndWait(report.text, NoticeRow);
         return report.written;
     }
     return true;
@@ -138,7 +123,7 @@ bool WriteListing() {
 void NewListing() {
     std::string remembered = CurFile;
     bool wasLoaded = Flag(FmsLoaded);
-    ShowBox(Msg(110));
+    ShowBox(Msg(110), NoticeRow);
     std::string name = CurFile;
     int key = 0;
     SetFlag(CreateModePrompt, false);
@@ -156,7 +141,7 @@ void NewListing() {
         SavedBlock rows = SaveRect(4, 1, 21, ScreenCols);
         EmsRelease();
         if (EmsSetup() <= 0) {
-            Notice(Msg(283));
+            NoticeAndWait(Msg(283), NoticeRow);
             RestoreRect(4, 1, 21, ScreenCols, rows);
             SetFlag(FmsLoaded, false);
             return;
@@ -173,13 +158,14 @@ void NewListing() {
             loaded = false;
         } else if (Flag(LoadFailed)) {
             // The previous listing is named only when one stays loaded.
-            Notice(wasLoaded ? CurFile + " Not Loaded " + remembered + " Remains in Memory"
-                             : CurFile + " Not Loaded");
+            NoticeAndWait(wasLoaded ? CurFile + " Not Loaded " + remembered + " Remains in Memory"
+                                    : CurFile + " Not Loaded",
+                          NoticeRow);
             CurFile = remembered;
             loaded = wasLoaded; // the previous listing stays as it was
         } else {
             loaded = Flag(FmsLoaded);
-            if (loaded) Notice(CurFile + " Loaded");
+            if (loaded) NoticeAndWait(CurFile + " Loaded", NoticeRow);
         }
     }
     SetFlag(FmsWritten, false);
@@ -191,7 +177,7 @@ void NewListing() {
 bool EnsureLoaded() {
     if (Flag(FmsLoaded)) return true;
     if (CurFile.empty()) {
-        Notice(Msg(3));
+        NoticeAndWait(Msg(3), NoticeRow);
         return false;
     }
     LoadListing();
@@ -204,7 +190,7 @@ void NewFmsCommand() {
     if (!Flag(FmsLoaded) || Flag(FmsWritten)) {
         NewListing();
     } else {
-        ShowBox(Msg(4), 50);
+        ShowBox(Msg(4), NoticeRow, 50);
         int key = NextKeyCode();
         CloseBox();
         if (key == Key::Enter)
@@ -217,7 +203,7 @@ void NewFmsCommand() {
 
 bool ConfirmUnloadChanges() {
     if (!Flag(FmsLoaded) || !ListingChanged()) return true;
-    ShowBox(Msg(4), 50);
+    ShowBox(Msg(4), NoticeRow, 50);
     int key = NextKeyCode();
     CloseBox();
     if (key == Key::Enter) return true;
@@ -227,7 +213,7 @@ bool ConfirmUnloadChanges() {
 
 void WriteFileCommand() {
     if (!Flag(FmsLoaded)) {
-        Notice(Msg(8));
+        NoticeAndWait(Msg(8), NoticeRow);
         return;
     }
     if (!WriteListing()) { // told already; the listing stays loaded and unwritten
@@ -238,7 +224,7 @@ void WriteFileCommand() {
         if (f != EmsStoreInUse) StateFlags[f] = 0;
     ShuntFile.clear();
     SetFlag(FmsWritten, true);
-    ShowBox(Msg(7));
+    ShowBox(Msg(7), NoticeRow);
     if (NextKeyCode() == Key::Enter) {
         SetFlag(FmsLoaded, true);
     } else {
@@ -251,10 +237,10 @@ void WriteFileCommand() {
 
 void UnloadFileCommand() {
     if (!Flag(FmsLoaded)) {
-        Notice(Msg(8));
+        NoticeAndWait(Msg(8), NoticeRow);
         return;
     }
-    Notice(CurFile + Msg(9));
+    NoticeAndWait(CurFile + Msg(9), NoticeRow);
     UnloadListing();
     StatusLine();
 }
@@ -263,7 +249,7 @@ bool ExitSaveListing() {
     if (Flag(FmsLoaded)) {
         if (!WriteListing()) return false;
     } else {
-        ShowBox("No File Loaded.  Exiting.");
+        ShowBox("No File Loaded.  Exiting.", NoticeRow);
         Pause(18);
         CloseBox();
     }
@@ -274,7 +260,7 @@ bool ExitSaveListing() {
 bool ExitConfirmed() {
     bool end = true;
     if (Flag(FmsLoaded) && !Flag(FmsWritten)) {
-        ShowBox(Msg(11));
+        ShowBox(Msg(11), NoticeRow);
         end = NextKeyCode() == Key::Enter;
         CloseBox();
     }

@@ -8,9 +8,7 @@
 
 void EndProgramUnlessUnwritten(const std::string& text) {
     if (Flag(FmsLoaded) && ListingChanged()) {
-        MessageBox(text, static_cast<int>(text.size()), 10);
-        WaitKey();
-        MessageBox("", 0, 10);
+        NoticeAndWait(text, 10);
         return;
     }
     PutTextAtCursor(text, Attr.Normal);

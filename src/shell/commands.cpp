@@ -53,20 +53,11 @@ private:
     SavedBlock block_;
 };
 
-void CloseBox() { MessageBox("", 0, 0); }
-
-// A notice that waits for a key.
-void Notice(const std::string& text) {
-    NoticeBox(text);
-    WaitKey();
-    CloseBox();
-}
-
 // ---- Files ---------------------------------------------------------------
 
 void CreateFileCommand() {
     static std::string lastName;
-    NoticeBox(Msg(5));
+    ShowBox(Msg(5), NoticeRow);
     SetFlag(CreateModePrompt, true);
     std::string name = lastName;
     int key = 0;
@@ -76,9 +67,9 @@ void CreateFileCommand() {
     lastName = name;
     CreateFile(name);
     if (ErrorOccurred())
-        Notice(name + " " + ErrorText(LastError()));
+        NoticeAndWait(name + " " + ErrorText(LastError()), NoticeRow);
     else
-        Notice(name + Msg(6));
+        NoticeAndWait(name + Msg(6), NoticeRow);
 }
 
 void ExitSaveCommand() {
@@ -97,7 +88,7 @@ void MessageEditCommand() {
 // ---- Record --------------------------------------------------------------
 
 void ClearReturnCommand() {
-    NoticeBox(Msg(13));
+    ShowBox(Msg(13), NoticeRow);
     int key = NextKeyCode();
     if (key >= 'a' && key <= 'z') key -= 32;
     CloseBox();
@@ -261,10 +252,6 @@ const CommandRow Commands[] = {
 };
 
 } // namespace
-
-void NoticeBox(const std::string& text) {
-    MessageBox(text, std::clamp(static_cast<int>(text.size()), 1, ScreenCols - 4), NoticeRow);
-}
 
 void RunCommand(int menu, int item) {
     if (item <= 0 || !ItemEnabled(menu, item)) return;

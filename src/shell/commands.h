@@ -10,4 +10,3 @@
 void RunCommand(int menu, int item);
 
 // A message box at row 10 as wide as its text.
-void NoticeBox(const std::string& text);

@@ -55,7 +55,7 @@ std::string PathValue(std::string line) {
     int width = std::clamp(static_cast<int>(text.size()), 1, ScreenCols - 4);
     MessageBox(text, width, NoticeRow);
     WaitKey();
-    MessageBox("", 0, 0);
+    CloseBox();
     EndProgram(1);
 }
 
@@ -200,7 +200,7 @@ bool RefusedForLoadedListing(const ManagerConfigValues& cfg) {
                        CurFile + ".  Unload it First.";
     MessageBox(text, std::min(static_cast<int>(text.size()), ScreenCols - 4), NoticeRow);
     WaitKey();
-    MessageBox("", 0, 0);
+    CloseBox();
     return true;
 }
 
@@ -301,10 +301,10 @@ void LoadNewConfig() {
     if (selected > fileCount) {
         if (items[static_cast<size_t>(selected - 1)] != Msg(108)) return; // the separator
         const std::string& ask = Msg(109);
-        MessageBox(ask, static_cast<int>(ask.size()), NoticeRow);
+        ShowBox(ask, NoticeRow);
         std::string name = CfgName;
         FileNamePrompt(name, 25, 10, 36, key);
-        MessageBox("", 0, 0);
+        CloseBox();
         if (key != Key::Enter) return;
         CfgName = name;
     } else {
@@ -319,5 +319,5 @@ void LoadNewConfig() {
     std::string loaded = CfgName + " Loaded";
     MessageBox(loaded, std::min(static_cast<int>(loaded.size()), ScreenCols - 4), NoticeRow);
     Pause(24);
-    MessageBox("", 0, 0);
+    CloseBox();
 }

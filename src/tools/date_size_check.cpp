@@ -60,7 +60,7 @@ bool AskChange() {
         AskChoice(answer, " ", key, Attr.Normal, Attr.InputField, 11, answerCol);
         if (key == 'C' || key == Key::Enter || key == 'I') break;
     }
-    MessageBox("", 0, BoxRow);
+    CloseBox();
     return key != 'I';
 }
 
@@ -72,7 +72,7 @@ class CheckWindow : public DateSizeView {
         const std::string text = name + Msg(163);
         MessageBox(text, std::min(static_cast<int>(text.size()), 76), 10);
         WaitKey();
-        MessageBox("", 0, 0);
+        CloseBox();
     }
     void Notice(const std::string& text) override { NoticeAndWait(text, BoxRow); }
     // The services' errors end the program; where that would lose

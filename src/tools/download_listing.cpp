@@ -232,9 +232,7 @@ void MakeDownloadableListing() {
     }
     DownloadOptions options;
     if (!ListingToRead(options)) {
-        MessageBox(Msg(3), static_cast<int>(Msg(3).size()), 10);
-        WaitKey();
-        MessageBox("", 0, 0);
+        NoticeAndWait(Msg(3), 10);
         return;
     }
     DrawCodeGrid(codes);

@@ -9,7 +9,6 @@
 #include "console/screen.h"
 #include "fms/listing_commands.h"
 #include "fms/listing_store.h"
-#include "tools/tool_boxes.h"
 
 #include <algorithm>
 
@@ -23,14 +22,14 @@ enum class Check { None, Length, Full };
 
 // The dialogue: the explanation, then the question of the full check.
 Check AskCheck() {
-    ToolBox(Msg(219) + "  " + Msg(226), 4, NoticeWidth);
+    ShowBox(Msg(219) + "  " + Msg(226), 4, NoticeWidth);
     ShadowFrame(15, 17, 17, 62, 1, Attr.Frame, ShadowAttr);
     FillRect(16, 18, 16, 61, Attr.Normal);
     PutText(Msg(220), 16, 18, Attr.Normal);
     std::string answer = "Y";
     int key = 0;
     AskChoice(answer, " ", key, Attr.InputField, Attr.InputField, 16, 59);
-    CloseToolBox();
+    CloseBox();
     if (key == 'Y' || key == Key::Enter) return Check::Full;
     return key == 'N' ? Check::Length : Check::None;
 }
@@ -70,10 +69,10 @@ ToolOutcome RunCore(bool full) {
 // the file-open service tells it, a write that failed in its notice.
 void TellFailure(const ToolOutcome& out) {
     if (out.error != 0 && out.errorText == CurFile + Msg(163))
-        ToolNotice(out.errorText, BoxRow,
-                   std::min(static_cast<int>(out.errorText.size()), CannotOpenWidth));
+        NoticeAndWait(out.errorText, BoxRow,
+                      std::min(static_cast<int>(out.errorText.size()), CannotOpenWidth));
     else
-        ToolNotice(out.errorText, BoxRow, NoticeWidth);
+        NoticeAndWait(out.errorText, BoxRow, NoticeWidth);
 }
 
 void CheckLoadedListing(bool full) {
@@ -82,16 +81,16 @@ void CheckLoadedListing(bool full) {
         TellFailure(out); // the listing stays loaded: nothing is lost
         return;
     }
-    ToolBox(Msg(224), BoxRow, NoticeWidth);
+    ShowBox(Msg(224), BoxRow, NoticeWidth);
     UnloadListing();
     SetFlag(FmsWritten, false);
     WaitKey();
-    CloseToolBox();
+    CloseBox();
 }
 
 void CheckListingFile(bool full) {
     if (CurFile.empty()) {
-        ToolNotice(Msg(3), BoxRow);
+        NoticeAndWait(Msg(3), BoxRow);
         return;
     }
     ToolOutcome out = RunCore(full);
@@ -100,7 +99,7 @@ void CheckListingFile(bool full) {
         return;
     }
     SetFlag(FmsWritten, false);
-    ToolNotice(Msg(225), BoxRow, NoticeWidth);
+    NoticeAndWait(Msg(225), BoxRow, NoticeWidth);
 }
 
 } // namespace

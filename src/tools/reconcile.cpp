@@ -32,9 +32,7 @@ class ReconcileWindow : public ReconcileView {
     // As the open service shows it: a one-line box at row 10 until a key.
     void CannotOpen(const std::string& name) override {
         const std::string text = name + Msg(163);
-        MessageBox(text, std::min(static_cast<int>(text.size()), 76), 10);
-        WaitKey();
-        MessageBox("", 0, 0);
+        NoticeAndWait(text, 10);
     }
     void Restart() override { row_ = WindowTop; }
     void Item(long long n) override { WorkStep(n); }

@@ -12,7 +12,6 @@
 #include "fms/listing_commands.h"
 #include "fms/listing_store.h"
 #include "tools/sort_parse.h"
-#include "tools/tool_boxes.h"
 
 #include <string>
 
@@ -33,14 +32,14 @@ bool AskToSort(SortOrder order) {
     std::string text = Msg(272);
     const size_t gap = text.find("an      file");
     if (gap != std::string::npos) text.replace(gap + 2, 6, std::string(" ") + SortOrderWord(order) + " ");
-    ToolBox(text, BoxRow, DialogueWidth);
+    ShowBox(text, BoxRow, DialogueWidth);
     PutText(SortOrderWord(order), 13, 30, Attr.Frame);
     std::string answer = "Y";
     int key = 0;
     AskChoice(answer, "Proceed with Sort?  ", key, Attr.Normal, Attr.InputField, 13, 41);
     bool go = key == 'Y' || key == Key::Enter;
     if (go) PutText("Y", 13, 61, Attr.Normal);
-    CloseToolBox();
+    CloseBox();
     return go;
 }
 
@@ -55,7 +54,7 @@ struct SortScreen {
 
     void Close() {
         if (!open) return;
-        CloseToolBox();
+        CloseBox();
         ShowFreeMemory();
         open = false;
     }
@@ -65,7 +64,7 @@ struct SortScreen {
             step = text;
             sorting = step == Msg(273);
             lines = 0;
-            ToolBox(step, BoxRow);
+            ShowBox(step, BoxRow);
             open = true;
             PresentWhileWorking();
             return;
@@ -83,7 +82,7 @@ struct SortScreen {
 
 void SortListing() {
     if (!Flag(FmsLoaded)) {
-        ToolNotice(Msg(8), BoxRow);
+        NoticeAndWait(Msg(8), BoxRow);
         return;
     }
     if (!AskToSort(SortOrderFor(ManagerConfig.InsertMode)) || !ConfirmUnloadChanges()) return;
@@ -95,15 +94,15 @@ void SortListing() {
     SortCore(request, out);
     screen.Close();
     if (out.status == ToolStatus::Failed) {
-        ToolNotice(out.errorText, BoxRow, NoticeWidth);
+        NoticeAndWait(out.errorText, BoxRow, NoticeWidth);
         return;
     }
     std::string note = Msg(275);
     for (const std::string& finding : out.findings)
         note += "  " + finding;
-    ToolBox(note, BoxRow, NoticeWidth);
+    ShowBox(note, BoxRow, NoticeWidth);
     UnloadListing();
     SetFlag(FmsWritten, false);
     WaitKey();
-    CloseToolBox();
+    CloseBox();
 }

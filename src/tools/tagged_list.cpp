@@ -35,7 +35,7 @@ bool ScanConfirmed() {
     std::string answer = "Y";
     int key = 0;
     AskChoice(answer, "", key, Attr.Normal, Attr.InputField, 11, 61);
-    MessageBox("", 0, 0);
+    CloseBox();
     return key == 'Y' || key == Key::Enter;
 }
 
@@ -102,7 +102,7 @@ void ListTaggedFiles() {
     ToolOutcome out;
     Box(WriteTaggedList(request, out, WorkStep) ? Msg(256) : out.errorText);
     WaitKey();
-    MessageBox("", 0, 0);
+    CloseBox();
 }
 
 void TaggedListCommand() {

@@ -28,13 +28,13 @@ void ZipFileCommand() {
 void AnyFileCommand() {
     static std::string lastName;
     const std::string& ask = Msg(14);
-    MessageBox(ask, static_cast<int>(ask.size()), 10);
+    ShowBox(ask, 10);
     const SavedBlock statusRow = SaveRect(25, 1, 25, ScreenCols);
     std::string name = lastName;
     int key = 0;
     FileNamePrompt(name, 25, 10, 36, key);
     RestoreRect(25, 1, 25, ScreenCols, statusRow);
-    MessageBox("", 0, 0);
+    CloseBox();
     if (key == Key::Esc) return;
     lastName = name;
     ViewTextFile(name, Top, Left, Bottom, Right);

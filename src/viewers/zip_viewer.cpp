@@ -35,17 +35,8 @@ struct Column {
 constexpr Column NameCol{8, 12}, SizeCol{20, 11}, TimeCol{33, 8}, DateCol{43, 10}, CrcCol{55, 8},
     MethodCol{65, 8};
 
-void Notice(const std::string& text) {
-    MessageBox(text, std::clamp(static_cast<int>(text.size()), 1, ScreenCols - 4), NoticeRow);
-}
-void CloseBox() {
-    MessageBox("", 0, 0);
-}
-
 void NotFound() {
-    Notice(NotFoundText);
-    WaitKey();
-    CloseBox();
+    NoticeAndWait(NotFoundText, NoticeRow);
 }
 
 std::string JoinPath(const std::string& dir, const std::string& name) {
@@ -174,7 +165,7 @@ void BrowseGroups(const Listed& listed) {
 }
 
 void FailureText(const std::string& text) {
-    Notice(text);
+    ShowBox(text, NoticeRow);
     Pause(FailureTicks);
     CloseBox();
     ViewerFrame(false);
@@ -268,7 +259,7 @@ int FindInBoardDirectories(const std::string& name) {
 
 void ViewZipFile() {
     const SavedBlock statusRow = SaveRect(25, 1, 25, ScreenCols);
-    Notice(Msg(165));
+    ShowBox(Msg(165), NoticeRow);
     std::string text(PathWidth, ' ');
     bool cancelled = false;
     const std::string path = PromptLine(text, false, PromptRow, PromptCol, PathWidth, cancelled);

@@ -37,7 +37,7 @@ TEST(MessageBox, NoFileLoadedGeometry) {
         PutText("changed", 25, 1, 0x4E); // covered by the saved band
         PutText("changed", 24, 1, 0x4E);
         PutText("changed", 9, 1, 0x4E); // above the band
-        MessageBox("", 0, 0);
+        CloseBox();
         WaitKey();
         return 0;
     });
@@ -146,7 +146,7 @@ TEST(MessageBox, BoxAsWideAsTheScreenStaysOnItAndClosesCleanly) {
             Backdrop();
             MessageBox(text, width, 10);
             WaitKey();
-            MessageBox("", 0, 0);
+            CloseBox();
             WaitKey();
             return 0;
         });
@@ -167,9 +167,9 @@ TEST(MessageBox, SecondCloseDoesNothing) {
     Scenario s([] {
         Backdrop();
         MessageBox("Working", 7, 10);
-        MessageBox("", 0, 0);
+        CloseBox();
         PutText("after", 11, 1, 0x4E);
-        MessageBox("", 0, 0);
+        CloseBox();
         WaitKey();
         return 0;
     });
@@ -635,7 +635,7 @@ TEST(DegenerateArguments, EmptyPickListWidthZeroBoxAndPrompt) {
         ScenarioReport(std::to_string(sel) + "|" + std::to_string(key));
         MessageBox("abc", 0, 10); // treated as width 1: one letter a line
         ScenarioReport(RowText(11).substr(37, 5) + RowText(13).substr(37, 5));
-        MessageBox("", 0, 0);
+        CloseBox();
         std::string text;
         bool cancelled = false;
         ScenarioReport(PromptLine(text, false, 25, 5, 0, cancelled));
