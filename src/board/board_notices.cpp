@@ -23,7 +23,7 @@ void TellBoardReport(const BoardFileReport& report) {
                              NoticeRow);
     }
     if (report.openFailed) {
-        const std::string text = report.file + Msg(163);
+        const std::string text = report.file + Msg(kCanNotOpened);
         NoticeAndWait(text, NoticeRow);
     }
     NoticeAndWait(ErrorNotice(report.error), NoticeRow);

@@ -150,8 +150,8 @@ long long CallersLogReader::FindBelow(long long below, std::string_view text) {
 
 const std::string& ViewMarker(int view) {
     static const std::string none;
-    if (view == CallersUploads || view == CallersUploadsByCaller) return Msg(174);
-    if (view == CallersDownloads || view == CallersDownloadsByCaller) return Msg(175);
+    if (view == CallersUploads || view == CallersUploadsByCaller) return Msg(kUploaded);
+    if (view == CallersDownloads || view == CallersDownloadsByCaller) return Msg(kDownloaded);
     return none;
 }
 
@@ -164,7 +164,7 @@ void StatisticsLine(std::string_view joined, std::string& line) {
     PutPiece(line, 40, joined, m + 18, 8);
     const std::size_t baud = FindBaud(joined);
     if (baud == std::string_view::npos)
-        PutPiece(line, 49, Msg(172), 1, 15);
+        PutPiece(line, 49, Msg(kNoBaudFound), 1, 15);
     else
         PutPiece(line, 49, joined, RateStart(joined, baud), 15);
 }

@@ -40,7 +40,7 @@ void ShowKeptPage() {
     for (std::size_t i = 0; i < KeptPage.size(); ++i)
         PutText(KeptPage[i], 3 + static_cast<int>(i), LineCol, TextAttr);
     SmallFrame();
-    PutText(Msg(173), 20, 61, Attr.Normal);
+    PutText(Msg(kAnyKey), 20, 61, Attr.Normal);
     WaitKey();
     RestoreRect(3, 8, 22, 74, saved);
 }
@@ -51,12 +51,12 @@ bool PagePrompt(int view) {
     for (;;) {
         SmallFrame();
         if (KeepsPages(view)) {
-            PutText(Msg(168), 21, 63, Attr.Normal);
+            PutText(Msg(kBufferLabel), 21, 63, Attr.Normal);
             PutText("B", 21, 64, Attr.Frame);
         }
         std::string answer = "Y";
         int key = 0;
-        AskChoice(answer, Msg(169), key, Attr.Normal, Attr.Frame, 20, 61);
+        AskChoice(answer, Msg(kContinue), key, Attr.Normal, Attr.Frame, 20, 61);
         if (key == Key::Esc || key == 'N') return false;
         if (key == 'B' && KeepsPages(view)) {
             ShowKeptPage();
@@ -69,7 +69,7 @@ bool PagePrompt(int view) {
 
 void EndView(int view) {
     if (!KeepsPages(view)) SmallFrame();
-    PutText(Msg(170), 20, 61, Attr.Normal);
+    PutText(Msg(kEndSearch), 20, 61, Attr.Normal);
     if (KeepsPages(view)) PutText(std::string(8, '\xC4'), 21, 63, Attr.Normal);
     WaitKey();
     ViewerFrame(false);
@@ -141,14 +141,14 @@ bool ShowGroup(CallersLogReader& log, const CallerGroup& group, GroupPage& page)
 
 // Views 4 and 5: the calls of one caller with their upload or download lines.
 void GroupView(CallersLogReader& log, int view) {
-    ShowBox(Msg(182), 10);
+    ShowBox(Msg(kEnterNameSearchPrompt), 10);
     std::string text = " ";
     bool cancelled = false;
     std::string name = PromptLine(text, false, 25, 10, 27, cancelled);
     CloseBox();
     if (cancelled) return;
     ViewerFrame(true);
-    PutText(Msg(171), 4, 34, TextAttr);
+    PutText(Msg(kSearching), 4, 34, TextAttr);
     CallerGroups groups(log, name, view);
     GroupPage page(view);
     CallerGroup group;
@@ -158,8 +158,9 @@ void GroupView(CallersLogReader& log, int view) {
 }
 
 const std::vector<std::string>& ViewList() {
-    static const std::vector<std::string> items = {Msg(176), Msg(177), Msg(178),
-                                                   Msg(179), Msg(180), Msg(181)};
+    static const std::vector<std::string> items = {
+        Msg(kCallersFileImage),   Msg(kUploadedFiles),       Msg(kDownLoadedFiles),
+        Msg(kListUploadByCaller), Msg(kListDwnloadByCaller), Msg(kStatisticsCallers)};
     return items;
 }
 

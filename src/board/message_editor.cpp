@@ -35,22 +35,23 @@ void PutValues(const std::vector<LabelledValue>& values) {
 
 void ShowCheckpoint(const MessageRecord& cp) {
     using namespace CheckpointField;
-    PutText(Msg(205), 4, 20, TextAttr);
+    PutText(Msg(kMessageCheckPointRecord), 4, 20, TextAttr);
     PutValues({
-        {6, 7, Msg(206), std::string(FieldText(cp, LastMessageNumber))},
-        {7, 35, Msg(209), std::to_string(FieldInt16(cp, AutoAddSecurity))},
-        {6, 35, Msg(207), std::string(TrimBlanks(FieldText(cp, CurrentCallNumber)))},
-        {7, 7, Msg(208), SignedNumberText(FieldNumber(cp, UserRecordCount))},
-        {10, 35, Msg(214), std::string(TrimBlanks(FieldText(cp, FirstMessageRecord)))},
-        {8, 7, Msg(210), std::string(FieldText(cp, NextAvailableRecord))},
-        {9, 7, Msg(211), std::string(FieldText(cp, LastRecordNumber))},
-        {9, 35, Msg(212), std::string(TrimBlanks(FieldText(cp, MessagesAllowed)))},
-        {10, 7, Msg(213), std::string(FieldText(cp, NodeCount))},
+        {6, 7, Msg(kLastMessage), std::string(FieldText(cp, LastMessageNumber))},
+        {7, 35, Msg(kAutoAddSecurity), std::to_string(FieldInt16(cp, AutoAddSecurity))},
+        {6, 35, Msg(kCurrentCall), std::string(TrimBlanks(FieldText(cp, CurrentCallNumber)))},
+        {7, 7, Msg(kUserRecords), SignedNumberText(FieldNumber(cp, UserRecordCount))},
+        {10, 35, Msg(kRecordMessagesBegin),
+         std::string(TrimBlanks(FieldText(cp, FirstMessageRecord)))},
+        {8, 7, Msg(kNextAvailableRecordMessage), std::string(FieldText(cp, NextAvailableRecord))},
+        {9, 7, Msg(kLastRecord), std::string(FieldText(cp, LastRecordNumber))},
+        {9, 35, Msg(kMessagesAllowed), std::string(TrimBlanks(FieldText(cp, MessagesAllowed)))},
+        {10, 7, Msg(kNumberNodes), std::string(FieldText(cp, NodeCount))},
     });
 }
 
 std::string StatusWord(uint8_t status) {
-    return status == MessageActive ? Msg(183) : status == MessageKilled ? Msg(184) : "";
+    return status == MessageActive ? Msg(kActive) : status == MessageKilled ? Msg(kKilled) : "";
 }
 
 // A password is never shown while browsing: a set one shows as a mask of
@@ -62,17 +63,17 @@ std::string MaskedPassword(std::string_view field) {
 void ShowHeader(const MessageRecord& h) {
     using namespace HeaderField;
     PutValues({
-        {5, 7, Msg(186), std::string(FieldText(h, ReadOnly))},
-        {4, 7, Msg(185), std::string(FieldText(h, MessageNumber))},
-        {6, 7, Msg(188), std::string(TrimBlanks(FieldText(h, From)))},
+        {5, 7, Msg(kReadOnly), std::string(FieldText(h, ReadOnly))},
+        {4, 7, Msg(kMessageNumber), std::string(FieldText(h, MessageNumber))},
+        {6, 7, Msg(kFrom), std::string(TrimBlanks(FieldText(h, From)))},
         {6, 40, "To: ", std::string(TrimBlanks(FieldText(h, To)))},
-        {8, 40, Msg(192), std::string(FieldText(h, TimeSent))},
-        {8, 7, Msg(191), std::string(FieldText(h, DateSent))},
-        {7, 7, Msg(189), std::string(TrimBlanks(FieldText(h, Subject)))},
-        {7, 40, Msg(190), MaskedPassword(FieldText(h, Password))},
-        {5, 40, Msg(187), StatusWord(HeaderStatus(h))},
-        {9, 40, Msg(195), SignedNumberText(FieldInt16(h, Security))},
-        {9, 7, Msg(194), DateLastReadText(h)},
+        {8, 40, Msg(kTimeSent), std::string(FieldText(h, TimeSent))},
+        {8, 7, Msg(kDateSent), std::string(FieldText(h, DateSent))},
+        {7, 7, Msg(kSubject), std::string(TrimBlanks(FieldText(h, Subject)))},
+        {7, 40, Msg(kPassWord), MaskedPassword(FieldText(h, Password))},
+        {5, 40, Msg(kIndicator), StatusWord(HeaderStatus(h))},
+        {9, 40, Msg(kSecurity), SignedNumberText(FieldInt16(h, Security))},
+        {9, 7, Msg(kDateLastRead), DateLastReadText(h)},
     });
 }
 
@@ -86,7 +87,7 @@ void DrawText(const MessageText& text, int top, int fromCol) {
 // most to 10 below the last line kept), Left and Right the first column.
 void TextViewer(const MessageText& lines) {
     const SavedBlock saved = SaveRect(ViewerTop, 1, 24, ScreenCols);
-    PutText(std::string("\x18\x19") + Msg(196), 24, 50, TextAttr);
+    PutText(std::string("\x18\x19") + Msg(kEscQuits), 24, 50, TextAttr);
     int top = 1, fromCol = 1;
     DrawText(lines, top, fromCol);
     for (int key = WaitKey(); key != Key::Esc; key = WaitKey()) {
@@ -117,7 +118,7 @@ struct Editor {
     }
 
     void Search() {
-        ShowBox(Msg(216), NoticeRow);
+        ShowBox(Msg(kRecordNumberLocate), NoticeRow);
         std::string text(6, ' ');
         bool cancelled = false;
         const std::string answer = PromptLine(text, true, 25, 10, 6, cancelled);
@@ -141,7 +142,7 @@ struct Editor {
     void WriteKilled(long long record, const MessageRecord& shown) {
         file.Refresh();
         MessageRecord now;
-        if (!Killable(record, now)) return NoticeAndWait(Msg(218), NoticeRow);
+        if (!Killable(record, now)) return NoticeAndWait(Msg(kInvalidRecordNoChange), NoticeRow);
         if (now != shown && !ConfirmRecordOverwrite(ManagerConfig.MessageFile, record)) return;
         BoardFileReport report = file.WriteStatus(record, MessageKilled);
         report.file = ManagerConfig.MessageFile;
@@ -152,8 +153,8 @@ struct Editor {
         const long long record = KillTarget(cursor);
         if (record == 0) return;
         MessageRecord header;
-        if (!Killable(record, header)) return NoticeAndWait(Msg(218), NoticeRow);
-        ShowBox(Msg(217), NoticeRow);
+        if (!Killable(record, header)) return NoticeAndWait(Msg(kInvalidRecordNoChange), NoticeRow);
+        ShowBox(Msg(kMessageMarkedKilledReally), NoticeRow);
         std::string answer = "Y";
         int key = 0;
         AskChoice(answer, "", key, Attr.Normal, Attr.Frame, 11, 61);
@@ -184,8 +185,8 @@ struct Editor {
 };
 
 const std::vector<std::string>& CommandList() {
-    static const std::vector<std::string> items = {Msg(198), Msg(199), Msg(200), Msg(201),
-                                                   Msg(202), Msg(203), Msg(204)};
+    static const std::vector<std::string> items = {
+        Msg(kNext), Msg(kPrev), Msg(kFirst), Msg(kLast), Msg(kSearch), Msg(kEdit), Msg(kDelete)};
     return items;
 }
 

@@ -72,7 +72,8 @@ uint8_t HeaderStatus(const MessageRecord& header) {
 std::string DateLastReadText(const MessageRecord& header) {
     const auto* bytes =
         reinterpret_cast<const unsigned char*>(header.data() + HeaderField::DateLastRead);
-    if (std::all_of(bytes, bytes + 6, [](unsigned char b) { return b == 0; })) return Msg(193);
+    if (std::all_of(bytes, bytes + 6, [](unsigned char b) { return b == 0; }))
+        return Msg(kNotRecieved);
     return TwoDigits(bytes[0]) + "-" + TwoDigits(bytes[1]) + "-" + TwoDigits(bytes[2]) + " " +
            TwoDigits(bytes[3]) + ":" + TwoDigits(bytes[4]);
 }

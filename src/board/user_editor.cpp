@@ -49,9 +49,9 @@ void DrawStatusRow(const Editor& ed) {
 }
 
 // Pops up a list at row 3, column 64; the chosen number, 0 after Esc.
-int PopUp(const std::vector<int>& messages, int& selected, int lowest) {
+int PopUp(const std::vector<MessageId>& messages, int& selected, int lowest) {
     std::vector<std::string> items;
-    for (int m : messages)
+    for (MessageId m : messages)
         items.push_back(Msg(m));
     SetCursor(ListRow, ListCol, false);
     int key = 0;
@@ -99,12 +99,12 @@ void RunSearch(Editor& ed, UserSearchField field, const std::string& value) {
         const UserFind find = FindUser(ed.slots, from, field, value);
         if (find.lastHit > 0) ed.current = find.lastHit;
         if (find.confirmed < 0) {
-            NoticeAndWait(Msg(215), 15);
+            NoticeAndWait(Msg(kRecordNotFound), 15);
             return;
         }
         from = find.confirmed + 1;
         DrawUserRecord(Current(ed), ed.current);
-        ShowBox(Msg(279), NoticeRow);
+        ShowBox(Msg(kContinueSearchNextFind), NoticeRow);
         const bool more = Choose("Y", "", 56, true);
         CloseBox();
         if (!more) return;
@@ -113,9 +113,9 @@ void RunSearch(Editor& ed, UserSearchField field, const std::string& value) {
 
 void SearchCommand(Editor& ed) {
     static int selected = 1;
-    const int field = PopUp({318, 319, 320, 321}, selected, SearchLowest);
+    const int field = PopUp({kName, kCitySt, kPassWord320, kSecurity321}, selected, SearchLowest);
     if (field != 0) {
-        ShowBox(Msg(281), NoticeRow);
+        ShowBox(Msg(kEnterValueSearchAll), NoticeRow);
         std::string text;
         bool cancelled = false;
         const auto by = static_cast<UserSearchField>(field);
@@ -135,7 +135,7 @@ void EditCommand(Editor& ed) {
 }
 
 void DeleteCommand(Editor& ed) {
-    ShowBox(Msg(282), NoticeRow);
+    ShowBox(Msg(kReallyDeleteRecord), NoticeRow);
     const bool yes = Choose("N", "", 51, false);
     CloseBox();
     if (!yes) return;
@@ -148,7 +148,8 @@ void Browse(Editor& ed) {
     int selected = 1;
     for (;;) {
         DrawUserRecord(Current(ed), ed.current);
-        const int command = PopUp({198, 199, 200, 201, 202, 203, 204}, selected, CommandsLowest);
+        const int command =
+            PopUp({kNext, kPrev, kFirst, kLast, kSearch, kEdit, kDelete}, selected, CommandsLowest);
         const long long slots = ed.slots.Count();
         switch (command) {
         case 0:
@@ -189,7 +190,7 @@ void RunUserEditor() {
     const UserLoad load = LoadUsersFile(ed.path, FreeMemoryBytes(), ed.slots, report);
     if (load == UserLoad::CannotOpen) TellBoardReport(report);
     if (load == UserLoad::NoMemory) {
-        NoticeAndWait(Msg(280), NoticeRow);
+        NoticeAndWait(Msg(kNotEnoughMemoryLoad), NoticeRow);
     }
     if (load != UserLoad::Loaded) return;
     ViewerFrame(true);

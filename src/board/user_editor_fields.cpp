@@ -32,7 +32,7 @@ enum class Edit { Shown, Text, Whole, Bytes, Char, Date, Margin, Page };
 // any value the field can hold; `input` the cells edited (and painted).
 struct FieldRow {
     UserField field;
-    int label; // message number
+    MessageId label;
     int row, labelCol, valueCol, width;
     Edit edit;
     int input = width;
@@ -40,31 +40,33 @@ struct FieldRow {
 
 // In the order the fields are edited, the shown-only fields after them.
 constexpr FieldRow Layout[] = {
-    {UserField::Name, 284, 4, 6, 27, 31, Edit::Text},
-    {UserField::CityState, 285, 5, 6, 27, 24, Edit::Text},
-    {UserField::Password, 287, 6, 6, 27, 15, Edit::Text},
-    {UserField::Security, 288, 7, 6, 27, 8, Edit::Whole},
-    {UserField::BytesDownloadedTotal, 291, 10, 6, 27, 8, Edit::Bytes},
-    {UserField::BytesUploadedTotal, 292, 11, 6, 27, 8, Edit::Bytes},
-    {UserField::FilesDownloadedTotal, 295, 14, 6, 27, 8, Edit::Whole},
-    {UserField::FilesUploadedTotal, 296, 15, 6, 27, 8, Edit::Whole},
-    {UserField::ProtocolPreference, 300, 19, 6, 28, 1, Edit::Char},
-    {UserField::SubscriptionDate, 302, 21, 6, 27, 8, Edit::Date},
-    {UserField::MarginWidth, 303, 7, 40, 60, 4, Edit::Margin, 2}, // the command list from 64
-    {UserField::PageLength, 304, 8, 40, 60, 3, Edit::Page},       // up to 255
-    {UserField::FilesDownloadedToday, 289, 8, 6, 27, 12, Edit::Shown},
-    {UserField::BytesDownloadedToday, 290, 9, 6, 27, 12, Edit::Shown},
-    {UserField::DateLastOn, 293, 12, 6, 27, 9, Edit::Shown},
-    {UserField::DateLastDirList, 294, 13, 6, 27, 8, Edit::Shown},
-    {UserField::TimeUsedLastOn, 297, 16, 6, 27, 6, Edit::Shown},
-    {UserField::TimesLoggedOn, 298, 17, 6, 27, 6, Edit::Shown},
-    {UserField::LastMessageRead, 299, 18, 6, 27, 6, Edit::Shown},
-    {UserField::GraphicsPreference, 301, 20, 6, 27, 4, Edit::Shown},
-    {UserField::WhoEchos, 317, 21, 40, 60, 1, Edit::Shown},
+    {UserField::Name, kFirstLastName, 4, 6, 27, 31, Edit::Text},
+    {UserField::CityState, kCityState, 5, 6, 27, 24, Edit::Text},
+    {UserField::Password, kPassWord287, 6, 6, 27, 15, Edit::Text},
+    {UserField::Security, kSecurity288, 7, 6, 27, 8, Edit::Whole},
+    {UserField::BytesDownloadedTotal, kBytesDnloadTotal, 10, 6, 27, 8, Edit::Bytes},
+    {UserField::BytesUploadedTotal, kBytesUploadTotal, 11, 6, 27, 8, Edit::Bytes},
+    {UserField::FilesDownloadedTotal, kFilesDnloadTotal, 14, 6, 27, 8, Edit::Whole},
+    {UserField::FilesUploadedTotal, kFilesUploadTotal, 15, 6, 27, 8, Edit::Whole},
+    {UserField::ProtocolPreference, kProtocolPreference, 19, 6, 28, 1, Edit::Char},
+    {UserField::SubscriptionDate, kSubscriptionDate, 21, 6, 27, 8, Edit::Date},
+    {UserField::MarginWidth, kMarginWidth, 7, 40, 60, 4, Edit::Margin,
+     2},                                                            // the command list from 64
+    {UserField::PageLength, kPageLength, 8, 40, 60, 3, Edit::Page}, // up to 255
+    {UserField::FilesDownloadedToday, kFilesDnLoadsToday, 8, 6, 27, 12, Edit::Shown},
+    {UserField::BytesDownloadedToday, kBytesDnloadsToday, 9, 6, 27, 12, Edit::Shown},
+    {UserField::DateLastOn, kDateLast, 12, 6, 27, 9, Edit::Shown},
+    {UserField::DateLastDirList, kDateLastDirList, 13, 6, 27, 8, Edit::Shown},
+    {UserField::TimeUsedLastOn, kTimeUsedLast, 16, 6, 27, 6, Edit::Shown},
+    {UserField::TimesLoggedOn, kTimesLogged, 17, 6, 27, 6, Edit::Shown},
+    {UserField::LastMessageRead, kLastMessageRead, 18, 6, 27, 6, Edit::Shown},
+    {UserField::GraphicsPreference, kGraphicsPreference, 20, 6, 27, 4, Edit::Shown},
+    {UserField::WhoEchos, kWhoEchos, 21, 40, 60, 1, Edit::Shown},
 };
 constexpr int EditedRows = 12; // Layout[0..11]; the twelve toggles follow
 constexpr int ToggleCount = 12;
-constexpr int ToggleRow = 9, ToggleLabelCol = 40, ToggleCol = 60, ToggleLabel = 305;
+constexpr int ToggleRow = 9, ToggleLabelCol = 40, ToggleCol = 60;
+constexpr int ToggleLabel = kPromptBell; // the twelve toggles' labels follow in order
 constexpr int EditSteps = EditedRows + ToggleCount;
 constexpr int SlotRow = 5, SlotLabelCol = 51, SlotCol = 57, SlotWidth = 12;
 constexpr int NoticeRow = 10;
@@ -87,8 +89,9 @@ void DrawValue(const std::string& text, int row, int col, int width, int attr) {
 // ---- Reading typed numbers ----
 
 // Why a typed value was refused (message numbers).
-constexpr int Stored = 0, NotANumber = 323, NotAByte = 324, NotPackable = 325, TooLarge = 326,
-              NotAToggle = 327, NotAMonth = 328, NotADay = 329;
+constexpr int Stored = kNoMessage, NotANumber = kNotANumber, NotAByte = kZeroTo255,
+              NotPackable = kYears1980To1999, TooLarge = kTooLargeToStore, NotAToggle = kZeroOrOne,
+              NotAMonth = kMonth0112, NotADay = kDay0131;
 
 // A number as typed: an optional sign, then all that from_chars reads as a
 // T (blank: 0). Stored, NotANumber for anything else, TooLarge for a value
@@ -275,7 +278,7 @@ void PaintEditAreas() {
 bool AskSave() {
     // Two columns wider than the text, so that the answer at column 49
     // stands after its "?" instead of over it.
-    MessageBox(Msg(278), static_cast<int>(Msg(278).size()) + 2, NoticeRow);
+    MessageBox(Msg(kSaveChanges), static_cast<int>(Msg(kSaveChanges).size()) + 2, NoticeRow);
     std::string answer = "Y";
     int key = 0;
     AskChoice(answer, " ", key, Attr.Normal, Attr.InputField, 11, 48);
@@ -290,7 +293,7 @@ void DrawUserLabels() {
         PutText(Msg(r.label), r.row, r.labelCol, InteriorAttr);
     for (int bit = 0; bit < ToggleCount; ++bit)
         PutText(Msg(ToggleLabel + bit), ToggleRow + bit, ToggleLabelCol, InteriorAttr);
-    PutText(Msg(286), SlotRow, SlotLabelCol, InteriorAttr);
+    PutText(Msg(kRec), SlotRow, SlotLabelCol, InteriorAttr);
 }
 
 void DrawUserRecord(const UserRecord& rec, long long slot) {

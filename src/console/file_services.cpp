@@ -77,7 +77,7 @@ constexpr ErrorTextEntry kErrorTexts[] = {
 // Shows name + " Can Not be Opened" in a one-line box at row 10 (wrapped
 // when the name is too long for one line), waits for a key and closes it.
 void ShowCannotOpen(const std::string& name) {
-    const std::string text = name + Msg(163);
+    const std::string text = name + Msg(kCanNotOpened);
     NoticeAndWait(text, 10);
 }
 

@@ -293,7 +293,7 @@ void DrawMenuBar() {
     BuildHotKeyList();
     FillRect(1, 1, 1, ScreenCols, Attr.Normal);
     for (int m = 0; m < MenuCount; ++m) PutText(MenuText[m][0], 1, TitleLeft(m) + 1, Attr.Normal);
-    PutText(Msg(17), 1, 60, Attr.Normal);
+    PutText(Msg(kProgramTitle), 1, 60, Attr.Normal);
 }
 
 bool MenuBarSelecting() { return Selecting; }

@@ -166,13 +166,13 @@ std::string PromptLine(std::string& text, bool numeric, int row, int col, int wi
 
 namespace {
 
-// The reason a typed file name is refused, or 0 when it is accepted.
-int FileNameRefusal(const std::string& name, bool creating) {
-    if (!ValidFileName(name)) return 15; // "Not Valid FileName"
+// The reason a typed file name is refused, or kNoMessage when it is accepted.
+MessageId FileNameRefusal(const std::string& name, bool creating) {
+    if (!ValidFileName(name)) return kNotValidFileName;
     bool exists = FileExists(name);
-    if (creating && exists) return 115;  // "File Exists Cannot Create"
-    if (!creating && !exists) return 18; // "File Does Not Exist"
-    return 0;
+    if (creating && exists) return kFileExistsCannotCreate;
+    if (!creating && !exists) return kFileDoesNotExist;
+    return kNoMessage;
 }
 
 } // namespace
@@ -187,8 +187,8 @@ void FileNamePrompt(std::string& name, int row, int col, int width, int& key) {
         name = std::string(TrimBlanks(name));
         if (k == Key::Esc) break;
         if (k != Key::Enter) continue;
-        int refusal = FileNameRefusal(name, Flag(CreateModePrompt));
-        if (refusal == 0) break;
+        MessageId refusal = FileNameRefusal(name, Flag(CreateModePrompt));
+        if (refusal == kNoMessage) break;
         // The reason replaces the name, shown as written (a fresh start would
         // upper-case it); editing resumes on the first cell, upper-casing
         // what the user types over it.

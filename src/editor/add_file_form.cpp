@@ -101,11 +101,12 @@ void DrawForm(const Form& fm, int left, int bottom, int right) {
     const int T = fm.top;
     FillRect(T + 1, left + 1, bottom - 1, right - 1, Attr.Normal);
     ShadowFrame(T, left, bottom, right, 2, Attr.Frame, ShadowAttr);
-    PutText(Msg(23), T + 1, 6, Attr.Frame);
-    PutText(Msg(26), T + 1, 44, Attr.Normal);
-    PutText(Msg(24), T + 3, 40, Attr.Frame);
-    PutText(Msg(27), T + 5, 4, Attr.Frame);
-    if (fm.extShown && T + 11 <= ScreenRows) PutText(Msg(322), T + 11, 34, Attr.Frame);
+    PutText(Msg(kFileExtSizeDate), T + 1, 6, Attr.Frame);
+    PutText(Msg(kTARNManagerFMSAddFile), T + 1, 44, Attr.Normal);
+    PutText(Msg(kDescriptionCat), T + 3, 40, Attr.Frame);
+    PutText(Msg(kTabShftTabBetween), T + 5, 4, Attr.Frame);
+    if (fm.extShown && T + 11 <= ScreenRows)
+        PutText(Msg(kAltSAddsSecurity), T + 11, 34, Attr.Frame);
     DrawFields(fm);
 }
 

@@ -62,7 +62,7 @@ void Notice(const std::string& text, int row, int ticks) {
 }
 
 bool AskToInsert() {
-    const std::string& text = Msg(89);
+    const std::string& text = Msg(kFileInsertedHereENTER);
     MessageBox(text, static_cast<int>(text.size()), 18);
     int key = WaitKey();
     CloseBox();
@@ -129,10 +129,12 @@ void PlaceEntry() {
         return;
     }
     if (e.place < 0) {
-        Notice(Msg(88), 18, 36);
+        Notice(Msg(kErrorFirstLetterFile), 18, 36);
         return;
     }
-    if (e.found == 1) PutText(alphabetical ? Msg(16) : Msg(20), alphabetical ? 17 : 21, 31, Attr.Bold);
+    if (e.found == 1)
+        PutText(alphabetical ? Msg(kFileFirstLine) : Msg(kFirstDateFile), alphabetical ? 17 : 21,
+                31, Attr.Bold);
     ShowLinesAbove(e.place, alphabetical);
     if (AskToInsert()) FmsStore.InsertEntry(e.place);
 }

@@ -45,7 +45,7 @@ void EditOtherLine(int top, int left, int bottom, int right, int mode) {
     SavedBlock saved = SaveRect(top, 1, bottom + 1, ScreenCols);
     FillRect(top + 1, left + 1, bottom - 1, right - 1, Attr.Normal);
     ShadowFrame(top, left, bottom, right, 2, Attr.Frame, ShadowAttr);
-    PutText(Msg(21), top + 1, left + 2, Attr.Frame);
+    PutText(Msg(kN2LeadingSpacesExtended), top + 1, left + 2, Attr.Frame);
 
     const std::string& line = EntryBuffer.slot[0];
     std::string text = std::string(TrimBlanks(FieldText(line, 1, D + 33)));

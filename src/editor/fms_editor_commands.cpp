@@ -118,7 +118,7 @@ bool MarkBlock(EditorState& st) {
 // ---- Delete, cut, paste ----
 
 // Removes the marked block from the listing (true), or says why not.
-bool RemoveBlock(EditorState& st, int refusal) {
+bool RemoveBlock(EditorState& st, MessageId refusal) {
     if (!Flag(LineMarked) || !st.blockLive) {
         TimedNotice(Msg(refusal), 14, 36);
         return false;
@@ -132,12 +132,12 @@ bool RemoveBlock(EditorState& st, int refusal) {
 }
 
 void DeleteBlock(EditorState& st) {
-    if (RemoveBlock(st, 113)) SetFlag(LineMarked, false);
+    if (RemoveBlock(st, kLinesDeleteMustMarked)) SetFlag(LineMarked, false);
 }
 
 void CutBlock(EditorState& st) {
     if (!Flag(LineMarked) || !st.blockLive) {
-        TimedNotice(Msg(114), 14, 36);
+        TimedNotice(Msg(kClipboardLinesMustMarked), 14, 36);
         return;
     }
     int32_t count = EditorLineCount();
@@ -145,7 +145,8 @@ void CutBlock(EditorState& st) {
     for (int i = 0; i < EntrySlotCount; ++i)
         EntryBuffer.slot[EntrySlotCount - 1 - i] =
             i < n ? EditorLine(st.blockFirst + i) : std::string();
-    RemoveBlock(st, 114); // the lines now live on the clipboard; LineMarked stays
+    RemoveBlock(st,
+                kClipboardLinesMustMarked); // the lines now live on the clipboard; LineMarked stays
     ClipboardHeld = true;
 }
 
@@ -246,7 +247,7 @@ void PasteClipboard(EditorState& st) {
     // A block that was marked but not cut has put nothing on the clipboard:
     // the slots hold older lines, which must not be pasted.
     if (!Flag(LineMarked) || !ClipboardHeld) {
-        TimedNotice(Msg(112), 14, 24);
+        TimedNotice(Msg(kClipBoardEmpty), 14, 24);
         return;
     }
     SetFlag(ExtLinesPending, true);
@@ -336,7 +337,7 @@ void ShowClipboard() {
     FillRect(8, 1, 15, ScreenCols, Attr.Normal);
     PaintRect(7, 1, 7, ScreenCols, ShadowAttr);
     PaintRect(16, 1, 16, ScreenCols, ShadowAttr);
-    PutText(Msg(58), 8, 35, Attr.Frame);
+    PutText(Msg(kClipBoard), 8, 35, Attr.Frame);
     for (int i = 0; i < EntrySlotCount; ++i) {
         const std::string& slot = EntryBuffer.slot[EntrySlotCount - 1 - i];
         size_t shown = std::min<size_t>(slot.size(),

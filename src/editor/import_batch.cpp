@@ -102,12 +102,12 @@ bool BatchImport(const ToolRequest& request, ToolOutcome& out) {
     const std::string pattern = prefix + "*.*";
     uint32_t total = 0;
     std::vector<DirRecord> files = ReadDirectory(pattern, total);
-    if (ErrorOccurred()) return Fail(out, LastError(), pattern + Msg(34));
+    if (ErrorOccurred()) return Fail(out, LastError(), pattern + Msg(kEmptyCannotLocate));
     if (files.empty()) return true; // nothing to import: the listing is not even read
 
     StoreReport load = LoadListingCore();
     if (load.error != 0 || load.refused || !Flag(FmsLoaded)) {
-        std::string text = load.text.empty() ? CurFile + " " + Msg(8) : load.text;
+        std::string text = load.text.empty() ? CurFile + " " + Msg(kNoFileLoaded) : load.text;
         if (load.error != 0 && text.find(" occurred - ") == std::string::npos)
             text = "Error " + std::to_string(load.error) + " occurred - " + ErrorText(load.error) + ".  " + text;
         return Fail(out, load.error, text);
@@ -131,7 +131,7 @@ bool BatchImport(const ToolRequest& request, ToolOutcome& out) {
         if (d.kind == DescriptionKind::Found) lines = DescriptionLines(d.text, MostDescriptionLines);
         FillEntryBuffer(FieldsFor(record, lines, D), D);
         if (!PlaceHeadless()) {
-            out.findings.push_back(name + ": " + Msg(88));
+            out.findings.push_back(name + ": " + Msg(kErrorFirstLetterFile));
             continue;
         }
         ++added;

@@ -40,7 +40,7 @@ void ImportEntry() {
     SetFlag(EntryPending, false);
 }
 
-bool ContinueImport(long long done, long long total, int message) {
+bool ContinueImport(long long done, long long total, MessageId message) {
     PutText("Cmplt: " + std::to_string(done) + " of " + std::to_string(total) + " ", 25, 37,
             Attr.Normal);
     const std::string& text = Msg(message);

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "console/message_table.h"
+
 // Shows `message` in a box at row 10 and edits `text` (starting from
 // `start`) in a 25-character field at row 25, column 10, until Enter or
 // Esc. False on Esc; otherwise `text` is the trimmed answer. The box is
@@ -18,7 +20,7 @@ void ImportEntry();
 
 // "Cmplt: n of total" on row 25, then the Y/N question (message 31 or 36)
 // at row 11, column 50. False when the import must end (N or Esc).
-bool ContinueImport(long long done, long long total, int message);
+bool ContinueImport(long long done, long long total, MessageId message);
 
 // A box at row 10 until a key.
 void ImportNotice(const std::string& text);

@@ -19,7 +19,7 @@ namespace {
 
 // The directory to import: the default one, or the one typed. False on Esc.
 bool ChooseDirectory(std::string& dir) {
-    const std::string& question = Msg(32);
+    const std::string& question = Msg(kUseDefaultImportDir);
     // Three columns more than the text keep the answer at column 51
     // inside the box.
     MessageBox(question, static_cast<int>(question.size()) + 3, 10);
@@ -29,7 +29,7 @@ bool ChooseDirectory(std::string& dir) {
     CloseBox();
     dir = ManagerConfig.DefaultDir;
     if (key == 'Y' || key == Key::Enter) return true;
-    return AskImportName(Msg(33), ManagerConfig.DefaultDir, dir);
+    return AskImportName(Msg(kEnterDirectoryImportCurFile), ManagerConfig.DefaultDir, dir);
 }
 
 void ImportDirectory() {
@@ -40,11 +40,11 @@ void ImportDirectory() {
     const std::string pattern = dir + "\\*.*";
     const long long count = CountMatches(pattern);
     if (count <= 0) {
-        ImportNotice(pattern + Msg(34));
+        ImportNotice(pattern + Msg(kEmptyCannotLocate));
         return;
     }
     if (count * 128 + 2560 >= FreeMemoryBytes()) {
-        ImportNotice(Msg(35));
+        ImportNotice(Msg(kTooManyFilesNot));
         return;
     }
     uint32_t total = 0;
@@ -61,7 +61,7 @@ void ImportDirectory() {
         ClearEntryBuffer();
         EntryBuffer.slot[0] = DirEntrySlot(records[static_cast<size_t>(k)], D);
         ImportEntry();
-        if (!ContinueImport(k + 1, files, 36)) break;
+        if (!ContinueImport(k + 1, files, kContinueImport36)) break;
     }
 }
 

@@ -24,9 +24,9 @@ void ImportFormattedLines() {
     std::string start;
     if (!ManagerConfig.DownloadDirs.empty()) start = ManagerConfig.DownloadDirs[0];
     std::string name;
-    if (!AskImportName(Msg(28), start, name)) return;
+    if (!AskImportName(Msg(kEnterFileNameImportCurFile), start, name)) return;
     if (name.empty() || !FileExists(name)) {
-        ImportNotice(Msg(29) + " " + name);
+        ImportNotice(Msg(kCannotFind) + " " + name);
         return;
     }
     const int handle = OpenConfigured(name);
@@ -40,7 +40,7 @@ void ImportFormattedLines() {
     }
     const long long count = static_cast<long long>(file.spans.size());
     if (count > ImportLineLimit) {
-        ImportNotice(Msg(30));
+        ImportNotice(Msg(kN200LineLimitImport));
         return;
     }
     const int D = ManagerConfig.DescLength;
@@ -59,7 +59,7 @@ void ImportFormattedLines() {
         }
         EntryBuffer.slot[0] = ImportEntrySlot(line, D);
         ImportEntry();
-        if (!ContinueImport(static_cast<long long>(k) + 1, count, 31)) break;
+        if (!ContinueImport(static_cast<long long>(k) + 1, count, kContinueImport)) break;
         ClearEntryBuffer();
         collected = 0;
     }

@@ -116,7 +116,7 @@ FindResult SearchLines(int32_t from, int32_t to) {
 }
 
 void ShowNotFound() {
-    const std::string& text = Msg(111);
+    const std::string& text = Msg(kStringNotFound);
     NoticeAndWait(text, 10);
 }
 

@@ -39,10 +39,10 @@ void ShowPaging(bool fetching) {
 }
 
 void DrawStatus(const EmsSetupReport& r) {
-    if (r.stage >= EmsSetupReport::Installed) PutText(Msg(152), 5, 44, Attr.Normal);
-    if (r.stage >= EmsSetupReport::StatusOk) PutText(Msg(153), 6, 44, Attr.Normal);
+    if (r.stage >= EmsSetupReport::Installed) PutText(Msg(kEMSDriverInstalled), 5, 44, Attr.Normal);
+    if (r.stage >= EmsSetupReport::StatusOk) PutText(Msg(kEmmStatusOk), 6, 44, Attr.Normal);
     if (r.stage >= EmsSetupReport::Version) {
-        PutText(Msg(154), 7, 44, Attr.Normal);
+        PutText(Msg(kEMSDriverVersion), 7, 44, Attr.Normal);
         PutText(std::to_string(r.major) + "." + std::to_string(r.minor), 7, 64, Attr.Normal);
     }
     if (r.stage >= EmsSetupReport::Frame) {
@@ -53,13 +53,13 @@ void DrawStatus(const EmsSetupReport& r) {
                     9 + p, 44, Attr.Normal);
     }
     if (r.stage >= EmsSetupReport::Counts) {
-        PutText(Msg(156) + " " + std::to_string(r.total), 13, 44, Attr.Normal);
-        PutText(Msg(157) + " " + std::to_string(r.unallocated), 14, 44, Attr.Normal);
+        PutText(Msg(kTotalEMSPages) + " " + std::to_string(r.total), 13, 44, Attr.Normal);
+        PutText(Msg(kUnusedEMSPages) + " " + std::to_string(r.unallocated), 14, 44, Attr.Normal);
     }
     if (r.stage >= EmsSetupReport::Allocated)
         PutText(r.result > 0 ? "Allocated " + std::to_string(r.pages) + " pgs to # " +
                                    std::to_string(r.handle)
-                             : Msg(158),
+                             : Msg(kAllocated0Pgs0),
                 15, 44, Attr.Normal);
 }
 
@@ -69,7 +69,7 @@ int EmsSetup() {
     SetEmsTellers({TellFailure, ShowPaging});
     ShadowFrame(4, 42, 16, 76, 1, Attr.Frame, ShadowAttr);
     FillRect(5, 43, 15, 75, Attr.Normal);
-    PutText(Msg(151), 4, 52, Attr.Frame);
+    PutText(Msg(kMemoryStatus), 4, 52, Attr.Frame);
     EmsSetupReport report = EmsSetupCore();
     DrawStatus(report);
     if (!report.fatal.empty()) TellFailure(report.fatal, true);

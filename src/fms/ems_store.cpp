@@ -50,28 +50,41 @@ std::string Hex(unsigned value) {
 std::string StatusText(int status) {
     static const struct {
         int status;
-        int message;
+        MessageId message;
     } table[] = {
-        {0x00, 134}, {0x80, 135}, {0x81, 136}, {0x83, 137}, {0x84, 138}, {0x85, 139},
-        {0x86, 140}, {0x87, 141}, {0x88, 142}, {0x89, 143}, {0x8A, 144}, {0x8B, 145},
-        {0x8C, 146}, {0x8D, 147}, {0x8E, 148}, {0x8F, 149},
+        {0x00, kStatusOk},
+        {0x80, kDriverMalfunction},
+        {0x81, kHardwareMalfunction},
+        {0x83, kBadHandle},
+        {0x84, kUndefinedFunction},
+        {0x85, kNoFreeHandles},
+        {0x86, kPageMapContextError},
+        {0x87, kInsuficientMemoryPages},
+        {0x88, kNotEnoughFreePages},
+        {0x89, kCannotAllocateZeroPages},
+        {0x8A, kLogicalPageOutRange},
+        {0x8B, kPhysicalPageOutRange},
+        {0x8C, kPageMapHardwareRam},
+        {0x8D, kPageMapAlreadyHas},
+        {0x8E, kPageMapNotMapped},
+        {0x8F, kUndefinedSubfunctionNumber},
     };
     for (auto& t : table)
         if (t.status == status) return Msg(t.message);
-    return Hex(static_cast<unsigned>(status)) + " " + Msg(150);
+    return Hex(static_cast<unsigned>(status)) + " " + Msg(kDonTHaveClue2);
 }
 
 // Texts of the driver's device-information failures.
 std::string IoctlText(int error) {
     switch (error) {
     case 1:
-        return Msg(130);
+        return Msg(kInvalidIOCtlSubfunction);
     case 5:
-        return Msg(131);
+        return Msg(kAccessICtlDenied);
     case 6:
-        return Msg(132);
+        return Msg(kInvalidHandle);
     default:
-        return Msg(133);
+        return Msg(kDonTHaveClue);
     }
 }
 
@@ -214,7 +227,7 @@ EmsSetupReport EmsSetupCore() {
         return r;
     }
     if (!characterDevice) {
-        r.notice = Msg(129);
+        r.notice = Msg(kCannotGetEMMDriver);
         return r;
     }
     r.stage = EmsSetupReport::Installed;
@@ -224,7 +237,7 @@ EmsSetupReport EmsSetupCore() {
     if (fail(EmsGetVersion(r.major, r.minor))) return r;
     r.stage = EmsSetupReport::Version;
     if (r.major < 3 || (r.major == 3 && r.minor < 2)) { // 3.2 or later
-        r.notice = Msg(155);
+        r.notice = Msg(kErrorEMSVersionEarier);
         return r;
     }
     if (fail(EmsGetPageFrame(r.segment))) return r;

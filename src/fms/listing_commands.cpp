@@ -25,14 +25,14 @@ constexpr const char* ChangedOnDiskText = " Changed on Disk Since Loaded.  Y Wri
 void ShowMemoryNeed(int64_t need) {
     std::string text = " ";
     text += std::to_string(need);
-    text += Msg(106);
+    text += Msg(kMmNeed);
     PutText(text, 25, 36, Attr.Normal);
 }
 
 // Runs a load inside the "Loading" box and tells what came of it. True
 // when loaded.
 bool LoadWithNotices(bool expanded) {
-    ShowBox(Msg(107), NoticeRow);
+    ShowBox(Msg(kLoadingFMSDirectory), NoticeRow);
     StoreReport report = LoadListingCore();
     CloseBox();
     if (!expanded) ShowMemoryNeed(LastLoadNeed());
@@ -45,7 +45,7 @@ void ReleaseOnExit() {
     if (!Flag(EmsStoreInUse)) return;
     int handle = EmsHandle();
     EmsRelease();
-    const std::string notice = Msg(10) + " " + std::to_string(handle);
+    const std::string notice = Msg(kReleasedAllMemoryHandle) + " " + std::to_string(handle);
     PutText(notice, 25, 22, Attr.InputField);
     LeaveExitNotice(notice); // the screen goes with the program: shown again after it
 }
@@ -76,7 +76,7 @@ bool FmsListing::InsertEntry(int32_t position) {
 }
 
 bool FmsListing::AppendEntry() {
-    ShowBox(Msg(22), NoticeRow);
+    ShowBox(Msg(kEntryAppendedCurrentFMS), NoticeRow);
     bool ok = InsertLines(Count() + 1, EntryAppendLines());
     if (ok) ShuntEntryBuffer();
     Pause(18);
@@ -96,7 +96,7 @@ void LoadListing() {
 }
 
 bool WriteListing() {
-    ShowBox(Msg(116), 14);
+    ShowBox(Msg(kWritingCurrentFile), 14);
     StoreReport report = WriteListingCore(false);
     while (report.changedOnDisk) {
         // Only Y writes over it, and only a key typed after the question.
@@ -104,7 +104,7 @@ bool WriteListing() {
         ShowBox(CurFile + ChangedOnDiskText, NoticeRow);
         int key = WaitKey();
         CloseBox();
-        ShowBox(Msg(116), 14);
+        ShowBox(Msg(kWritingCurrentFile), 14);
         if (key != 'Y' && key != 'y') {
             CloseBox();
             NoticeAndWait(report.text, NoticeRow);
@@ -123,7 +123,7 @@ bool WriteListing() {
 void NewListing() {
     std::string remembered = CurFile;
     bool wasLoaded = Flag(FmsLoaded);
-    ShowBox(Msg(110), NoticeRow);
+    ShowBox(Msg(kEnterNewFMSCurFile), NoticeRow);
     std::string name = CurFile;
     int key = 0;
     SetFlag(CreateModePrompt, false);
@@ -141,7 +141,7 @@ void NewListing() {
         SavedBlock rows = SaveRect(4, 1, 21, ScreenCols);
         EmsRelease();
         if (EmsSetup() <= 0) {
-            NoticeAndWait(Msg(283), NoticeRow);
+            NoticeAndWait(Msg(kUnableLoadNoFMS), NoticeRow);
             RestoreRect(4, 1, 21, ScreenCols, rows);
             SetFlag(FmsLoaded, false);
             return;
@@ -177,7 +177,7 @@ void NewListing() {
 bool EnsureLoaded() {
     if (Flag(FmsLoaded)) return true;
     if (CurFile.empty()) {
-        NoticeAndWait(Msg(3), NoticeRow);
+        NoticeAndWait(Msg(kNoDirectorySpecifiedUse), NoticeRow);
         return false;
     }
     LoadListing();
@@ -190,7 +190,7 @@ void NewFmsCommand() {
     if (!Flag(FmsLoaded) || Flag(FmsWritten)) {
         NewListing();
     } else {
-        ShowBox(Msg(4), NoticeRow, 50);
+        ShowBox(Msg(kCurrentlyLoadedFMSMust), NoticeRow, 50);
         int key = NextKeyCode();
         CloseBox();
         if (key == Key::Enter)
@@ -203,7 +203,7 @@ void NewFmsCommand() {
 
 bool ConfirmUnloadChanges() {
     if (!Flag(FmsLoaded) || !ListingChanged()) return true;
-    ShowBox(Msg(4), NoticeRow, 50);
+    ShowBox(Msg(kCurrentlyLoadedFMSMust), NoticeRow, 50);
     int key = NextKeyCode();
     CloseBox();
     if (key == Key::Enter) return true;
@@ -213,7 +213,7 @@ bool ConfirmUnloadChanges() {
 
 void WriteFileCommand() {
     if (!Flag(FmsLoaded)) {
-        NoticeAndWait(Msg(8), NoticeRow);
+        NoticeAndWait(Msg(kNoFileLoaded), NoticeRow);
         return;
     }
     if (!WriteListing()) { // told already; the listing stays loaded and unwritten
@@ -224,7 +224,7 @@ void WriteFileCommand() {
         if (f != EmsStoreInUse) StateFlags[f] = 0;
     ShuntFile.clear();
     SetFlag(FmsWritten, true);
-    ShowBox(Msg(7), NoticeRow);
+    ShowBox(Msg(kEnterRetainsFileMemory), NoticeRow);
     if (NextKeyCode() == Key::Enter) {
         SetFlag(FmsLoaded, true);
     } else {
@@ -237,10 +237,10 @@ void WriteFileCommand() {
 
 void UnloadFileCommand() {
     if (!Flag(FmsLoaded)) {
-        NoticeAndWait(Msg(8), NoticeRow);
+        NoticeAndWait(Msg(kNoFileLoaded), NoticeRow);
         return;
     }
-    NoticeAndWait(CurFile + Msg(9), NoticeRow);
+    NoticeAndWait(CurFile + Msg(kUnloadedFromMemory), NoticeRow);
     UnloadListing();
     StatusLine();
 }
@@ -260,7 +260,7 @@ bool ExitSaveListing() {
 bool ExitConfirmed() {
     bool end = true;
     if (Flag(FmsLoaded) && !Flag(FmsWritten)) {
-        ShowBox(Msg(11), NoticeRow);
+        ShowBox(Msg(kFilesHaveNOTBeen), NoticeRow);
         end = NextKeyCode() == Key::Enter;
         CloseBox();
     }

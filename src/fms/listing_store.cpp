@@ -416,7 +416,7 @@ int64_t LastNeed = 0;
 // unless `linesLost`.
 StoreReport RefuseLoad(StoreReport report, bool linesLost) {
     report.refused = true;
-    report.text = Msg(162);
+    report.text = Msg(kNotEnoughAvailableMemory);
     SetFlag(LoadFailed, true);
     LoadLostLines = linesLost;
     return report;
@@ -444,7 +444,7 @@ StoreReport LoadOrdinaryCore() {
         report.error = LastError() ? LastError() : DeviceIoError;
         // A file that opens but cannot be measured ends the load untold, as
         // before; one that cannot be opened is named.
-        if (handle <= 0) report.text = CurFile + Msg(163);
+        if (handle <= 0) report.text = CurFile + Msg(kCanNotOpened);
         if (handle > 0) CloseFile(handle);
         Lines.Clear();
         return report;
@@ -498,11 +498,11 @@ StoreReport LoadExpandedCore() {
     }
     if (result > 0) {
         report.error = result;
-        report.text = CurFile + Msg(163);
+        report.text = CurFile + Msg(kCanNotOpened);
     }
     if (result < 0) {
         report.refused = true;
-        report.text = Msg(162);
+        report.text = Msg(kNotEnoughAvailableMemory);
     }
     SetFlag(LoadFailed, result < 0);
     if (result == 0) {
@@ -583,7 +583,8 @@ StoreReport InsertListingLines(int32_t position, const std::vector<std::string>&
     const int64_t total = static_cast<int64_t>(FmsStore.Count()) + static_cast<int64_t>(lines.size());
     if (total > INT32_MAX || (EmsMode() && !EmsHasRoomFor(total))) {
         report.refused = true;
-        report.text = EmsMode() ? Msg(142) + ".  Nothing Inserted" : ErrorText(7) + ".  Nothing Inserted";
+        report.text = EmsMode() ? Msg(kNotEnoughFreePages) + ".  Nothing Inserted"
+                                : ErrorText(7) + ".  Nothing Inserted";
         return report;
     }
     if (!(EmsMode() ? EmsInsertLines(position, lines) : Lines.Insert(position - 1, lines))) {

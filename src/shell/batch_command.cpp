@@ -180,14 +180,14 @@ std::string NamePart(const std::string& path) {
 std::string PrepareBoard(const BatchArgs& a) {
     ResetSharedState();
     CfgName = a.config;
-    if (!FileExists(CfgName)) return Msg(2);
+    if (!FileExists(CfgName)) return Msg(kNoValidConfig);
     ManagerConfigValues cfg;
     std::vector<std::string> lines;
     ConfigFault fault = ReadConfigValues(NamePart(CfgName), cfg, lines);
     if (!fault.ok) return fault.text;
     ManagerConfig = cfg;
     CurFile = a.listing.empty() ? cfg.FmsFile : a.listing;
-    if (!FileExists(CurFile)) return CurFile + Msg(18);
+    if (!FileExists(CurFile)) return CurFile + Msg(kFileDoesNotExist);
     SetUpExpandedMemory();
     return "";
 }
@@ -236,7 +236,8 @@ std::string JsonSummary(const std::string& command, const ToolOutcome& out, long
 std::string TextSummary(const ToolOutcome& out) {
     std::string text;
     for (const std::string& f : out.findings) text += Cp437TextToUtf8(f) + "\n";
-    for (const std::string& w : out.written) text += Cp437TextToUtf8(w) + " " + Msg(6) + "\n";
+    for (const std::string& w : out.written)
+        text += Cp437TextToUtf8(w) + " " + Msg(kNowDisk) + "\n";
     return text;
 }
 

@@ -57,7 +57,7 @@ private:
 
 void CreateFileCommand() {
     static std::string lastName;
-    ShowBox(Msg(5), NoticeRow);
+    ShowBox(Msg(kEnterFilenameCurFilePrompt), NoticeRow);
     SetFlag(CreateModePrompt, true);
     std::string name = lastName;
     int key = 0;
@@ -69,7 +69,7 @@ void CreateFileCommand() {
     if (ErrorOccurred())
         NoticeAndWait(name + " " + ErrorText(LastError()), NoticeRow);
     else
-        NoticeAndWait(name + Msg(6), NoticeRow);
+        NoticeAndWait(name + Msg(kNowDisk), NoticeRow);
 }
 
 void ExitSaveCommand() {
@@ -88,7 +88,7 @@ void MessageEditCommand() {
 // ---- Record --------------------------------------------------------------
 
 void ClearReturnCommand() {
-    ShowBox(Msg(13), NoticeRow);
+    ShowBox(Msg(kReallyClearFilenameReturn), NoticeRow);
     int key = NextKeyCode();
     if (key >= 'a' && key <= 'z') key -= 32;
     CloseBox();
@@ -106,9 +106,9 @@ void ShellCommand() {
     char drive = static_cast<char>(CurrentDrive());
     std::string dir = CurrentDir(drive);
     FillRect(1, 1, ScreenRows, ScreenCols, InteriorAttr);
-    PutText(Msg(197), 25, 40, InteriorAttr);
+    PutText(Msg(kTypeEXITReturnTARN), 25, 40, InteriorAttr);
     SuspendScreen();
-    RunInteractiveShell(Msg(197));
+    RunInteractiveShell(Msg(kTypeEXITReturnTARN));
     ChangeDir(std::string(1, drive) + ":" + dir);
     ResumeScreen();
 }
@@ -137,7 +137,7 @@ void SortCommand() {
 // ---- Config --------------------------------------------------------------
 
 void SetBJumpCommand() {
-    MessageBox(Msg(117), 50, NoticeRow);
+    MessageBox(Msg(kYouMaySetNumber), 50, NoticeRow);
     const long long count = LoadedLineCount();
     if (count == 0) {
         PutText(" Fms Must be Loaded ", 14, 30, Attr.Frame);
@@ -197,7 +197,7 @@ void ShuntCommand() {
                     SetFlag(ShuntOn, true);
                     break;
                 }
-                text = Msg(18);
+                text = Msg(kFileDoesNotExist);
             } else if (key == Key::Esc) {
                 SetFlag(ShuntOn, false);
                 ShuntFile.clear();

@@ -149,7 +149,7 @@ std::string MissingFile(const std::string& line, bool directoryWill) {
     if (FileExists(path) || (directoryWill && DirectoryExists(path))) return "";
     std::string named = line;
     RemoveBlanks(named);
-    return named + Msg(18);
+    return named + Msg(kFileDoesNotExist);
 }
 
 void PutClipped(const std::string& text, int row, int col) {
@@ -162,7 +162,9 @@ void DrawSummary(const std::vector<std::string>& line, int descLength) {
     FillRect(5, 4, 20, 36, Attr.Normal);
     int nameCol = std::max(1, 20 - static_cast<int>(line[0].size()) / 2);
     PutClipped(line[0], 4, nameCol);
-    const int labels[] = {98, 99, 100, 101, 102, 103, 104};
+    const MessageId labels[] = {kBackupExtension,    kAutoBackup,  kArchiveExtension,
+                                kInsertMode,         kFileSharing, kDescriptionLength,
+                                kUsingExpandedMemory};
     for (int i = 1; i <= 7; ++i) {
         PutClipped(i == 6 ? std::to_string(descLength) : line[i], 4 + i, 5);
         PutText(Msg(labels[i - 1]), 4 + i, 15, Attr.Normal);
@@ -217,7 +219,7 @@ ConfigFault ReadConfigValues(const std::string& ownName, ManagerConfigValues& cf
     }
     if (line.size() < 16) line.resize(16);
     if (!SameIgnoringCase(line[0], ownName)) {
-        fault.text = Msg(96);
+        fault.text = Msg(kConfigFileNameDoesNot);
         return fault;
     }
 
@@ -229,7 +231,7 @@ ConfigFault ReadConfigValues(const std::string& ownName, ManagerConfigValues& cf
     cfg.FileSharing = Upper(line[5]) == "YES";
     long long desc = WholeNumber(line[6]);
     if (desc < 42 || desc > 46) {
-        fault.text = Msg(97);
+        fault.text = Msg(kImproperDescriptionLength);
         return fault;
     }
     cfg.DescLength = static_cast<int>(desc);
@@ -271,7 +273,8 @@ bool ReadConfigFile() {
     if (RefusedForLoadedListing(cfg)) return false;
 
     DrawSummary(line, cfg.DescLength);
-    PutText(std::to_string(cfg.DownloadDirs.size()) + Msg(105), 20, 5, Attr.Normal);
+    PutText(std::to_string(cfg.DownloadDirs.size()) + Msg(kDownloadDirectoriesListed), 20, 5,
+            Attr.Normal);
     ManagerConfig = cfg;
     // While a listing is loaded it keeps its own name, so that writing it
     // never puts its lines into another listing's file.
@@ -292,15 +295,15 @@ void LoadNewConfig() {
     for (std::string& name : items)
         while (!name.empty() && name.back() == ' ') name.pop_back();
     items.push_back("-");
-    items.push_back(Msg(108));
+    items.push_back(Msg(kNewFileSpec));
 
     SetCursor(2, 44, false);
     int selected = 1, key = 0;
     PickList(items, selected, 12, fileCount > 19 ? 18 : fileCount + 5, key);
     if (key == Key::Esc || selected < 1 || selected > static_cast<int>(items.size())) return;
     if (selected > fileCount) {
-        if (items[static_cast<size_t>(selected - 1)] != Msg(108)) return; // the separator
-        const std::string& ask = Msg(109);
+        if (items[static_cast<size_t>(selected - 1)] != Msg(kNewFileSpec)) return; // the separator
+        const std::string& ask = Msg(kEnterNewCFGCurFile);
         ShowBox(ask, NoticeRow);
         std::string name = CfgName;
         FileNamePrompt(name, 25, 10, 36, key);

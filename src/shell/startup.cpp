@@ -53,7 +53,7 @@ int TarnMain(int argc, char** argv) {
 
     CfgName = "TARN-MGR.CFG";
     if (!FileExists(CfgName)) {
-        ConsoleLine(Msg(2));
+        ConsoleLine(Msg(kNoValidConfig));
         EndProgram(1);
     }
     ReadConfig();

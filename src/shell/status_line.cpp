@@ -10,9 +10,9 @@ namespace {
 constexpr int StatusRow = 25;
 
 void SetToggleTexts() {
-    SetMenuText(MenuConfig, 5, Msg(ManagerConfig.AutoBackup ? 90 : 91));
-    SetMenuText(MenuConfig, 6, Msg(ManagerConfig.InsertMode == 1 ? 92 : 93));
-    SetMenuText(MenuConfig, 7, Msg(Flag(ShuntOn) ? 94 : 95));
+    SetMenuText(MenuConfig, 5, Msg(ManagerConfig.AutoBackup ? kBackUpChecked : kBackUpUnchecked));
+    SetMenuText(MenuConfig, 6, Msg(ManagerConfig.InsertMode == 1 ? kInsModeDated : kInsModeAlpha));
+    SetMenuText(MenuConfig, 7, Msg(Flag(ShuntOn) ? kShuntChecked : kShuntUnchecked));
 }
 
 char FirstLetter(const std::string& s) { return s.empty() ? ' ' : s[0]; }

@@ -66,7 +66,7 @@ void CheckCodesCore(const std::vector<std::string>& records, const CodeCheckHook
     if (Flag(FmsLoaded)) {
         found = CheckListing(valid, hooks, file, out);
         if (found == 0) {
-            file.Line(Msg(127));
+            file.Line(Msg(kNoCatagoryCodesFound));
             if (hooks.allKnown) hooks.allKnown();
         }
     } else if (hooks.noListing) {

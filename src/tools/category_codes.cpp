@@ -32,9 +32,9 @@ struct ViewerState {
 void DrawWindowFrame() {
     ShadowFrame(3, 4, 13, 77, 1, Attr.Frame, ShadowAttr);
     FillRect(4, 5, 12, 76, Attr.Normal);
-    PutText(Msg(118), 3, 30, Attr.Normal);
-    PutText(Msg(119), 13, 7, Attr.Normal);
-    PutText(Msg(120), 13, 59, Attr.Normal);
+    PutText(Msg(kTARNCategoryCodes), 3, 30, Attr.Normal);
+    PutText(Msg(kAltCCheckCode), 13, 7, Attr.Normal);
+    PutText(Msg(kScrollUpDwn), 13, 59, Attr.Normal);
 }
 
 void DrawRecords(const std::vector<std::string>& records, const ViewerState& v) {
@@ -102,19 +102,19 @@ int ReadCategories(std::vector<std::string>& records) {
 }
 
 void CheckCodes(const std::vector<std::string>& records) {
-    CheckFrame(Msg(121));
+    CheckFrame(Msg(kCheckingFMSCatagoreyCodes));
     int slot = 0;
     CodeCheckHooks hooks;
     hooks.unknown = [&](const std::string& line) { ShowUnknown(line, slot); };
     hooks.working = [](int32_t, int32_t) { PresentWhileWorking(); };
     hooks.noListing = [] {
-        CheckFrame(Msg(126));
+        CheckFrame(Msg(kNoCheckPerformedMatched));
         WaitKey();
     };
     hooks.allKnown = [] {
         ShadowFrame(19, 13, 21, 66, 1, Attr.Frame, ShadowAttr);
         FillRect(20, 14, 20, 65, Attr.Normal);
-        PutText(Msg(127), 20, 14, Attr.Normal);
+        PutText(Msg(kNoCatagoryCodesFound), 20, 14, Attr.Normal);
     };
     ToolOutcome out;
     CheckCodesCore(records, hooks, out);
@@ -122,7 +122,7 @@ void CheckCodes(const std::vector<std::string>& records) {
         CheckFrame(out.errorText);
         return;
     }
-    CheckFrame(Msg(128));
+    CheckFrame(Msg(kCheckCompleteFileCHCKCODE));
     PutText(" Press Esc ", 17, 55, Attr.Normal);
 }
 

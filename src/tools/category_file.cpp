@@ -105,7 +105,7 @@ int LoadCategoryRecords(std::vector<std::string>& records, CategoryRead& read) {
 }
 
 std::string CategoryOpenNotice() {
-    return Msg(161) + ManagerConfig.CategoryFile;
+    return Msg(kCheckPathsCannotOpen) + ManagerConfig.CategoryFile;
 }
 
 std::string RecordCodeField(std::string_view record) {

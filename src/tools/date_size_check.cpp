@@ -69,7 +69,7 @@ class CheckWindow : public DateSizeView {
   public:
     explicit CheckWindow(bool prompt) : prompt_(prompt) {}
     void CannotOpen(const std::string& name) override {
-        const std::string text = name + Msg(163);
+        const std::string text = name + Msg(kCanNotOpened);
         MessageBox(text, std::min(static_cast<int>(text.size()), 76), 10);
         WaitKey();
         CloseBox();
@@ -114,7 +114,7 @@ void RunCheck(DateSizeRun& c, const SavedBlock& rows) {
     DrawCompareWindow();
     const int dirs = static_cast<int>(ManagerConfig.DownloadDirs.size());
     if (dirs == 0) {
-        NoticeAndWait(Msg(258), BoxRow);
+        NoticeAndWait(Msg(kCannotFindDirectory), BoxRow);
         RestoreRect(2, 1, 24, ScreenCols, rows);
         return;
     }
@@ -128,14 +128,14 @@ void RunCheck(DateSizeRun& c, const SavedBlock& rows) {
     EndSearch();
     RestoreRect(2, 1, 24, ScreenCols, rows);
     DateSizeClose(c);
-    if (!c.storeKept || c.storeStale) NoticeAndWait(Msg(277), BoxRow);
+    if (!c.storeKept || c.storeStale) NoticeAndWait(Msg(kChangesNotReflectedLoaded), BoxRow);
 }
 
 } // namespace
 
 void DateSizeCheck() {
     if (CurFile.empty()) {
-        NoticeAndWait(Msg(3), BoxRow);
+        NoticeAndWait(Msg(kNoDirectorySpecifiedUse), BoxRow);
         return;
     }
     const SavedBlock rows = SaveRect(2, 1, 24, ScreenCols);

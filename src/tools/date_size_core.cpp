@@ -156,7 +156,7 @@ bool DateSizeLoad(DateSizeRun& run) {
         run.handle = 0;
         const int error = LastError();
         run.view.CannotOpen(CurFile);
-        Failed(run, error, CurFile + Msg(163));
+        Failed(run, error, CurFile + Msg(kCanNotOpened));
         return false;
     }
     if (!ReadTextLines(run.handle, run.lines, -1)) {
@@ -185,8 +185,8 @@ bool DateSizeDirectory(DateSizeRun& run, int k) {
     std::vector<DirRecord> records = ReadDirectory(pattern, total);
     DosForgetDirectories(); // one directory's names held at a time
     if (records.empty()) {
-        Failed(run, 0, Msg(258));
-        run.view.Notice(Msg(258));
+        Failed(run, 0, Msg(kCannotFindDirectory));
+        run.view.Notice(Msg(kCannotFindDirectory));
         return false;
     }
     if (ErrorOccurred()) {
@@ -195,8 +195,8 @@ bool DateSizeDirectory(DateSizeRun& run, int k) {
     }
     const long long count = static_cast<long long>(records.size());
     if (FreeMemoryBytes() < count * 32 + 320) {
-        Failed(run, 0, Msg(162));
-        run.view.Notice(Msg(162));
+        Failed(run, 0, Msg(kNotEnoughAvailableMemory));
+        run.view.Notice(Msg(kNotEnoughAvailableMemory));
         return false;
     }
     run.view.SortBegins();
@@ -220,15 +220,15 @@ void DateSizeClose(DateSizeRun& run) {
 
 bool RunDateSize(DateSizeRun& run) {
     if (CurFile.empty()) {
-        Failed(run, 0, Msg(3));
+        Failed(run, 0, Msg(kNoDirectorySpecifiedUse));
         return false;
     }
     if (!DateSizeLoad(run)) return false;
     const int dirs = static_cast<int>(ManagerConfig.DownloadDirs.size());
     bool whole = dirs > 0;
     if (!whole) {
-        Failed(run, 0, Msg(258));
-        run.view.Notice(Msg(258));
+        Failed(run, 0, Msg(kCannotFindDirectory));
+        run.view.Notice(Msg(kCannotFindDirectory));
     }
     for (int k = 1; whole && k <= dirs; ++k) {
         if (run.request.progress)

@@ -106,7 +106,7 @@ std::string MarkedLine(std::string_view name, std::string_view diskValue,
     std::string line(33, ' ');
     PutField(line, 1, 13, name);
     PutField(line, 14, 8, diskValue);
-    PutField(line, 22, 2, Msg(257));
+    PutField(line, 22, 2, Msg(kAngleBrackets));
     PutField(line, 24, 10, listingValue);
     return line;
 }

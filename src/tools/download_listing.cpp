@@ -43,9 +43,12 @@ void DrawCodeGrid(const std::vector<DownloadCode>& codes) {
 void DrawQuestions() {
     ShadowFrame(16, 7, 22, 73, 1, Attr.Frame, ShadowAttr);
     FillRect(17, 8, 21, 72, Attr.Normal);
-    PutText(Msg(260), 16, 28, Attr.Frame);
-    for (int n = 261; n <= 265; ++n)
-        PutText(Msg(n), 17 + n - 261, 8, Attr.Normal);
+    PutText(Msg(kCreateDOWNLOADFMSFile), 16, 28, Attr.Frame);
+    const MessageId questions[] = {kUseAllCatagoryCodes, kCreateSingleFileFile,
+                                   kIncludeExtendedDescriptionLines, kAddCustomHeaderEach,
+                                   kDoNOTIncludeFile};
+    for (int i = 0; i < 5; ++i)
+        PutText(Msg(questions[i]), 17 + i, 8, Attr.Normal);
 }
 
 void ShowDefaults() {
@@ -53,8 +56,8 @@ void ShowDefaults() {
     PutText("Y", 19, AnswerCol, AnswerAttr);
     PutText("Y", 20, AnswerCol, AnswerAttr);
     PutText("999", 21, 69, AnswerAttr);
-    PutText(Msg(266), 22, 34, Attr.Frame);
-    PutText(Msg(267), 22, 40, Attr.Frame);
+    PutText(Msg(kOk), 22, 34, Attr.Frame);
+    PutText(Msg(kRedo), 22, 40, Attr.Frame);
 }
 
 // One question at (row, 71) with its default letter: 0 for the default
@@ -127,7 +130,7 @@ bool AskOptions(std::vector<DownloadCode>& codes, DownloadOptions& options, bool
         int key = 0;
         AskChoice(ok, "", key, Attr.Frame, GridAttr, 22, 35);
         if (key == 'O' || key == Key::Enter) {
-            PutText(Msg(266), 22, 34, Attr.Frame);
+            PutText(Msg(kOk), 22, 34, Attr.Frame);
             return true;
         }
     }
@@ -143,7 +146,7 @@ bool ListingToRead(DownloadOptions& options) {
 
 void ShowOutcome(int error) {
     if (error == 0) {
-        PutText(Msg(276), 21, 9, Attr.Normal);
+        PutText(Msg(kFileSNowDisk), 21, 9, Attr.Normal);
         Pause(DoneTicks);
         return;
     }
@@ -172,14 +175,14 @@ void BlankCell(size_t k) {
 int WriteDownloadFiles(const std::string& listing, std::vector<DownloadCode>& codes,
                        const DownloadOptions& options) {
     FillRect(17, 8, 21, 72, Attr.Normal);
-    PutText(Msg(269), 17, 9, Attr.Normal);
+    PutText(Msg(kProcessingLine), 17, 9, Attr.Normal);
     DownloadHooks hooks;
     hooks.lineRead = [](long long i) {
         PutText(std::to_string(i), 17, 40, Attr.Frame);
         PresentWhileWorking();
     };
     hooks.writing = [] {
-        PutText(Msg(223), 18, 9, Attr.Normal);
+        PutText(Msg(kWritingNewFileS), 18, 9, Attr.Normal);
         PutText("Escape Cancels after completing current code", 19, 9, Attr.Normal);
     };
     hooks.copied = [](long long entries) {
@@ -232,7 +235,7 @@ void MakeDownloadableListing() {
     }
     DownloadOptions options;
     if (!ListingToRead(options)) {
-        NoticeAndWait(Msg(3), 10);
+        NoticeAndWait(Msg(kNoDirectorySpecifiedUse), 10);
         return;
     }
     DrawCodeGrid(codes);

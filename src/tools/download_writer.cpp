@@ -400,7 +400,7 @@ void WriteSection(ResultFile& out, WorkStore& store, const std::vector<DownloadC
 void WriteIndex(ResultFile& out, const std::vector<DownloadCode>& codes) {
     for (const DownloadCode& c : codes)
         out.Line("Code: " + PadRight(c.code, CodeWidth) + " Description: " + c.description);
-    out.Line(Msg(270));
+    out.Line(Msg(kSearchCategoryCodeQuickly));
     out.Line(std::string(70, '='));
 }
 
@@ -496,7 +496,7 @@ int WriteFilePerCode(WorkStore& store, const std::vector<DownloadCode>& codes,
 } // namespace
 
 std::string SectionHeading(std::string_view code) {
-    std::string heading = Msg(268);
+    std::string heading = Msg(kSectionHeading);
     heading.replace(18, CodeWidth, PadRight(code, CodeWidth));
     return heading;
 }
@@ -542,7 +542,7 @@ bool BatchDownload(const ToolRequest& request, ToolOutcome& out) {
     const std::vector<DownloadCode> codes = BuildCodeList(records, &cut);
     if (cut) out.findings.push_back("Only the first 100 category codes are used");
     const std::string listing = request.listing.empty() ? CurFile : request.listing;
-    if (listing.empty()) return failed(0, Msg(3));
+    if (listing.empty()) return failed(0, Msg(kNoDirectorySpecifiedUse));
     // The answers that change least: all codes, the layout asked for,
     // extended lines and the threshold as the questions offer them.
     DownloadOptions options;

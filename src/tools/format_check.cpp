@@ -22,10 +22,11 @@ enum class Check { None, Length, Full };
 
 // The dialogue: the explanation, then the question of the full check.
 Check AskCheck() {
-    ShowBox(Msg(219) + "  " + Msg(226), 4, NoticeWidth);
+    ShowBox(Msg(kChecksLineLengthCorrects) + "  " + Msg(kN43SpaceDescriptionYeilds), 4,
+            NoticeWidth);
     ShadowFrame(15, 17, 17, 62, 1, Attr.Frame, ShadowAttr);
     FillRect(16, 18, 16, 61, Attr.Normal);
-    PutText(Msg(220), 16, 18, Attr.Normal);
+    PutText(Msg(kCheckAllFieldsY), 16, 18, Attr.Normal);
     std::string answer = "Y";
     int key = 0;
     AskChoice(answer, " ", key, Attr.InputField, Attr.InputField, 16, 59);
@@ -42,14 +43,14 @@ struct FormatScreen {
         if (!framed) {
             ShadowFrame(12, 7, 14, 73, 1, Attr.Frame, ShadowAttr);
             FillRect(13, 8, 13, 72, InteriorAttr);
-            PutText(Msg(222), 12, 32, Attr.Normal);
+            PutText(Msg(kCheckReformat), 12, 32, Attr.Normal);
             framed = true;
         }
-        if (step == Msg(222)) return;
-        const std::string checking = Msg(221);
+        if (step == Msg(kCheckReformat)) return;
+        const std::string checking = Msg(kCheckingFormatStructure);
         std::string_view number = step.substr(std::min(step.size(), checking.size()));
         PutText(step, ProgressRow, CheckCol, InteriorAttr);
-        PutText(Msg(223) + std::string(number), ProgressRow, WriteCol, InteriorAttr);
+        PutText(Msg(kWritingNewFileS) + std::string(number), ProgressRow, WriteCol, InteriorAttr);
         PresentWhileWorking();
     }
 };
@@ -68,7 +69,7 @@ ToolOutcome RunCore(bool full) {
 // The failure as the check tells it: the listing that cannot be opened as
 // the file-open service tells it, a write that failed in its notice.
 void TellFailure(const ToolOutcome& out) {
-    if (out.error != 0 && out.errorText == CurFile + Msg(163))
+    if (out.error != 0 && out.errorText == CurFile + Msg(kCanNotOpened))
         NoticeAndWait(out.errorText, BoxRow,
                       std::min(static_cast<int>(out.errorText.size()), CannotOpenWidth));
     else
@@ -81,7 +82,7 @@ void CheckLoadedListing(bool full) {
         TellFailure(out); // the listing stays loaded: nothing is lost
         return;
     }
-    ShowBox(Msg(224), BoxRow, NoticeWidth);
+    ShowBox(Msg(kFMSHasBeenUnloaded), BoxRow, NoticeWidth);
     UnloadListing();
     SetFlag(FmsWritten, false);
     WaitKey();
@@ -90,7 +91,7 @@ void CheckLoadedListing(bool full) {
 
 void CheckListingFile(bool full) {
     if (CurFile.empty()) {
-        NoticeAndWait(Msg(3), BoxRow);
+        NoticeAndWait(Msg(kNoDirectorySpecifiedUse), BoxRow);
         return;
     }
     ToolOutcome out = RunCore(full);
@@ -99,7 +100,7 @@ void CheckListingFile(bool full) {
         return;
     }
     SetFlag(FmsWritten, false);
-    NoticeAndWait(Msg(225), BoxRow, NoticeWidth);
+    NoticeAndWait(Msg(kNEWFORMFMSDiskYou), BoxRow, NoticeWidth);
 }
 
 } // namespace

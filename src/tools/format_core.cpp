@@ -37,7 +37,7 @@ struct CheckRun {
     void Progress(int64_t line, int64_t total, bool last) const {
         if (!request.progress || (line % ShowEvery != 0 && !last)) return;
         const int percent = total > 0 ? static_cast<int>(line * 100 / total) : -1;
-        request.progress(percent, Msg(221) + " " + std::to_string(line));
+        request.progress(percent, Msg(kCheckingFormatStructure) + " " + std::to_string(line));
     }
     // Hands the records made so far to the result file once enough have
     // gathered, or at the end.
@@ -125,7 +125,7 @@ void FormatCore(const ToolRequest& request, ToolOutcome& out) {
     // The first step names the work ("Check/Reformat"), once the lines
     // can be read.
     auto begin = [&request] {
-        if (request.progress) request.progress(0, Msg(222));
+        if (request.progress) request.progress(0, Msg(kCheckReformat));
     };
     if (Flag(FmsLoaded)) {
         begin();
@@ -134,7 +134,7 @@ void FormatCore(const ToolRequest& request, ToolOutcome& out) {
     } else {
         const int handle = ManagerConfig.FileSharing ? OpenShared(CurFile) : OpenFile(CurFile);
         if (handle <= 0) {
-            Fail(out, LastError() != 0 ? LastError() : 2, CurFile + Msg(163));
+            Fail(out, LastError() != 0 ? LastError() : 2, CurFile + Msg(kCanNotOpened));
             return;
         }
         begin();
@@ -160,7 +160,7 @@ bool BatchFormat(const ToolRequest& request, ToolOutcome& out) {
     if (!request.listing.empty()) CurFile = request.listing;
     if (CurFile.empty()) {
         out = ToolOutcome{};
-        Fail(out, 0, Msg(3));
+        Fail(out, 0, Msg(kNoDirectorySpecifiedUse));
         return false;
     }
     FormatCore(request, out);

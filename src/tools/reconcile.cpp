@@ -31,7 +31,7 @@ class ReconcileWindow : public ReconcileView {
     }
     // As the open service shows it: a one-line box at row 10 until a key.
     void CannotOpen(const std::string& name) override {
-        const std::string text = name + Msg(163);
+        const std::string text = name + Msg(kCanNotOpened);
         NoticeAndWait(text, 10);
     }
     void Restart() override { row_ = WindowTop; }
@@ -60,8 +60,10 @@ bool AskQuestions(ToolRequest& request) {
     const SavedBlock saved = SaveRect(10, 1, 16, ScreenCols);
     ShadowFrame(10, 15, 14, 64, 1, Attr.Frame, ShadowAttr);
     FillRect(11, 16, 13, 63, Attr.Normal);
+    const MessageId questions[] = {kWriteResultFileDisk, kWouldYouLikeSearch,
+                                   kIncludeUpThreeChains};
     for (int i = 0; i < 3; ++i)
-        PutText(Msg(228 + i), 11 + i, 18, Attr.Normal);
+        PutText(Msg(questions[i]), 11 + i, 18, Attr.Normal);
     std::string answer = "Y";
     int key = 0;
     AskChoice(answer, "", key, Attr.Normal, Attr.InputField, 11, 60);
@@ -80,8 +82,8 @@ bool AskQuestions(ToolRequest& request) {
 bool CrossCheckWanted() {
     const SavedBlock saved = SaveRect(10, 1, 16, ScreenCols);
     ShadowFrame(10, 15, 13, 64, 1, Attr.Frame, ShadowAttr);
-    PutText(Msg(240), 11, 16, Attr.Normal);
-    PutText(Msg(241), 12, 16, Attr.Normal);
+    PutText(Msg(kCheckEachDiskDirectories), 11, 16, Attr.Normal);
+    PutText(Msg(kContinueCrossCheckY), 12, 16, Attr.Normal);
     std::string answer = "Y";
     int key = 0;
     AskChoice(answer, "", key, Attr.Normal, Attr.InputField, 12, 59);
@@ -91,14 +93,14 @@ bool CrossCheckWanted() {
 
 void ShowComplete() {
     ShadowFrame(12, 15, 14, 64, 1, Attr.Frame, ShadowAttr);
-    PutText(Msg(248), 13, 16, Attr.Normal);
+    PutText(Msg(kCheckCompleteViewFILECOMP), 13, 16, Attr.Normal);
 }
 
 } // namespace
 
 void Reconcile() {
     if (!Flag(FmsLoaded) && CurFile.empty()) {
-        NoticeAndWait(Msg(3), 10);
+        NoticeAndWait(Msg(kNoDirectorySpecifiedUse), 10);
         return;
     }
     if (Flag(FmsLoaded) && !ConfirmUnloadChanges()) return;
@@ -125,7 +127,7 @@ void Reconcile() {
         NoticeAndWait(out.errorText, 10);
     else if (crossCheck)
         ShowComplete();
-    NoticeAndWait(CurFile + Msg(249), 17);
+    NoticeAndWait(CurFile + Msg(kUnloadedFromMemory249), 17);
 }
 
 void ReconcileCommand() {

@@ -44,7 +44,7 @@ void Found(ReconcileRun& run, const std::string& text) {
         run.out.findings.push_back(text);
 }
 // A "No ..." line: shown and appended, no finding.
-void NoneFound(ReconcileRun& run, int message) {
+void NoneFound(ReconcileRun& run, MessageId message) {
     const std::string& text = Msg(message);
     run.view.Show(text);
     if (run.writing) run.report.Line(text);
@@ -57,9 +57,9 @@ void Warn(ReconcileRun& run, const std::string& text) {
     run.out.findings.push_back(text);
 }
 
-void SectionHeading(ReconcileRun& run, int message) {
+void SectionHeading(ReconcileRun& run, MessageId message) {
     Append(run, " ");
-    Append(run, Msg(231));
+    Append(run, Msg(kTARNManager231));
     Append(run, Msg(message));
 }
 
@@ -71,7 +71,7 @@ bool CannotOpen(ReconcileRun& run, const std::string& name, int error) {
     run.view.CannotOpen(name);
     run.out.status = ToolStatus::Failed;
     run.out.error = error;
-    run.out.errorText = name + Msg(163);
+    run.out.errorText = name + Msg(kCanNotOpened);
     return false;
 }
 
@@ -169,7 +169,7 @@ bool ChainedNames(ReconcileRun& run) {
         ChainedListing chained = ReadChainedListing(next);
         if (!chained.opened) {
             run.view.CannotOpen(next);
-            run.out.findings.push_back(next + Msg(163));
+            run.out.findings.push_back(next + Msg(kCanNotOpened));
             break;
         }
         run.names.insert(run.names.end(), chained.names.begin(), chained.names.end());
@@ -195,15 +195,15 @@ std::string ReportDate() {
 void DuplicateListedNames(ReconcileRun& run) {
     const std::vector<ListedName>& names = run.names;
     run.view.Restart();
-    run.view.Show(Msg(232));
+    run.view.Show(Msg(kFILESFMSLISTINGSTHAT));
     bool found = false;
     for (std::size_t a = 0; a + 1 < names.size(); ++a) {
         run.view.Item(static_cast<long long>(a + 1));
         if (names[a] != names[a + 1]) continue;
-        Found(run, "File " + ShownName(names[a]) + Msg(233));
+        Found(run, "File " + ShownName(names[a]) + Msg(kHasMultipleCopiesFMS));
         found = true;
     }
-    if (!found) NoneFound(run, 234);
+    if (!found) NoneFound(run, kNoMultipleFileNamesFMS);
     run.view.FreeMemory();
 }
 
@@ -215,8 +215,8 @@ void DuplicateListedNames(ReconcileRun& run) {
 // by the directory search at a time.
 void DuplicateDiskNames(ReconcileRun& run) {
     const std::vector<ReconcileDirectory>& dirs = run.dirs;
-    SectionHeading(run, 235);
-    run.view.Show(Msg(235));
+    SectionHeading(run, kFILESSUBDIRECTORIESTHATAPPEAR);
+    run.view.Show(Msg(kFILESSUBDIRECTORIESTHATAPPEAR));
     run.disk.assign(dirs.size(), {});
     bool found = false;
     long long item = 0;
@@ -225,7 +225,7 @@ void DuplicateDiskNames(ReconcileRun& run) {
         std::vector<std::string> listed = ListFiles(dirs[k].pattern);
         DosForgetDirectories();
         if (listed.empty() && !last) {
-            Warn(run, Msg(236) + dirs[k].pattern);
+            Warn(run, Msg(kNoMatchingFilesFound) + dirs[k].pattern);
             continue;
         }
         std::vector<ListedName>& batch = run.disk[k];
@@ -245,15 +245,17 @@ void DuplicateDiskNames(ReconcileRun& run) {
                 while (at[j] < earlier.size() && NameBefore(earlier[at[j]], name))
                     ++at[j];
                 if (at[j] == earlier.size() || earlier[at[j]] != name) continue;
-                Found(run, ShownName(name) + Msg(237) + dirs[j].path + Msg(238));
-                Found(run, ShownName(name) + Msg(237) + dirs[k].path + Msg(238));
+                Found(run, ShownName(name) + Msg(kHasBeenFound) + dirs[j].path +
+                               Msg(kAsMultipleFilename));
+                Found(run, ShownName(name) + Msg(kHasBeenFound) + dirs[k].path +
+                               Msg(kAsMultipleFilename));
                 found = true;
                 break;
             }
             if (item % FreeMemoryEvery == 0) run.view.FreeMemory();
         }
     }
-    if (!found) NoneFound(run, 239);
+    if (!found) NoneFound(run, kNoMultipleFilenamesWere);
     run.view.FreeMemory();
 }
 
@@ -305,8 +307,8 @@ class DiskCursor {
 // with `line`. The section's heading goes to the report first, and when
 // nothing was told, the message `none`.
 template <class Items, class Others, class Line>
-void ReportUnmatched(ReconcileRun& run, Items items, Others others, int heading, int none,
-                     Line line) {
+void ReportUnmatched(ReconcileRun& run, Items items, Others others, MessageId heading,
+                     MessageId none, Line line) {
     SectionHeading(run, heading);
     bool found = false;
     long long item = 0;
@@ -339,7 +341,7 @@ bool ReconcilePrepare(ReconcileRun& run) {
     if (Flag(FmsLoaded) && Flag(EmsStoreInUse)) return true;
     if ((ListingLines() + SpareLines) * BytesPerLine <= FreeMemoryBytes()) return true;
     run.out.status = ToolStatus::Failed;
-    run.out.errorText = Msg(227);
+    run.out.errorText = Msg(kNotEnoughFreeMemory);
     return false;
 }
 
@@ -361,8 +363,8 @@ bool ReconcileStartReport(ReconcileRun& run) {
         return false;
     }
     run.writing = true;
-    run.report.Line(Msg(231) + ReportDate());
-    run.report.Line(Msg(231));
+    run.report.Line(Msg(kTARNManager231) + ReportDate());
+    run.report.Line(Msg(kTARNManager231));
     return true;
 }
 
@@ -378,12 +380,15 @@ void ReconcileDuplicates(ReconcileRun& run) {
 
 void ReconcileCrossCheck(ReconcileRun& run) {
     Progress(run, 75, "the cross-check");
-    ReportUnmatched(run, ListedCursor(run.names), DiskCursor(run.disk), 242, 244,
-                    [](const ListedCursor& n) { return ListedNameText(n.Name()) + Msg(243); });
-    ReportUnmatched(
-        run, DiskCursor(run.disk), ListedCursor(run.names), 245, 247, [&](const DiskCursor& d) {
-            return ListedNameText(d.Name()) + " in " + run.dirs[d.Dir()].path + Msg(246);
-        });
+    ReportUnmatched(run, ListedCursor(run.names), DiskCursor(run.disk), kFILESFMSLISTINGSTHAT242,
+                    kNoFilesFMSThat, [](const ListedCursor& n) {
+                        return ListedNameText(n.Name()) + Msg(kFMSDirectoriesDoesNOT);
+                    });
+    ReportUnmatched(run, DiskCursor(run.disk), ListedCursor(run.names), kFILESSUBDIRECTORIESTHAT,
+                    kNoFilesDiskThat, [&](const DiskCursor& d) {
+                        return ListedNameText(d.Name()) + " in " + run.dirs[d.Dir()].path +
+                               Msg(kDoesNOTAppearFMS);
+                    });
 }
 
 bool ReconcileFinish(ReconcileRun& run) {
@@ -410,7 +415,7 @@ bool RunReconcile(ReconcileRun& run) {
     if (!run.request.listing.empty()) CurFile = run.request.listing;
     if (!Flag(FmsLoaded) && CurFile.empty()) {
         run.out.status = ToolStatus::Failed;
-        run.out.errorText = Msg(3);
+        run.out.errorText = Msg(kNoDirectorySpecifiedUse);
         return false;
     }
     if (!ReconcilePrepare(run) || !ReconcileReadNames(run) || !ReconcileStartReport(run))

@@ -321,7 +321,7 @@ class ExpandedSort : public SortForm {
 // Parse, sort and write, each a step of its own. Returns the first error.
 int RunSort(SortForm& form, SortProgress& progress, int64_t& dropped) {
     const int32_t count = FmsStore.Count();
-    progress.Step(Msg(250), count);
+    progress.Step(Msg(kReadingParsingLinesFMS), count);
     int error = form.Begin();
     SortParser parser(ManagerConfig.DescLength, form);
     form.Reserve(count);
@@ -334,10 +334,10 @@ int RunSort(SortForm& form, SortProgress& progress, int64_t& dropped) {
     dropped = parser.Dropped();
     if (error != 0) return error;
 
-    progress.Step(Msg(273), 0);
+    progress.Step(Msg(kDoingActualSort), 0);
     if ((error = form.Sort()) != 0) return error;
 
-    progress.Step(Msg(274), count);
+    progress.Step(Msg(kWritingSORTEDFMSDisk), count);
     ResultFile out;
     if (!out.Begin(SortedName)) return out.Error();
     if ((error = form.Write(out)) != 0) return error;

@@ -29,7 +29,7 @@ bool AskToSort(SortOrder order) {
     // The order word goes into the text's gap with a blank on each side
     // ("to file an DATED file."), which takes the gap and one column more;
     // the question follows one column further right.
-    std::string text = Msg(272);
+    std::string text = Msg(kAboutProcessCurrentlyLoaded);
     const size_t gap = text.find("an      file");
     if (gap != std::string::npos) text.replace(gap + 2, 6, std::string(" ") + SortOrderWord(order) + " ");
     ShowBox(text, BoxRow, DialogueWidth);
@@ -62,7 +62,7 @@ struct SortScreen {
         if (!open || text != step) {
             Close();
             step = text;
-            sorting = step == Msg(273);
+            sorting = step == Msg(kDoingActualSort);
             lines = 0;
             ShowBox(step, BoxRow);
             open = true;
@@ -82,7 +82,7 @@ struct SortScreen {
 
 void SortListing() {
     if (!Flag(FmsLoaded)) {
-        NoticeAndWait(Msg(8), BoxRow);
+        NoticeAndWait(Msg(kNoFileLoaded), BoxRow);
         return;
     }
     if (!AskToSort(SortOrderFor(ManagerConfig.InsertMode)) || !ConfirmUnloadChanges()) return;
@@ -97,7 +97,7 @@ void SortListing() {
         NoticeAndWait(out.errorText, BoxRow, NoticeWidth);
         return;
     }
-    std::string note = Msg(275);
+    std::string note = Msg(kFMSHasBeenUnloaded275);
     for (const std::string& finding : out.findings)
         note += "  " + finding;
     ShowBox(note, BoxRow, NoticeWidth);

@@ -31,7 +31,7 @@ void Box(const std::string& text) {
 }
 
 bool ScanConfirmed() {
-    Box(Msg(254));
+    Box(Msg(kScanCurrentlyLoadedFMS));
     std::string answer = "Y";
     int key = 0;
     AskChoice(answer, "", key, Attr.Normal, Attr.InputField, 11, 61);
@@ -46,12 +46,12 @@ bool WriteTaggedList(const ToolRequest& request, ToolOutcome& out,
     out = ToolOutcome{};
     if (!Flag(FmsLoaded) || FmsStore.Count() == 0) {
         out.status = ToolStatus::Failed;
-        out.errorText = Msg(Flag(FmsLoaded) ? 253 : 252);
+        out.errorText = Msg(Flag(FmsLoaded) ? kOppsEndlineErrorLstTag : kFMSMustLoaded);
         return false;
     }
     ResultFile list;
     if (list.Begin(ListName)) {
-        list.Line(Msg(255));
+        list.Line(Msg(kTARNManagerTaggedFile));
         const int32_t count = FmsStore.Count();
         for (int32_t i = 1; i <= count; ++i) {
             if (step) step(i);
@@ -81,7 +81,7 @@ bool BatchTaggedList(const ToolRequest& request, ToolOutcome& out) {
             out = ToolOutcome{};
             out.status = ToolStatus::Failed;
             out.error = load.error;
-            out.errorText = load.text.empty() ? Msg(252) : load.text;
+            out.errorText = load.text.empty() ? Msg(kFMSMustLoaded) : load.text;
             return false;
         }
     }
@@ -93,14 +93,15 @@ bool BatchTaggedList(const ToolRequest& request, ToolOutcome& out) {
 void ListTaggedFiles() {
     // Told at the cursor, and seen until a key: the caller restores the rows.
     if (!Flag(FmsLoaded) || FmsStore.Count() == 0) {
-        PutTextAtCursor(Msg(Flag(FmsLoaded) ? 253 : 252), Attr.Normal);
+        PutTextAtCursor(Msg(Flag(FmsLoaded) ? kOppsEndlineErrorLstTag : kFMSMustLoaded),
+                        Attr.Normal);
         WaitKey();
         return;
     }
     if (!ScanConfirmed()) return;
     ToolRequest request;
     ToolOutcome out;
-    Box(WriteTaggedList(request, out, WorkStep) ? Msg(256) : out.errorText);
+    Box(WriteTaggedList(request, out, WorkStep) ? Msg(kListCompleteFileTAGGED) : out.errorText);
     WaitKey();
     CloseBox();
 }

@@ -27,7 +27,7 @@ void ZipFileCommand() {
 
 void AnyFileCommand() {
     static std::string lastName;
-    const std::string& ask = Msg(14);
+    const std::string& ask = Msg(kEnterFileViewInclude);
     ShowBox(ask, 10);
     const SavedBlock statusRow = SaveRect(25, 1, 25, ScreenCols);
     std::string name = lastName;

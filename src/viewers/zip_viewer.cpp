@@ -171,7 +171,7 @@ void FailureText(const std::string& text) {
     ViewerFrame(false);
 }
 
-void Failure(int message) {
+void Failure(MessageId message) {
     FailureText(Msg(message));
 }
 
@@ -184,7 +184,7 @@ void ShowListing(const std::string& path, const Listed& listed, const std::strin
     const bool cursorShown = CursorVisible();
     SetCursor(cursorRow, cursorCol, false);
     PutText(PadRight(path, PathWidth), 25, PromptCol, Attr.InputField);
-    PutText(Msg(167), 2, 7, Attr.Frame);
+    PutText(Msg(kFileNameSizeTimeDate), 2, 7, Attr.Frame);
     if (!title.empty())
         PutText("[" + title + "]", HintRow, TitleEnd - static_cast<int>(title.size()) - 1,
                 Attr.Frame);
@@ -197,9 +197,10 @@ void ShowListing(const std::string& path, const Listed& listed, const std::strin
 
 void ShowZip(const std::string& path) {
     long long count = 0;
-    if (CountZipMembers(path, count) != ZipWalkOk || count == 0) return Failure(18);
+    if (CountZipMembers(path, count) != ZipWalkOk || count == 0) return Failure(kFileDoesNotExist);
     std::vector<ZipEntry> entries;
-    if (ReadZipMembers(path, entries) != ZipWalkOk || entries.empty()) return Failure(166);
+    if (ReadZipMembers(path, entries) != ZipWalkOk || entries.empty())
+        return Failure(kErrorReadingZIPDirectory);
     ShowListing(path, {entries.size(), [&](std::size_t i, int row) { PutEntry(entries[i], row); }},
                 "");
 }
@@ -208,7 +209,8 @@ void ShowZip(const std::string& path) {
 // Does Not Exist" as for a ZIP; a directory that breaks off is named.
 void ShowOtherArchive(const std::string& path) {
     const ArchiveListing listing = ListArchive(path);
-    if (listing.result == ArchiveNotRecognised || listing.members.empty()) return Failure(18);
+    if (listing.result == ArchiveNotRecognised || listing.members.empty())
+        return Failure(kFileDoesNotExist);
     const std::string title = listing.format + " archive";
     if (listing.result == ArchiveTooMany)
         return FailureText(title + ": more than " + std::to_string(ArchiveMemberLimit) +
@@ -247,7 +249,7 @@ int FindInBoardDirectories(const std::string& name) {
     int found = 0;
     const std::vector<std::string>& dirs = ManagerConfig.DownloadDirs;
     for (std::size_t k = 0; k < dirs.size() && !found; ++k) {
-        PutText(Msg(164) + " " + std::to_string(k + 1), 25, PromptCol, Attr.Frame);
+        PutText(Msg(kSearchingDirectory) + " " + std::to_string(k + 1), 25, PromptCol, Attr.Frame);
         PresentWhileWorking();
         if (DirectoryHolds(std::string(TrimBlanks(dirs[k])), name)) found = static_cast<int>(k + 1);
     }
@@ -259,7 +261,7 @@ int FindInBoardDirectories(const std::string& name) {
 
 void ViewZipFile() {
     const SavedBlock statusRow = SaveRect(25, 1, 25, ScreenCols);
-    ShowBox(Msg(165), NoticeRow);
+    ShowBox(Msg(kEnterZIPFileView), NoticeRow);
     std::string text(PathWidth, ' ');
     bool cancelled = false;
     const std::string path = PromptLine(text, false, PromptRow, PromptCol, PathWidth, cancelled);
