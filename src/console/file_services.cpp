@@ -390,25 +390,27 @@ std::string DirRecordName(const DirRecord& record) {
 
 // ---- Opening and closing ----
 
-int OpenFile(const std::string& name) {
+namespace {
+
+int OpenIn(const std::string& name, DosOpenMode mode) {
     Begin();
     int handle = -1;
-    Failed(DosOpen(name, DosOpenMode::ReadWrite, handle));
+    Failed(DosOpen(name, mode, handle));
     return handle;
+}
+
+} // namespace
+
+int OpenFile(const std::string& name) {
+    return OpenIn(name, DosOpenMode::ReadWrite);
 }
 
 int OpenShared(const std::string& name) {
-    Begin();
-    int handle = -1;
-    Failed(DosOpen(name, DosOpenMode::DenyWrite, handle));
-    return handle;
+    return OpenIn(name, DosOpenMode::DenyWrite);
 }
 
 int OpenForReading(const std::string& name) {
-    Begin();
-    int handle = -1;
-    Failed(DosOpen(name, DosOpenMode::Read, handle));
-    return handle;
+    return OpenIn(name, DosOpenMode::Read);
 }
 
 int OpenConfigured(const std::string& name) {

@@ -135,13 +135,6 @@ void MessageBox(std::string_view text, int width, int topRow) {
     PaintOnScreen(topRow + n + 2, left + 2, topRow + n + 2, right + 2, ShadowAttr);
 }
 
-std::string PadRight(std::string_view text, int width) {
-    if (width <= 0) return {};
-    std::string s(text.substr(0, std::min<size_t>(text.size(), width)));
-    s.resize(width, ' ');
-    return s;
-}
-
 std::string PromptLine(std::string& text, bool numeric, int row, int col, int width,
                        bool& cancelled) {
     const SavedBlock statusRow = SaveRect(ScreenRows, 1, ScreenRows, ScreenCols);

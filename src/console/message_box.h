@@ -2,6 +2,8 @@
 // which the program talks to the user.
 #pragma once
 
+#include "platform/text_basics.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,9 +48,6 @@ void FileNamePrompt(std::string& name, int row, int col, int width, int& key);
 // answer is then shown in `promptAttr`. An empty answer is never changed.
 void AskChoice(std::string& answer, std::string_view prompt, int& key, int promptAttr,
                int answerAttr, int row, int col);
-
-// The text cut, or filled with blanks on the right, to exactly `width`.
-std::string PadRight(std::string_view text, int width);
 
 // A frame (DrawFrame styles) with a shadow two columns wide on its right and
 // one row below it; against the right screen edge (right column 79 or 80)

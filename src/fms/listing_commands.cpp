@@ -128,7 +128,7 @@ void NewListing() {
     int key = 0;
     SetFlag(CreateModePrompt, false);
     FileNamePrompt(name, 25, 10, 36, key);
-    if (key == 27) {
+    if (key == Key::Esc) {
         CloseBox();
         Pause(18);
         return;

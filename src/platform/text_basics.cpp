@@ -1,5 +1,7 @@
 #include "platform/text_basics.h"
 
+#include <algorithm>
+
 std::string Upper(std::string_view text) {
     std::string out(text);
     for (char& c : out)
@@ -26,4 +28,12 @@ std::string_view TrimBlanksRight(std::string_view text) {
 
 std::string_view TrimBlanks(std::string_view text) {
     return TrimBlanksRight(TrimBlanksLeft(text));
+}
+
+std::string PadRight(std::string_view text, int width) {
+    if (width <= 0) return {};
+    std::string s(
+        text.substr(0, std::min<std::size_t>(text.size(), static_cast<std::size_t>(width))));
+    s.resize(static_cast<std::size_t>(width), ' ');
+    return s;
 }

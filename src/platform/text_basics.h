@@ -24,3 +24,6 @@ bool SameIgnoringCase(std::string_view a, std::string_view b);
 std::string_view TrimBlanks(std::string_view text);
 std::string_view TrimBlanksLeft(std::string_view text);
 std::string_view TrimBlanksRight(std::string_view text);
+
+// The text cut, or filled with blanks on the right, to exactly `width`.
+std::string PadRight(std::string_view text, int width);

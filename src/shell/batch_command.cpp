@@ -1,4 +1,5 @@
 #include "shell/batch_command.h"
+#include "shell/startup.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -158,14 +159,6 @@ std::string ParseArgs(const BatchCommand& row, const std::vector<std::string>& a
     }
     if (!a.help && nextOperand < operands.size()) return operands[nextOperand] + " is missing";
     return "";
-}
-
-void ResetSharedState() {
-    for (int& f : StateFlags) f = 0;
-    BJumpLines = 200;
-    CurFile.clear();
-    ShuntFile.clear();
-    ManagerConfig = ManagerConfigValues{};
 }
 
 // The file name part of a DOS or host path: what the configuration's first

@@ -28,6 +28,8 @@ bool MonochromeAsked(int argc, char** argv) {
     return line.find("/B") != std::string::npos;
 }
 
+} // namespace
+
 void ResetSharedState() {
     for (int& f : StateFlags) f = 0;
     BJumpLines = 200;
@@ -35,8 +37,6 @@ void ResetSharedState() {
     ShuntFile.clear();
     ManagerConfig = ManagerConfigValues{};
 }
-
-} // namespace
 
 int TarnMain(int argc, char** argv) {
     ResetSharedState();

@@ -9,3 +9,7 @@
 // Expects the console to be open (main() opens the terminal; tests the
 // headless console).
 int TarnMain(int argc, char** argv);
+
+// The shared tables as the program starts: every state flag off, the jump
+// count 200, no current or shunt file, the configuration's defaults.
+void ResetSharedState();

@@ -9,14 +9,6 @@
 
 namespace {
 
-// The text cut or blank-padded to `width` characters.
-std::string PadRight(std::string_view text, int width) {
-    if (width <= 0) return {};
-    std::string s(text.substr(0, std::min<size_t>(text.size(), static_cast<size_t>(width))));
-    s.resize(static_cast<size_t>(width), ' ');
-    return s;
-}
-
 constexpr int LineBuffer = 4096;
 constexpr int ErrorFileNotFound = 2;
 constexpr int ErrorLineTooLong = 83;
