@@ -1,3 +1,6 @@
+// Layer 5 of 6 (platform, console, fms, tools/viewers, editor/board, shell): uses only
+// fms, console and platform.
+//
 // What an operation on one of the board's files came to. The record files
 // (users, messages, callers) return it and never draw, ask or wait; the
 // editors and viewers tell it (board_notices.h).

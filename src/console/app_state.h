@@ -1,3 +1,6 @@
+// Layer 2 of 6 (platform, console, fms, tools/viewers, editor/board, shell): uses only
+// platform.
+//
 // The program's shared state: mode flags, the attribute set, the
 // configuration values and the shell's values. Every module reads these;
 // each value has one owner that writes it (noted below).

@@ -1,3 +1,6 @@
+// Layer 5 of 6 (platform, console, fms, tools/viewers, editor/board, shell): uses tools,
+// viewers, fms, console and platform.
+//
 // The Add File form: the window in which one FMS entry is typed (name,
 // size, date, description, category code and up to five extended lines).
 // It also edits an existing entry line (the editor's Line Editor), reopens

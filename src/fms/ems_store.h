@@ -1,3 +1,6 @@
+// Layer 3 of 6 (platform, console, fms, tools/viewers, editor/board, shell): uses only
+// console and platform.
+//
 // The expanded-memory line store: the listing's lines kept in pages of the
 // expanded-memory manager, with a window of lines in ordinary memory.
 //

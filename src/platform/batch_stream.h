@@ -1,3 +1,6 @@
+// Layer 1 of 6 (platform, console, fms, tools/viewers, editor/board, shell): the host under
+// the program; it uses no other layer.
+//
 // What a batch command needs of the host beside the file services: whether
 // a standard stream is a terminal, a monotonic clock in milliseconds, and a
 // pause that blocks (no terminal is open, so the console's clock is not

@@ -1,3 +1,6 @@
+// Layer 6 of 6 (platform, console, fms, tools/viewers, editor/board, shell): uses every
+// layer below it.
+//
 // The batch front of the tools: `tarn-mgr COMMAND [options]` runs one row
 // of the batch table without the screen. The terminal is never opened: the
 // summary goes to standard output, errors to standard error, and the exit

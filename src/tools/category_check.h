@@ -1,3 +1,6 @@
+// Layer 4 of 6 (platform, console, fms, tools/viewers, editor/board, shell): uses only
+// fms, console and platform.
+//
 // The category codes check: the lines of the loaded listing whose category
 // code the category file does not make valid, listed in "CHCKCODE.DAT" in
 // the current directory. The core works without a screen; the viewer's

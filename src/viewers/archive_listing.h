@@ -1,3 +1,6 @@
+// Layer 4 of 6 (platform, console, fms, tools/viewers, editor/board, shell): uses only
+// fms, console and platform.
+//
 // The member directory of archives other than ZIP, read with libarchive:
 // LZH/LHA, RAR 4 and 5, 7z, CAB, tar and its gzip, bzip2, xz (and other
 // compressed) forms, ISO 9660, cpio, ar, xar. The archive is read through
