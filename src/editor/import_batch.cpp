@@ -65,11 +65,26 @@ void FillEntryBuffer(const FormFields& f, int D) {
     SetFlag(ExtLinesPending, n > 0);
 }
 
-// Places the entry in the EntryBuffer; false when no line qualifies.
-bool PlaceHeadless() {
-    EntryPlacement e = FindEntryPlace();
-    if (e.place < 0) return false;
-    return FmsStore.InsertEntry(e.place == 0 ? FmsStore.Count() + 1 : e.place);
+// A new file's entry waiting to be placed, with what its import told.
+struct Pending {
+    std::string name;
+    std::string notice;
+    EntryBufferData buffer; // kept for the shunt file only
+    bool extPending = false;
+};
+
+// The placed entries appended to the shunt file, in the order of the
+// directory, as each insert would; a failure is told with the findings.
+void ShuntPlaced(const std::vector<Pending>& pending, const std::vector<bool>& placed,
+                 std::vector<std::string>& findings) {
+    for (size_t i = 0; i < pending.size(); ++i) {
+        if (!placed[i]) continue;
+        EntryBuffer = pending[i].buffer;
+        SetFlag(ExtLinesPending, pending[i].extPending);
+        StoreReport report = ShuntEntryCore();
+        if (!report.text.empty()) findings.push_back(report.text);
+    }
+    ClearEntryBuffer();
 }
 
 // The description of a file of the directory whose host path is
@@ -121,7 +136,9 @@ bool BatchImport(const ToolRequest& request, ToolOutcome& out) {
     if (DosHostPath(dir.empty() ? "." : dir, false, hostDir) != DosOk) hostDir.clear();
     const int D = ManagerConfig.DescLength;
     std::unordered_set<std::string> listed = ListedNames();
-    int64_t added = 0;
+    const bool shunting = Flag(ShuntOn) && !ShuntFile.empty();
+    std::vector<Pending> pending;
+    std::vector<PendingEntry> entries;
     size_t done = 0;
     for (const DirRecord& record : files) {
         if (request.progress)
@@ -129,18 +146,30 @@ bool BatchImport(const ToolRequest& request, ToolOutcome& out) {
         const std::string name = DirRecordName(record);
         if (!listed.insert(Upper(name)).second) continue;
         ArchiveDescription d = DescriptionOf(hostDir, prefix, name);
-        std::string notice = DescriptionNotice(d);
-        if (!notice.empty()) out.findings.push_back(name + ": " + notice);
         std::vector<std::string> lines;
         if (d.kind == DescriptionKind::Found) lines = DescriptionLines(d.text, MostDescriptionLines);
         FillEntryBuffer(FieldsFor(record, lines, D), D);
-        if (!PlaceHeadless()) {
-            out.findings.push_back(name + ": " + Msg(88));
-            continue;
-        }
-        ++added;
+        Pending p{name, DescriptionNotice(d), {}, Flag(ExtLinesPending) != 0};
+        if (shunting) p.buffer = EntryBuffer;
+        pending.push_back(std::move(p));
+        entries.push_back(PendingEntry{EntryInsertLines()});
     }
     ClearEntryBuffer();
+
+    // All placed at once: the same listing as placing each in turn.
+    std::vector<bool> placed;
+    StoreReport placing = PlaceEntries(entries, placed);
+    if (placing.refused || placing.error != 0) {
+        UnloadListing();
+        return Fail(out, placing.error, placing.text);
+    }
+    int64_t added = 0;
+    for (size_t i = 0; i < pending.size(); ++i) {
+        if (!pending[i].notice.empty()) out.findings.push_back(pending[i].name + ": " + pending[i].notice);
+        if (placed[i]) ++added;
+        else out.findings.push_back(pending[i].name + ": " + Msg(88));
+    }
+    if (shunting) ShuntPlaced(pending, placed, out.findings);
 
     if (added > 0) {
         if (request.progress) request.progress(100, "writing");
