@@ -5,9 +5,9 @@
 // this year (the new files, dated today, are appended) and one whose last
 // entries are dated in the 1990s (years have no century, so the new files
 // go near the top, each past the ones placed before it). The yardstick
-// does the same reading and writing with standard tools: one `unzip -p` of every FILE_ID.DIZ member into one file,
-// plus writing a listing of the new size flushed to the disk (dd
-// conv=fsync). Each is run once, side by side, from a cold start of its
+// does the same reading and writing with standard tools: one `unzip -p`
+// of every FILE_ID.DIZ member into one file, plus writing a listing of the
+// new size flushed to the disk (dd conv=fsync). Each is run once, side by side, from a cold start of its
 // process; the ratio and the peak memory of tarn-mgr are printed.
 //
 // Run from a scratch directory on the disk: the board is made under

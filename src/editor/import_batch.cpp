@@ -69,18 +69,21 @@ void FillEntryBuffer(const FormFields& f, int D) {
 struct Pending {
     std::string name;
     std::string notice;
-    EntryBufferData buffer; // kept for the shunt file only
+};
+// An entry's EntryBuffer, kept for the shunt file only.
+struct ShuntCopy {
+    EntryBufferData buffer;
     bool extPending = false;
 };
 
 // The placed entries appended to the shunt file, in the order of the
 // directory, as each insert would; a failure is told with the findings.
-void ShuntPlaced(const std::vector<Pending>& pending, const std::vector<bool>& placed,
+void ShuntPlaced(const std::vector<ShuntCopy>& copies, const std::vector<bool>& placed,
                  std::vector<std::string>& findings) {
-    for (size_t i = 0; i < pending.size(); ++i) {
+    for (size_t i = 0; i < copies.size(); ++i) {
         if (!placed[i]) continue;
-        EntryBuffer = pending[i].buffer;
-        SetFlag(ExtLinesPending, pending[i].extPending);
+        EntryBuffer = copies[i].buffer;
+        SetFlag(ExtLinesPending, copies[i].extPending);
         StoreReport report = ShuntEntryCore();
         if (!report.text.empty()) findings.push_back(report.text);
     }
@@ -138,6 +141,7 @@ bool BatchImport(const ToolRequest& request, ToolOutcome& out) {
     std::unordered_set<std::string> listed = ListedNames();
     const bool shunting = Flag(ShuntOn) && !ShuntFile.empty();
     std::vector<Pending> pending;
+    std::vector<ShuntCopy> copies;
     std::vector<PendingEntry> entries;
     size_t done = 0;
     for (const DirRecord& record : files) {
@@ -149,9 +153,8 @@ bool BatchImport(const ToolRequest& request, ToolOutcome& out) {
         std::vector<std::string> lines;
         if (d.kind == DescriptionKind::Found) lines = DescriptionLines(d.text, MostDescriptionLines);
         FillEntryBuffer(FieldsFor(record, lines, D), D);
-        Pending p{name, DescriptionNotice(d), {}, Flag(ExtLinesPending) != 0};
-        if (shunting) p.buffer = EntryBuffer;
-        pending.push_back(std::move(p));
+        pending.push_back(Pending{name, DescriptionNotice(d)});
+        if (shunting) copies.push_back(ShuntCopy{EntryBuffer, Flag(ExtLinesPending)});
         entries.push_back(PendingEntry{EntryInsertLines()});
     }
     ClearEntryBuffer();
@@ -169,7 +172,7 @@ bool BatchImport(const ToolRequest& request, ToolOutcome& out) {
         if (placed[i]) ++added;
         else out.findings.push_back(pending[i].name + ": " + Msg(88));
     }
-    if (shunting) ShuntPlaced(pending, placed, out.findings);
+    if (shunting) ShuntPlaced(copies, placed, out.findings);
 
     if (added > 0) {
         if (request.progress) request.progress(100, "writing");
