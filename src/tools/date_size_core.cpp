@@ -292,6 +292,6 @@ bool BatchDateSizeCheck(const ToolRequest& request, ToolOutcome& out) {
     if (!request.listing.empty()) CurFile = request.listing;
     BatchView view(request.apply);
     DateSizeRun run(request, out, view);
-    run.gather = true;
+    run.gather = request.apply; // a check that corrects nothing writes nothing
     return RunDateSize(run);
 }
