@@ -164,7 +164,7 @@ bool BatchImport(const ToolRequest& request, ToolOutcome& out) {
     StoreReport placing = PlaceEntries(entries, placed);
     if (placing.refused || placing.error != 0) {
         UnloadListing();
-        return Fail(out, placing.error, placing.text);
+        return Fail(out, placing.error, placing.text.empty() ? CurFile + " Not Written" : placing.text);
     }
     int64_t added = 0;
     for (size_t i = 0; i < pending.size(); ++i) {
