@@ -1,11 +1,14 @@
 // The import command as a sysop runs it: `tarn-mgr import DIR` in a fresh
 // process on a board whose 10,000-line listing meets a directory of 10,000
 // new ZIP archives, half of them with a FILE_ID.DIZ; the listing written
-// with its backup. The yardstick does the same reading and writing with
-// standard tools: one `unzip -p` of every FILE_ID.DIZ member into one file,
-// plus writing a listing of the new size flushed to the disk (dd
-// conv=fsync). Each is run once, side by side, from a cold start of its
-// process; the ratio and the peak memory of tarn-mgr are printed.
+// with its backup. Two shapes of listing: one whose last entries are dated
+// this year (the new files, dated today, are appended) and one whose last
+// entries are dated in the 1990s (years have no century, so the new files
+// go near the top, each past the ones placed before it). The yardstick
+// does the same reading and writing with standard tools: one `unzip -p`
+// of every FILE_ID.DIZ member into one file, plus writing a listing of the
+// new size flushed to the disk (dd conv=fsync). Each is run once, side by side, from a cold start
+// of its process; the ratio and the peak memory of tarn-mgr are printed.
 //
 // Run from a scratch directory on the disk: the board is made under
 // ./import-bench and removed. tarn-mgr is found beside this program, or
@@ -49,14 +52,18 @@ std::string ConfigText() {
     return text;
 }
 
-void MakeBoard() {
+void MakeBoard(bool nearTop) {
     for (const char* f : {"DIR.CAT", "MSG.DAT", "CALLERS.DAT", "COMMENTS.TXT", "USERS.DAT"}) WriteFile(f, "");
     WriteFile("IMPORT.CFG", ConfigText());
     std::string listing;
     for (int k = 1; k <= ListingLines; ++k) {
         char name[16];
         std::snprintf(name, sizeof name, "OLD%05d.ZIP", k);
-        listing += BuildEntryLine({name, std::to_string(k * 37), k > ListingLines - 100 ? "12-01-26" : "01-02-93", "An older file", "GEN"}, D)
+        listing += BuildEntryLine(
+                       {name, std::to_string(k * 37),
+                        k > ListingLines - 100 ? (nearTop ? "12-01-96" : "12-01-26") : "01-02-93",
+                        "An older file", "GEN"},
+                       D)
                        .substr(0, RecordWidth(D));
     }
     WriteFile("LIST.FMS", listing);
@@ -108,26 +115,34 @@ int main(int argc, char** argv) {
     std::string tarn = std::getenv("TARN_MGR") ? std::getenv("TARN_MGR")
                                                : (std::filesystem::absolute(argv[0]).parent_path() / "tarn-mgr").string();
     const auto top = std::filesystem::current_path();
-    std::filesystem::remove_all("import-bench");
-    std::filesystem::create_directory("import-bench");
-    std::filesystem::current_path("import-bench");
-    MakeBoard();
-    std::system("sync");
+    bool allWhole = true;
+    for (bool nearTop : {false, true}) {
+        std::filesystem::current_path(top);
+        std::filesystem::remove_all("import-bench");
+        std::filesystem::create_directory("import-bench");
+        std::filesystem::current_path("import-bench");
+        MakeBoard(nearTop);
+        std::system("sync");
 
-    Timed tarnRun = RunProcess({tarn, "import", "IN", "--config", "IMPORT.CFG", "--quiet"});
-    const auto size = std::filesystem::file_size("LIST.FMS");
-    Timed yard = RunProcess({"/bin/sh", "-c",
-                             "unzip -p -qq 'IN/D*.ZIP' FILE_ID.DIZ > ALL.DIZ && "
-                             "dd if=LIST.FMS of=YARD.FMS bs=1M conv=fsync status=none"});
-    const bool whole = tarnRun.status == 0 && size == std::filesystem::file_size("YARD.FMS") &&
-                       size == static_cast<uintmax_t>(RecordWidth(D)) * (ListingLines + 2 * Archives);
-    std::printf("BENCH task=import size=%d tarn_ms=%.1f yard=unzip-p+dd-fsync yard_ms=%.1f ratio=%.2f "
-                "peak_mib=%.1f\n",
-                Archives, tarnRun.ms, yard.ms, tarnRun.ms / yard.ms, tarnRun.maxRssKiB / 1024.0);
-    if (!whole)
-        std::printf("import status %d, listing %ju bytes: not the expected result\n", tarnRun.status,
-                    static_cast<uintmax_t>(size));
+        Timed tarnRun = RunProcess({tarn, "import", "IN", "--config", "IMPORT.CFG", "--quiet"});
+        const auto size = std::filesystem::file_size("LIST.FMS");
+        Timed yard = RunProcess({"/bin/sh", "-c",
+                                 "unzip -p -qq 'IN/D*.ZIP' FILE_ID.DIZ > ALL.DIZ && "
+                                 "dd if=LIST.FMS of=YARD.FMS bs=1M conv=fsync status=none"});
+        const bool whole =
+            tarnRun.status == 0 && size == std::filesystem::file_size("YARD.FMS") &&
+            size == static_cast<uintmax_t>(RecordWidth(D)) * (ListingLines + 2 * Archives);
+        std::printf(
+            "BENCH task=%s size=%d tarn_ms=%.1f yard=unzip-p+dd-fsync yard_ms=%.1f ratio=%.2f "
+            "peak_mib=%.1f\n",
+            nearTop ? "import-near-top" : "import", Archives, tarnRun.ms, yard.ms,
+            tarnRun.ms / yard.ms, tarnRun.maxRssKiB / 1024.0);
+        if (!whole)
+            std::printf("import status %d, listing %ju bytes: not the expected result\n",
+                        tarnRun.status, static_cast<uintmax_t>(size));
+        allWhole = allWhole && whole;
+    }
     std::filesystem::current_path(top);
     if (!std::getenv("IMPORT_BENCH_KEEP")) std::filesystem::remove_all("import-bench");
-    return whole ? 0 : 1;
+    return allWhole ? 0 : 1;
 }

@@ -5,7 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "fms/listing_store.h"
 
 // Where an entry dated `date` (MM-DD-YY) goes in dated mode: 0 to append
 // it, else the line it goes before.
@@ -30,3 +34,18 @@ EntryPlacement FindEntryPlace();
 // The whole placement of the entry in the EntryBuffer: find the place, show
 // it, ask, and insert or append.
 void PlaceEntry();
+
+// Many entries placed at once (the batch import): each entry's lines as
+// InsertEntry takes them from the EntryBuffer (extended lines, then the
+// entry line last).
+struct PendingEntry {
+    std::vector<std::string> lines;
+};
+// Places the entries as FindEntryPlace and an insert at its place would,
+// one after the other in this order, and gives the same listing; but the
+// places are worked out from one pass over the loaded lines and the
+// entries inserted from the end of the listing up, so that the cost is a
+// sort of the entries and one pass over the listing. placed[i] is false
+// for an entry no line qualifies for (alphabetical mode). A refusal of the
+// store (no room) is returned and leaves the entries not yet inserted out.
+StoreReport PlaceEntries(const std::vector<PendingEntry>& entries, std::vector<bool>& placed);

@@ -61,11 +61,29 @@ void FillEntryBuffer(const FormFields& f, int D) {
     SetFlag(ExtLinesPending, n > 0);
 }
 
-// Places the entry in the EntryBuffer; false when no line qualifies.
-bool PlaceHeadless() {
-    EntryPlacement e = FindEntryPlace();
-    if (e.place < 0) return false;
-    return FmsStore.InsertEntry(e.place == 0 ? FmsStore.Count() + 1 : e.place);
+// A new file's entry waiting to be placed, with what its import told.
+struct Pending {
+    std::string name;
+    std::string notice;
+};
+// An entry's EntryBuffer, kept for the shunt file only.
+struct ShuntCopy {
+    EntryBufferData buffer;
+    bool extPending = false;
+};
+
+// The placed entries appended to the shunt file, in the order of the
+// directory, as each insert would; a failure is told with the findings.
+void ShuntPlaced(const std::vector<ShuntCopy>& copies, const std::vector<bool>& placed,
+                 std::vector<std::string>& findings) {
+    for (size_t i = 0; i < copies.size(); ++i) {
+        if (!placed[i]) continue;
+        EntryBuffer = copies[i].buffer;
+        SetFlag(ExtLinesPending, copies[i].extPending);
+        StoreReport report = ShuntEntryCore();
+        if (!report.text.empty()) findings.push_back(report.text);
+    }
+    ClearEntryBuffer();
 }
 
 // The description of a file of the directory whose host path is
@@ -117,7 +135,10 @@ bool BatchImport(const ToolRequest& request, ToolOutcome& out) {
     if (DosHostPath(dir.empty() ? "." : dir, false, hostDir) != DosOk) hostDir.clear();
     const int D = ManagerConfig.DescLength;
     std::unordered_set<std::string> listed = ListedNames();
-    int64_t added = 0;
+    const bool shunting = Flag(ShuntOn) && !ShuntFile.empty();
+    std::vector<Pending> pending;
+    std::vector<ShuntCopy> copies;
+    std::vector<PendingEntry> entries;
     size_t done = 0;
     for (const DirRecord& record : files) {
         if (request.progress)
@@ -125,18 +146,33 @@ bool BatchImport(const ToolRequest& request, ToolOutcome& out) {
         const std::string name = DirRecordName(record);
         if (!listed.insert(Upper(name)).second) continue;
         ArchiveDescription d = DescriptionOf(hostDir, prefix, name);
-        std::string notice = DescriptionNotice(d);
-        if (!notice.empty()) out.findings.push_back(name + ": " + notice);
         std::vector<std::string> lines;
         if (d.kind == DescriptionKind::Found) lines = DescriptionLines(d.text, MostDescriptionLines);
         FillEntryBuffer(FieldsFor(record, lines, D), D);
-        if (!PlaceHeadless()) {
-            out.findings.push_back(name + ": " + Msg(kErrorFirstLetterFile));
-            continue;
-        }
-        ++added;
+        pending.push_back(Pending{name, DescriptionNotice(d)});
+        if (shunting) copies.push_back(ShuntCopy{EntryBuffer, Flag(ExtLinesPending)});
+        entries.push_back(PendingEntry{EntryInsertLines()});
     }
     ClearEntryBuffer();
+
+    // All placed at once: the same listing as placing each in turn.
+    std::vector<bool> placed;
+    StoreReport placing = PlaceEntries(entries, placed);
+    if (placing.refused || placing.error != 0) {
+        UnloadListing();
+        return Fail(out, placing.error,
+                    placing.text.empty() ? CurFile + " Not Written" : placing.text);
+    }
+    int64_t added = 0;
+    for (size_t i = 0; i < pending.size(); ++i) {
+        if (!pending[i].notice.empty())
+            out.findings.push_back(pending[i].name + ": " + pending[i].notice);
+        if (placed[i])
+            ++added;
+        else
+            out.findings.push_back(pending[i].name + ": " + Msg(kErrorFirstLetterFile));
+    }
+    if (shunting) ShuntPlaced(copies, placed, out.findings);
 
     if (added > 0) {
         if (request.progress) request.progress(100, "writing");

@@ -36,7 +36,8 @@ const HelpWords CommandWords[] = {
      "lists each difference with the listing line and what is on the disk.\n"
      "Nothing is changed unless --apply is given: then the sizes in the listing\n"
      "and the dates of the files on the disk are corrected, as the answer Change\n"
-     "All of the menu item does. A difference is a finding.\n"},
+     "All of the menu item does; the corrected listing replaces the old one\n"
+     "whole, with its backup when AutoBackup is on. A difference is a finding.\n"},
     {"codes", "tarn-mgr codes",
      "Checks the category codes of the listing against the category file and\n"
      "writes the result to CHCKCODE.DAT. A code missing from the category file is\n"

@@ -52,7 +52,7 @@ void DrawCompareWindow() {
 // border).
 bool AskChange() {
     const std::string text = "[C]hange Entry Or (I)gnore?   . ";
-    MessageBox(text, static_cast<int>(text.size()), BoxRow);
+    ShowBox(text, BoxRow);
     const int answerCol = 52; // the box shows the question from column 24
     int key = 0;
     for (;;) {
@@ -70,9 +70,7 @@ class CheckWindow : public DateSizeView {
     explicit CheckWindow(bool prompt) : prompt_(prompt) {}
     void CannotOpen(const std::string& name) override {
         const std::string text = name + Msg(kCanNotOpened);
-        MessageBox(text, std::min(static_cast<int>(text.size()), 76), 10);
-        WaitKey();
-        CloseBox();
+        NoticeAndWait(text, 10);
     }
     void Notice(const std::string& text) override { NoticeAndWait(text, BoxRow); }
     // The services' errors end the program; where that would lose

@@ -16,6 +16,7 @@ namespace {
 
 constexpr int FilesPerPresent = 256;
 constexpr size_t HeadWidth = 21; // name, size: what a loaded line is known by
+constexpr size_t WriteChunk = 1 << 20;
 
 void Failed(DateSizeRun& run, int error, const std::string& text) {
     run.out.status = ToolStatus::Failed;
@@ -100,10 +101,12 @@ void ChangeSize(DateSizeRun& run, int32_t index, const DiskValues& disk) {
         if (run.storeKept) run.storeStale = true;
         return;
     }
-    const int error = WriteSizeInPlace(run.handle, rec, disk.size);
-    if (error != 0) {
-        run.view.Problem(ErrorNotice(error));
-        return;
+    if (!run.gather) {
+        const int error = WriteSizeInPlace(run.handle, rec, disk.size);
+        if (error != 0) {
+            run.view.Problem(ErrorNotice(error));
+            return;
+        }
     }
     run.sizeWritten = true;
     const std::string field = FormatSize(std::stoll(disk.size));
@@ -137,6 +140,38 @@ void CompareFile(DateSizeRun& run, const std::string& dir, const DirRecord& reco
     if (sizeDiffers && !run.stopped) ChangeSize(run, index, disk);
 }
 
+// The listing as corrected in the lines as read, put in the listing's
+// place through the write protocol (the lock was taken before the read).
+void WriteGathered(DateSizeRun& run) {
+    FileReplace& replace = run.replace;
+    const std::string backup =
+        ManagerConfig.AutoBackup ? BackupName(CurFile, ManagerConfig.BackupExt) : "";
+    int error = 0;
+    const int handle = replace.CreateWork(ResultWorkName(CurFile));
+    if (handle <= 0) error = replace.Error();
+    const std::string_view data(run.lines.data);
+    for (size_t at = 0; error == 0 && at < data.size(); at += WriteChunk) {
+        WriteText(handle, data.substr(at, WriteChunk));
+        if (ErrorOccurred()) error = LastError();
+    }
+    if (error == 0 && !replace.Commit(backup)) error = replace.Error();
+    if (replace.Replaced())
+        Written(run, CurFile);
+    else
+        replace.Abandon();
+    if (error == 0) return;
+    const std::string text = ErrorNotice(error) + ".  " + CurFile +
+                             (!replace.Replaced()     ? " Not Written"
+                              : !replace.BackupMade() ? " Written, Backup Not Made"
+                                                      : " Written, Not Yet Safe on Disk");
+    // Written, but the backup or the final sync failed: told with the findings.
+    if (replace.Replaced()) {
+        run.out.findings.push_back(text);
+        return;
+    }
+    if (run.out.status != ToolStatus::Failed) Failed(run, error, text);
+}
+
 // What the batch front decides: every difference is corrected with
 // `apply`, none without it; nothing is shown.
 class BatchView : public DateSizeView {
@@ -151,7 +186,14 @@ class BatchView : public DateSizeView {
 } // namespace
 
 bool DateSizeLoad(DateSizeRun& run) {
-    run.handle = ManagerConfig.FileSharing ? OpenShared(CurFile) : OpenFile(CurFile);
+    if (run.gather && !run.replace.Lock(CurFile)) {
+        const int error = run.replace.Error();
+        Failed(run, error, CurFile + " " + ErrorNotice(error));
+        return false;
+    }
+    run.handle = run.gather                  ? OpenForReading(CurFile)
+                 : ManagerConfig.FileSharing ? OpenShared(CurFile)
+                                             : OpenFile(CurFile);
     if (run.handle <= 0) {
         run.handle = 0;
         const int error = LastError();
@@ -213,7 +255,13 @@ bool DateSizeDirectory(DateSizeRun& run, int k) {
 void DateSizeClose(DateSizeRun& run) {
     if (run.handle > 0) CloseFile(run.handle);
     run.handle = 0;
-    if (run.sizeWritten) Written(run, CurFile);
+    if (run.sizeWritten) {
+        if (run.gather)
+            WriteGathered(run);
+        else
+            Written(run, CurFile);
+    }
+    run.replace.Abandon(); // the lock, when nothing was written
     if (run.out.status != ToolStatus::Failed)
         run.out.status = run.out.findings.empty() ? ToolStatus::Ok : ToolStatus::Findings;
 }
@@ -244,5 +292,6 @@ bool BatchDateSizeCheck(const ToolRequest& request, ToolOutcome& out) {
     if (!request.listing.empty()) CurFile = request.listing;
     BatchView view(request.apply);
     DateSizeRun run(request, out, view);
+    run.gather = request.apply; // a check that corrects nothing writes nothing
     return RunDateSize(run);
 }

@@ -1,11 +1,13 @@
 // The work of Tools > Date/Size FMS Check without a screen: the listing
 // file read into its table, each download directory compared with it, and
 // each difference corrected when the front decides so (a date on the disk
-// file, a size in the listing file, in place). The menu front asks its
-// questions and shows the compare window through a DateSizeView; the batch
-// front decides every difference alike from its request.
+// file, a size in the listing file). The menu front asks its questions,
+// shows the compare window through a DateSizeView and writes each size in
+// place; the batch front decides every difference alike from its request
+// and gathers the sizes, so that the listing is replaced once, whole.
 #pragma once
 
+#include "console/file_replace.h"
 #include "console/file_services.h"
 #include "fms/text_lines.h"
 #include "tools/date_size_tables.h"
@@ -54,6 +56,12 @@ struct DateSizeRun {
     bool storeStale = false; // a correction could not be made in the loaded lines
     bool stopped = false;    // a service failed: the check ends at once
     bool sizeWritten = false;
+    // Sizes are kept in the lines as read, not written in place: the
+    // listing's sharing lock is taken before it is read and held until the
+    // corrected listing replaces it at the close (the write protocol, with
+    // its backup when AutoBackup is on).
+    bool gather = false;
+    FileReplace replace;
     // The loaded lines by their first 21 columns (the first line of each).
     std::unordered_map<std::string, int32_t> storeHeads;
     bool headsBuilt = false;
@@ -65,7 +73,8 @@ bool DateSizeLoad(DateSizeRun& run);
 // Compares download directory k (1-based) with the table. False when the
 // check must end (told, Failed).
 bool DateSizeDirectory(DateSizeRun& run, int k);
-// Closes the listing file; the status set.
+// Closes the listing file (gathering: writes the corrected listing in its
+// place first); the status set.
 void DateSizeClose(DateSizeRun& run);
 // The directories in turn, nothing shown; `view` decides each difference.
 bool RunDateSize(DateSizeRun& run);

@@ -3,6 +3,7 @@
 // when the write cannot be made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -161,6 +162,40 @@ TEST_F(ImportBatch, AlphabeticalPlacesAndFilesWithoutAPlace) {
     EXPECT_EQ(got[1].substr(0, 7), "NEW.ZIP"); // above MID.ZIP's extended line
     EXPECT_EQ(got[2], "  about mid" + std::string(D + 31 - 9, ' ') + "  .");
     EXPECT_EQ(got[3].substr(0, 7), "MID.ZIP");
+}
+
+// With Shunt on, each placed entry, extended lines first, goes to the
+// shunt file in the directory's order; one without a place does not.
+TEST_F(ImportBatch, PlacedEntriesAreShuntedInTheDirectorysOrder) {
+    ManagerConfig.InsertMode = 2;
+    SetFlag(ShuntOn, true);
+    ShuntFile = "SHUNT.FMS";
+    WriteFile("LIST.FMS",
+              Entry("ZIP.ZIP", "1", "01-01-93", "z") + Entry("ABC.ZIP", "3", "01-01-93", "a"));
+    AddFile("NEW.ZIP", BuildArchive({{"FILE_ID.DIZ", "New one\r\nsecond line\r\n"}}));
+    AddFile("AAA.ZIP", "no place");
+    AddFile("MID.ZIP", "m");
+    ToolOutcome out = Run();
+    ShuntFile.clear();
+    ASSERT_TRUE(ok_) << out.errorText;
+    std::vector<std::string> listing = Lines(ReadFile("LIST.FMS"));
+    ASSERT_EQ(listing.size(), 5u);
+    std::vector<std::string> shunted = Lines(ReadFile("SHUNT.FMS"));
+    std::vector<std::string> expected;
+    uint32_t total = 0;
+    for (const DirRecord& record : ReadDirectory("IN\\*.*", total)) {
+        const std::string name = DirRecordName(record);
+        if (name == "AAA.ZIP") continue;
+        // An entry's lines stand in the shunt file as in the listing.
+        auto at = std::find_if(listing.begin(), listing.end(),
+                               [&](const std::string& l) { return l.rfind(name + " ", 0) == 0; });
+        ASSERT_NE(at, listing.end()) << name;
+        auto first = at;
+        while (first != listing.begin() && (first - 1)->rfind("  ", 0) == 0)
+            --first;
+        expected.insert(expected.end(), first, at + 1);
+    }
+    EXPECT_EQ(shunted, expected);
 }
 
 TEST_F(ImportBatch, FailuresChangeNothing) {

@@ -1,10 +1,14 @@
+#include "platform/fault_seam.h"
 #include "support/disk_files.h"
 #include "tools/date_size_check.h"
 
 #include "batch_fixture.h"
 
+#include <csignal>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tools_test {
 namespace {
@@ -106,6 +110,122 @@ TEST_F(DateSizeBatch, FailuresTellWhy) {
         EXPECT_EQ(out.errorText, c.text);
         EXPECT_TRUE(out.written.empty());
     }
+}
+
+// ---- The listing replaced whole ----
+
+constexpr FaultOp AllOps[] = {FaultOp::Open,  FaultOp::Read,   FaultOp::Write,  FaultOp::Fsync,
+                              FaultOp::Link,  FaultOp::Rename, FaultOp::Unlink, FaultOp::Truncate,
+                              FaultOp::Close, FaultOp::Syncfs};
+
+// Two sizes to correct, so that a listing written line by line would be
+// caught half corrected.
+class DateSizeApplyWhole : public DateSizeBatch {
+  protected:
+    void Lay() {
+        Restore();
+        dir_->Write("LIST.FMS", Join({Entry("SIZE.ZIP", "5"), Entry("DATE.ZIP", "5"),
+                                      Entry("SAME.ZIP", "5"), Entry("MORE.ZIP", "5")}));
+        Disk("DL/MORE.ZIP", 9, 1993, 1, 2);
+        dir_->Write("LIST.BAK", "previous backup\r\n");
+        ManagerConfig.AutoBackup = true;
+    }
+    bool Apply(ToolOutcome& out) {
+        ToolRequest request;
+        request.apply = true;
+        return BatchDateSizeCheck(request, out);
+    }
+};
+
+// Killed at every host call of the run in turn, the listing is the old one
+// or the corrected one and its backup the previous one or the old listing;
+// a run after one killed before the rename finishes the work and leaves
+// no work file.
+TEST_F(DateSizeApplyWhole, KilledAtAnyCallLeavesTheListingWhole) {
+    Lay();
+    const std::string oldList = dir_->Read("LIST.FMS");
+    ToolOutcome out;
+    FaultDisarm();
+    ASSERT_TRUE(Apply(out));
+    long long calls[FaultOpCount];
+    for (FaultOp op : AllOps)
+        calls[static_cast<int>(op)] = FaultCalls(op);
+    const std::string newList = dir_->Read("LIST.FMS");
+    ASSERT_NE(newList, oldList);
+    EXPECT_EQ(dir_->Read("LIST.BAK"), oldList);
+
+    int points = 0;
+    for (FaultOp op : AllOps) {
+        for (long long n = 1; n <= calls[static_cast<int>(op)]; ++n) {
+            Lay();
+            std::fflush(nullptr);
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                FaultSignal(op, n, SIGKILL);
+                ToolOutcome childOut;
+                Apply(childOut);
+                ::_exit(0);
+            }
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            const std::string where = "killed at call " + std::to_string(n) + " of kind " +
+                                      std::to_string(static_cast<int>(op));
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << where;
+            const std::string listing = dir_->Read("LIST.FMS");
+            EXPECT_TRUE(listing == oldList || listing == newList) << where << ": listing not whole";
+            const std::string backup = dir_->Read("LIST.BAK");
+            EXPECT_TRUE(backup == "previous backup\r\n" || backup == oldList)
+                << where << ": backup not whole";
+            ++points;
+            if (listing != oldList) continue;
+            ASSERT_TRUE(Apply(out)) << where << ": " << out.errorText;
+            EXPECT_EQ(dir_->Read("LIST.FMS"), newList) << where;
+            EXPECT_FALSE(dir_->Exists("LIST.$$$") || dir_->Exists("LIST.BAK$"))
+                << where << ": left behind";
+        }
+    }
+    EXPECT_GT(points, 5);
+}
+
+// Another program holding the listing refuses the run before anything
+// changes, the disk dates included; without AutoBackup no backup is made.
+TEST_F(DateSizeApplyWhole, SharingConflictChangesNothingAndBackupFollowsTheSetting) {
+    Lay();
+    const std::string oldList = dir_->Read("LIST.FMS");
+    const long long stamp = Stamp("DL/DATE.ZIP");
+    const int holder = OpenShared("LIST.FMS");
+    ASSERT_GT(holder, 0);
+    ToolOutcome out;
+    EXPECT_FALSE(Apply(out));
+    CloseFile(holder);
+    EXPECT_EQ(out.error, 86);
+    EXPECT_NE(out.errorText.find("Sharing conflict"), std::string::npos) << out.errorText;
+    EXPECT_TRUE(out.written.empty());
+    EXPECT_EQ(dir_->Read("LIST.FMS"), oldList);
+    EXPECT_EQ(Stamp("DL/DATE.ZIP"), stamp);
+
+    std::filesystem::remove(dir_->Host("LIST.BAK"));
+    ManagerConfig.AutoBackup = false;
+    EXPECT_TRUE(Apply(out)) << out.errorText;
+    EXPECT_NE(dir_->Read("LIST.FMS"), oldList);
+    EXPECT_FALSE(dir_->Exists("LIST.BAK"));
+}
+
+// A write that fails leaves the listing as it was and says so; the run
+// fails and does not count the listing as written.
+TEST_F(DateSizeApplyWhole, AFailedWriteKeepsTheListingAndSaysWhy) {
+    Lay();
+    const std::string oldList = dir_->Read("LIST.FMS");
+    ToolOutcome out;
+    FaultArm(FaultOp::Rename, 1, ENOSPC);
+    EXPECT_FALSE(Apply(out));
+    FaultDisarm();
+    EXPECT_EQ(out.status, ToolStatus::Failed);
+    EXPECT_EQ(out.errorText, "Error 61 occurred - Disk is full.  LIST.FMS Not Written");
+    EXPECT_EQ(out.written, (std::vector<std::string>{"C:\\DL\\DATE.ZIP"}));
+    EXPECT_EQ(dir_->Read("LIST.FMS"), oldList);
+    EXPECT_EQ(dir_->Read("LIST.BAK"), "previous backup\r\n");
+    EXPECT_FALSE(dir_->Exists("LIST.$$$") || dir_->Exists("LIST.BAK$"));
 }
 
 } // namespace
