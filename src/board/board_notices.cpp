@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int NoticeRow = 10;
-constexpr int WidestBox = 76;
 
 } // namespace
 
