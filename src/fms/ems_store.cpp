@@ -352,6 +352,16 @@ std::string EmsReadLine(int32_t line) {
     return std::string(reinterpret_cast<const char*>(RecordIn(0, line)), R());
 }
 
+std::string_view EmsRecordAt(int32_t line) {
+    if (line < 1 || line > Ems.lines) return {};
+    int status = Map(0, PageOf(line));
+    if (status != EmsOk) {
+        FailReleasing("EMM: " + StatusText(status));
+        return {};
+    }
+    return {reinterpret_cast<const char*>(RecordIn(0, line)), static_cast<size_t>(R())};
+}
+
 void EmsWriteLine(int32_t line) {
     if (line < 1 || line > Ems.lines) return;
     int status = Map(0, PageOf(line));

@@ -575,6 +575,11 @@ std::string FmsListing::LineAt(int32_t index) const {
     return text;
 }
 
+std::string_view FmsListing::RecordAt(int32_t index) const {
+    if (EmsMode() || index < 1 || index > Lines.Count()) return {};
+    return {Lines.At(index - 1), static_cast<size_t>(Lines.Width())};
+}
+
 // A change to the lines makes a listing written by Write File unwritten
 // again, so that EXit asks before the change is lost.
 void FmsListing::SetLine(int32_t index, std::string_view text) {
