@@ -288,7 +288,8 @@ int EmsLoad() {
         }
         uint8_t* frame = EmsPhysicalPage(0);
         size_t bytes = static_cast<size_t>(std::min(chunk, size - page * chunk));
-        std::memset(frame, ' ', EmsPageBytes);
+        // The read fills the records' part whole (or fails); the rest is blank.
+        std::memset(frame + bytes, ' ', EmsPageBytes - bytes);
         ReadBlock(file, frame, bytes);
         if (ErrorOccurred()) {
             int error = LastError();

@@ -40,7 +40,7 @@
 
 namespace {
 
-constexpr int64_t WindowBytes = 8 << 20; // of the result, filled per pass over the listing
+constexpr int64_t WindowBytes = 16 << 20; // of the result, filled per pass over the listing
 constexpr int64_t TickEvery = 1 << 20;    // comparisons between progress reports
 constexpr size_t ChunkBytes = 1 << 20;     // of the result, handed on at once
 constexpr size_t ReadAhead = 16;           // entries whose records are asked for ahead
@@ -291,9 +291,18 @@ class ExpandedSort : public SortForm {
             window.resize(static_cast<size_t>(end - start));
             refs_.Rewind();
             ext_.Rewind();
-            for (const Key& e : keys_) {
+            const size_t count = keys_.size();
+            for (size_t i = 0; i < count; ++i) {
+                const Key& e = keys_[i];
+                if (i + ReadAhead < count && Within(keys_[i + ReadAhead], start, end)) {
+                    const std::string_view ahead = EmsRecordAt(keys_[i + ReadAhead].line);
+                    if (!ahead.empty()) {
+                        __builtin_prefetch(ahead.data());
+                        __builtin_prefetch(ahead.data() + ahead.size() - 1);
+                    }
+                }
+                if (!Within(e, start, end)) continue;
                 const int64_t at = static_cast<int64_t>(e.k0);
-                if (at + e.bytes <= start || at >= end) continue;
                 entry.clear();
                 if (int error = AppendEntry(e, entry)) return error;
                 // An entry at the edge of the window gives the part inside it.
@@ -304,7 +313,8 @@ class ExpandedSort : public SortForm {
                                 static_cast<size_t>(to - from));
                 progress_.Tick(e.line);
             }
-            out.Write(window);
+            for (size_t at = 0; at < window.size() && out.Error() == 0; at += ChunkBytes)
+                out.Write(std::string_view(window).substr(at, ChunkBytes));
         }
         return out.Error();
     }
@@ -316,6 +326,12 @@ class ExpandedSort : public SortForm {
         int32_t refRecord; // record in "SrtWork1.$$$", 0 = no extended lines
         uint32_t bytes;    // written, its extended lines included
     };
+
+    // True when part of the entry falls in the window [start, end).
+    static bool Within(const Key& e, int64_t start, int64_t end) {
+        const int64_t at = static_cast<int64_t>(e.k0);
+        return at + e.bytes > start && at < end;
+    }
 
     int AppendEntry(const Key& e, std::string& out) {
         if (e.refRecord > 0) {
