@@ -243,9 +243,9 @@ class ExpandedSort : public SortForm {
                int refCount) override {
         scratch_.clear();
         AppendSortedEntryLine(scratch_, text);
-        Key e{0, line, 0, static_cast<uint32_t>(scratch_.size() + refCount * (d_ + 38))};
-        if (refCount > 0)
-            e.refRecord = static_cast<int32_t>(refs_.Append(RefsRecord(refs, refCount)));
+        Key e{0, line, static_cast<uint16_t>(scratch_.size() + refCount * (d_ + 38)),
+              refCount > 0};
+        if (refCount > 0) refs_.Append(RefsRecord(refs, refCount));
         if (order_ == SortOrder::Dated) {
             char key[6];
             DateKey(text, key);
@@ -292,8 +292,10 @@ class ExpandedSort : public SortForm {
             refs_.Rewind();
             ext_.Rewind();
             const size_t count = keys_.size();
+            int64_t refRecord = 0;
             for (size_t i = 0; i < count; ++i) {
                 const Key& e = keys_[i];
+                if (e.refs) ++refRecord;
                 if (i + ReadAhead < count && Within(keys_[i + ReadAhead], start, end)) {
                     const std::string_view ahead = EmsRecordAt(keys_[i + ReadAhead].line);
                     if (!ahead.empty()) {
@@ -304,7 +306,7 @@ class ExpandedSort : public SortForm {
                 if (!Within(e, start, end)) continue;
                 const int64_t at = static_cast<int64_t>(e.k0);
                 entry.clear();
-                if (int error = AppendEntry(e, entry)) return error;
+                if (int error = AppendEntry(e, refRecord, entry)) return error;
                 // An entry at the edge of the window gives the part inside it.
                 const int64_t from = std::max(start, at);
                 const int64_t to = std::min<int64_t>(end, at + static_cast<int64_t>(entry.size()));
@@ -320,11 +322,14 @@ class ExpandedSort : public SortForm {
     }
 
   private:
+    // Sixteen bytes, so that the table stays small and sorts fast. The
+    // entries with extended lines have their records in "SrtWork1.$$$" in
+    // listing order: the k-th such entry, record k.
     struct Key {
-        uint64_t k0;       // the key; once sorted, the place in the result
-        int32_t line;      // in the listing
-        int32_t refRecord; // record in "SrtWork1.$$$", 0 = no extended lines
-        uint32_t bytes;    // written, its extended lines included
+        uint64_t k0;    // the key; once sorted, the place in the result
+        int32_t line;   // in the listing
+        uint16_t bytes; // written, its extended lines included (at most 6 lines of 84)
+        bool refs;      // has a record of extended lines
     };
 
     // True when part of the entry falls in the window [start, end).
@@ -333,10 +338,10 @@ class ExpandedSort : public SortForm {
         return at + e.bytes > start && at < end;
     }
 
-    int AppendEntry(const Key& e, std::string& out) {
-        if (e.refRecord > 0) {
+    int AppendEntry(const Key& e, int64_t refRecord, std::string& out) {
+        if (e.refs) {
             std::string_view record;
-            if (!refs_.ReadForward(e.refRecord, record)) return refs_.Error();
+            if (!refs_.ReadForward(refRecord, record)) return refs_.Error();
             int32_t refs[MaxExtendedLines];
             ReadRefsRecord(record, refs);
             for (int32_t r : refs) {
