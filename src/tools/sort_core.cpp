@@ -201,15 +201,21 @@ class OrdinarySort : public SortForm {
         int32_t line;     // in the listing
         int32_t extFirst; // the first extended line kept, 0 = none
     };
-    // Asks the memory for an entry's records (its extended lines and its
-    // line) before they are read; a hint only.
+    // Asks the memory for an entry's records (the extended lines it may
+    // keep and its line) before they are read; a hint only.
     static void AskAhead(const Key& e) {
-        for (int32_t r = e.extFirst > 0 ? e.extFirst : e.line; r <= e.line; ++r) {
-            const std::string_view record = FmsStore.RecordAt(r);
-            if (record.empty()) continue;
+        auto ask = [](int32_t line) {
+            const std::string_view record = FmsStore.RecordAt(line);
+            if (record.empty()) return;
             __builtin_prefetch(record.data());
             __builtin_prefetch(record.data() + record.size() - 1);
+        };
+        if (e.extFirst > 0) {
+            const int32_t last = std::min(e.line - 1, e.extFirst + MaxExtendedLines - 1);
+            for (int32_t r = e.extFirst; r <= last; ++r)
+                ask(r);
         }
+        ask(e.line);
     }
 
     std::vector<Key> keys_;
