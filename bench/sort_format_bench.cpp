@@ -174,12 +174,12 @@ Measure Shell(const std::string& command) {
 }
 
 // The median time and the largest peak of `runs` runs.
-template <class Run>
-Measure Median(int runs, Run run) {
+template <class Run> Measure Median(int runs, Run run) {
     std::vector<Measure> all;
     for (int k = 0; k < runs; ++k)
         all.push_back(run());
-    std::sort(all.begin(), all.end(), [](const Measure& a, const Measure& b) { return a.ms < b.ms; });
+    std::sort(all.begin(), all.end(),
+              [](const Measure& a, const Measure& b) { return a.ms < b.ms; });
     Measure m = all[all.size() / 2];
     for (const Measure& one : all) {
         m.peakMib = std::max(m.peakMib, one.peakMib);

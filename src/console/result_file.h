@@ -9,8 +9,9 @@
 // keeps the file services' error number in `error`.
 //
 // Writes are buffered (a piece larger than the buffer goes straight to
-// the disk); the first failed write is kept and later writes do nothing. A ResultFile that goes out of scope unfinished removes its work
-// file, so every way out of a tool (Esc, errors) leaves no work file.
+// the disk); the first failed write is kept and later writes do nothing.
+// A ResultFile that goes out of scope unfinished removes its work file,
+// so every way out of a tool (Esc, errors) leaves no work file.
 #pragma once
 
 #include <memory>

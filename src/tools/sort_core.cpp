@@ -42,8 +42,8 @@ namespace {
 
 constexpr int64_t WindowBytes = 16 << 20; // of the result, filled per pass over the listing
 constexpr int64_t TickEvery = 1 << 20;    // comparisons between progress reports
-constexpr size_t ChunkBytes = 1 << 20;     // of the result, handed on at once
-constexpr size_t ReadAhead = 16;           // entries whose records are asked for ahead
+constexpr size_t ChunkBytes = 1 << 20;    // of the result, handed on at once
+constexpr size_t ReadAhead = 16;          // entries whose records are asked for ahead
 constexpr size_t ExtRecordLength = 79;
 constexpr size_t RefsRecordLength = 20;
 const char* const SortedName = "SORTED.FMS";
@@ -249,8 +249,7 @@ class ExpandedSort : public SortForm {
                int refCount) override {
         scratch_.clear();
         AppendSortedEntryLine(scratch_, text);
-        Key e{0, line, static_cast<uint16_t>(scratch_.size() + refCount * (d_ + 38)),
-              refCount > 0};
+        Key e{0, line, static_cast<uint16_t>(scratch_.size() + refCount * (d_ + 38)), refCount > 0};
         if (refCount > 0) refs_.Append(RefsRecord(refs, refCount));
         if (order_ == SortOrder::Dated) {
             char key[6];

@@ -295,7 +295,8 @@ std::string GeneratedListing(int d) {
     for (int n = 0; n < 130000; ++n) {
         const uint32_t kind = next(100);
         if (kind < 30) {
-            const int run = next(40) == 0 ? 6 + static_cast<int>(next(2)) : 1 + static_cast<int>(next(3));
+            const int run =
+                next(40) == 0 ? 6 + static_cast<int>(next(2)) : 1 + static_cast<int>(next(3));
             for (int k = 0; k < run; ++k, ++n)
                 out += k == 1 && next(8) == 0 ? TextRecord("", d)
                                               : ExtRecord("line " + std::to_string(n % 977), d);
@@ -305,7 +306,8 @@ std::string GeneratedListing(int d) {
             continue;
         }
         if (kind >= 31 && kind < 34) {
-            out += TextRecord(std::string(1, "*/="[kind - 31]) + "Note " + std::to_string(next(300)), d);
+            out += TextRecord(
+                std::string(1, "*/="[kind - 31]) + "Note " + std::to_string(next(300)), d);
             continue;
         }
         char name[16], date[16];
@@ -318,7 +320,8 @@ std::string GeneratedListing(int d) {
         else if (dk == 2)
             std::snprintf(date, sizeof date, "01-00-%02u", next(100));
         else
-            std::snprintf(date, sizeof date, "%02u-%02u-%02u", 1 + next(12), 1 + next(31), next(100));
+            std::snprintf(date, sizeof date, "%02u-%02u-%02u", 1 + next(12), 1 + next(31),
+                          next(100));
         out += BuildEntryLine({name, std::to_string(1000 + next(4)), date,
                                "about " + std::to_string(next(5)), "ABC"},
                               d)
