@@ -14,6 +14,9 @@
 //   BENCH task=<task> size=<lines> tarn_ms=<x> yard=<name> yard_ms=<y>
 //         ratio=<x/y> peak_mib=<tarn-mgr's peak resident memory>
 //
+// Each time is the median of BENCH_RUNS runs (5 unless set) and each peak
+// the largest, the machine being shared and its times noisy.
+//
 // Run from a scratch directory on the disk (files of about 82 MB are made
 // there and removed); BENCH_LINES sets another line count, BENCH_ONLY=sort
 // or BENCH_ONLY=format runs one tool, BENCH_KEEP keeps the listing;
@@ -26,6 +29,7 @@
 #include "tools/format_check.h"
 #include "tools/sort_listing.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -169,6 +173,21 @@ Measure Shell(const std::string& command) {
     return Spawn({"/bin/sh", "-c", command});
 }
 
+// The median time and the largest peak of `runs` runs.
+template <class Run> Measure Median(int runs, Run run) {
+    std::vector<Measure> all;
+    for (int k = 0; k < runs; ++k)
+        all.push_back(run());
+    std::sort(all.begin(), all.end(),
+              [](const Measure& a, const Measure& b) { return a.ms < b.ms; });
+    Measure m = all[all.size() / 2];
+    for (const Measure& one : all) {
+        m.peakMib = std::max(m.peakMib, one.peakMib);
+        m.ok = m.ok && one.ok;
+    }
+    return m;
+}
+
 void Report(const std::string& task, int lines, const Measure& tarn, const std::string& yard,
             const Measure& y) {
     if (!tarn.ok || !y.ok) std::fprintf(stderr, "%s: a run failed\n", task.c_str());
@@ -190,6 +209,8 @@ int main(int argc, char** argv) {
     setenv("TARN_EMS_PAGES", "32768", 1);
     const char* linesText = std::getenv("BENCH_LINES");
     const int lines = linesText ? std::atoi(linesText) : 1000000;
+    const char* runsText = std::getenv("BENCH_RUNS");
+    const int runs = std::max(1, runsText ? std::atoi(runsText) : 5);
     MakeListing(lines);
     const double mib = static_cast<double>(std::filesystem::file_size(Listing)) / (1 << 20);
     std::printf("%d lines, %.1f MiB\n", lines, mib);
@@ -203,10 +224,11 @@ int main(int argc, char** argv) {
         for (const char* by : {"date", "name"}) {
             const std::string keys = std::string(by) == "date" ? "-k3.7,3.8 -k3.1,3.5" : "-r";
             const std::string gnu = "LC_ALL=C sort " + keys + " ";
-            Measure threads = Shell(gnu + Listing + " > GNUSORT.OUT");
-            Measure single = Shell(gnu + "--parallel=1 " + Listing + " > GNUSORT.OUT");
+            Measure threads = Median(runs, [&] { return Shell(gnu + Listing + " > GNUSORT.OUT"); });
+            Measure single = Median(
+                runs, [&] { return Shell(gnu + "--parallel=1 " + Listing + " > GNUSORT.OUT"); });
             for (const char* form : {"ordinary", "expanded"}) {
-                Measure m = Spawn({self, "--job", "sort", form, by});
+                Measure m = Median(runs, [&] { return Spawn({self, "--job", "sort", form, by}); });
                 const std::string task = std::string("sort-") + by + "-" + form;
                 Report(task, lines, m, "gnu-sort", threads);
                 Report(task, lines, m, "gnu-sort-p1", single);

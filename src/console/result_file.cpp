@@ -64,6 +64,14 @@ void ResultFile::Drain() {
 
 void ResultFile::Write(std::string_view text) {
     if (!Open() || error_ != 0) return;
+    if (text.size() >= BufferLimit) {
+        // A large piece goes to the disk as it is, not copied first.
+        Drain();
+        if (error_ != 0) return;
+        WriteText(replace_.WorkHandle(), text);
+        if (ErrorOccurred()) error_ = LastError();
+        return;
+    }
     buffer_.append(text);
     if (buffer_.size() >= BufferLimit) Drain();
 }

@@ -8,9 +8,10 @@
 // target is untouched; a failure at any step removes the work file and
 // keeps the file services' error number in `error`.
 //
-// Writes are buffered; the first failed write is kept and later writes do
-// nothing. A ResultFile that goes out of scope unfinished removes its work
-// file, so every way out of a tool (Esc, errors) leaves no work file.
+// Writes are buffered (a piece larger than the buffer goes straight to
+// the disk); the first failed write is kept and later writes do nothing.
+// A ResultFile that goes out of scope unfinished removes its work file,
+// so every way out of a tool (Esc, errors) leaves no work file.
 #pragma once
 
 #include <memory>

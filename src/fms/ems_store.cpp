@@ -301,7 +301,8 @@ int EmsLoad() {
         }
         uint8_t* frame = EmsPhysicalPage(0);
         size_t bytes = static_cast<size_t>(std::min(chunk, size - page * chunk));
-        std::memset(frame, ' ', EmsPageBytes);
+        // The read fills the records' part whole (or fails); the rest is blank.
+        std::memset(frame + bytes, ' ', EmsPageBytes - bytes);
         ReadBlock(file, frame, bytes);
         if (ErrorOccurred()) {
             int error = LastError();
@@ -363,6 +364,16 @@ std::string EmsReadLine(int32_t line) {
         return std::string(R(), ' ');
     }
     return std::string(reinterpret_cast<const char*>(RecordIn(0, line)), R());
+}
+
+std::string_view EmsRecordAt(int32_t line) {
+    if (line < 1 || line > Ems.lines) return {};
+    int status = Map(0, PageOf(line));
+    if (status != EmsOk) {
+        FailReleasing("EMM: " + StatusText(status));
+        return {};
+    }
+    return {reinterpret_cast<const char*>(RecordIn(0, line)), static_cast<size_t>(R())};
 }
 
 void EmsWriteLine(int32_t line) {

@@ -81,6 +81,11 @@ std::string EmsLineAt(int32_t line);
 
 // The R bytes of a line (blanks beyond N).
 std::string EmsReadLine(int32_t line);
+// The R bytes of a line where its page is mapped, without a copy: valid
+// until the next call here. A reader going through the lines in order
+// maps each page once. Empty outside 1 .. N, or when the map fails (told
+// as fatal, as for EmsReadLine).
+std::string_view EmsRecordAt(int32_t line);
 // Stores the first W characters of EntryBuffer slot 0 into the line's
 // record; its line end stays as it was. "Opps" is told when the page cannot be mapped.
 void EmsWriteLine(int32_t line);

@@ -351,10 +351,17 @@ int64_t CountByte(const char* data, size_t size, char value) {
     int64_t n = 0;
     size_t i = 0;
 #if defined(__SSE2__)
+    // Each match subtracts -1 from its byte's counter; the sixteen
+    // counters are summed before any can pass 255.
     const __m128i wanted = _mm_set1_epi8(value);
-    for (; i + 16 <= size; i += 16) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        n += __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))));
+    while (i + 16 <= size) {
+        __m128i counts = _mm_setzero_si128();
+        for (int k = 0; k < 255 && i + 16 <= size; ++k, i += 16) {
+            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(bytes, wanted));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        n += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
     }
 #endif
     constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7FULL;
@@ -558,6 +565,11 @@ std::string FmsListing::LineAt(int32_t index) const {
     std::string text(FmsTextWidth, ' ');
     std::memcpy(text.data(), Lines.At(index - 1), static_cast<size_t>(std::min(Lines.Width(), FmsTextWidth)));
     return text;
+}
+
+std::string_view FmsListing::RecordAt(int32_t index) const {
+    if (EmsMode() || index < 1 || index > Lines.Count()) return {};
+    return {Lines.At(index - 1), static_cast<size_t>(Lines.Width())};
 }
 
 // A change to the lines makes a listing written by Write File unwritten

@@ -43,6 +43,11 @@ class FmsListing {
     // Requires: 1 <= index <= Count(). The 84-character text of the line:
     // its record of R bytes, as the file holds it, blank-padded.
     std::string LineAt(int32_t index) const;
+    // Ordinary memory: the line's record of R bytes where the store holds
+    // it, without a copy (LineAt's text is this blank-padded to 84); valid
+    // until the lines next change. Empty in expanded memory (see
+    // EmsRecordAt) and outside 1 .. Count().
+    std::string_view RecordAt(int32_t index) const;
     // Replaces the line; a shorter text is blank-padded, a longer one cut
     // at R (the file keeps no more of it).
     void SetLine(int32_t index, std::string_view text);

@@ -4,15 +4,18 @@
 // Ordinary memory: the lines stay where the store holds them; a key table
 // of the entries (their keys and line numbers, and the line number of
 // their first extended line) is sorted, and the result is written in its
-// order, each entry's lines read from the store as it comes.
+// order, each entry's records read where the store holds them (no copy),
+// those of the entries a little further on asked of the memory ahead, so
+// that the reads in random order overlap instead of waiting one by one.
 //
 // Expanded memory: the lines stay in their pages; the extended lines and
 // each entry's numbers of them go to the work files "ExtWork2.$$$" and
 // "SrtWork1.$$$", so that ordinary memory holds only the key table (the
 // ALPHA key there is the base name of eight characters). Once sorted, the
-// table gives every entry its place in "SORTED.FMS"; the pages and the
-// work files are then read in their own order and each entry is copied to
-// its place in a window of the result, which is written when full.
+// table gives every entry its place in "SORTED.FMS"; the pages (each
+// mapped once, its records read where they stand) and the work files are
+// then read in their own order and each entry is copied to its place in a
+// window of the result, which is written when full.
 //
 // Both sorts order every two entries (the listing order breaks ties), so
 // the result does not depend on how the sort itself runs.
@@ -37,8 +40,10 @@
 
 namespace {
 
-constexpr int64_t WindowBytes = 8 << 20; // of the result, filled per pass over the listing
+constexpr int64_t WindowBytes = 16 << 20; // of the result, filled per pass over the listing
 constexpr int64_t TickEvery = 1 << 20;    // comparisons between progress reports
+constexpr size_t ChunkBytes = 1 << 20;    // of the result, handed on at once
+constexpr size_t ReadAhead = 16;          // entries whose records are asked for ahead
 constexpr size_t ExtRecordLength = 79;
 constexpr size_t RefsRecordLength = 20;
 const char* const SortedName = "SORTED.FMS";
@@ -77,8 +82,10 @@ void SortSeen(std::vector<T>& items, Less less, const SortProgress& progress) {
     });
 }
 
-std::string StoredLine(int32_t line) {
-    return Flag(EmsStoreInUse) ? EmsReadLine(line) : FmsStore.LineAt(line);
+// A line's record of R bytes where the store holds it; valid until the
+// next read of the store.
+std::string_view StoredRecord(int32_t line) {
+    return Flag(EmsStoreInUse) ? EmsRecordAt(line) : FmsStore.RecordAt(line);
 }
 
 // One of the two forms of the sort: collects the parse, sorts, writes.
@@ -151,7 +158,8 @@ class OrdinarySort : public SortForm {
             [](const Key& a, const Key& b) {
                 if (a.k0 != b.k0) return a.k0 > b.k0;
                 if (a.k1 != b.k1) return a.k1 > b.k1;
-                const std::string la = FmsStore.LineAt(a.line), lb = FmsStore.LineAt(b.line);
+                const std::string_view la = FmsStore.RecordAt(a.line),
+                                       lb = FmsStore.RecordAt(b.line);
                 const int c = CompareAlpha(la, SortMarker(la), lb, SortMarker(lb));
                 return c != 0 ? c > 0 : a.line < b.line;
             },
@@ -161,23 +169,29 @@ class OrdinarySort : public SortForm {
 
     int Write(ResultFile& out) override {
         out.Write(headers_);
-        std::string entry;
-        int64_t done = 0;
-        for (const Key& e : keys_) {
-            entry.clear();
+        std::string chunk;
+        chunk.reserve(ChunkBytes + 8 * FmsTextWidth);
+        const size_t count = keys_.size();
+        for (size_t i = 0; i < count; ++i) {
+            if (i + ReadAhead < count) AskAhead(keys_[i + ReadAhead]);
+            const Key& e = keys_[i];
             if (e.extFirst > 0) {
                 const int32_t last = std::min(e.line - 1, e.extFirst + MaxExtendedLines - 1);
                 for (int32_t r = e.extFirst; r <= last; ++r) {
-                    const std::string ext = FmsStore.LineAt(r);
+                    const std::string_view ext = FmsStore.RecordAt(r);
                     if (LineKind(ext) != FmsLineKind::Extended) break;
-                    AppendSortedExtendedLine(entry, ext, d_);
+                    AppendSortedExtendedLine(chunk, ext, d_);
                 }
             }
-            AppendSortedEntryLine(entry, FmsStore.LineAt(e.line));
-            out.Write(entry);
-            if (out.Error() != 0) break;
-            progress_.Tick(++done);
+            AppendSortedEntryLine(chunk, FmsStore.RecordAt(e.line));
+            if (chunk.size() >= ChunkBytes) {
+                out.Write(chunk);
+                chunk.clear();
+                if (out.Error() != 0) break;
+            }
+            progress_.Tick(static_cast<int64_t>(i) + 1);
         }
+        out.Write(chunk);
         return out.Error();
     }
 
@@ -187,6 +201,23 @@ class OrdinarySort : public SortForm {
         int32_t line;     // in the listing
         int32_t extFirst; // the first extended line kept, 0 = none
     };
+    // Asks the memory for an entry's records (the extended lines it may
+    // keep and its line) before they are read; a hint only.
+    static void AskAhead(const Key& e) {
+        auto ask = [](int32_t line) {
+            const std::string_view record = FmsStore.RecordAt(line);
+            if (record.empty()) return;
+            __builtin_prefetch(record.data());
+            __builtin_prefetch(record.data() + record.size() - 1);
+        };
+        if (e.extFirst > 0) {
+            const int32_t last = std::min(e.line - 1, e.extFirst + MaxExtendedLines - 1);
+            for (int32_t r = e.extFirst; r <= last; ++r)
+                ask(r);
+        }
+        ask(e.line);
+    }
+
     std::vector<Key> keys_;
 };
 
@@ -218,9 +249,8 @@ class ExpandedSort : public SortForm {
                int refCount) override {
         scratch_.clear();
         AppendSortedEntryLine(scratch_, text);
-        Key e{0, line, 0, static_cast<uint32_t>(scratch_.size() + refCount * (d_ + 38))};
-        if (refCount > 0)
-            e.refRecord = static_cast<int32_t>(refs_.Append(RefsRecord(refs, refCount)));
+        Key e{0, line, static_cast<uint16_t>(scratch_.size() + refCount * (d_ + 38)), refCount > 0};
+        if (refCount > 0) refs_.Append(RefsRecord(refs, refCount));
         if (order_ == SortOrder::Dated) {
             char key[6];
             DateKey(text, key);
@@ -266,11 +296,22 @@ class ExpandedSort : public SortForm {
             window.resize(static_cast<size_t>(end - start));
             refs_.Rewind();
             ext_.Rewind();
-            for (const Key& e : keys_) {
+            const size_t count = keys_.size();
+            int64_t refRecord = 0;
+            for (size_t i = 0; i < count; ++i) {
+                const Key& e = keys_[i];
+                if (e.refs) ++refRecord;
+                if (i + ReadAhead < count && Within(keys_[i + ReadAhead], start, end)) {
+                    const std::string_view ahead = EmsRecordAt(keys_[i + ReadAhead].line);
+                    if (!ahead.empty()) {
+                        __builtin_prefetch(ahead.data());
+                        __builtin_prefetch(ahead.data() + ahead.size() - 1);
+                    }
+                }
+                if (!Within(e, start, end)) continue;
                 const int64_t at = static_cast<int64_t>(e.k0);
-                if (at + e.bytes <= start || at >= end) continue;
                 entry.clear();
-                if (int error = AppendEntry(e, entry)) return error;
+                if (int error = AppendEntry(e, refRecord, entry)) return error;
                 // An entry at the edge of the window gives the part inside it.
                 const int64_t from = std::max(start, at);
                 const int64_t to = std::min<int64_t>(end, at + static_cast<int64_t>(entry.size()));
@@ -279,23 +320,33 @@ class ExpandedSort : public SortForm {
                                 static_cast<size_t>(to - from));
                 progress_.Tick(e.line);
             }
-            out.Write(window);
+            for (size_t at = 0; at < window.size() && out.Error() == 0; at += ChunkBytes)
+                out.Write(std::string_view(window).substr(at, ChunkBytes));
         }
         return out.Error();
     }
 
   private:
+    // Sixteen bytes, so that the table stays small and sorts fast. The
+    // entries with extended lines have their records in "SrtWork1.$$$" in
+    // listing order: the k-th such entry, record k.
     struct Key {
-        uint64_t k0;       // the key; once sorted, the place in the result
-        int32_t line;      // in the listing
-        int32_t refRecord; // record in "SrtWork1.$$$", 0 = no extended lines
-        uint32_t bytes;    // written, its extended lines included
+        uint64_t k0;    // the key; once sorted, the place in the result
+        int32_t line;   // in the listing
+        uint16_t bytes; // written, its extended lines included (at most 6 lines of 84)
+        bool refs;      // has a record of extended lines
     };
 
-    int AppendEntry(const Key& e, std::string& out) {
-        if (e.refRecord > 0) {
+    // True when part of the entry falls in the window [start, end).
+    static bool Within(const Key& e, int64_t start, int64_t end) {
+        const int64_t at = static_cast<int64_t>(e.k0);
+        return at + e.bytes > start && at < end;
+    }
+
+    int AppendEntry(const Key& e, int64_t refRecord, std::string& out) {
+        if (e.refs) {
             std::string_view record;
-            if (!refs_.ReadForward(e.refRecord, record)) return refs_.Error();
+            if (!refs_.ReadForward(refRecord, record)) return refs_.Error();
             int32_t refs[MaxExtendedLines];
             ReadRefsRecord(record, refs);
             for (int32_t r : refs) {
@@ -305,7 +356,7 @@ class ExpandedSort : public SortForm {
                 AppendSortedExtendedLine(out, text, d_);
             }
         }
-        AppendSortedEntryLine(out, EmsReadLine(e.line));
+        AppendSortedEntryLine(out, EmsRecordAt(e.line));
         return 0;
     }
 
@@ -327,7 +378,7 @@ int RunSort(SortForm& form, SortProgress& progress, int64_t& dropped) {
     form.Reserve(count);
     for (int32_t i = 1; i <= count && error == 0; ++i) {
         form.At(i);
-        parser.Line(i, StoredLine(i));
+        parser.Line(i, StoredRecord(i));
         progress.Tick(i);
     }
     parser.End();

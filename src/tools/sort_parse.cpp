@@ -123,6 +123,12 @@ void AppendSortedExtendedLine(std::string& out, std::string_view stored, int des
 }
 
 void AppendSortedEntryLine(std::string& out, std::string_view text) {
+    // The usual record: no leading blank and its line end last.
+    const size_t n = text.size();
+    if (n >= 2 && text[0] != ' ' && text[n - 2] == '\r' && text[n - 1] == '\n') {
+        out.append(text);
+        return;
+    }
     size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) return;
     size_t last = text.find_last_not_of(' ');

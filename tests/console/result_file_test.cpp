@@ -1,6 +1,7 @@
 #include "console/result_file.h"
 
 #include "console/file_services.h"
+#include "platform/dos_fs.h"
 #include "platform/fault_seam.h"
 #include "support/scratch_dir.h"
 
@@ -47,6 +48,25 @@ TEST(ResultFile, AnUnfinishedFileLeavesTheOldTargetAndNoWorkFile) {
     }
     EXPECT_EQ(dir.Read("OUT.DAT"), "old\r\n");
     EXPECT_FALSE(dir.Exists("OUT.$$$"));
+}
+
+// A write that fails, a large one too (it goes straight to the disk),
+// is kept: later writes do nothing, Finish fails and the target stays.
+TEST(ResultFile, AFailedWriteIsKeptAndTheTargetStays) {
+    for (size_t size : {size_t{100}, size_t{100000}}) {
+        ScratchDir dir;
+        dir.Write("OUT.DAT", "old\r\n");
+        ResultFile out;
+        ASSERT_TRUE(out.Begin("OUT.DAT"));
+        FaultWriteBudget(10, DosErrDiskFull);
+        out.Write(std::string(size, 'x'));
+        out.Write(std::string(70000, 'y'));
+        EXPECT_FALSE(out.Finish()) << size;
+        FaultWriteBudget(-1, 0);
+        EXPECT_EQ(out.Error(), DosErrDiskFull) << size;
+        EXPECT_EQ(dir.Read("OUT.DAT"), "old\r\n");
+        EXPECT_FALSE(dir.Exists("OUT.$$$"));
+    }
 }
 
 TEST(ResultFile, ACreateThatFailsIsReported) {

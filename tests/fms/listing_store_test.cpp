@@ -70,6 +70,18 @@ TEST_P(StoreInBothModes, EditsAgreeWithAPlainListOfLines) {
         ASSERT_EQ(FmsStore.Count(), static_cast<int32_t>(model.size())) << step;
         int32_t probe = 1 + rng() % model.size();
         ASSERT_EQ(FmsStore.LineAt(probe), model[probe - 1]) << step;
+        // The record read in place, on either side of the gap or in its page.
+        const std::string_view record =
+            Flag(EmsStoreInUse) ? EmsRecordAt(probe) : FmsStore.RecordAt(probe);
+        ASSERT_EQ(record, model[probe - 1].substr(0, RecordWidth(d))) << step;
+    }
+    const int32_t count = FmsStore.Count();
+    for (int32_t outside : {0, count + 1}) {
+        EXPECT_TRUE(FmsStore.RecordAt(outside).empty());
+        EXPECT_TRUE(EmsRecordAt(outside).empty());
+    }
+    if (Flag(EmsStoreInUse)) {
+        EXPECT_TRUE(FmsStore.RecordAt(1).empty());
     }
     EXPECT_EQ(Lines(), model);
     ASSERT_TRUE(WriteListing());

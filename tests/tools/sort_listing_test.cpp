@@ -277,5 +277,96 @@ TEST_F(SortCommandTest, ManyExtendedLines) {
     }
 }
 
+// A generated listing of some 130,000 lines, larger than the window the
+// expanded form writes at a time, with everything that moves lines about:
+// names and sizes repeated so that many lines are alike far past column
+// 16 (and some wholly alike), valid, invalid and empty dates, runs of
+// none to seven extended lines, wholly blank lines, comment lines of each
+// marker, and a header now and then. SORTED.FMS must stay byte for byte
+// what the sort has always written for it, in both orders and both forms
+// (the expanded ALPHA key being the base name only, its result differs).
+std::string GeneratedListing(int d) {
+    uint64_t seed = 2026;
+    auto next = [&seed](uint32_t below) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<uint32_t>(seed >> 33) % below;
+    };
+    std::string out;
+    for (int n = 0; n < 130000; ++n) {
+        const uint32_t kind = next(100);
+        if (kind < 30) {
+            const int run =
+                next(40) == 0 ? 6 + static_cast<int>(next(2)) : 1 + static_cast<int>(next(3));
+            for (int k = 0; k < run; ++k, ++n)
+                out += k == 1 && next(8) == 0 ? TextRecord("", d)
+                                              : ExtRecord("line " + std::to_string(n % 977), d);
+        }
+        if (kind == 30 && next(50) == 0) {
+            out += TextRecord("\\ Header " + std::to_string(n), d);
+            continue;
+        }
+        if (kind >= 31 && kind < 34) {
+            out += TextRecord(
+                std::string(1, "*/="[kind - 31]) + "Note " + std::to_string(next(300)), d);
+            continue;
+        }
+        char name[16], date[16];
+        std::snprintf(name, sizeof name, "F%04u.%s", next(3000), next(2) ? "ZIP" : "ARC");
+        const uint32_t dk = next(20);
+        if (dk == 0)
+            date[0] = 0;
+        else if (dk == 1)
+            std::snprintf(date, sizeof date, "13-01-%02u", next(100));
+        else if (dk == 2)
+            std::snprintf(date, sizeof date, "01-00-%02u", next(100));
+        else
+            std::snprintf(date, sizeof date, "%02u-%02u-%02u", 1 + next(12), 1 + next(31),
+                          next(100));
+        out += BuildEntryLine({name, std::to_string(1000 + next(4)), date,
+                               "about " + std::to_string(next(5)), "ABC"},
+                              d)
+                   .substr(0, RecordWidth(d));
+    }
+    return out;
+}
+
+uint64_t Digest(const std::string& bytes) {
+    uint64_t h = 1469598103934665603ULL;
+    for (unsigned char c : bytes)
+        h = (h ^ c) * 1099511628211ULL;
+    return h;
+}
+
+TEST_F(SortCommandTest, LargeListingAsAlwaysWritten) {
+    struct Case {
+        Mode mode;
+        const char* by;
+        size_t size;
+        uint64_t digest;
+    };
+    const Case cases[] = {
+        {Mode::Ordinary, "date", 10331920, 8895702868521750414ULL},
+        {Mode::Ordinary, "name", 10331920, 17914515766523185730ULL},
+        {Mode::Expanded, "date", 10331920, 8895702868521750414ULL},
+        {Mode::Expanded, "name", 10331920, 17451677187248548526ULL},
+    };
+    const std::string listing = GeneratedListing(42);
+    for (const Case& c : cases) {
+        ManagerConfig.DescLength = 42;
+        WriteAll("LIST.FMS", listing);
+        Load("LIST.FMS", c.mode);
+        ToolRequest request;
+        request.sortBy = c.by;
+        ToolOutcome out;
+        SortCore(request, out);
+        EXPECT_EQ(out.status, ToolStatus::Ok);
+        const std::string sorted = ReadAll("SORTED.FMS");
+        EXPECT_EQ(sorted.size(), c.size) << ModeName(c.mode) << " " << c.by;
+        EXPECT_EQ(Digest(sorted), c.digest) << ModeName(c.mode) << " " << c.by;
+        TearDown();
+        SetUp();
+    }
+}
+
 } // namespace
 } // namespace tools_test

@@ -48,4 +48,34 @@ TEST(SortParseTest, AlphaKeys) {
     EXPECT_EQ(BaseNameKey("LONGNAMEXY.Z", ' '), PackKey("LONGNAME"));
 }
 
+// Entry lines as written: leading blanks and the blanks after the line
+// end go, a line without a line end gets one, a blank line gives nothing;
+// appended to what is there. Extended lines are D + 33 characters, then
+// "  ." and CR LF.
+TEST(SortParseTest, WrittenForms) {
+    const struct {
+        const char* text;
+        const char* written;
+    } entries[] = {
+        {"A.ZIP  12  01-01-90  x\r\n", "A.ZIP  12  01-01-90  x\r\n"},
+        {"A.ZIP\r\n    ", "A.ZIP\r\n"},
+        {"   *note\r\n", "*note\r\n"},
+        {"Z.ZIP   ", "Z.ZIP\r\n"},
+        {"Z.ZIP\r", "Z.ZIP\r\r\n"},
+        {"     ", ""},
+        {"", ""},
+    };
+    for (const auto& c : entries) {
+        std::string out = "<";
+        AppendSortedEntryLine(out, c.text);
+        EXPECT_EQ(out, std::string("<") + c.written) << c.text;
+    }
+    std::string ext;
+    AppendSortedExtendedLine(ext, "  more", 42);
+    EXPECT_EQ(ext, "  more" + std::string(75 - 6, ' ') + "  .\r\n");
+    ext.clear();
+    AppendSortedExtendedLine(ext, std::string(80, 'x'), 42);
+    EXPECT_EQ(ext, std::string(75, 'x') + "  .\r\n");
+}
+
 } // namespace
