@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -718,6 +719,67 @@ const std::vector<DirIndex::ShortName>& ShortNamesOf(const DirIndex& idx) {
     return idx.shortNames;
 }
 
+// One name a search found while reading a directory: its DOS name (at most
+// 12 characters, the rest zero), which of its characters are lower case in
+// the host name, and the directory's entry type.
+struct ScannedName {
+    char dos[12];
+    uint16_t lower;
+    unsigned char type;
+};
+
+std::string HostNameOf(const ScannedName& n) {
+    std::string host(n.dos, strnlen(n.dos, sizeof n.dos));
+    for (std::size_t i = 0; i < host.size(); ++i)
+        if (n.lower & (1u << i)) host[i] = static_cast<char>(host[i] - 'A' + 'a');
+    return host;
+}
+
+// In DOS-name order; of names differing only in case, the byte-smallest
+// host name first, the one an index keeps.
+bool ScannedBefore(const ScannedName& a, const ScannedName& b) {
+    const int c = std::memcmp(a.dos, b.dos, sizeof a.dos);
+    if (c != 0) return c < 0;
+    return a.lower != b.lower && HostNameOf(a) < HostNameOf(b);
+}
+
+// The names in dir that fit 8.3 and match the 11-character pattern form,
+// read in one pass without building the directory's index. False when the
+// directory cannot be read.
+bool ScanMatches(const std::string& dir, const std::string& form, std::vector<ScannedName>& out) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return false;
+    std::string dos;
+    while (dirent* e = ::readdir(d)) {
+        const char* name = e->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+        if (!DosShortName(name, dos)) continue;
+        const std::string eleven = ElevenCharForm(dos);
+        bool match = true;
+        for (int i = 0; i < 11 && match; ++i) match = form[i] == '?' || form[i] == eleven[i];
+        if (!match) continue;
+        ScannedName n{};
+        std::memcpy(n.dos, dos.data(), dos.size());
+        for (std::size_t i = 0; name[i]; ++i)
+            if (name[i] >= 'a' && name[i] <= 'z') n.lower = static_cast<uint16_t>(n.lower | (1u << i));
+        n.type = e->d_type;
+        out.push_back(n);
+    }
+    ::closedir(d);
+    return true;
+}
+
+// The current, settled index of dir, if one is held.
+const DirIndex* HeldIndex(const std::string& dir) {
+    auto it = g_indexes.find(dir);
+    if (it == g_indexes.end() || !it->second.settled) return nullptr;
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0 || it->second.dev != st.st_dev || it->second.ino != st.st_ino ||
+        !SameStamp(it->second.mtime, st.st_mtim))
+        return nullptr;
+    return &it->second;
+}
+
 } // namespace
 
 int DosFindNames(const std::string& fileSpec, uint8_t attributes, std::vector<std::string>& names) {
@@ -732,16 +794,27 @@ int DosFindNames(const std::string& fileSpec, uint8_t attributes, std::vector<st
     }
     if (fileSpec.find('\0') != std::string::npos) return DosErrBadFileName;
     if (int err = ResolveDirectory(dirPart, dir)) return err;
-    // The directory's index serves while the directory is unchanged since
-    // it was read; one changed lately is read again.
-    const DirIndex* idx = IndexOf(dir, false);
-    if (idx && !idx->settled) idx = IndexOf(dir, true);
-    if (!idx) return DosErrPathNotFound;
     const std::string form = ElevenCharForm(pattern);
-    for (const DirIndex::ShortName& n : ShortNamesOf(*idx)) {
-        bool match = true;
-        for (int i = 0; i < 11 && match; ++i) match = form[i] == '?' || form[i] == n.eleven[i];
-        if (match && FoundKind(dir, n.name->host, n.name->type, attributes)) names.push_back(n.dos);
+    // A held index serves while the directory is unchanged since it was
+    // read; else the directory is read once, as the host gives it.
+    if (const DirIndex* idx = HeldIndex(dir)) {
+        for (const DirIndex::ShortName& n : ShortNamesOf(*idx)) {
+            bool match = true;
+            for (int i = 0; i < 11 && match; ++i) match = form[i] == '?' || form[i] == n.eleven[i];
+            if (match && FoundKind(dir, n.name->host, n.name->type, attributes)) names.push_back(n.dos);
+        }
+        return DosOk;
+    }
+    std::vector<ScannedName> scanned;
+    if (!ScanMatches(dir, form, scanned)) return DosErrPathNotFound;
+    std::sort(scanned.begin(), scanned.end(), ScannedBefore);
+    names.reserve(scanned.size());
+    for (std::size_t i = 0; i < scanned.size(); ++i) {
+        const ScannedName& n = scanned[i];
+        if (i > 0 && std::memcmp(n.dos, scanned[i - 1].dos, sizeof n.dos) == 0) continue; // another case
+        const bool plain = n.type == DT_REG || n.type == DT_DIR;
+        if (FoundKind(dir, plain ? std::string() : HostNameOf(n), n.type, attributes))
+            names.emplace_back(n.dos, strnlen(n.dos, sizeof n.dos));
     }
     return DosOk;
 }
