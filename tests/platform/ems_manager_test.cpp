@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -68,6 +70,17 @@ TEST(EmsManager, AllocateMapRelease) {
     FaultEmsStatus(0x44, EmsHardwareMalfunction);
     EXPECT_EQ(EmsMapPage(b, 0, 0), EmsHardwareMalfunction);
     EXPECT_EQ(EmsMapPage(b, 0, 0), EmsOk);
+
+    // Pages handed out again after a release come back zero-filled.
+    ASSERT_EQ(EmsMapPage(b, 2, 3), EmsOk);
+    std::memset(EmsPhysicalPage(3), 'y', EmsPageBytes);
+    ASSERT_EQ(EmsReleasePages(b), EmsOk);
+    ASSERT_EQ(EmsAllocatePages(8, a), EmsOk);
+    for (int32_t page = 0; page < 8; ++page) {
+        ASSERT_EQ(EmsMapPage(a, page, 3), EmsOk);
+        const uint8_t* bytes = EmsPhysicalPage(3);
+        EXPECT_TRUE(std::all_of(bytes, bytes + EmsPageBytes, [](uint8_t c) { return c == 0; })) << page;
+    }
     UseManager(nullptr, nullptr);
 }
 
