@@ -112,6 +112,10 @@ int EmsAllocatePages(int32_t pages, int& handle) {
         void* base = ::mmap(nullptr, static_cast<std::size_t>(pages) * EmsPageBytes,
                             PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (base == MAP_FAILED) return EmsNotEnoughFreePages; // the host has no room for them
+        // Large pages where the host offers them: a store filling its pages
+        // one after the other then meets a few hundred first touches, not
+        // tens of thousands.
+        ::madvise(base, static_cast<std::size_t>(pages) * EmsPageBytes, MADV_HUGEPAGE);
         slot.open = true;
         slot.base = static_cast<uint8_t*>(base);
         slot.pages = pages;
