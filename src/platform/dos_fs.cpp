@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -146,16 +147,20 @@ std::string DriveCurrentHostDir(char drive, const std::string& root) {
 // host stamps directories with a coarse clock, so a change within the same
 // tick as the last one may not show; an index built while the directory's
 // last change was that recent is therefore read again before a miss is
-// believed. ----
+// believed. Changes this program makes itself are applied to the index of
+// their directory as they are made, and the directory's new stamp taken for
+// the index's own, so that its next look-up need not read it again. ----
 
 struct DirIndex {
     dev_t dev = 0;
     ino_t ino = 0;
     timespec mtime{};
     bool settled = false; // built well after the last change it saw
+    bool ownStamp = false; // mtime is that of a change this program made
     struct Name {
         std::string host;
-        unsigned char type; // the directory's entry type (DT_REG, DT_DIR, ...)
+        unsigned char type;     // the directory's entry type (DT_REG, DT_DIR, ...)
+        unsigned variants = 1;  // host names with this upper-case form
     };
     std::unordered_map<std::string, Name> byUpper; // upper name -> host name
     // The names that fit 8.3, as DOS shows them, in order: made on the
@@ -223,7 +228,12 @@ const DirIndex* IndexOf(const std::string& dir, bool fresh) {
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
         auto [slot, added] = idx.byUpper.emplace(Upper(name), DirIndex::Name{name, e->d_type});
-        if (!added && name < slot->second.host) slot->second = {name, e->d_type}; // the same host name every time
+        if (added) continue;
+        ++slot->second.variants;
+        if (name < slot->second.host) { // the same host name every time
+            slot->second.host = name;
+            slot->second.type = e->d_type;
+        }
     }
     ::closedir(d);
     return &idx;
@@ -233,17 +243,32 @@ std::string Join(const std::string& dir, const std::string& name) {
     return dir == "/" ? "/" + name : dir + "/" + name;
 }
 
+bool HasLetter(std::string_view s) {
+    return std::any_of(s.begin(), s.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+}
+
+// Whether a miss in idx may be believed without reading the directory
+// again: the index saw every change up to its stamp, or the stamp is that of
+// this program's own change and still within the stamps' grain (a change by
+// another program in that same tick cannot show in the stamp; once the
+// grain has passed the directory is read again).
+bool MissBelieved(const std::string& dir, const DirIndex& idx) {
+    if (idx.settled) return true;
+    return idx.ownStamp && !Settled(dir, idx.mtime);
+}
+
 // The host name of part inside dir: exact match first, then without regard
 // to case. Empty when there is none.
 std::string FindPart(const std::string& dir, const std::string& part) {
     struct stat st;
     if (::lstat(Join(dir, part).c_str(), &st) == 0) return part;
+    if (!HasLetter(part)) return {}; // no other case can match it
     const std::string upper = Upper(part);
     const DirIndex* idx = IndexOf(dir, false);
     if (!idx) return {};
     auto it = idx->byUpper.find(upper);
     const bool gone = it != idx->byUpper.end() && ::lstat(Join(dir, it->second.host).c_str(), &st) != 0;
-    if (gone || (it == idx->byUpper.end() && !idx->settled)) {
+    if (gone || (it == idx->byUpper.end() && !MissBelieved(dir, *idx))) {
         idx = IndexOf(dir, true);
         if (!idx) return {};
         it = idx->byUpper.find(upper);
@@ -254,6 +279,108 @@ std::string FindPart(const std::string& dir, const std::string& part) {
 bool IsDirectory(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// ---- Keeping indexes up to date with this program's own changes ----
+
+// The directory and name of a host path.
+void SplitHost(const std::string& host, std::string& dir, std::string& name) {
+    const std::size_t slash = host.rfind('/');
+    dir = slash == 0 ? std::string("/") : host.substr(0, slash);
+    name = host.substr(slash + 1);
+}
+
+// One directory about to be changed by this program: its index, when the
+// index is current just before the change (else the index is dropped, to be
+// read again when next needed).
+struct DirChange {
+    std::string dir;
+    DirIndex* idx = nullptr;
+};
+
+DirChange BeginChange(const std::string& host) {
+    DirChange c;
+    std::string name;
+    SplitHost(host, c.dir, name);
+    auto it = g_indexes.find(c.dir);
+    if (it == g_indexes.end()) return c;
+    struct stat st;
+    DirIndex& idx = it->second;
+    if (::stat(c.dir.c_str(), &st) == 0 && idx.dev == st.st_dev && idx.ino == st.st_ino &&
+        SameStamp(idx.mtime, st.st_mtim))
+        c.idx = &idx;
+    else
+        g_indexes.erase(it);
+    return c;
+}
+
+void DropIndex(DirChange& c) {
+    if (c.idx) g_indexes.erase(c.dir);
+    c.idx = nullptr;
+}
+
+// The name left the directory. Of names differing only in case the index
+// keeps one, so the removal of one of several drops the index.
+void NoteRemoved(DirChange& c, const std::string& host, unsigned char* type = nullptr) {
+    if (!c.idx) return;
+    std::string dir, name;
+    SplitHost(host, dir, name);
+    auto it = c.idx->byUpper.find(Upper(name));
+    if (it == c.idx->byUpper.end() || it->second.host != name || it->second.variants != 1)
+        return DropIndex(c);
+    if (type) *type = it->second.type;
+    c.idx->byUpper.erase(it);
+}
+
+// The name stands in the directory now, a new entry or one already there.
+void NoteAdded(DirChange& c, const std::string& host, unsigned char type) {
+    if (!c.idx) return;
+    std::string dir, name;
+    SplitHost(host, dir, name);
+    auto [it, added] = c.idx->byUpper.emplace(Upper(name), DirIndex::Name{name, type});
+    if (added) return;
+    if (it->second.host != name) return DropIndex(c); // another case beside it
+    it->second.type = type;
+}
+
+// After the change: the directory's new stamp becomes the index's, one made
+// by this program.
+void EndChange(DirChange& c) {
+    if (!c.idx) return;
+    struct stat st;
+    if (::stat(c.dir.c_str(), &st) != 0) return DropIndex(c);
+    c.idx->mtime = st.st_mtim;
+    c.idx->settled = false;
+    c.idx->ownStamp = true;
+    c.idx->shortNames.clear();
+    c.idx->shortNamesMade = false;
+}
+
+// The indexes around one move of an entry from one host path to another
+// (a rename, in one directory or between two).
+struct MoveChange {
+    DirChange from, to;
+    bool sameDir = false;
+};
+
+MoveChange BeginMove(const std::string& fromHost, const std::string& toHost) {
+    MoveChange m;
+    m.from = BeginChange(fromHost);
+    std::string toDir, name;
+    SplitHost(toHost, toDir, name);
+    m.sameDir = toDir == m.from.dir;
+    if (!m.sameDir) m.to = BeginChange(toHost);
+    return m;
+}
+
+// After a move that succeeded.
+void EndMove(MoveChange& m, const std::string& fromHost, const std::string& toHost) {
+    unsigned char type = DT_UNKNOWN;
+    NoteRemoved(m.from, fromHost, &type);
+    DirChange& to = m.sameDir ? m.from : m.to;
+    NoteAdded(to, toHost, type);
+    EndChange(m.from);
+    if (!m.sameDir) EndChange(m.to);
 }
 
 struct Resolved {
@@ -592,6 +719,67 @@ const std::vector<DirIndex::ShortName>& ShortNamesOf(const DirIndex& idx) {
     return idx.shortNames;
 }
 
+// One name a search found while reading a directory: its DOS name (at most
+// 12 characters, the rest zero), which of its characters are lower case in
+// the host name, and the directory's entry type.
+struct ScannedName {
+    char dos[12];
+    uint16_t lower;
+    unsigned char type;
+};
+
+std::string HostNameOf(const ScannedName& n) {
+    std::string host(n.dos, strnlen(n.dos, sizeof n.dos));
+    for (std::size_t i = 0; i < host.size(); ++i)
+        if (n.lower & (1u << i)) host[i] = static_cast<char>(host[i] - 'A' + 'a');
+    return host;
+}
+
+// In DOS-name order; of names differing only in case, the byte-smallest
+// host name first, the one an index keeps.
+bool ScannedBefore(const ScannedName& a, const ScannedName& b) {
+    const int c = std::memcmp(a.dos, b.dos, sizeof a.dos);
+    if (c != 0) return c < 0;
+    return a.lower != b.lower && HostNameOf(a) < HostNameOf(b);
+}
+
+// The names in dir that fit 8.3 and match the 11-character pattern form,
+// read in one pass without building the directory's index. False when the
+// directory cannot be read.
+bool ScanMatches(const std::string& dir, const std::string& form, std::vector<ScannedName>& out) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return false;
+    std::string dos;
+    while (dirent* e = ::readdir(d)) {
+        const char* name = e->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+        if (!DosShortName(name, dos)) continue;
+        const std::string eleven = ElevenCharForm(dos);
+        bool match = true;
+        for (int i = 0; i < 11 && match; ++i) match = form[i] == '?' || form[i] == eleven[i];
+        if (!match) continue;
+        ScannedName n{};
+        std::memcpy(n.dos, dos.data(), dos.size());
+        for (std::size_t i = 0; name[i]; ++i)
+            if (name[i] >= 'a' && name[i] <= 'z') n.lower = static_cast<uint16_t>(n.lower | (1u << i));
+        n.type = e->d_type;
+        out.push_back(n);
+    }
+    ::closedir(d);
+    return true;
+}
+
+// The current, settled index of dir, if one is held.
+const DirIndex* HeldIndex(const std::string& dir) {
+    auto it = g_indexes.find(dir);
+    if (it == g_indexes.end() || !it->second.settled) return nullptr;
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0 || it->second.dev != st.st_dev || it->second.ino != st.st_ino ||
+        !SameStamp(it->second.mtime, st.st_mtim))
+        return nullptr;
+    return &it->second;
+}
+
 } // namespace
 
 int DosFindNames(const std::string& fileSpec, uint8_t attributes, std::vector<std::string>& names) {
@@ -606,16 +794,27 @@ int DosFindNames(const std::string& fileSpec, uint8_t attributes, std::vector<st
     }
     if (fileSpec.find('\0') != std::string::npos) return DosErrBadFileName;
     if (int err = ResolveDirectory(dirPart, dir)) return err;
-    // The directory's index serves while the directory is unchanged since
-    // it was read; one changed lately is read again.
-    const DirIndex* idx = IndexOf(dir, false);
-    if (idx && !idx->settled) idx = IndexOf(dir, true);
-    if (!idx) return DosErrPathNotFound;
     const std::string form = ElevenCharForm(pattern);
-    for (const DirIndex::ShortName& n : ShortNamesOf(*idx)) {
-        bool match = true;
-        for (int i = 0; i < 11 && match; ++i) match = form[i] == '?' || form[i] == n.eleven[i];
-        if (match && FoundKind(dir, n.name->host, n.name->type, attributes)) names.push_back(n.dos);
+    // A held index serves while the directory is unchanged since it was
+    // read; else the directory is read once, as the host gives it.
+    if (const DirIndex* idx = HeldIndex(dir)) {
+        for (const DirIndex::ShortName& n : ShortNamesOf(*idx)) {
+            bool match = true;
+            for (int i = 0; i < 11 && match; ++i) match = form[i] == '?' || form[i] == n.eleven[i];
+            if (match && FoundKind(dir, n.name->host, n.name->type, attributes)) names.push_back(n.dos);
+        }
+        return DosOk;
+    }
+    std::vector<ScannedName> scanned;
+    if (!ScanMatches(dir, form, scanned)) return DosErrPathNotFound;
+    std::sort(scanned.begin(), scanned.end(), ScannedBefore);
+    names.reserve(scanned.size());
+    for (std::size_t i = 0; i < scanned.size(); ++i) {
+        const ScannedName& n = scanned[i];
+        if (i > 0 && std::memcmp(n.dos, scanned[i - 1].dos, sizeof n.dos) == 0) continue; // another case
+        const bool plain = n.type == DT_REG || n.type == DT_DIR;
+        if (FoundKind(dir, plain ? std::string() : HostNameOf(n), n.type, attributes))
+            names.emplace_back(n.dos, strnlen(n.dos, sizeof n.dos));
     }
     return DosOk;
 }
@@ -666,6 +865,7 @@ int CreateOrEmpty(const std::string& name, int& handle) {
         if (S_ISDIR(st.st_mode)) return DosErrAccessDenied;
         if (ReadOnlyMode(st)) return DosErrReadOnlyConflict;
     }
+    DirChange change = BeginChange(r.host);
     int fd = hostcall::Open(r.host.c_str(), OpenFlags(DosOpenMode::ReadWrite) | O_CREAT, 0666);
     if (fd < 0) {
         int e = errno;
@@ -680,6 +880,10 @@ int CreateOrEmpty(const std::string& name, int& handle) {
         CloseQuietly(fd);
         if (!r.exists && err != DosErrSharingConflict) hostcall::Unlink(r.host.c_str());
         return err;
+    }
+    if (!r.exists) {
+        NoteAdded(change, r.host, DT_REG);
+        EndChange(change);
     }
     handle = NewHandle(fd);
     return DosOk;
@@ -817,7 +1021,11 @@ int DosDelete(const std::string& name) {
     if (::lstat(r.host.c_str(), &st) != 0) return LastHostError();
     if (S_ISDIR(st.st_mode)) return DosErrAccessDenied;
     if (S_ISREG(st.st_mode) && ReadOnlyMode(st)) return DosErrAccessDenied;
-    return hostcall::Unlink(r.host.c_str()) == 0 ? DosOk : LastHostError();
+    DirChange change = BeginChange(r.host);
+    if (hostcall::Unlink(r.host.c_str()) != 0) return LastHostError();
+    NoteRemoved(change, r.host);
+    EndChange(change);
+    return DosOk;
 }
 
 namespace {
@@ -850,13 +1058,16 @@ int DosRename(const std::string& oldName, const std::string& newName) {
         target = Join(ParentOf(to.host), to.lastPart);
         if (target == from.host) return DosOk;
     }
-    if (hostcall::RenameNoReplace(from.host.c_str(), target.c_str()) == 0)
-        return DosOk;
-    if (errno != EINVAL && errno != ENOSYS) return LastHostError();
-    // File systems without the no-replace rename: test, then rename.
-    struct stat st;
-    if (::lstat(target.c_str(), &st) == 0) return DosErrFileExists;
-    return hostcall::Rename(from.host.c_str(), target.c_str()) == 0 ? DosOk : LastHostError();
+    MoveChange move = BeginMove(from.host, target);
+    if (hostcall::RenameNoReplace(from.host.c_str(), target.c_str()) != 0) {
+        if (errno != EINVAL && errno != ENOSYS) return LastHostError();
+        // File systems without the no-replace rename: test, then rename.
+        struct stat st;
+        if (::lstat(target.c_str(), &st) == 0) return DosErrFileExists;
+        if (hostcall::Rename(from.host.c_str(), target.c_str()) != 0) return LastHostError();
+    }
+    EndMove(move, from.host, target);
+    return DosOk;
 }
 
 int DosReplace(const std::string& oldName, const std::string& newName) {
@@ -867,7 +1078,10 @@ int DosReplace(const std::string& oldName, const std::string& newName) {
         if (S_ISDIR(st.st_mode)) return DosErrAccessDenied;
         if (ReadOnlyMode(st)) return DosErrReadOnlyConflict;
     }
-    return hostcall::Rename(from.host.c_str(), to.host.c_str()) == 0 ? DosOk : LastHostError();
+    MoveChange move = BeginMove(from.host, to.host);
+    if (hostcall::Rename(from.host.c_str(), to.host.c_str()) != 0) return LastHostError();
+    EndMove(move, from.host, to.host);
+    return DosOk;
 }
 
 char DosCurrentDrive() {
@@ -990,6 +1204,7 @@ int DosCreateWork(const std::string& name, int& handle) {
     if (int err = Resolve(name, true, r)) return err;
     if (r.lastPart.empty()) return DosErrAccessDenied; // a directory, or a drive's root
     if (HasWildcard(r.lastPart)) return DosErrBadFileName;
+    DirChange change = BeginChange(r.host);
     constexpr int Attempts = 3;
     for (int attempt = 0; attempt < Attempts; ++attempt) {
         if (int err = RemoveLeftover(r.host)) return err;
@@ -1010,6 +1225,8 @@ int DosCreateWork(const std::string& name, int& handle) {
         // lock was on it: the name must still hold this file.
         struct stat mine, named;
         if (::fstat(fd, &mine) == 0 && ::lstat(r.host.c_str(), &named) == 0 && SameFile(mine, named)) {
+            NoteAdded(change, r.host, DT_REG);
+            EndChange(change);
             handle = NewHandle(fd);
             return DosOk;
         }
@@ -1031,14 +1248,21 @@ int DosReplaceChecked(const std::string& oldName, const std::string& newName, ui
         if (S_ISDIR(st.st_mode)) return DosErrAccessDenied;
         if (ReadOnlyMode(st)) return DosErrReadOnlyConflict;
     }
-    return hostcall::Rename(from.host.c_str(), to.host.c_str()) == 0 ? DosOk : LastHostError();
+    MoveChange move = BeginMove(from.host, to.host);
+    if (hostcall::Rename(from.host.c_str(), to.host.c_str()) != 0) return LastHostError();
+    EndMove(move, from.host, to.host);
+    return DosOk;
 }
 
 int DosLink(const std::string& oldName, const std::string& newName) {
     Resolved from, to;
     if (int err = ResolvePair(oldName, newName, from, to)) return err;
     if (to.exists) return DosErrFileExists;
-    return hostcall::Link(from.host.c_str(), to.host.c_str()) == 0 ? DosOk : LastHostError();
+    DirChange change = BeginChange(to.host);
+    if (hostcall::Link(from.host.c_str(), to.host.c_str()) != 0) return LastHostError();
+    NoteAdded(change, to.host, DT_UNKNOWN);
+    EndChange(change);
+    return DosOk;
 }
 
 int DosSyncDirectory(const std::string& name) {

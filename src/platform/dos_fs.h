@@ -103,7 +103,7 @@ int DosFindFiles(const std::string& fileSpec, uint8_t attributes, std::vector<Do
 
 // The names alone of what DosFindFiles finds, in the same order: for
 // counting and listing large directories without reading each file's size
-// and stamp.
+// and stamp. The directory is read once; its names are not kept.
 int DosFindNames(const std::string& fileSpec, uint8_t attributes, std::vector<std::string>& names);
 
 // True when name matches a DOS wildcard pattern (both as 8.3 names).
@@ -193,7 +193,8 @@ DosDateTime DosNow();
 // The error number for a host errno value.
 int DosErrorFromErrno(int hostErrno);
 
-// Lets go of the names kept of every directory searched so far; each is
-// read again when next searched. A tool that reads many large directories
+// Lets go of the names kept of every directory searched so far (for
+// finding names without regard to case, and for DosFindFiles); each is
+// read again when next needed. A tool that reads many large directories
 // one after the other calls it to hold one directory's names at a time.
 void DosForgetDirectories();

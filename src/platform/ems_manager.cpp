@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
+#include <sys/mman.h>
 #include <vector>
 
 namespace {
@@ -13,10 +13,20 @@ namespace {
 constexpr int MaxHandles = 255;
 constexpr int32_t DefaultPages = 4096;
 
+// A handle's logical pages are one anonymous private mapping: the host
+// hands each page over, zero-filled, when it is first touched, so pages a
+// program allocates but never uses cost nothing.
 struct Handle {
     bool open = false;
-    std::vector<std::unique_ptr<uint8_t[]>> pages;
+    uint8_t* base = nullptr;
+    int32_t pages = 0;
 };
+
+void Unmap(Handle& h) {
+    if (h.base) ::munmap(h.base, static_cast<std::size_t>(h.pages) * EmsPageBytes);
+    h.base = nullptr;
+    h.pages = 0;
+}
 
 struct Manager {
     bool configured = false;
@@ -99,11 +109,16 @@ int EmsAllocatePages(int32_t pages, int& handle) {
     for (int h = 1; h <= MaxHandles; ++h) {
         if (m.handles[h].open) continue;
         Handle& slot = m.handles[h];
+        void* base = ::mmap(nullptr, static_cast<std::size_t>(pages) * EmsPageBytes,
+                            PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (base == MAP_FAILED) return EmsNotEnoughFreePages; // the host has no room for them
+        // Large pages where the host offers them: a store filling its pages
+        // one after the other then meets a few hundred first touches, not
+        // tens of thousands.
+        ::madvise(base, static_cast<std::size_t>(pages) * EmsPageBytes, MADV_HUGEPAGE);
         slot.open = true;
-        slot.pages.clear();
-        slot.pages.reserve(pages);
-        for (int32_t i = 0; i < pages; ++i)
-            slot.pages.emplace_back(new uint8_t[EmsPageBytes]());
+        slot.base = static_cast<uint8_t*>(base);
+        slot.pages = pages;
         m.allocated += pages;
         handle = h;
         return EmsOk;
@@ -118,9 +133,8 @@ int EmsMapPage(int handle, int32_t logicalPage, int physicalPage) {
     if (!ValidHandle(handle)) return EmsBadHandle;
     if (physicalPage < 0 || physicalPage >= EmsPhysicalPages) return EmsPhysicalPageRange;
     Handle& h = m.handles[handle];
-    if (logicalPage < 0 || logicalPage >= static_cast<int32_t>(h.pages.size()))
-        return EmsLogicalPageRange;
-    m.frame[physicalPage] = h.pages[logicalPage].get();
+    if (logicalPage < 0 || logicalPage >= h.pages) return EmsLogicalPageRange;
+    m.frame[physicalPage] = h.base + static_cast<std::size_t>(logicalPage) * EmsPageBytes;
     return EmsOk;
 }
 
@@ -130,12 +144,11 @@ int EmsReleasePages(int handle) {
     Manager& m = State();
     if (!ValidHandle(handle)) return EmsBadHandle;
     Handle& h = m.handles[handle];
-    for (auto& page : h.pages)
-        for (auto& f : m.frame)
-            if (f == page.get()) f = nullptr;
-    m.allocated -= static_cast<int32_t>(h.pages.size());
-    h.pages.clear();
-    h.pages.shrink_to_fit();
+    const uint8_t* end = h.base + static_cast<std::size_t>(h.pages) * EmsPageBytes;
+    for (auto& f : m.frame)
+        if (f >= h.base && f < end) f = nullptr;
+    m.allocated -= h.pages;
+    Unmap(h);
     h.open = false;
     return EmsOk;
 }
@@ -155,6 +168,7 @@ uint8_t* EmsPhysicalPage(int physicalPage) {
 
 void EmsResetManager() {
     Manager& m = State();
+    for (Handle& h : m.handles) Unmap(h);
     m = Manager{};
 }
 

@@ -28,6 +28,8 @@ TEST(DosFindNames, SameNamesAsTheFullSearch) {
     std::filesystem::create_symlink(dir.Host("d/ABC.ZIP"), dir.Host("d/LINK.ZIP"));
     std::filesystem::create_symlink(dir.Host("d/none"), dir.Host("d/BROKEN.ZIP"));
     std::filesystem::create_directory_symlink(dir.Host("d/sub"), dir.Host("d/LSUB"));
+    dir.Write("d/case.zip", "x"); // beside it in capitals, a link to a directory
+    std::filesystem::create_directory_symlink(dir.Host("d/sub"), dir.Host("d/CASE.ZIP"));
     ASSERT_EQ(::mkfifo(dir.Host("d/PIPE.ZIP").c_str(), 0600), 0);
     for (const char* pattern : {"D\\*.*", "D\\*.ZIP", "d\\?????.*", "C:\\D\\L*.*", "D\\ABC.ZIP",
                              "D\\longername.zip", "D\\MISSING.ZIP"})

@@ -275,3 +275,77 @@ TEST(DosPaths, LookupsSeeFilesMadeJustAfterTheDirectoryWasRead) {
 }
 
 } // namespace
+
+namespace {
+
+std::string HostOf(const std::string& name) {
+    std::string host;
+    return DosHostPath(name, false, host) == 0 ? host : std::string();
+}
+
+void MakeFileInChild(const std::string& path) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        ::_exit(f && std::fclose(f) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// The index of a directory follows what this program creates, renames and
+// removes there, without answering from what it held before.
+TEST(DosPaths, IndexFollowsTheProgramsOwnChanges) {
+    ScratchDir dir;
+    dir.Write("d/Alpha.txt", "a");
+    EXPECT_EQ(HostOf("D\\ALPHA.TXT"), dir.Host("d/Alpha.txt")); // the index is read
+    int h = -1;
+    ASSERT_EQ(DosCreate("D\\new.dat", h), 0);
+    ASSERT_EQ(DosClose(h), 0);
+    EXPECT_EQ(HostOf("D\\NEW.DAT"), dir.Host("d/new.dat"));
+    ASSERT_EQ(DosRename("D\\NEW.DAT", "D\\moved.dat"), 0);
+    EXPECT_EQ(HostOf("D\\NEW.DAT"), "");
+    EXPECT_EQ(HostOf("D\\MOVED.DAT"), dir.Host("d/moved.dat"));
+    ASSERT_EQ(DosCreateWork("D\\work.$$$", h), 0);
+    ASSERT_EQ(DosClose(h), 0);
+    ASSERT_EQ(DosReplace("D\\WORK.$$$", "D\\Alpha.TXT"), 0);
+    EXPECT_EQ(HostOf("D\\WORK.$$$"), "");
+    EXPECT_EQ(HostOf("D\\alpha.txt"), dir.Host("d/Alpha.txt"));
+    ASSERT_EQ(DosLink("D\\MOVED.DAT", "D\\twin.dat"), 0);
+    ASSERT_EQ(DosDelete("D\\Moved.Dat"), 0);
+    EXPECT_EQ(HostOf("D\\MOVED.DAT"), "");
+    EXPECT_EQ(HostOf("D\\TWIN.DAT"), dir.Host("d/twin.dat"));
+    EXPECT_EQ(Names("D\\*.*"), (std::vector<std::string>{"ALPHA.TXT", "TWIN.DAT"}));
+}
+
+// Of names differing only in case the exact one is taken first, then the
+// one in capitals; removing that one leaves the other to be found.
+TEST(DosPaths, ExactNamePreferredAmongCases) {
+    ScratchDir dir;
+    dir.Write("d/readme.txt", "lower");
+    dir.Write("d/README.TXT", "upper");
+    dir.Write("d/other.txt", "o");
+    EXPECT_EQ(HostOf("D\\OTHER.TXT"), dir.Host("d/other.txt")); // the index is read
+    EXPECT_EQ(HostOf("D\\readme.txt"), dir.Host("d/readme.txt"));
+    EXPECT_EQ(HostOf("D\\ReadMe.Txt"), dir.Host("d/README.TXT"));
+    ASSERT_EQ(DosDelete("D\\README.TXT"), 0);
+    EXPECT_EQ(HostOf("D\\ReadMe.Txt"), dir.Host("d/readme.txt"));
+}
+
+// Another program's new file is found right after this program changed
+// the directory: by its exact name at once, and by a search.
+TEST(DosPaths, AFileAnotherProcessMadeAfterTheIndexIsFound) {
+    ScratchDir dir;
+    dir.Write("d/first.txt", "1");
+    EXPECT_EQ(HostOf("D\\FIRST.TXT"), dir.Host("d/first.txt")); // the index is read
+    int h = -1;
+    ASSERT_EQ(DosCreate("D\\mine.dat", h), 0);
+    ASSERT_EQ(DosClose(h), 0);
+    MakeFileInChild(dir.Host("d/THEIRS.DAT"));
+    EXPECT_EQ(HostOf("D\\THEIRS.DAT"), dir.Host("d/THEIRS.DAT"));
+    MakeFileInChild(dir.Host("d/Later.Dat"));
+    EXPECT_EQ(Names("D\\*.DAT"), (std::vector<std::string>{"LATER.DAT", "MINE.DAT", "THEIRS.DAT"}));
+}
+
+} // namespace

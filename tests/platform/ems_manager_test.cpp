@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -68,7 +74,51 @@ TEST(EmsManager, AllocateMapRelease) {
     FaultEmsStatus(0x44, EmsHardwareMalfunction);
     EXPECT_EQ(EmsMapPage(b, 0, 0), EmsHardwareMalfunction);
     EXPECT_EQ(EmsMapPage(b, 0, 0), EmsOk);
+
+    // Pages handed out again after a release come back zero-filled.
+    ASSERT_EQ(EmsMapPage(b, 2, 3), EmsOk);
+    std::memset(EmsPhysicalPage(3), 'y', EmsPageBytes);
+    ASSERT_EQ(EmsReleasePages(b), EmsOk);
+    ASSERT_EQ(EmsAllocatePages(8, a), EmsOk);
+    for (int32_t page = 0; page < 8; ++page) {
+        ASSERT_EQ(EmsMapPage(a, page, 3), EmsOk);
+        const uint8_t* bytes = EmsPhysicalPage(3);
+        EXPECT_TRUE(std::all_of(bytes, bytes + EmsPageBytes, [](uint8_t c) { return c == 0; })) << page;
+    }
     UseManager(nullptr, nullptr);
+}
+
+// The process's mapped size in bytes, from /proc/self/status.
+long long MappedBytes() {
+    long long kib = 0;
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmSize: %lld kB", &kib) == 1) break;
+        std::fclose(f);
+    }
+    return kib * 1024;
+}
+
+// Pages the host will not map are refused with a status, nothing taken.
+TEST(EmsManager, PagesTheHostRefusesGiveAStatus) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        UseManager("1000000", nullptr); // about 16 GiB of pages
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(MappedBytes() + (256LL << 20));
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(10);
+        int handle = 0;
+        if (EmsAllocatePages(1000000, handle) != EmsNotEnoughFreePages) ::_exit(11);
+        int32_t free = 0, total = 0;
+        if (EmsGetPageCounts(free, total) != EmsOk || free != 1000000) ::_exit(12);
+        if (EmsAllocatePages(4, handle) != EmsOk || EmsMapPage(handle, 3, 0) != EmsOk) ::_exit(13);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 } // namespace
