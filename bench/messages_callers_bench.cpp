@@ -24,6 +24,7 @@
 #include "board/message_file.h"
 #include "board/message_navigation.h"
 #include "console/file_services.h"
+#include "bench_spawn.h"
 
 #include <chrono>
 #include <cstdio>
@@ -37,8 +38,6 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -219,32 +218,6 @@ int RunJob(const std::string& task) {
 }
 
 // ---- Measuring ----
-
-struct Measure {
-    double ms = 0;
-    double peakMib = 0;
-    bool ok = false;
-};
-
-// Runs argv as a fresh process; its wall time and peak resident memory.
-Measure Spawn(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    Measure m;
-    const auto t0 = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return m;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) return m;
-    m.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    m.peakMib = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    // grep's 1 (no match) would make its figure meaningless: only 0 counts.
-    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return m;
-}
 
 struct Task {
     std::string name;

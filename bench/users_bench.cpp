@@ -16,6 +16,7 @@
 #include "board/user_file.h"
 #include "board/user_record.h"
 #include "board/user_search.h"
+#include "bench_spawn.h"
 
 #include <chrono>
 #include <cstdio>
@@ -28,8 +29,6 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -82,31 +81,6 @@ int RunJob(const std::string& task) {
 }
 
 // ---- Measuring ----
-
-struct Measure {
-    double ms = 0;
-    double peakMib = 0;
-    bool ok = false;
-};
-
-// Runs argv as a fresh process; its wall time and peak resident memory.
-Measure Spawn(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    Measure m;
-    const auto t0 = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return m;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) return m;
-    m.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    m.peakMib = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return m;
-}
 
 } // namespace
 

@@ -1,0 +1,37 @@
+// A benchmark's job as the sysop meets it: a fresh process, timed from its
+// start to its end, with the peak resident memory the host counted for it.
+#pragma once
+
+#include <chrono>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+struct Measure {
+    double ms = 0;
+    double peakMib = 0;
+    bool ok = false;
+};
+
+// Runs argv as a fresh process; its wall time and peak resident memory.
+inline Measure Spawn(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Measure m;
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return m;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return m;
+    m.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    m.peakMib = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return m;
+}
