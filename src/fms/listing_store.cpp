@@ -93,6 +93,9 @@ class RecordMemory {
         if (bytes >= MapFrom) {
             void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (p == MAP_FAILED) return m;
+            // Large pages where the host offers them: the load then meets a
+            // few dozen first touches, not twenty thousand.
+            ::madvise(p, bytes, MADV_HUGEPAGE);
 #ifdef MADV_POPULATE_WRITE
             // A hint: where the host cannot, the pages come as they are touched.
             ::madvise(p, std::min(used, bytes), MADV_POPULATE_WRITE);
