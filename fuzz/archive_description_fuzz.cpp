@@ -2,20 +2,39 @@
 // nothing outside its buffers (the sanitizers), never keeps more than the
 // limit, and the lines made of what it found keep the rules of a listing's
 // extended lines (no control codes, no blank or padded lines, at most six).
+// The same bytes are read again as a file of the current directory, the
+// way the import reads them.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "editor/archive_description.h"
 #include "fuzz_require.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    ArchiveDescription d = ReadArchiveDescription(data, size);
+namespace {
+
+void CheckDescription(const ArchiveDescription& d) {
     Require(d.text.size() <= DescriptionLimit);
     Require(d.kind == DescriptionKind::Found || d.text.empty() || d.kind == DescriptionKind::TooLarge ||
             d.kind == DescriptionKind::Damaged || d.kind == DescriptionKind::Encrypted);
     Require(DescriptionNotice(d).empty() ==
             (d.kind != DescriptionKind::TooLarge && d.kind != DescriptionKind::Encrypted &&
              d.kind != DescriptionKind::Damaged));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ArchiveDescription d = ReadArchiveDescription(data, size);
+    CheckDescription(d);
+    if (FILE* f = std::fopen("FUZZ.ARC", "wb")) {
+        const bool whole = std::fwrite(data, 1, size, f) == size;
+        if (std::fclose(f) == 0 && whole) {
+            ArchiveDescription onDisk = ReadArchiveDescription(std::string("FUZZ.ARC"));
+            Require(onDisk.kind != DescriptionKind::Missing);
+            CheckDescription(onDisk);
+        }
+    }
     // The line rules, on the member and on the raw bytes alike.
     for (std::string_view text : {std::string_view(d.text),
                                   std::string_view(reinterpret_cast<const char*>(data), size)}) {
