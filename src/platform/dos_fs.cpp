@@ -1070,9 +1070,11 @@ int DosRename(const std::string& oldName, const std::string& newName) {
     return DosOk;
 }
 
-int DosReplace(const std::string& oldName, const std::string& newName) {
-    Resolved from, to;
-    if (int err = ResolvePair(oldName, newName, from, to)) return err;
+namespace {
+
+// Renames `from` over `to` in one step, refusing a directory or a
+// read-only file in `to`'s place, and keeps the directory indexes in step.
+int RenameOver(const Resolved& from, const Resolved& to) {
     struct stat st;
     if (to.exists && ::stat(to.host.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return DosErrAccessDenied;
@@ -1082,6 +1084,14 @@ int DosReplace(const std::string& oldName, const std::string& newName) {
     if (hostcall::Rename(from.host.c_str(), to.host.c_str()) != 0) return LastHostError();
     EndMove(move, from.host, to.host);
     return DosOk;
+}
+
+} // namespace
+
+int DosReplace(const std::string& oldName, const std::string& newName) {
+    Resolved from, to;
+    if (int err = ResolvePair(oldName, newName, from, to)) return err;
+    return RenameOver(from, to);
 }
 
 char DosCurrentDrive() {
@@ -1244,14 +1254,7 @@ int DosReplaceChecked(const std::string& oldName, const std::string& newName, ui
     if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_dev) != device ||
         static_cast<uint64_t>(st.st_ino) != inode)
         return DosErrSharingConflict;
-    if (to.exists && ::stat(to.host.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return DosErrAccessDenied;
-        if (ReadOnlyMode(st)) return DosErrReadOnlyConflict;
-    }
-    MoveChange move = BeginMove(from.host, to.host);
-    if (hostcall::Rename(from.host.c_str(), to.host.c_str()) != 0) return LastHostError();
-    EndMove(move, from.host, to.host);
-    return DosOk;
+    return RenameOver(from, to);
 }
 
 int DosLink(const std::string& oldName, const std::string& newName) {
