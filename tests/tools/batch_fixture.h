@@ -25,16 +25,7 @@ class BatchTest : public ::testing::Test {
   protected:
     void SetUp() override {
         dir_ = std::make_unique<ScratchDir>();
-        for (int& f : StateFlags)
-            f = 0;
-        ManagerConfig = ManagerConfigValues{};
-        ManagerConfig.DescLength = D;
-        ManagerConfig.BackupExt = "BAK";
-        unsetenv("TARN_FREE_MEMORY");
-        unsetenv("TARN_EMS_PAGES");
-        EmsResetManager();
-        UnloadListing();
-        CurFile.clear();
+        ResetToolState();
     }
     void TearDown() override {
         UnloadListing();
@@ -42,14 +33,7 @@ class BatchTest : public ::testing::Test {
     }
 
     void Directories(const std::vector<std::vector<std::string>>& dirs) {
-        ManagerConfig.DownloadDirs.clear();
-        for (std::size_t k = 0; k < dirs.size(); ++k) {
-            const std::string dir = "DIR" + std::to_string(k + 1);
-            dir_->MakeDir(dir);
-            for (const std::string& f : dirs[k])
-                dir_->Write(dir + "/" + f, "x");
-            ManagerConfig.DownloadDirs.push_back(" C:\\" + dir + " ");
-        }
+        MakeDownloadDirectories(*dir_, dirs);
     }
     // The menu path in a scenario of its own, fed `keys` while it runs and
     // every further wait answered with Enter.

@@ -41,21 +41,39 @@ inline std::string Join(const std::vector<std::string>& lines) {
     return out;
 }
 
+// The shared tables as a tool test starts: no flags, the test's
+// configuration, no listing, the expanded-memory manager afresh.
+inline void ResetToolState() {
+    for (int& f : StateFlags)
+        f = 0;
+    ManagerConfig = ManagerConfigValues{};
+    ManagerConfig.DescLength = D;
+    ManagerConfig.BackupExt = "BAK";
+    unsetenv("TARN_FREE_MEMORY");
+    unsetenv("TARN_EMS_PAGES");
+    EmsResetManager();
+    UnloadListing();
+    CurFile.clear();
+}
+
+// Download directories DIR1 .. DIRn in `dir`, each holding the files named.
+inline void MakeDownloadDirectories(ScratchDir& dir, const std::vector<std::vector<std::string>>& dirs) {
+    ManagerConfig.DownloadDirs.clear();
+    for (std::size_t k = 0; k < dirs.size(); ++k) {
+        const std::string name = "DIR" + std::to_string(k + 1);
+        dir.MakeDir(name);
+        for (const std::string& f : dirs[k])
+            dir.Write(name + "/" + f, "x");
+        ManagerConfig.DownloadDirs.push_back(" C:\\" + name + " ");
+    }
+}
+
 class ToolTest : public ::testing::Test {
   protected:
     void SetUp() override {
         dir_ = std::make_unique<ScratchDir>();
         OpenConsole(ConsoleKind::Headless);
-        for (int& f : StateFlags)
-            f = 0;
-        ManagerConfig = ManagerConfigValues{};
-        ManagerConfig.DescLength = D;
-        ManagerConfig.BackupExt = "BAK";
-        unsetenv("TARN_FREE_MEMORY");
-        unsetenv("TARN_EMS_PAGES");
-        EmsResetManager();
-        UnloadListing();
-        CurFile.clear();
+        ResetToolState();
     }
     void TearDown() override {
         listing_test::DiscardListingInBothModes();
@@ -64,14 +82,7 @@ class ToolTest : public ::testing::Test {
 
     // Download directories DIR1 .. DIRn, each holding the files named.
     void Directories(const std::vector<std::vector<std::string>>& dirs) {
-        ManagerConfig.DownloadDirs.clear();
-        for (std::size_t k = 0; k < dirs.size(); ++k) {
-            const std::string dir = "DIR" + std::to_string(k + 1);
-            dir_->MakeDir(dir);
-            for (const std::string& f : dirs[k])
-                dir_->Write(dir + "/" + f, "x");
-            ManagerConfig.DownloadDirs.push_back(" C:\\" + dir + " ");
-        }
+        MakeDownloadDirectories(*dir_, dirs);
     }
 
     // Makes `name` the current listing and loads it in the mode given.
