@@ -5,7 +5,8 @@
 // the load and write. Every measurement starts a new process (this
 // binary again, with --job), so the figures include the first touch of
 // the store's memory and nothing is warm but the page cache, which both
-// sides share. Each figure is the median of three such processes; the
+// sides share. Each figure is the median of five such processes (BENCH_RUNS sets another
+// number); the
 // peak resident memory is the process's own (its maximum resident set).
 //
 // One line per measurement, for scripts/bench.sh:
@@ -46,7 +47,11 @@
 namespace {
 
 constexpr int D = 44;
-constexpr int Runs = 3;
+// Runs per figure: BENCH_RUNS, or 5.
+const int Runs = [] {
+    const char* text = std::getenv("BENCH_RUNS");
+    return std::max(1, text ? std::atoi(text) : 5);
+}();
 const char* const ListingName = "BENCH.FMS";
 
 struct ProcessRun {

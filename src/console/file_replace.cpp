@@ -62,6 +62,7 @@ int FileReplace::CreateWork(const std::string& work) {
         return 0;
     }
     work_ = handle;
+    WriteBehind(work_); // it is flushed before it takes the target's place
     return work_;
 }
 

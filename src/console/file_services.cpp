@@ -713,6 +713,25 @@ void WriteText(int handle, std::string_view text) {
         Failed(DosErrDiskFull);
 }
 
+void WritePieces(int handle, const std::string_view* pieces, std::size_t count) {
+    Begin();
+    DropReadAheadOfFile(handle);
+    std::vector<DosPiece> parts(count);
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        parts[i] = DosPiece{pieces[i].data(), pieces[i].size()};
+        total += pieces[i].size();
+    }
+    std::size_t written = 0;
+    if (!Failed(DosWriteGather(handle, parts.data(), count, written)) && written < total)
+        Failed(DosErrDiskFull);
+}
+
+void WriteBehind(int handle) {
+    Begin();
+    Failed(DosWriteBehind(handle));
+}
+
 void FlushFile(int handle) {
     Begin();
     Failed(DosFlush(handle));
@@ -731,6 +750,19 @@ void ReadBlock(int handle, void* buffer, std::size_t size) {
         return;
     }
     if (!Failed(DosRead(handle, buffer, size, got)) && got < size) Failed(DosErrInputPastEnd);
+}
+
+void ReadPieces(int handle, const std::span<char>* pieces, std::size_t count) {
+    Begin();
+    std::vector<DosPiece> parts(count);
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        parts[i] = DosPiece{pieces[i].data(), pieces[i].size()};
+        total += pieces[i].size();
+    }
+    std::size_t got = 0;
+    if (!Failed(DosReadScatter(handle, parts.data(), count, got)) && got < total)
+        Failed(DosErrInputPastEnd);
 }
 
 std::size_t ReadBytes(int handle, void* buffer, std::size_t size) {

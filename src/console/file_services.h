@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -143,9 +144,16 @@ std::string ReadLine(int handle, int bufferWidth);
 // a large file line by line without an allocation per line.
 void ReadLine(int handle, int bufferWidth, std::string& line);
 void WriteText(int handle, std::string_view text); // 61 when fewer bytes were written
+// The pieces written one after the other, gathered into few host calls.
+void WritePieces(int handle, const std::string_view* pieces, std::size_t count);
+// The data written from now on starts on its way to the disk as it goes,
+// so that the flush of a large file made durable once written waits less.
+void WriteBehind(int handle);
 void FlushFile(int handle); // the written data made durable on the disk
 void SyncFileSystem(int handle); // every file's written data on the handle's disk made durable
 void ReadBlock(int handle, void* buffer, std::size_t size); // exactly size bytes, else 62
+// Fills the pieces one after the other in few host calls: all of them, else 62.
+void ReadPieces(int handle, const std::span<char>* pieces, std::size_t count);
 // Up to size bytes from the handle's position; returns how many were read
 // (fewer only at the end of the file, which is not an error; 0 on failure).
 std::size_t ReadBytes(int handle, void* buffer, std::size_t size);

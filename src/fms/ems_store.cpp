@@ -14,10 +14,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 namespace {
 
 constexpr int SparePages = 3;
+constexpr int32_t PagesPerTransfer = 64; // a MiB, read or written in one call
 
 struct EmsState {
     int handle = 0;
@@ -291,19 +293,25 @@ int EmsLoad() {
     int file = ManagerConfig.FileSharing ? OpenShared(CurFile) : OpenFile(CurFile);
     if (file <= 0) return LastError() ? LastError() : 53;
     ForgetWindow();
+    // Runs of a MiB of pages are read in one call each, straight into the
+    // pages; each page's records part is filled whole (or the read fails)
+    // and the rest of the page is blank.
     const long long chunk = static_cast<long long>(l) * r;
-    for (int32_t page = 0; page < pagesUsed; ++page) {
-        int status = Map(0, page);
-        if (status != EmsOk) {
+    for (int32_t first = 0; first < pagesUsed; first += PagesPerTransfer) {
+        const int32_t count = std::min(PagesPerTransfer, pagesUsed - first);
+        uint8_t* pages[PagesPerTransfer];
+        std::span<char> pieces[PagesPerTransfer];
+        if (int status = EmsPageRegion(Ems.handle, first, count, pages); status != EmsOk) {
             CloseFile(file);
             FailReleasing("EMM: " + StatusText(status));
             return -2;
         }
-        uint8_t* frame = EmsPhysicalPage(0);
-        size_t bytes = static_cast<size_t>(std::min(chunk, size - page * chunk));
-        // The read fills the records' part whole (or fails); the rest is blank.
-        std::memset(frame + bytes, ' ', EmsPageBytes - bytes);
-        ReadBlock(file, frame, bytes);
+        for (int32_t k = 0; k < count; ++k) {
+            size_t bytes = static_cast<size_t>(std::min(chunk, size - (first + k) * chunk));
+            std::memset(pages[k] + bytes, ' ', EmsPageBytes - bytes);
+            pieces[k] = std::span<char>(reinterpret_cast<char*>(pages[k]), bytes);
+        }
+        ReadPieces(file, pieces, static_cast<size_t>(count));
         if (ErrorOccurred()) {
             int error = LastError();
             CloseFile(file);
@@ -426,27 +434,26 @@ void EmsDelete(int32_t position, int32_t extra) {
 }
 
 bool EmsWrite(int fileHandle) {
-    // Pages are gathered into one buffer of at least 1 MiB for the disk:
-    // the host takes one large transfer at a fraction of the cost of many.
-    const int l = L(), r = R();
-    const int PagesPerTransfer = ((1 << 20) + l * r - 1) / (l * r);
-    std::vector<char> buffer(static_cast<size_t>(PagesPerTransfer) * l * r);
-    size_t used = 0;
-    for (int32_t page = 0; static_cast<int64_t>(page) * l < Ems.lines; ++page) {
-        int32_t records = std::min<int32_t>(l, Ems.lines - page * l);
-        int status = Map(0, page);
-        if (status != EmsOk) {
+    // The pages go to the disk in runs of a MiB, each gathered into one
+    // write straight from the pages: one large transfer costs a fraction
+    // of many small ones, and nothing is copied on the way.
+    const int64_t l = L(), r = R();
+    const int32_t pagesUsed = static_cast<int32_t>((Ems.lines + l - 1) / l);
+    uint8_t* pages[PagesPerTransfer];
+    std::string_view pieces[PagesPerTransfer];
+    for (int32_t first = 0; first < pagesUsed; first += PagesPerTransfer) {
+        const int32_t count = std::min(PagesPerTransfer, pagesUsed - first);
+        if (int status = EmsPageRegion(Ems.handle, first, count, pages); status != EmsOk) {
             FailReleasing("EMM: " + StatusText(status));
             return false;
         }
-        std::memcpy(buffer.data() + used, EmsPhysicalPage(0), static_cast<size_t>(records) * r);
-        used += static_cast<size_t>(records) * r;
-        bool last = static_cast<int64_t>(page + 1) * l >= Ems.lines;
-        if (last || (page + 1) % PagesPerTransfer == 0) {
-            WriteText(fileHandle, std::string_view(buffer.data(), used));
-            if (ErrorOccurred()) return false;
-            used = 0;
+        for (int32_t k = 0; k < count; ++k) {
+            const int64_t records = std::min<int64_t>(l, Ems.lines - (first + k) * l);
+            pieces[k] = std::string_view(reinterpret_cast<const char*>(pages[k]),
+                                         static_cast<size_t>(records * r));
         }
+        WritePieces(fileHandle, pieces, static_cast<size_t>(count));
+        if (ErrorOccurred()) return false;
     }
     return true;
 }

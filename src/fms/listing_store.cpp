@@ -59,12 +59,13 @@ constexpr int64_t FixedMemoryEstimate = 12560;
 
 // ---- Ordinary-memory lines: a gap buffer of R-byte records ----
 
-// The records' memory: one block. A large one is mapped on its own and the
-// part the records take is populated at once, so that its pages are had in
-// one pass instead of by a fault every 4 KiB while the load reads into
-// them; the room for growth after it is had only when used.
-// (Huge pages are not asked for: where the host must compact memory to
-// find them, a load could stall for a tenth of a second or more.)
+// The records' memory: one block. A large one is mapped on its own, with
+// large pages asked for where the host offers them, so that the load's
+// read meets a few dozen first touches instead of a fault every 4 KiB.
+// The pages are not populated ahead of the read: populating large pages
+// at once can stall on the host's compaction, where the read that touches
+// them one after the other does not; the room for growth is had only when
+// used.
 class RecordMemory {
   public:
     RecordMemory() = default;
@@ -85,21 +86,14 @@ class RecordMemory {
     }
     ~RecordMemory() { Release(); }
 
-    // Null when the host refuses the memory. The first `used` bytes are
-    // about to be filled.
-    static RecordMemory Allocate(size_t bytes, size_t used) {
+    // Null when the host refuses the memory.
+    static RecordMemory Allocate(size_t bytes) {
         RecordMemory m;
         constexpr size_t MapFrom = size_t{4} << 20;
         if (bytes >= MapFrom) {
             void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (p == MAP_FAILED) return m;
-            // Large pages where the host offers them: the load then meets a
-            // few dozen first touches, not twenty thousand.
             ::madvise(p, bytes, MADV_HUGEPAGE);
-#ifdef MADV_POPULATE_WRITE
-            // A hint: where the host cannot, the pages come as they are touched.
-            ::madvise(p, std::min(used, bytes), MADV_POPULATE_WRITE);
-#endif
             m.data_ = static_cast<char*>(p);
             m.mapped_ = true;
         } else {
@@ -147,8 +141,7 @@ class GapLines {
             Clear(); // the old lines go first, so that both are never held at once
             RecordMemory buffer;
             if (!FaultAllocationFails())
-                buffer = RecordMemory::Allocate(static_cast<size_t>(capacity * width),
-                                                static_cast<size_t>(count) * static_cast<size_t>(width));
+                buffer = RecordMemory::Allocate(static_cast<size_t>(capacity * width));
             if (!buffer) return false;
             buffer_ = std::move(buffer);
             capacity_ = capacity;
@@ -237,8 +230,7 @@ class GapLines {
         if (GapLength() >= n) return true;
         if (!buffer_) width_ = RecordWidth(); // lines added to an empty store
         int64_t capacity = count_ + static_cast<int64_t>(n) + std::max<int64_t>(1024, count_ / 8);
-        RecordMemory buffer = RecordMemory::Allocate(static_cast<size_t>(capacity * width_),
-                                                     static_cast<size_t>(count_ + n) * static_cast<size_t>(width_));
+        RecordMemory buffer = RecordMemory::Allocate(static_cast<size_t>(capacity * width_));
         if (!buffer) return false;
         size_t before = static_cast<size_t>(gapStart_) * width_;
         size_t after = static_cast<size_t>(count_ - gapStart_) * width_;

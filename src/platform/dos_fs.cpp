@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -465,7 +466,22 @@ int Resolve(const std::string& name, bool forCreate, Resolved& r) {
 struct OpenEntry {
     int fd = -1;
     long long pos = 0;
+    bool writeBehind = false;  // see DosWriteBehind
+    long long behindFrom = 0;  // written since then and not yet sent on its way
 };
+
+// Data sent to the disk at a time by a write-behind handle.
+constexpr long long WriteBehindBytes = 8LL << 20;
+
+// Starts the writeback of what a write-behind handle wrote since the last
+// start, once that is WriteBehindBytes or more.
+void WriteBehind(OpenEntry& e) {
+    if (e.pos < e.behindFrom) e.behindFrom = e.pos; // written again further back
+    if (e.pos - e.behindFrom < WriteBehindBytes) return;
+    ::sync_file_range(e.fd, static_cast<off_t>(e.behindFrom), static_cast<off_t>(e.pos - e.behindFrom),
+                      SYNC_FILE_RANGE_WRITE);
+    e.behindFrom = e.pos;
+}
 
 std::vector<OpenEntry> g_open; // handle n is g_open[n - 1]; fd -1 for a free slot
 
@@ -931,6 +947,73 @@ int DosWrite(int handle, const void* buffer, std::size_t count, std::size_t& wri
         written += static_cast<std::size_t>(n);
         e->pos += n;
     }
+    if (e->writeBehind) WriteBehind(*e);
+    return DosOk;
+}
+
+namespace {
+
+// Moves the pieces' bytes to (or from) the file at the handle's position,
+// 1024 pieces a host call at most; a call that moves fewer bytes than
+// asked goes on from where it stopped, and one that moves none ends it
+// (the caller compares `moved` with the total).
+int MovePieces(OpenEntry& e, const DosPiece* pieces, std::size_t count, bool write, std::size_t& moved) {
+    moved = 0;
+    constexpr std::size_t MaxPieces = 1024;
+    iovec vector[MaxPieces];
+    std::size_t at = 0, skip = 0; // the next piece, and its bytes already moved
+    while (at < count) {
+        int n = 0;
+        for (std::size_t i = at; i < count && n < static_cast<int>(MaxPieces); ++i, ++n) {
+            const std::size_t from = i == at ? skip : 0;
+            vector[n].iov_base = const_cast<char*>(static_cast<const char*>(pieces[i].data) + from);
+            vector[n].iov_len = pieces[i].size - from;
+        }
+        ssize_t done = write ? hostcall::Pwritev(e.fd, vector, n, static_cast<off_t>(e.pos))
+                             : hostcall::Preadv(e.fd, vector, n, static_cast<off_t>(e.pos));
+        if (done < 0 && errno == EINTR) continue;
+        if (done < 0) return LastHostError();
+        moved += static_cast<std::size_t>(done);
+        e.pos += done;
+        std::size_t left = static_cast<std::size_t>(done);
+        while (at < count && left >= pieces[at].size - skip) {
+            left -= pieces[at].size - skip;
+            ++at;
+            skip = 0;
+        }
+        if (at < count) skip += left;
+        if (done == 0) break;
+    }
+    return DosOk;
+}
+
+} // namespace
+
+int DosWriteGather(int handle, const DosPiece* pieces, std::size_t count, std::size_t& written) {
+    written = 0;
+    OpenEntry* e = EntryOf(handle);
+    if (!e) return DosErrBadFileNumber;
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        total += pieces[i].size;
+    if (int refused = FaultWriteRefused(total)) return refused;
+    if (int err = MovePieces(*e, pieces, count, true, written)) return err;
+    if (e->writeBehind) WriteBehind(*e);
+    return DosOk;
+}
+
+int DosReadScatter(int handle, const DosPiece* pieces, std::size_t count, std::size_t& got) {
+    got = 0;
+    OpenEntry* e = EntryOf(handle);
+    if (!e) return DosErrBadFileNumber;
+    return MovePieces(*e, pieces, count, false, got);
+}
+
+int DosWriteBehind(int handle) {
+    OpenEntry* e = EntryOf(handle);
+    if (!e) return DosErrBadFileNumber;
+    e->writeBehind = true;
+    e->behindFrom = e->pos;
     return DosOk;
 }
 

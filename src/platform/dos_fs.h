@@ -120,6 +120,21 @@ int DosCreate(const std::string& name, int& handle); // creates or empties, read
 int DosClose(int handle);
 int DosRead(int handle, void* buffer, std::size_t count, std::size_t& got);
 int DosWrite(int handle, const void* buffer, std::size_t count, std::size_t& written);
+// Writes the pieces one after the other at the handle's position, in as
+// few host calls as the host allows; `written` counts the bytes of all.
+struct DosPiece {
+    const void* data;
+    std::size_t size;
+};
+int DosWriteGather(int handle, const DosPiece* pieces, std::size_t count, std::size_t& written);
+// Reads into the pieces one after the other; `got` counts the bytes of
+// all, fewer at the end of the file.
+int DosReadScatter(int handle, const DosPiece* pieces, std::size_t count, std::size_t& got);
+// From now on, the handle's data starts on its way to the disk every few
+// MiB as it is written, for a file that is made durable (DosFlush or
+// DosSyncFileSystem) once written: that flush then waits for the last
+// few MiB, not the whole file. Only a hint; nothing fails by it.
+int DosWriteBehind(int handle);
 // Makes the file's written data durable on its disk.
 int DosFlush(int handle);
 // Makes the written data of every file on the handle's file system

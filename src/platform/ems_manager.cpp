@@ -161,6 +161,18 @@ int EmsGetVersion(int& major, int& minor) {
     return EmsOk;
 }
 
+int EmsPageRegion(int handle, int32_t first, int32_t count, uint8_t** pages) {
+    int s;
+    if (Injected(0x57, s)) return s;
+    Manager& m = State();
+    if (!ValidHandle(handle)) return EmsBadHandle;
+    Handle& h = m.handles[handle];
+    if (first < 0 || count < 0 || count > h.pages - first) return EmsLogicalPageRange;
+    for (int32_t k = 0; k < count; ++k)
+        pages[k] = h.base + static_cast<std::size_t>(first + k) * EmsPageBytes;
+    return EmsOk;
+}
+
 uint8_t* EmsPhysicalPage(int physicalPage) {
     if (physicalPage < 0 || physicalPage >= EmsPhysicalPages) return nullptr;
     return State().frame[physicalPage];

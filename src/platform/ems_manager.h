@@ -50,5 +50,12 @@ int EmsGetVersion(int& major, int& minor);                         // function 4
 // logical page is mapped there.
 uint8_t* EmsPhysicalPage(int physicalPage);
 
+// The host's form of moving a memory region (function 57h) between the
+// pages and the disk: the bytes of `count` logical pages of the handle
+// from `first`, each EmsPageBytes long, for one read or write that
+// scatters or gathers them. Nothing is mapped or copied; the addresses
+// hold until the handle's pages are released.
+int EmsPageRegion(int handle, int32_t first, int32_t count, uint8_t** pages);
+
 // Forgets every handle and reads the environment again.
 void EmsResetManager();

@@ -172,6 +172,24 @@ ssize_t Pwrite(int fd, const void* buf, std::size_t count, off_t offset) {
     }
 }
 
+ssize_t Pwritev(int fd, const struct iovec* pieces, int count, off_t offset) {
+    RecordFd(FaultOp::Write, fd);
+    switch (Next(FaultOp::Write)) {
+    case Verdict::Fail: return -1;
+    case Verdict::Short: return count > 0 ? ::pwrite(fd, pieces[0].iov_base, pieces[0].iov_len / 2, offset) : 0;
+    default: return ::pwritev(fd, pieces, count, offset);
+    }
+}
+
+ssize_t Preadv(int fd, const struct iovec* pieces, int count, off_t offset) {
+    RecordFd(FaultOp::Read, fd);
+    switch (Next(FaultOp::Read)) {
+    case Verdict::Fail: return -1;
+    case Verdict::Short: return count > 0 ? ::pread(fd, pieces[0].iov_base, pieces[0].iov_len / 2, offset) : 0;
+    default: return ::preadv(fd, pieces, count, offset);
+    }
+}
+
 int Fsync(int fd) {
     RecordFd(FaultOp::Fsync, fd);
     return Next(FaultOp::Fsync) == Verdict::Fail ? -1 : ::fsync(fd);

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <string>
 #include <sys/types.h>
+#include <sys/uio.h>
 #include <vector>
 
 enum class FaultOp { Open, Read, Write, Fsync, Link, Rename, Unlink, Truncate, Close, Syncfs };
@@ -77,6 +78,10 @@ namespace hostcall {
 int Open(const char* path, int flags, mode_t mode = 0);
 ssize_t Pread(int fd, void* buf, std::size_t count, off_t offset);
 ssize_t Pwrite(int fd, const void* buf, std::size_t count, off_t offset);
+// A write gathered from `count` pieces, and a read scattered into them; a
+// short one gives half the first piece.
+ssize_t Pwritev(int fd, const struct iovec* pieces, int count, off_t offset);
+ssize_t Preadv(int fd, const struct iovec* pieces, int count, off_t offset);
 int Fsync(int fd);
 // A second name for the file `from` names: a symbolic link's own file, not the link.
 int Link(const char* from, const char* to);

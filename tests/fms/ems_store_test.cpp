@@ -141,7 +141,7 @@ TEST_F(EmsStoreTest, NoDriverEndsTheProgram) {
     EXPECT_NE(s.ConsoleOutput().find("Must Have EMS Memory"), std::string::npos);
 }
 
-TEST_F(EmsStoreTest, FailingMapDuringLoadEndsTheProgramWithItsText) {
+TEST_F(EmsStoreTest, FailingPageMoveDuringLoadEndsTheProgramWithItsText) {
     WriteAll("LIST.FMS", TestListing(10, 44));
     Scenario s(
         [] {
@@ -149,7 +149,7 @@ TEST_F(EmsStoreTest, FailingMapDuringLoadEndsTheProgramWithItsText) {
             CurFile = "LIST.FMS";
             EmsSetup();
             SetFlag(EmsStoreInUse, true);
-            FaultEmsStatus(0x44, EmsHardwareMalfunction);
+            FaultEmsStatus(0x57, EmsHardwareMalfunction); // the load's move into the pages
             LoadListing();
             return 0;
         },

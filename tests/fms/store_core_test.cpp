@@ -285,6 +285,28 @@ TEST_F(StoreCoreOrdinary, FailedReadLoadsNothing) {
     ExpectUntouchedConsole();
 }
 
+// A listing of several transfers (and, in expanded memory, page runs)
+// loads and writes back byte for byte, also when the host moves only part
+// of what a call asked for: the next call goes on from that byte.
+TEST_P(StoreCoreTest, LargeListingSurvivesPartialTransfers) {
+    const std::string listing = Listing(30000);
+    WriteAll("LIST.FMS", listing);
+    CurFile = "LIST.FMS";
+    for (long long nth : {0LL, 1LL, 2LL}) {
+        if (nth > 0) FaultArm(FaultOp::Read, nth, 0, true);
+        StoreReport load = LoadListingCore();
+        FaultDisarm();
+        ASSERT_EQ(load.error, 0) << nth << " " << load.text;
+        ASSERT_EQ(FmsStore.Count(), 30000) << nth;
+        if (nth > 0) FaultArm(FaultOp::Write, nth, 0, true);
+        StoreReport write = WriteListingCore(true);
+        FaultDisarm();
+        ASSERT_EQ(write.error, 0) << nth << " " << write.text;
+        ASSERT_EQ(ReadAll("LIST.FMS"), listing) << nth;
+    }
+    ExpectUntouchedConsole();
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, StoreCoreTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Expanded" : "Ordinary"; });
 

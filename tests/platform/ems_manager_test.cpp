@@ -63,6 +63,17 @@ TEST(EmsManager, AllocateMapRelease) {
 
     EXPECT_EQ(EmsMapPage(a, 5, 0), EmsLogicalPageRange);
     EXPECT_EQ(EmsMapPage(a, 0, 4), EmsPhysicalPageRange);
+
+    // A region of pages for one transfer: the same bytes as through the
+    // frame, and only pages the handle holds.
+    uint8_t* region[5] = {};
+    ASSERT_EQ(EmsPageRegion(a, 3, 2, region), EmsOk);
+    EXPECT_EQ(region[1][EmsPageBytes - 1], 'x');
+    EXPECT_EQ(region[1], EmsPhysicalPage(1));
+    EXPECT_EQ(EmsPageRegion(a, 0, 5, region), EmsOk);
+    EXPECT_EQ(EmsPageRegion(a, 1, 5, region), EmsLogicalPageRange);
+    EXPECT_EQ(EmsPageRegion(a, -1, 1, region), EmsLogicalPageRange);
+    EXPECT_EQ(EmsPageRegion(99, 0, 1, region), EmsBadHandle);
     EXPECT_EQ(EmsReleasePages(a), EmsOk);
     EXPECT_EQ(EmsMapPage(a, 0, 0), EmsBadHandle);
     EXPECT_EQ(EmsReleasePages(a), EmsBadHandle);
