@@ -524,28 +524,6 @@ void SyncDirectory(const std::string& name) {
     Failed(DosSyncDirectory(name));
 }
 
-namespace {
-
-// The number of bytes equal to `value`, eight at a time: a byte of
-// word ^ pattern is zero exactly where the byte matched.
-long long CountByte(const char* data, std::size_t size, char value) {
-    constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7FULL;
-    const uint64_t pattern = 0x0101010101010101ULL * static_cast<unsigned char>(value);
-    long long n = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, data + i, 8);
-        uint64_t x = word ^ pattern;
-        uint64_t zeros = ~(((x & Low7) + Low7) | x | Low7);
-        n += static_cast<long long>(((zeros >> 7) * 0x0101010101010101ULL) >> 56); // bytes summed
-    }
-    for (; i < size; ++i) n += data[i] == value;
-    return n;
-}
-
-} // namespace
-
 long long CountLines(const std::string& name, int bufferSize) {
     Begin();
     if (bufferSize < 256) {

@@ -31,9 +31,6 @@
 #include "platform/memory.h"
 
 #include <sys/mman.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <algorithm>
 #include <cstring>
@@ -338,39 +335,6 @@ bool WriteOrdinaryLines(int handle) {
         }
     }
     return true;
-}
-
-// Counts the bytes equal to `value`: sixteen at a time where the
-// processor compares them at once, else eight at a time in a word.
-int64_t CountByte(const char* data, size_t size, char value) {
-    int64_t n = 0;
-    size_t i = 0;
-#if defined(__SSE2__)
-    // Each match subtracts -1 from its byte's counter; the sixteen
-    // counters are summed before any can pass 255.
-    const __m128i wanted = _mm_set1_epi8(value);
-    while (i + 16 <= size) {
-        __m128i counts = _mm_setzero_si128();
-        for (int k = 0; k < 255 && i + 16 <= size; ++k, i += 16) {
-            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(bytes, wanted));
-        }
-        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-        n += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
-    }
-#endif
-    constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7FULL;
-    const uint64_t pattern = 0x0101010101010101ULL * static_cast<unsigned char>(value);
-    for (; i + 8 <= size; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, data + i, 8);
-        uint64_t x = word ^ pattern;
-        uint64_t zeros = ~(((x & Low7) + Low7) | x | Low7);
-        n += static_cast<int64_t>(((zeros >> 7) * 0x0101010101010101ULL) >> 56);
-    }
-    for (; i < size; ++i)
-        n += data[i] == value;
-    return n;
 }
 
 // The number of lines the file's bytes hold: its CR count (a last line

@@ -27,3 +27,7 @@ std::string_view TrimBlanksRight(std::string_view text);
 
 // The text cut, or filled with blanks on the right, to exactly `width`.
 std::string PadRight(std::string_view text, int width);
+
+// The number of bytes equal to `value` (the line ends of a piece of a
+// file, counted as fast as the processor allows).
+long long CountByte(const char* data, std::size_t size, char value);

@@ -277,3 +277,28 @@ TEST(FindRecordText, AgreesWithAPlainScan) {
         ASSERT_EQ(got, want) << "round " << round;
     }
 }
+
+// The byte count agrees with a plain count at every length and alignment
+// around its vector widths, and past the 255 steps its counters take
+// before they are summed.
+TEST(CountByteTest, AgreesWithAPlainCount) {
+    std::mt19937 random(7);
+    std::string data(40000, ' ');
+    for (char& c : data)
+        c = random() % 4 == 0 ? '\r' : static_cast<char>('a' + random() % 3);
+    std::string allMatch(255 * 32 * 2 + 17, '\r');
+    auto plain = [](const char* p, size_t n, char v) {
+        long long k = 0;
+        for (size_t i = 0; i < n; ++i)
+            k += p[i] == v;
+        return k;
+    };
+    for (size_t offset : {0, 1, 7, 31}) {
+        for (size_t size : {0, 1, 15, 16, 31, 32, 33, 63, 64, 100, 8191, 8192, 8193, 39000})
+            EXPECT_EQ(CountByte(data.data() + offset, size, '\r'), plain(data.data() + offset, size, '\r'))
+                << offset << " " << size;
+    }
+    EXPECT_EQ(CountByte(allMatch.data(), allMatch.size(), '\r'), static_cast<long long>(allMatch.size()));
+    EXPECT_EQ(CountByte(allMatch.data(), allMatch.size(), '\n'), 0);
+    EXPECT_EQ(CountByte("\xff\xff", 2, '\xff'), 2);
+}
