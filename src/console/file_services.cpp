@@ -691,15 +691,27 @@ void WriteText(int handle, std::string_view text) {
         Failed(DosErrDiskFull);
 }
 
-void WritePieces(int handle, const std::string_view* pieces, std::size_t count) {
-    Begin();
-    DropReadAheadOfFile(handle);
+namespace {
+
+// The pieces as the DOS layer takes them, and their bytes in all.
+template <class Piece>
+std::vector<DosPiece> AsDosPieces(const Piece* pieces, std::size_t count, std::size_t& total) {
     std::vector<DosPiece> parts(count);
-    std::size_t total = 0;
+    total = 0;
     for (std::size_t i = 0; i < count; ++i) {
         parts[i] = DosPiece{pieces[i].data(), pieces[i].size()};
         total += pieces[i].size();
     }
+    return parts;
+}
+
+} // namespace
+
+void WritePieces(int handle, const std::string_view* pieces, std::size_t count) {
+    Begin();
+    DropReadAheadOfFile(handle);
+    std::size_t total = 0;
+    const std::vector<DosPiece> parts = AsDosPieces(pieces, count, total);
     std::size_t written = 0;
     if (!Failed(DosWriteGather(handle, parts.data(), count, written)) && written < total)
         Failed(DosErrDiskFull);
@@ -732,12 +744,8 @@ void ReadBlock(int handle, void* buffer, std::size_t size) {
 
 void ReadPieces(int handle, const std::span<char>* pieces, std::size_t count) {
     Begin();
-    std::vector<DosPiece> parts(count);
     std::size_t total = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        parts[i] = DosPiece{pieces[i].data(), pieces[i].size()};
-        total += pieces[i].size();
-    }
+    const std::vector<DosPiece> parts = AsDosPieces(pieces, count, total);
     std::size_t got = 0;
     if (!Failed(DosReadScatter(handle, parts.data(), count, got)) && got < total)
         Failed(DosErrInputPastEnd);

@@ -65,8 +65,8 @@ long long CountByteWords(const char* data, std::size_t size, char value) {
 }
 
 #if defined(__x86_64__)
-// Thirty-two (or sixteen) bytes at a time: each match subtracts -1 from its
-// byte's counter, and the counters are summed before any can pass 255.
+// Thirty-two bytes at a time: each match subtracts -1 from its byte's
+// counter, and the counters are summed before any can pass 255.
 __attribute__((target("avx2"))) long long CountByteWide(const char* data, std::size_t size, char value) {
     long long n = 0;
     std::size_t i = 0;
@@ -84,21 +84,6 @@ __attribute__((target("avx2"))) long long CountByteWide(const char* data, std::s
     return n + CountByteWords(data + i, size - i, value);
 }
 
-long long CountByteNarrow(const char* data, std::size_t size, char value) {
-    long long n = 0;
-    std::size_t i = 0;
-    const __m128i wanted = _mm_set1_epi8(value);
-    while (i + 16 <= size) {
-        __m128i counts = _mm_setzero_si128();
-        for (int k = 0; k < 255 && i + 16 <= size; ++k, i += 16) {
-            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(bytes, wanted));
-        }
-        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-        n += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
-    }
-    return n + CountByteWords(data + i, size - i, value);
-}
 #endif
 
 } // namespace
@@ -106,7 +91,7 @@ long long CountByteNarrow(const char* data, std::size_t size, char value) {
 long long CountByte(const char* data, std::size_t size, char value) {
 #if defined(__x86_64__)
     static const bool wide = __builtin_cpu_supports("avx2");
-    return wide ? CountByteWide(data, size, value) : CountByteNarrow(data, size, value);
+    return wide ? CountByteWide(data, size, value) : CountByteWords(data, size, value);
 #else
     return CountByteWords(data, size, value);
 #endif
