@@ -2,7 +2,9 @@
 // start to its end, with the peak resident memory the host counted for it.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -33,5 +35,23 @@ inline Measure Spawn(std::vector<std::string> args) {
     m.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     m.peakMib = static_cast<double>(usage.ru_maxrss) / 1024.0;
     m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return m;
+}
+
+// Runs per figure: BENCH_RUNS, or 5.
+inline int BenchRuns() {
+    const char* text = std::getenv("BENCH_RUNS");
+    return std::max(1, text ? std::atoi(text) : 5);
+}
+
+// The median time of the measures, the largest peak, ok when all were.
+inline Measure MedianOf(std::vector<Measure> runs) {
+    if (runs.empty()) return {};
+    std::sort(runs.begin(), runs.end(), [](const Measure& a, const Measure& b) { return a.ms < b.ms; });
+    Measure m = runs[runs.size() / 2];
+    for (const Measure& r : runs) {
+        m.peakMib = std::max(m.peakMib, r.peakMib);
+        m.ok = m.ok && r.ok;
+    }
     return m;
 }

@@ -6,8 +6,9 @@
 //
 // Each measurement is a whole job in a fresh process (this program run
 // again with --job), reading the listing from the page cache and writing
-// its files to the disk; the yardstick runs in the same run. One line per
-// size:
+// its files to the disk; the yardstick runs in the same run, the two
+// taking turns, and each figure is the median of BENCH_RUNS runs (5
+// unless set). One line per size:
 //   BENCH task=download size=<lines> tarn_ms=<x> yard=awk+sync yard_ms=<y>
 //         ratio=<x/y> peak_mib=<tarn-mgr's peak resident memory>
 //
@@ -113,9 +114,19 @@ int main(int argc, char** argv) {
     for (int lines : Sizes) {
         const std::string listing = ListingName(lines);
         MakeListing(listing, lines);
-        std::system(("cat " + listing + " > /dev/null; sync -f .").c_str());
-        const Measure tarn = Spawn({self, "--job", listing});
-        const Measure yard = Spawn({"/bin/sh", "-c", Yardstick(listing)});
+        std::system(("cat " + listing + " > /dev/null").c_str());
+        // Interleaved, each run making its files new after the disk has
+        // settled, so that neither side's flush pays for the other's files.
+        std::vector<Measure> tarnRuns, yardRuns;
+        for (int run = 0; run < BenchRuns(); ++run) {
+            RemoveResults();
+            std::system("sync -f .");
+            tarnRuns.push_back(Spawn({self, "--job", listing}));
+            RemoveResults();
+            std::system("sync -f .");
+            yardRuns.push_back(Spawn({"/bin/sh", "-c", Yardstick(listing)}));
+        }
+        const Measure tarn = MedianOf(tarnRuns), yard = MedianOf(yardRuns);
         ok = ok && tarn.ok && yard.ok;
         std::printf("BENCH task=download size=%d tarn_ms=%.1f yard=awk+sync yard_ms=%.1f "
                     "ratio=%.2f peak_mib=%.1f%s\n",

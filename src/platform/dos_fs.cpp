@@ -23,6 +23,8 @@
 #include <unistd.h>
 #include <unordered_map>
 
+extern char** environ;
+
 namespace {
 
 // ---- Names ----
@@ -87,21 +89,24 @@ bool IsDirectoryPath(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The host directory named by a drive's variable. Every name resolves
+// through its drive's root: the root's host path is worked out once per
+// value of the variable, not once per name.
+std::string RootOfValue(const char* v) {
+    static std::unordered_map<std::string, std::string> known;
+    if (auto it = known.find(v); it != known.end()) return it->second;
+    std::string root = CanonicalDir(v);
+    if (IsDirectoryPath(root)) known.emplace(v, root);
+    return root;
+}
+
 // The host directory of a drive; empty when the drive is not mapped.
 std::string DriveRoot(char letter) {
     letter = Upper(letter);
     if (letter < 'A' || letter > 'Z') return {};
     std::string var = std::string("TARN_DRIVE_") + letter;
     const char* v = std::getenv(var.c_str());
-    if (v && *v) {
-        // Every name resolves through its drive's root: the root's host path
-        // is worked out once per value of the variable, not once per name.
-        static std::unordered_map<std::string, std::string> known;
-        if (auto it = known.find(v); it != known.end()) return it->second;
-        std::string root = CanonicalDir(v);
-        if (IsDirectoryPath(root)) known.emplace(v, root);
-        return root;
-    }
+    if (v && *v) return RootOfValue(v);
     return letter == 'C' ? std::string("/") : std::string();
 }
 
@@ -121,25 +126,48 @@ std::string HostCwd() {
 // (host paths; empty means the drive's root).
 std::string g_driveDirs[26];
 
+// The drive whose root holds the host path (the longest such root), 0 for
+// none. The drive variables are read in one pass over the environment, the
+// first of a name counting as getenv takes it.
 char DriveOfHostPath(const std::string& path) {
+    constexpr std::string_view Prefix = "TARN_DRIVE_";
     char best = 0;
     std::size_t bestLen = 0;
-    for (char d = 'A'; d <= 'Z'; ++d) {
-        std::string root = DriveRoot(d);
-        if (root.empty() || !Inside(path, root)) continue;
-        if (best == 0 || root.size() > bestLen) {
+    auto consider = [&](char d, const std::string& root) {
+        if (root.empty() || !Inside(path, root)) return;
+        if (best == 0 || root.size() > bestLen || (root.size() == bestLen && d < best)) {
             best = d;
             bestLen = root.size();
         }
+    };
+    bool seen[26] = {};
+    for (char** e = environ; e && *e; ++e) {
+        std::string_view entry = *e;
+        if (entry.size() < Prefix.size() + 2 || entry.compare(0, Prefix.size(), Prefix) != 0) continue;
+        const char d = entry[Prefix.size()];
+        if (d < 'A' || d > 'Z' || entry[Prefix.size() + 1] != '=' || seen[d - 'A']) continue;
+        seen[d - 'A'] = true;
+        const char* value = *e + Prefix.size() + 2;
+        if (*value) consider(d, RootOfValue(value));
+        else seen[d - 'A'] = d != 'C'; // an empty variable leaves C: its default
     }
+    if (!seen['C' - 'A']) consider('C', "/");
     return best;
 }
 
-std::string DriveCurrentHostDir(char drive, const std::string& root) {
-    if (drive == DosCurrentDrive()) return HostCwd();
+// The current host directory of a drive, the current drive's being `cwd`.
+std::string DriveCurrentHostDir(char drive, const std::string& root, char current,
+                                const std::string& cwd) {
+    if (drive == current) return cwd;
     const std::string& d = g_driveDirs[drive - 'A'];
     if (!d.empty() && Inside(d, root)) return d;
     return root;
+}
+
+// The current drive for the host's current directory.
+char CurrentDriveOf(const std::string& cwd) {
+    const char d = DriveOfHostPath(cwd);
+    return d ? d : 'C';
 }
 
 // ---- Case-insensitive lookup, with a small index per directory so that
@@ -412,7 +440,9 @@ std::vector<std::string> SplitParts(std::string_view rest) {
 int Resolve(const std::string& name, bool forCreate, Resolved& r) {
     if (name.empty() || name.find('\0') != std::string::npos) return DosErrBadFileName;
     std::string_view rest = name;
-    r.drive = DosCurrentDrive();
+    const std::string cwd = HostCwd();
+    const char current = CurrentDriveOf(cwd);
+    r.drive = current;
     if (rest.size() >= 2 && rest[1] == ':') {
         char d = Upper(rest[0]);
         if (d < 'A' || d > 'Z') return DosErrBadFileName;
@@ -424,7 +454,7 @@ int Resolve(const std::string& name, bool forCreate, Resolved& r) {
     if (r.root.empty()) return DosErrInvalidDrive;
     std::string cur = (!rest.empty() && IsSeparator(rest[0]))
                           ? r.root
-                          : DriveCurrentHostDir(r.drive, r.root);
+                          : DriveCurrentHostDir(r.drive, r.root, current, cwd);
     std::vector<std::string> parts = SplitParts(rest);
     r.exists = true;
     r.lastPart.clear();
@@ -441,11 +471,10 @@ int Resolve(const std::string& name, bool forCreate, Resolved& r) {
             continue;
         }
         if (!last && HasWildcard(part)) return DosErrPathNotFound;
-        if (!last && !IsDirectory(cur)) return DosErrPathNotFound;
-        std::string found = IsDirectory(cur) ? FindPart(cur, part) : std::string();
+        // A part found in cur shows cur to be a directory; only a miss asks.
+        std::string found = FindPart(cur, part);
         if (found.empty()) {
-            if (!last) return DosErrPathNotFound;
-            if (!IsDirectory(cur)) return DosErrPathNotFound;
+            if (!last || !IsDirectory(cur)) return DosErrPathNotFound;
             r.exists = false;
             r.lastPart = part;
             r.host = Join(cur, part);
@@ -1178,16 +1207,17 @@ int DosReplace(const std::string& oldName, const std::string& newName) {
 }
 
 char DosCurrentDrive() {
-    char d = DriveOfHostPath(HostCwd());
-    return d ? d : 'C';
+    return CurrentDriveOf(HostCwd());
 }
 
 int DosCurrentDir(char drive, std::string& dir) {
     dir.clear();
-    drive = drive == 0 ? DosCurrentDrive() : Upper(drive);
+    const std::string cwd = HostCwd();
+    const char current = CurrentDriveOf(cwd);
+    drive = drive == 0 ? current : Upper(drive);
     std::string root = DriveRoot(drive);
     if (root.empty()) return DosErrInvalidDrive;
-    std::string host = DriveCurrentHostDir(drive, root);
+    std::string host = DriveCurrentHostDir(drive, root, current, cwd);
     dir.assign(1, '\\');
     if (!Inside(host, root)) return DosOk;
     // As DOS shows it, in capitals; parts resolve without regard to case.

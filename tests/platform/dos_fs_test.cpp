@@ -213,6 +213,25 @@ TEST(DosDrives, CurrentDriveAndDirectoriesThroughTheMapping) {
     EXPECT_EQ(DosChangeDir("C:\\NOWHERE"), DosErrPathNotFound);
     ::unsetenv("TARN_DRIVE_E");
     EXPECT_EQ(DosCurrentDir('E', cur), DosErrInvalidDrive);
+
+    // A drive inside another's root: the longer root names the drive; two
+    // drives on one directory: the first letter; an empty C: is the root.
+    ::setenv("TARN_DRIVE_G", dir.Host("board/sub").c_str(), 1);
+    ::setenv("TARN_DRIVE_F", dir.Host("board/sub").c_str(), 1);
+    ASSERT_EQ(::chdir(dir.Host("board/sub").c_str()), 0);
+    EXPECT_EQ(DosCurrentDrive(), 'F');
+    ::unsetenv("TARN_DRIVE_F");
+    EXPECT_EQ(DosCurrentDrive(), 'G');
+    ASSERT_EQ(::chdir(dir.Host("board").c_str()), 0);
+    EXPECT_EQ(DosCurrentDrive(), 'C');
+    ::setenv("TARN_DRIVE_C", "", 1);
+    ASSERT_EQ(::chdir(dir.Host("other").c_str()), 0);
+    EXPECT_EQ(DosCurrentDrive(), 'C');
+    dir.Write("other/y.txt", "y");
+    EXPECT_EQ(DosOpen("Y.TXT", DosOpenMode::Read, h), 0); // through C: as the host's root
+    DosClose(h);
+    ::unsetenv("TARN_DRIVE_G");
+    ::unsetenv("TARN_DRIVE_C");
 }
 
 // A child process reports what an open gives it; the parent and the child
