@@ -162,7 +162,9 @@ la_int64_t SourceSkip(archive*, void* data, la_int64_t request) {
 } // namespace
 
 ArchiveDescription ReadArchiveDescription(const std::string& hostPath) {
-    auto source = std::make_unique<FileSource>();
+    // Left uninitialised: the block is filled by the reads before it is used
+    // (zeroing 64 KiB an archive cost more than reading a small archive).
+    auto source = std::make_unique_for_overwrite<FileSource>();
     int error = 0;
     source->fd = HostOpenForReading(hostPath, error);
     if (source->fd < 0) {

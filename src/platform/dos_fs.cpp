@@ -724,6 +724,9 @@ int DosFindFiles(const std::string& fileSpec, uint8_t attributes, std::vector<Do
     }
     const DirIndex* idx = IndexOf(dir, true); // a listing reads the directory itself
     if (!idx) return DosErrPathNotFound;
+    // Each entry is asked for relative to the directory, not by its whole
+    // path: a directory of thousands of files then costs no path walk each.
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     for (const auto& [upper, name] : idx->byUpper) {
         const std::string& host = name.host;
         std::string shortName;
@@ -731,10 +734,13 @@ int DosFindFiles(const std::string& fileSpec, uint8_t attributes, std::vector<Do
         // Of names differing only in case the index keeps the byte-smallest,
         // which is the one written in capitals when there is one.
         struct stat st;
-        if (::stat(Join(dir, host).c_str(), &st) != 0) continue;
+        const int got = dirFd >= 0 ? ::fstatat(dirFd, host.c_str(), &st, 0)
+                                   : ::stat(Join(dir, host).c_str(), &st);
+        if (got != 0) continue;
         uint8_t attr = 0;
         if (FindFilter(st, attributes, attr)) found.push_back(EntryFor(shortName, st, attr));
     }
+    if (dirFd >= 0) ::close(dirFd);
     std::sort(found.begin(), found.end(),
               [](const DosDirEntry& a, const DosDirEntry& b) { return a.name < b.name; });
     return DosOk;
