@@ -10,15 +10,17 @@
 //
 // Expanded memory: the lines stay in their pages; the extended lines and
 // each entry's numbers of them go to the work files "ExtWork2.$$$" and
-// "SrtWork1.$$$", so that ordinary memory holds only the key table (the
-// ALPHA key there is the base name of eight characters). Once sorted, the
-// table gives every entry its place in "SORTED.FMS"; the pages (each
+// "SrtWork1.$$$", so that ordinary memory holds only the entries' tables
+// (the ALPHA key there is the base name of eight characters). Once sorted,
+// the key table gives every entry its place in "SORTED.FMS" (kept by entry,
+// the key table then freed); the pages (each
 // mapped once, its records read where they stand) and the work files are
 // then read in their own order and each entry is copied to its place in a
-// window of the result, which is written when full.
+// window of the result (a fifth of it), which is written when full.
 //
-// Both sorts order every two entries (the listing order breaks ties), so
-// the result does not depend on how the sort itself runs.
+// Both sorts are stable radix sorts of a table in listing order on a
+// 64-bit key, so the listing order breaks ties; ALPHA in ordinary memory
+// then orders each run of keys alike by the whole comparison and the line.
 //
 // The listing itself is not changed. When "SORTED.FMS" cannot be written
 // nothing else is changed either.
@@ -34,14 +36,14 @@
 #include "tools/sort_work_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 namespace {
 
-constexpr int64_t WindowBytes = 16 << 20; // of the result, filled per pass over the listing
-constexpr int64_t TickEvery = 1 << 20;    // comparisons between progress reports
+constexpr int64_t TickEvery = 1 << 20;    // comparisons between progress reports (ties)
 constexpr size_t ChunkBytes = 1 << 20;    // of the result, handed on at once
 constexpr size_t ReadAhead = 16;          // entries whose records are asked for ahead
 constexpr size_t ExtRecordLength = 79;
@@ -70,16 +72,39 @@ class SortProgress {
     int64_t total_ = 0;
 };
 
-// Sorts in place by `less`, which must order every two elements (the
-// listing order breaking ties), so that the result is that of a stable
-// sort without its buffer. Reports every TickEvery comparisons.
-template <class T, class Less>
-void SortSeen(std::vector<T>& items, Less less, const SortProgress& progress) {
-    int64_t comparisons = 0;
-    std::sort(items.begin(), items.end(), [&](const T& a, const T& b) {
-        if (++comparisons % TickEvery == 0) progress.Tick(-1);
-        return less(a, b);
-    });
+// Sorts stably by an unsigned 64-bit key, least significant byte first:
+// each pass counts and scatters into a buffer as large as the table, and a
+// byte alike in every key takes no pass. Equal keys keep their order, so
+// a table in listing order breaks ties by the listing order. Reports once
+// a pass.
+template <class T, class KeyOf>
+void RadixSort(std::vector<T>& items, KeyOf keyOf, const SortProgress& progress) {
+    const size_t n = items.size();
+    if (n < 2) return;
+    std::vector<std::array<uint32_t, 256>> counts(8);
+    for (auto& c : counts)
+        c.fill(0);
+    for (const T& item : items) {
+        const uint64_t key = keyOf(item);
+        for (int b = 0; b < 8; ++b)
+            ++counts[b][key >> (8 * b) & 0xFF];
+    }
+    std::vector<T> buffer;
+    for (int b = 0; b < 8; ++b) {
+        std::array<uint32_t, 256>& count = counts[b];
+        if (count[keyOf(items[0]) >> (8 * b) & 0xFF] == n) continue;
+        if (buffer.empty()) buffer.resize(n);
+        uint32_t at = 0;
+        for (uint32_t& c : count) {
+            const uint32_t here = c;
+            c = at;
+            at += here;
+        }
+        for (const T& item : items)
+            buffer[count[keyOf(item) >> (8 * b) & 0xFF]++] = item;
+        items.swap(buffer);
+        progress.Tick(-1);
+    }
 }
 
 // A line's record of R bytes where the store holds it; valid until the
@@ -129,41 +154,40 @@ class OrdinarySort : public SortForm {
 
     void Entry(int32_t line, std::string_view text, char mark, const int32_t* refs,
                int refCount) override {
-        Key e{0, 0, line, refCount > 0 ? refs[0] : 0};
+        Key e{0, line, refCount > 0 ? refs[0] : 0};
         if (order_ == SortOrder::Dated) {
             char key[6];
             DateKey(text, key);
             e.k0 = PackKey(std::string_view(key, 6));
         } else {
-            e.k0 = AlphaPrefix(text, mark, 1);
-            e.k1 = AlphaPrefix(text, mark, 9);
+            e.k0 = ~AlphaPrefix(text, mark, 1); // descending
         }
         keys_.push_back(e);
     }
 
     int Sort() override {
-        if (order_ == SortOrder::Dated) {
-            SortSeen(
-                keys_,
-                [](const Key& a, const Key& b) {
-                    return a.k0 != b.k0 ? a.k0 < b.k0 : a.line < b.line;
-                },
-                progress_);
-            return 0;
+        RadixSort(keys_, [](const Key& e) { return e.k0; }, progress_);
+        if (order_ == SortOrder::Dated) return 0;
+        // ALPHA compares the first 80 columns: a run of lines alike in
+        // columns 1-8 is ordered by the whole comparison, read from the
+        // store, and then by line.
+        const auto descending = [](const Key& a, const Key& b) {
+            const std::string_view la = FmsStore.RecordAt(a.line), lb = FmsStore.RecordAt(b.line);
+            const int c = CompareAlpha(la, SortMarker(la), lb, SortMarker(lb));
+            return c != 0 ? c > 0 : a.line < b.line;
+        };
+        int64_t comparisons = 0;
+        const auto seen = [&](const Key& a, const Key& b) {
+            if (++comparisons % TickEvery == 0) progress_.Tick(-1);
+            return descending(a, b);
+        };
+        for (auto run = keys_.begin(); run != keys_.end();) {
+            auto end = run + 1;
+            while (end != keys_.end() && end->k0 == run->k0)
+                ++end;
+            if (end - run > 1) std::sort(run, end, seen);
+            run = end;
         }
-        // Descending by the first 80 columns; lines alike in the first 16
-        // are told apart by the rest, read from the store.
-        SortSeen(
-            keys_,
-            [](const Key& a, const Key& b) {
-                if (a.k0 != b.k0) return a.k0 > b.k0;
-                if (a.k1 != b.k1) return a.k1 > b.k1;
-                const std::string_view la = FmsStore.RecordAt(a.line),
-                                       lb = FmsStore.RecordAt(b.line);
-                const int c = CompareAlpha(la, SortMarker(la), lb, SortMarker(lb));
-                return c != 0 ? c > 0 : a.line < b.line;
-            },
-            progress_);
         return 0;
     }
 
@@ -197,7 +221,7 @@ class OrdinarySort : public SortForm {
 
   private:
     struct Key {
-        uint64_t k0, k1;  // DATED: the date key; ALPHA: columns 1-8 and 9-16
+        uint64_t k0;      // DATED: the date key; ALPHA: columns 1-8, inverted
         int32_t line;     // in the listing
         int32_t extFirst; // the first extended line kept, 0 = none
     };
@@ -224,11 +248,12 @@ class OrdinarySort : public SortForm {
 // ---- Expanded memory ----
 
 // The extended lines and each entry's numbers of them go to the work
-// files; the key table holds per entry its key (the ALPHA key is the base
-// name), its line and its record of numbers. Once sorted, each entry's
-// key gives way to its place in the result and the table goes back to
-// listing order, so that the pages and the work files are read in their
-// own order, one window of the result at a time.
+// files; ordinary memory holds per entry its line (with a mark for a
+// record of numbers) in listing order, and the key table: its key (the
+// ALPHA key is the base name), its number in listing order and the bytes
+// it is written in. Once sorted, the table gives each entry its place in
+// the result, kept by its number, and goes; the pages and the work files
+// are then read in their own order, one window of the result at a time.
 class ExpandedSort : public SortForm {
   public:
     using SortForm::SortForm;
@@ -239,7 +264,10 @@ class ExpandedSort : public SortForm {
         return 0;
     }
 
-    void Reserve(int32_t lines) override { keys_.reserve(static_cast<size_t>(lines)); }
+    void Reserve(int32_t lines) override {
+        keys_.reserve(static_cast<size_t>(lines));
+        lines_.reserve(static_cast<size_t>(lines));
+    }
 
     int32_t Extended(std::string_view stored) override {
         return static_cast<int32_t>(ext_.Append(stored));
@@ -249,118 +277,152 @@ class ExpandedSort : public SortForm {
                int refCount) override {
         scratch_.clear();
         AppendSortedEntryLine(scratch_, text);
-        Key e{0, line, static_cast<uint16_t>(scratch_.size() + refCount * (d_ + 38)), refCount > 0};
+        Key e{0, static_cast<uint32_t>(lines_.size()),
+              static_cast<uint32_t>(scratch_.size() + refCount * (d_ + 38))};
+        lines_.push_back(static_cast<uint32_t>(line) | (refCount > 0 ? HasRefs : 0));
         if (refCount > 0) refs_.Append(RefsRecord(refs, refCount));
         if (order_ == SortOrder::Dated) {
             char key[6];
             DateKey(text, key);
             e.k0 = PackKey(std::string_view(key, 6));
         } else {
-            e.k0 = BaseNameKey(text, mark);
+            e.k0 = ~BaseNameKey(text, mark); // descending
         }
         keys_.push_back(e);
     }
 
     int Sort() override {
         if (int error = refs_.Error() ? refs_.Error() : ext_.Error()) return error;
-        if (order_ == SortOrder::Dated)
-            SortSeen(
-                keys_,
-                [](const Key& a, const Key& b) {
-                    return a.k0 != b.k0 ? a.k0 < b.k0 : a.line < b.line;
-                },
-                progress_);
-        else
-            SortSeen(
-                keys_,
-                [](const Key& a, const Key& b) {
-                    return a.k0 != b.k0 ? a.k0 > b.k0 : a.line < b.line;
-                },
-                progress_);
+        RadixSort(keys_, [](const Key& e) { return e.k0; }, progress_);
+        places_.resize(keys_.size());
         int64_t offset = 0;
-        for (Key& e : keys_) {
-            e.k0 = static_cast<uint64_t>(offset);
+        for (const Key& e : keys_) {
+            places_[e.entry] = offset;
             offset += e.bytes;
         }
         total_ = offset;
-        std::sort(keys_.begin(), keys_.end(),
-                  [](const Key& a, const Key& b) { return a.line < b.line; });
+        std::vector<Key>().swap(keys_);
         return 0;
     }
 
     int Write(ResultFile& out) override {
         out.Write(headers_);
-        std::string window, entry;
-        for (int64_t start = 0; start < total_ && out.Error() == 0; start += WindowBytes) {
-            const int64_t end = std::min(total_, start + WindowBytes);
-            window.resize(static_cast<size_t>(end - start));
+        // A window of a fifth of the result (at least WindowLeast) and room
+        // for the entry that starts last in it to run past its end: that
+        // part moves to the front for the next window.
+        const int64_t window =
+            std::min(total_, std::max(WindowLeast, (total_ + WindowParts - 1) / WindowParts));
+        const size_t room = static_cast<size_t>(window) + MaxEntryBytes();
+        std::unique_ptr<char[]> bytes(new char[room]);
+        char* const buffer = bytes.get();
+        size_t carried = 0; // bytes at the front already written by the window before
+        for (int64_t start = 0; start < total_ && out.Error() == 0; start += window) {
+            const int64_t end = std::min(total_, start + window);
             refs_.Rewind();
             ext_.Rewind();
-            const size_t count = keys_.size();
+            size_t reach = carried; // the end of the bytes put in the buffer
             int64_t refRecord = 0;
-            for (size_t i = 0; i < count; ++i) {
-                const Key& e = keys_[i];
-                if (e.refs) ++refRecord;
-                if (i + ReadAhead < count && Within(keys_[i + ReadAhead], start, end)) {
-                    const std::string_view ahead = EmsRecordAt(keys_[i + ReadAhead].line);
-                    if (!ahead.empty()) {
-                        __builtin_prefetch(ahead.data());
-                        __builtin_prefetch(ahead.data() + ahead.size() - 1);
-                    }
-                }
-                if (!Within(e, start, end)) continue;
-                const int64_t at = static_cast<int64_t>(e.k0);
-                entry.clear();
-                if (int error = AppendEntry(e, refRecord, entry)) return error;
-                // An entry at the edge of the window gives the part inside it.
-                const int64_t from = std::max(start, at);
-                const int64_t to = std::min<int64_t>(end, at + static_cast<int64_t>(entry.size()));
-                if (to > from)
-                    std::memcpy(window.data() + (from - start), entry.data() + (from - at),
-                                static_cast<size_t>(to - from));
-                progress_.Tick(e.line);
+            const size_t count = lines_.size();
+            // The entries of this window a few ahead are asked of the memory
+            // before they are read and written.
+            size_t ahead = 0;
+            const auto askNext = [&] {
+                while (ahead < count && (places_[ahead] < start || places_[ahead] >= end))
+                    ++ahead;
+                if (ahead == count) return;
+                AskAhead(lines_[ahead] & ~HasRefs, buffer + (places_[ahead] - start));
+                ++ahead;
+            };
+            for (size_t n = 0; n < ReadAhead; ++n)
+                askNext();
+            for (size_t k = 0; k < count; ++k) {
+                const uint32_t mark = lines_[k];
+                if (mark & HasRefs) ++refRecord;
+                const int64_t at = places_[k];
+                if (at < start || at >= end) continue;
+                askNext();
+                const int32_t line = static_cast<int32_t>(mark & ~HasRefs);
+                char* const from = buffer + (at - start);
+                char* to = from;
+                if (int error = PutEntry(line, (mark & HasRefs) ? refRecord : 0, to)) return error;
+                reach = std::max(reach, static_cast<size_t>(to - buffer));
+                progress_.Tick(line);
             }
-            for (size_t at = 0; at < window.size() && out.Error() == 0; at += ChunkBytes)
-                out.Write(std::string_view(window).substr(at, ChunkBytes));
+            const size_t full = static_cast<size_t>(end - start);
+            for (size_t at = 0; at < full && out.Error() == 0; at += ChunkBytes)
+                out.Write(std::string_view(buffer + at, std::min(ChunkBytes, full - at)));
+            carried = reach > full ? reach - full : 0;
+            if (carried > 0) std::memmove(buffer, buffer + full, carried);
         }
         return out.Error();
     }
 
   private:
-    // Sixteen bytes, so that the table stays small and sorts fast. The
-    // entries with extended lines have their records in "SrtWork1.$$$" in
-    // listing order: the k-th such entry, record k.
+    static constexpr uint32_t HasRefs = 0x80000000u; // in lines_: a record in "SrtWork1.$$$"
+    static constexpr int64_t WindowLeast = 64 << 10;
+    static constexpr int64_t WindowParts = 5;
+
+    // Sixteen bytes, so that the table stays small and sorts fast.
     struct Key {
-        uint64_t k0;    // the key; once sorted, the place in the result
-        int32_t line;   // in the listing
-        uint16_t bytes; // written, its extended lines included (at most 6 lines of 84)
-        bool refs;      // has a record of extended lines
+        uint64_t k0;    // the key
+        uint32_t entry; // the entry's number in listing order, from 0
+        uint32_t bytes; // written, its extended lines included
     };
 
-    // True when part of the entry falls in the window [start, end).
-    static bool Within(const Key& e, int64_t start, int64_t end) {
-        const int64_t at = static_cast<int64_t>(e.k0);
-        return at + e.bytes > start && at < end;
+    // The most bytes one entry is written in: five extended lines and a
+    // line of at most a record.
+    size_t MaxEntryBytes() const { return static_cast<size_t>(6 * (d_ + 38) + 2); }
+
+    // Asks the memory for an entry's line and the first bytes of its place
+    // in the window; a hint only.
+    static void AskAhead(int32_t line, const char* place) {
+        const std::string_view record = EmsRecordAt(line);
+        if (!record.empty()) {
+            __builtin_prefetch(record.data());
+            __builtin_prefetch(record.data() + record.size() - 1);
+        }
+        __builtin_prefetch(place, 1);
+        __builtin_prefetch(place + 64, 1);
+        __builtin_prefetch(place + 128, 1);
     }
 
-    int AppendEntry(const Key& e, int64_t refRecord, std::string& out) {
-        if (e.refs) {
+    // Puts an entry as written at `to` (its extended lines from record
+    // `refRecord` of numbers, 0 = none) and moves `to` past it.
+    int PutEntry(int32_t line, int64_t refRecord, char*& to) {
+        if (refRecord > 0) {
             std::string_view record;
             if (!refs_.ReadForward(refRecord, record)) return refs_.Error();
             int32_t refs[MaxExtendedLines];
             ReadRefsRecord(record, refs);
+            const size_t width = static_cast<size_t>(d_) + 33;
             for (int32_t r : refs) {
                 if (r <= 0) continue;
-                std::string_view text;
-                if (!ext_.ReadForward(r, text)) return ext_.Error();
-                AppendSortedExtendedLine(out, text, d_);
+                std::string_view stored;
+                if (!ext_.ReadForward(r, stored)) return ext_.Error();
+                const size_t keep = std::min(stored.size(), width);
+                std::memcpy(to, stored.data(), keep);
+                std::memset(to + keep, ' ', width - keep);
+                std::memcpy(to + width, "  .\r\n", 5);
+                to += width + 5;
             }
         }
-        AppendSortedEntryLine(out, EmsRecordAt(e.line));
+        const std::string_view text = EmsRecordAt(line);
+        const size_t n = text.size();
+        if (n >= 2 && text[0] != ' ' && text[n - 2] == '\r' && text[n - 1] == '\n') {
+            std::memcpy(to, text.data(), n); // the usual record, as it stands
+            to += n;
+            return 0;
+        }
+        scratch_.clear();
+        AppendSortedEntryLine(scratch_, text);
+        std::memcpy(to, scratch_.data(), scratch_.size());
+        to += scratch_.size();
         return 0;
     }
 
     std::vector<Key> keys_;
+    std::vector<uint32_t> lines_;  // by entry number: its line, and HasRefs
+    std::vector<int64_t> places_;  // by entry number: its place in the result
     int64_t total_ = 0;
     std::string scratch_;
     SortWorkFile refs_{"SrtWork1.$$$", RefsRecordLength};
