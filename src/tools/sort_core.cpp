@@ -294,61 +294,72 @@ class ExpandedSort : public SortForm {
     int Sort() override {
         if (int error = refs_.Error() ? refs_.Error() : ext_.Error()) return error;
         RadixSort(keys_, [](const Key& e) { return e.k0; }, progress_);
-        places_.resize(keys_.size());
+        // Each entry's place in the result, by entry number.
+        std::vector<int64_t> places(keys_.size());
         int64_t offset = 0;
         for (const Key& e : keys_) {
-            places_[e.entry] = offset;
+            places[e.entry] = offset;
             offset += e.bytes;
         }
         total_ = offset;
         std::vector<Key>().swap(keys_);
+        // The entries grouped by the window they start in, in listing
+        // order within each: a window of a fifth of the result, at least
+        // WindowLeast and at most WindowMost.
+        window_ = std::min({total_, WindowMost,
+                            std::max(WindowLeast, (total_ + WindowParts - 1) / WindowParts)});
+        const size_t windows = window_ > 0 ? static_cast<size_t>((total_ + window_ - 1) / window_) : 0;
+        groups_.assign(windows + 1, 0);
+        for (int64_t at : places)
+            ++groups_[static_cast<size_t>(at / window_) + 1];
+        for (size_t w = 1; w <= windows; ++w)
+            groups_[w] += groups_[w - 1];
+        slots_.resize(places.size());
+        std::vector<uint32_t> next(groups_.begin(), groups_.end() - 1);
+        for (size_t e = 0; e < places.size(); ++e) {
+            const size_t w = static_cast<size_t>(places[e] / window_);
+            slots_[next[w]++] = {static_cast<uint32_t>(e),
+                                 static_cast<uint32_t>(places[e] - static_cast<int64_t>(w) * window_)};
+        }
         return 0;
     }
 
     int Write(ResultFile& out) override {
         out.Write(headers_);
-        // A window of a fifth of the result (at least WindowLeast) and room
-        // for the entry that starts last in it to run past its end: that
-        // part moves to the front for the next window.
-        const int64_t window =
-            std::min(total_, std::max(WindowLeast, (total_ + WindowParts - 1) / WindowParts));
-        const size_t room = static_cast<size_t>(window) + MaxEntryBytes();
+        // Room for the window and for the entry that starts last in it to
+        // run past its end: that part moves to the front for the next one.
+        const size_t room = static_cast<size_t>(window_) + MaxEntryBytes();
         std::unique_ptr<char[]> bytes(new char[room]);
         char* const buffer = bytes.get();
-        size_t carried = 0; // bytes at the front already written by the window before
-        for (int64_t start = 0; start < total_ && out.Error() == 0; start += window) {
-            const int64_t end = std::min(total_, start + window);
+        size_t carried = 0; // bytes at the front already put there by the window before
+        const size_t windows = groups_.empty() ? 0 : groups_.size() - 1;
+        for (size_t w = 0; w < windows && out.Error() == 0; ++w) {
             refs_.Rewind();
             ext_.Rewind();
             size_t reach = carried; // the end of the bytes put in the buffer
+            size_t counted = 0;     // entries whose records of numbers are counted
             int64_t refRecord = 0;
-            const size_t count = lines_.size();
-            // The entries of this window a few ahead are asked of the memory
-            // before they are read and written.
-            size_t ahead = 0;
-            const auto askNext = [&] {
-                while (ahead < count && (places_[ahead] < start || places_[ahead] >= end))
-                    ++ahead;
-                if (ahead == count) return;
-                AskAhead(lines_[ahead] & ~HasRefs, buffer + (places_[ahead] - start));
-                ++ahead;
-            };
-            for (size_t n = 0; n < ReadAhead; ++n)
-                askNext();
-            for (size_t k = 0; k < count; ++k) {
-                const uint32_t mark = lines_[k];
-                if (mark & HasRefs) ++refRecord;
-                const int64_t at = places_[k];
-                if (at < start || at >= end) continue;
-                askNext();
+            const uint32_t first = groups_[w], last = groups_[w + 1];
+            for (uint32_t i = first; i < last; ++i) {
+                // The entries a few ahead are asked of the memory before they
+                // are read and written.
+                if (i + ReadAhead < last) {
+                    const Slot& ahead = slots_[i + ReadAhead];
+                    AskAhead(static_cast<int32_t>(lines_[ahead.entry] & ~HasRefs),
+                             buffer + ahead.at);
+                }
+                const Slot& slot = slots_[i];
+                for (; counted <= slot.entry; ++counted)
+                    refRecord += lines_[counted] >> 31;
+                const uint32_t mark = lines_[slot.entry];
                 const int32_t line = static_cast<int32_t>(mark & ~HasRefs);
-                char* const from = buffer + (at - start);
-                char* to = from;
+                char* to = buffer + slot.at;
                 if (int error = PutEntry(line, (mark & HasRefs) ? refRecord : 0, to)) return error;
                 reach = std::max(reach, static_cast<size_t>(to - buffer));
                 progress_.Tick(line);
             }
-            const size_t full = static_cast<size_t>(end - start);
+            const int64_t start = static_cast<int64_t>(w) * window_;
+            const size_t full = static_cast<size_t>(std::min(window_, total_ - start));
             for (size_t at = 0; at < full && out.Error() == 0; at += ChunkBytes)
                 out.Write(std::string_view(buffer + at, std::min(ChunkBytes, full - at)));
             carried = reach > full ? reach - full : 0;
@@ -360,6 +371,7 @@ class ExpandedSort : public SortForm {
   private:
     static constexpr uint32_t HasRefs = 0x80000000u; // in lines_: a record in "SrtWork1.$$$"
     static constexpr int64_t WindowLeast = 64 << 10;
+    static constexpr int64_t WindowMost = 1 << 30; // places in a window fit 32 bits
     static constexpr int64_t WindowParts = 5;
 
     // Sixteen bytes, so that the table stays small and sorts fast.
@@ -420,10 +432,16 @@ class ExpandedSort : public SortForm {
         return 0;
     }
 
+    // An entry (its number) and its place in the window it starts in.
+    struct Slot {
+        uint32_t entry, at;
+    };
+
     std::vector<Key> keys_;
     std::vector<uint32_t> lines_;  // by entry number: its line, and HasRefs
-    std::vector<int64_t> places_;  // by entry number: its place in the result
-    int64_t total_ = 0;
+    std::vector<Slot> slots_;      // by window, in listing order within each
+    std::vector<uint32_t> groups_; // window w has slots groups_[w] .. groups_[w + 1] - 1
+    int64_t total_ = 0, window_ = 0;
     std::string scratch_;
     SortWorkFile refs_{"SrtWork1.$$$", RefsRecordLength};
     SortWorkFile ext_{"ExtWork2.$$$", ExtRecordLength};

@@ -7,7 +7,7 @@
 namespace {
 
 constexpr size_t BufferLimit = 256 * 1024;
-constexpr int64_t PieceBytes = 1 << 20; // read at once by ReadForward
+constexpr int64_t PieceBytes = 256 << 10; // read at once by ReadForward
 constexpr int RefCount = 5;
 
 } // namespace
