@@ -16,7 +16,7 @@
 // the key table then freed); the pages (each
 // mapped once, its records read where they stand) and the work files are
 // then read in their own order and each entry is copied to its place in a
-// window of the result (a fifth of it), which is written when full.
+// window of the result (a quarter of it), which is written when full.
 //
 // Both sorts are stable radix sorts of a table in listing order on a
 // 64-bit key, so the listing order breaks ties; ALPHA in ordinary memory
@@ -36,6 +36,7 @@
 #include "tools/sort_work_file.h"
 
 #include <algorithm>
+#include <malloc.h>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -111,6 +112,14 @@ void RadixSort(std::vector<T>& items, KeyOf keyOf, const SortProgress& progress)
 // next read of the store.
 std::string_view StoredRecord(int32_t line) {
     return Flag(EmsStoreInUse) ? EmsRecordAt(line) : FmsStore.RecordAt(line);
+}
+
+// Gives memory freed by the tables back to the system: the allocator may
+// keep large blocks freed late for reuse.
+void ReturnFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 // One of the two forms of the sort: collects the parse, sorts, writes.
@@ -304,7 +313,7 @@ class ExpandedSort : public SortForm {
         total_ = offset;
         std::vector<Key>().swap(keys_);
         // The entries grouped by the window they start in, in listing
-        // order within each: a window of a fifth of the result, at least
+        // order within each: a window of a quarter of the result, at least
         // WindowLeast and at most WindowMost.
         window_ = std::min({total_, WindowMost,
                             std::max(WindowLeast, (total_ + WindowParts - 1) / WindowParts)});
@@ -321,6 +330,10 @@ class ExpandedSort : public SortForm {
             slots_[next[w]++] = {static_cast<uint32_t>(e),
                                  static_cast<uint32_t>(places[e] - static_cast<int64_t>(w) * window_)};
         }
+        // The freed tables go back to the system before the window is
+        // taken, so that they and the window are never held at once.
+        std::vector<int64_t>().swap(places);
+        ReturnFreedMemory();
         return 0;
     }
 
@@ -372,7 +385,7 @@ class ExpandedSort : public SortForm {
     static constexpr uint32_t HasRefs = 0x80000000u; // in lines_: a record in "SrtWork1.$$$"
     static constexpr int64_t WindowLeast = 64 << 10;
     static constexpr int64_t WindowMost = 1 << 30; // places in a window fit 32 bits
-    static constexpr int64_t WindowParts = 5;
+    static constexpr int64_t WindowParts = 4;
 
     // Sixteen bytes, so that the table stays small and sorts fast.
     struct Key {
