@@ -16,6 +16,7 @@ namespace {
 void WrittenLine(std::string_view text) {
     std::string line;
     AppendSortedEntryLine(line, text);
+    Require(SortedEntryLineSize(text) == line.size());
     Require(line.empty() || line.compare(line.size() - 2, 2, "\r\n") == 0);
 }
 

@@ -284,12 +284,14 @@ class ExpandedSort : public SortForm {
 
     void Entry(int32_t line, std::string_view text, char mark, const int32_t* refs,
                int refCount) override {
-        scratch_.clear();
-        AppendSortedEntryLine(scratch_, text);
         Key e{0, static_cast<uint32_t>(lines_.size()),
-              static_cast<uint32_t>(scratch_.size() + refCount * (d_ + 38))};
+              static_cast<uint32_t>(SortedEntryLineSize(text) + refCount * (d_ + 38))};
         lines_.push_back(static_cast<uint32_t>(line) | (refCount > 0 ? HasRefs : 0));
-        if (refCount > 0) refs_.Append(RefsRecord(refs, refCount));
+        if (refCount > 0) {
+            char record[RefsRecordLength];
+            PutRefsRecord(refs, refCount, record);
+            refs_.Append(std::string_view(record, RefsRecordLength));
+        }
         if (order_ == SortOrder::Dated) {
             char key[6];
             DateKey(text, key);

@@ -122,6 +122,17 @@ void AppendSortedExtendedLine(std::string& out, std::string_view stored, int des
     out.append("  .\r\n");
 }
 
+size_t SortedEntryLineSize(std::string_view text) {
+    const size_t n = text.size();
+    if (n >= 2 && text[0] != ' ' && text[n - 2] == '\r' && text[n - 1] == '\n') return n;
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return 0;
+    size_t last = text.find_last_not_of(' ');
+    std::string_view line = text.substr(first, last - first + 1);
+    const bool ended = line.size() >= 2 && line.substr(line.size() - 2) == "\r\n";
+    return line.size() + (ended ? 0 : 2);
+}
+
 void AppendSortedEntryLine(std::string& out, std::string_view text) {
     // The usual record: no leading blank and its line end last.
     const size_t n = text.size();

@@ -83,3 +83,5 @@ void AppendSortedExtendedLine(std::string& out, std::string_view stored, int des
 // the line end removed; a line that does not end in CR LF gets one, so
 // that it never runs into the line after it. Nothing when nothing is left.
 void AppendSortedEntryLine(std::string& out, std::string_view text);
+// The number of bytes AppendSortedEntryLine appends for the text.
+size_t SortedEntryLineSize(std::string_view text);

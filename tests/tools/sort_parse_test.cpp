@@ -69,6 +69,7 @@ TEST(SortParseTest, WrittenForms) {
         std::string out = "<";
         AppendSortedEntryLine(out, c.text);
         EXPECT_EQ(out, std::string("<") + c.written) << c.text;
+        EXPECT_EQ(SortedEntryLineSize(c.text), out.size() - 1) << c.text;
     }
     std::string ext;
     AppendSortedExtendedLine(ext, "  more", 42);
