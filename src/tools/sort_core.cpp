@@ -122,6 +122,19 @@ void ReturnFreedMemory() {
 #endif
 }
 
+// The DATED key as a number that orders as its text does: YYMMDD, and
+// after every date the key of no valid date. Fits 20 bits, so that the
+// radix sort takes three passes.
+uint64_t DatedKey(std::string_view line) {
+    char key[6];
+    DateKey(line, key);
+    if (key[0] == '~') return 1000000;
+    uint64_t n = 0;
+    for (char c : key)
+        n = n * 10 + static_cast<uint64_t>(c - '0');
+    return n;
+}
+
 // One of the two forms of the sort: collects the parse, sorts, writes.
 // Each step returns 0 or the file services' error number.
 class SortForm : public SortParseSink {
@@ -165,9 +178,7 @@ class OrdinarySort : public SortForm {
                int refCount) override {
         Key e{0, line, refCount > 0 ? refs[0] : 0};
         if (order_ == SortOrder::Dated) {
-            char key[6];
-            DateKey(text, key);
-            e.k0 = PackKey(std::string_view(key, 6));
+            e.k0 = DatedKey(text);
         } else {
             e.k0 = ~AlphaPrefix(text, mark, 1); // descending
         }
@@ -293,9 +304,7 @@ class ExpandedSort : public SortForm {
             refs_.Append(std::string_view(record, RefsRecordLength));
         }
         if (order_ == SortOrder::Dated) {
-            char key[6];
-            DateKey(text, key);
-            e.k0 = PackKey(std::string_view(key, 6));
+            e.k0 = DatedKey(text);
         } else {
             e.k0 = ~BaseNameKey(text, mark); // descending
         }
