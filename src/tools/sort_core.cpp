@@ -36,10 +36,11 @@
 #include "tools/sort_work_file.h"
 
 #include <algorithm>
-#include <malloc.h>
 #include <array>
+#include <malloc.h>
 #include <cstring>
 #include <memory>
+#include <sys/mman.h>
 #include <vector>
 
 namespace {
@@ -134,6 +135,30 @@ uint64_t DatedKey(std::string_view line) {
         n = n * 10 + static_cast<uint64_t>(c - '0');
     return n;
 }
+
+// The expanded form's window of the result: in large pages where the host
+// offers them, as its entries are put in it in random order (on small
+// pages nearly every one would miss the address cache).
+class WindowMemory {
+  public:
+    explicit WindowMemory(size_t bytes) {
+        void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) return;
+        ::madvise(p, bytes, MADV_HUGEPAGE);
+        data_ = static_cast<char*>(p);
+        bytes_ = bytes;
+    }
+    ~WindowMemory() {
+        if (data_) ::munmap(data_, bytes_);
+    }
+    WindowMemory(const WindowMemory&) = delete;
+    WindowMemory& operator=(const WindowMemory&) = delete;
+    char* get() const { return data_; }
+
+  private:
+    char* data_ = nullptr;
+    size_t bytes_ = 0;
+};
 
 // One of the two forms of the sort: collects the parse, sorts, writes.
 // Each step returns 0 or the file services' error number.
@@ -352,8 +377,8 @@ class ExpandedSort : public SortForm {
         out.Write(headers_);
         // Room for the window and for the entry that starts last in it to
         // run past its end: that part moves to the front for the next one.
-        const size_t room = static_cast<size_t>(window_) + MaxEntryBytes();
-        std::unique_ptr<char[]> bytes(new char[room]);
+        WindowMemory bytes(static_cast<size_t>(window_) + MaxEntryBytes());
+        if (!bytes.get()) return 7; // out of memory
         char* const buffer = bytes.get();
         size_t carried = 0; // bytes at the front already put there by the window before
         const size_t windows = groups_.empty() ? 0 : groups_.size() - 1;
