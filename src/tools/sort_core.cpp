@@ -10,13 +10,13 @@
 //
 // Expanded memory: the lines stay in their pages; the extended lines and
 // each entry's numbers of them go to the work files "ExtWork2.$$$" and
-// "SrtWork1.$$$", so that ordinary memory holds only the entries' tables
-// (the ALPHA key there is the base name of eight characters). Once sorted,
-// the key table gives every entry its place in "SORTED.FMS" (kept by entry,
-// the key table then freed); the pages (each
-// mapped once, its records read where they stand) and the work files are
-// then read in their own order and each entry is copied to its place in a
-// window of the result (a quarter of it), which is written when full.
+// "SrtWork1.$$$", so that ordinary memory holds only small tables of the
+// entries (the ALPHA key there is the base name of eight characters).
+// Once sorted, the key table gives every entry its place in "SORTED.FMS"
+// and is freed; the result is then made one window (a quarter of it) at a
+// time: the entries that start in the window are read in listing order,
+// from the pages (each mapped once, its records read where they stand)
+// and the work files (read forward), and copied to their places in it.
 //
 // Both sorts are stable radix sorts of a table in listing order on a
 // 64-bit key, so the listing order breaks ties; ALPHA in ordinary memory
@@ -37,8 +37,8 @@
 
 #include <algorithm>
 #include <array>
-#include <malloc.h>
 #include <cstring>
+#include <malloc.h>
 #include <memory>
 #include <sys/mman.h>
 #include <vector>
@@ -297,8 +297,9 @@ class OrdinarySort : public SortForm {
 // record of numbers) in listing order, and the key table: its key (the
 // ALPHA key is the base name), its number in listing order and the bytes
 // it is written in. Once sorted, the table gives each entry its place in
-// the result, kept by its number, and goes; the pages and the work files
-// are then read in their own order, one window of the result at a time.
+// the window of the result it starts in, the entries grouped by window,
+// and goes; the pages and the work files are then read in their own
+// order, one window of the result at a time.
 class ExpandedSort : public SortForm {
   public:
     using SortForm::SortForm;
