@@ -40,6 +40,7 @@
 #include <cstring>
 #include <malloc.h>
 #include <memory>
+#include <new>
 #include <sys/mman.h>
 #include <vector>
 
@@ -78,35 +79,41 @@ class SortProgress {
 // each pass counts and scatters into a buffer as large as the table, and a
 // byte alike in every key takes no pass. Equal keys keep their order, so
 // a table in listing order breaks ties by the listing order. Reports once
-// a pass.
+// a pass. When the buffer cannot be had, a stable merge sort does the
+// same in less memory.
 template <class T, class KeyOf>
 void RadixSort(std::vector<T>& items, KeyOf keyOf, const SortProgress& progress) {
     const size_t n = items.size();
     if (n < 2) return;
-    std::vector<std::array<uint32_t, 256>> counts(8);
-    for (auto& c : counts)
-        c.fill(0);
+    std::array<std::array<uint32_t, 256>, 8> counts{};
     for (const T& item : items) {
         const uint64_t key = keyOf(item);
         for (int b = 0; b < 8; ++b)
             ++counts[b][key >> (8 * b) & 0xFF];
     }
-    std::vector<T> buffer;
+    std::unique_ptr<T[]> buffer(new (std::nothrow) T[n]);
+    if (!buffer) {
+        std::stable_sort(items.begin(), items.end(),
+                         [&](const T& a, const T& b) { return keyOf(a) < keyOf(b); });
+        return;
+    }
+    T* from = items.data();
+    T* to = buffer.get();
     for (int b = 0; b < 8; ++b) {
         std::array<uint32_t, 256>& count = counts[b];
-        if (count[keyOf(items[0]) >> (8 * b) & 0xFF] == n) continue;
-        if (buffer.empty()) buffer.resize(n);
+        if (count[keyOf(from[0]) >> (8 * b) & 0xFF] == n) continue;
         uint32_t at = 0;
         for (uint32_t& c : count) {
             const uint32_t here = c;
             c = at;
             at += here;
         }
-        for (const T& item : items)
-            buffer[count[keyOf(item) >> (8 * b) & 0xFF]++] = item;
-        items.swap(buffer);
+        for (size_t i = 0; i < n; ++i)
+            to[count[keyOf(from[i]) >> (8 * b) & 0xFF]++] = from[i];
+        std::swap(from, to);
         progress.Tick(-1);
     }
+    if (from != items.data()) std::copy(from, from + n, items.data());
 }
 
 // A line's record of R bytes where the store holds it; valid until the
