@@ -75,21 +75,25 @@ class SortProgress {
     int64_t total_ = 0;
 };
 
-// Sorts stably by an unsigned 64-bit key, least significant byte first:
-// each pass counts and scatters into a buffer as large as the table, and a
-// byte alike in every key takes no pass. Equal keys keep their order, so
-// a table in listing order breaks ties by the listing order. Reports once
-// a pass. When the buffer cannot be had, a stable merge sort does the
-// same in less memory.
+// Sorts stably by an unsigned 64-bit key, eleven bits at a time from the
+// least significant: each pass counts and scatters into a buffer as large
+// as the table, and a digit alike in every key takes no pass. Equal keys
+// keep their order, so a table in listing order breaks ties by the listing
+// order. Reports once a pass. When the buffer cannot be had, a stable
+// merge sort does the same in less memory.
 template <class T, class KeyOf>
 void RadixSort(std::vector<T>& items, KeyOf keyOf, const SortProgress& progress) {
     const size_t n = items.size();
     if (n < 2) return;
-    std::array<std::array<uint32_t, 256>, 8> counts{};
+    constexpr int Bits = 11, Digits = (64 + Bits - 1) / Bits;
+    constexpr uint64_t Mask = (1u << Bits) - 1;
+    std::vector<std::array<uint32_t, 1u << Bits>> counts(Digits);
+    for (auto& c : counts)
+        c.fill(0);
     for (const T& item : items) {
         const uint64_t key = keyOf(item);
-        for (int b = 0; b < 8; ++b)
-            ++counts[b][key >> (8 * b) & 0xFF];
+        for (int d = 0; d < Digits; ++d)
+            ++counts[d][key >> (Bits * d) & Mask];
     }
     std::unique_ptr<T[]> buffer(new (std::nothrow) T[n]);
     if (!buffer) {
@@ -99,9 +103,9 @@ void RadixSort(std::vector<T>& items, KeyOf keyOf, const SortProgress& progress)
     }
     T* from = items.data();
     T* to = buffer.get();
-    for (int b = 0; b < 8; ++b) {
-        std::array<uint32_t, 256>& count = counts[b];
-        if (count[keyOf(from[0]) >> (8 * b) & 0xFF] == n) continue;
+    for (int d = 0; d < Digits; ++d) {
+        std::array<uint32_t, 1u << Bits>& count = counts[d];
+        if (count[keyOf(from[0]) >> (Bits * d) & Mask] == n) continue;
         uint32_t at = 0;
         for (uint32_t& c : count) {
             const uint32_t here = c;
@@ -109,7 +113,7 @@ void RadixSort(std::vector<T>& items, KeyOf keyOf, const SortProgress& progress)
             at += here;
         }
         for (size_t i = 0; i < n; ++i)
-            to[count[keyOf(from[i]) >> (8 * b) & 0xFF]++] = from[i];
+            to[count[keyOf(from[i]) >> (Bits * d) & Mask]++] = from[i];
         std::swap(from, to);
         progress.Tick(-1);
     }
@@ -132,7 +136,7 @@ void ReturnFreedMemory() {
 
 // The DATED key as a number that orders as its text does: YYMMDD, and
 // after every date the key of no valid date. Fits 20 bits, so that the
-// radix sort takes three passes.
+// radix sort takes two passes.
 uint64_t DatedKey(std::string_view line) {
     char key[6];
     DateKey(line, key);
