@@ -40,6 +40,8 @@ class Check : public SortParseSink {
         DateKey(text, key);
         for (char c : key)
             Require(c == '~' || (c >= '0' && c <= '9'));
+        Require(DateKeyNumber(text) ==
+                (key[0] == '~' ? 1000000u : static_cast<uint32_t>(std::stoul(std::string(key, 6)))));
         (void)BaseNameKey(text, mark);
         if (!previous_.empty()) {
             int full = CompareAlpha(text, mark, previous_, previousMark_);

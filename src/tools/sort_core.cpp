@@ -134,19 +134,6 @@ void ReturnFreedMemory() {
 #endif
 }
 
-// The DATED key as a number that orders as its text does: YYMMDD, and
-// after every date the key of no valid date. Fits 20 bits, so that the
-// radix sort takes two passes.
-uint64_t DatedKey(std::string_view line) {
-    char key[6];
-    DateKey(line, key);
-    if (key[0] == '~') return 1000000;
-    uint64_t n = 0;
-    for (char c : key)
-        n = n * 10 + static_cast<uint64_t>(c - '0');
-    return n;
-}
-
 // The expanded form's window of the result: in large pages where the host
 // offers them, as its entries are put in it in random order (on small
 // pages nearly every one would miss the address cache).
@@ -214,7 +201,7 @@ class OrdinarySort : public SortForm {
                int refCount) override {
         Key e{0, line, refCount > 0 ? refs[0] : 0};
         if (order_ == SortOrder::Dated) {
-            e.k0 = DatedKey(text);
+            e.k0 = DateKeyNumber(text);
         } else {
             e.k0 = ~AlphaPrefix(text, mark, 1); // descending
         }
@@ -341,7 +328,7 @@ class ExpandedSort : public SortForm {
             refs_.Append(std::string_view(record, RefsRecordLength));
         }
         if (order_ == SortOrder::Dated) {
-            e.k0 = DatedKey(text);
+            e.k0 = DateKeyNumber(text);
         } else {
             e.k0 = ~BaseNameKey(text, mark); // descending
         }
