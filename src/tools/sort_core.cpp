@@ -32,6 +32,7 @@
 #include "fms/ems_store.h"
 #include "fms/fms_line.h"
 #include "fms/listing_store.h"
+#include "platform/fault_seam.h"
 #include "tools/sort_parse.h"
 #include "tools/sort_work_file.h"
 
@@ -95,7 +96,7 @@ void RadixSort(std::vector<T>& items, KeyOf keyOf, const SortProgress& progress)
         for (int d = 0; d < Digits; ++d)
             ++counts[d][key >> (Bits * d) & Mask];
     }
-    std::unique_ptr<T[]> buffer(new (std::nothrow) T[n]);
+    std::unique_ptr<T[]> buffer(FaultAllocationFails() ? nullptr : new (std::nothrow) T[n]);
     if (!buffer) {
         std::stable_sort(items.begin(), items.end(),
                          [&](const T& a, const T& b) { return keyOf(a) < keyOf(b); });
@@ -140,6 +141,7 @@ void ReturnFreedMemory() {
 class WindowMemory {
   public:
     explicit WindowMemory(size_t bytes) {
+        if (FaultAllocationFails()) return;
         void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) return;
         ::madvise(p, bytes, MADV_HUGEPAGE);

@@ -1,5 +1,6 @@
 #include "sort_format_fixture.h"
 
+#include "console/message_table.h"
 #include "fms/listing_commands.h"
 #include "platform/dos_fs.h"
 #include "tools/sort_listing.h"
@@ -464,6 +465,48 @@ std::string ReferenceSorted(const std::string& listing, int d, bool dated, bool 
         AppendSortedEntryLine(out, item.text);
     }
     return out;
+}
+
+// Without the memory for the radix sort's buffer the table is sorted in
+// less memory to the same result; without the expanded form's window the
+// sort fails by name, SORTED.FMS and the listing as they were and no work
+// file left.
+TEST_F(SortCommandTest, RefusedMemory) {
+    const std::string listing = TieListing(44);
+    for (Mode mode : {Mode::Ordinary, Mode::Expanded})
+        for (bool dated : {true, false}) {
+            ManagerConfig.DescLength = 44;
+            WriteAll("LIST.FMS", listing);
+            Load("LIST.FMS", mode);
+            ToolRequest request;
+            request.sortBy = dated ? "date" : "name";
+            ToolOutcome out;
+            FaultNextAllocation();
+            SortCore(request, out);
+            EXPECT_FALSE(FaultAllocationFails()); // the sort met it
+            EXPECT_EQ(out.status, ToolStatus::Ok);
+            EXPECT_TRUE(ReadAll("SORTED.FMS") ==
+                        ReferenceSorted(listing, 44, dated, mode == Mode::Expanded))
+                << ModeName(mode) << " " << request.sortBy;
+            TearDown();
+            SetUp();
+        }
+    ManagerConfig.DescLength = 44;
+    WriteAll("LIST.FMS", listing);
+    WriteAll("SORTED.FMS", "previous");
+    Load("LIST.FMS", Mode::Expanded);
+    ToolRequest request;
+    request.progress = [](int, std::string_view step) {
+        if (step == Msg(kWritingSORTEDFMSDisk)) FaultNextAllocation();
+    };
+    ToolOutcome out;
+    SortCore(request, out);
+    EXPECT_EQ(out.status, ToolStatus::Failed);
+    EXPECT_EQ(out.errorText, "Error 7 occurred - Out of memory.  SORTED.FMS Not Written");
+    EXPECT_EQ(ReadAll("SORTED.FMS"), "previous");
+    EXPECT_EQ(ReadAll("LIST.FMS"), listing);
+    EXPECT_TRUE(NoWorkFiles());
+    EXPECT_FALSE(FaultAllocationFails());
 }
 
 TEST_F(SortCommandTest, TiesInReferenceOrder) {
