@@ -16,6 +16,7 @@ namespace {
 void WrittenLine(std::string_view text) {
     std::string line;
     AppendSortedEntryLine(line, text);
+    Require(SortedEntryLineSize(text) == line.size());
     Require(line.empty() || line.compare(line.size() - 2, 2, "\r\n") == 0);
 }
 
@@ -39,6 +40,8 @@ class Check : public SortParseSink {
         DateKey(text, key);
         for (char c : key)
             Require(c == '~' || (c >= '0' && c <= '9'));
+        Require(DateKeyNumber(text) ==
+                (key[0] == '~' ? 1000000u : static_cast<uint32_t>(std::stoul(std::string(key, 6)))));
         (void)BaseNameKey(text, mark);
         if (!previous_.empty()) {
             int full = CompareAlpha(text, mark, previous_, previousMark_);

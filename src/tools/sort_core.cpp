@@ -10,15 +10,17 @@
 //
 // Expanded memory: the lines stay in their pages; the extended lines and
 // each entry's numbers of them go to the work files "ExtWork2.$$$" and
-// "SrtWork1.$$$", so that ordinary memory holds only the key table (the
-// ALPHA key there is the base name of eight characters). Once sorted, the
-// table gives every entry its place in "SORTED.FMS"; the pages (each
-// mapped once, its records read where they stand) and the work files are
-// then read in their own order and each entry is copied to its place in a
-// window of the result, which is written when full.
+// "SrtWork1.$$$", so that ordinary memory holds only small tables of the
+// entries (the ALPHA key there is the base name of eight characters).
+// Once sorted, the key table gives every entry its place in "SORTED.FMS"
+// and is freed; the result is then made one window (a quarter of it) at a
+// time: the entries that start in the window are read in listing order,
+// from the pages (each mapped once, its records read where they stand)
+// and the work files (read forward), and copied to their places in it.
 //
-// Both sorts order every two entries (the listing order breaks ties), so
-// the result does not depend on how the sort itself runs.
+// Both sorts are stable radix sorts of a table in listing order on a
+// 64-bit key, so the listing order breaks ties; ALPHA in ordinary memory
+// then orders each run of keys alike by the whole comparison and the line.
 //
 // The listing itself is not changed. When "SORTED.FMS" cannot be written
 // nothing else is changed either.
@@ -30,18 +32,22 @@
 #include "fms/ems_store.h"
 #include "fms/fms_line.h"
 #include "fms/listing_store.h"
+#include "platform/fault_seam.h"
 #include "tools/sort_parse.h"
 #include "tools/sort_work_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <malloc.h>
 #include <memory>
+#include <new>
+#include <sys/mman.h>
 #include <vector>
 
 namespace {
 
-constexpr int64_t WindowBytes = 16 << 20; // of the result, filled per pass over the listing
-constexpr int64_t TickEvery = 1 << 20;    // comparisons between progress reports
+constexpr int64_t TickEvery = 1 << 20;    // comparisons between progress reports (ties)
 constexpr size_t ChunkBytes = 1 << 20;    // of the result, handed on at once
 constexpr size_t ReadAhead = 16;          // entries whose records are asked for ahead
 constexpr size_t ExtRecordLength = 79;
@@ -70,16 +76,49 @@ class SortProgress {
     int64_t total_ = 0;
 };
 
-// Sorts in place by `less`, which must order every two elements (the
-// listing order breaking ties), so that the result is that of a stable
-// sort without its buffer. Reports every TickEvery comparisons.
-template <class T, class Less>
-void SortSeen(std::vector<T>& items, Less less, const SortProgress& progress) {
-    int64_t comparisons = 0;
-    std::sort(items.begin(), items.end(), [&](const T& a, const T& b) {
-        if (++comparisons % TickEvery == 0) progress.Tick(-1);
-        return less(a, b);
-    });
+// Sorts stably by an unsigned 64-bit key, eleven bits at a time from the
+// least significant: each pass counts and scatters into a buffer as large
+// as the table, and a digit alike in every key takes no pass. Equal keys
+// keep their order, so a table in listing order breaks ties by the listing
+// order. Reports once a pass. When the buffer cannot be had, a stable
+// merge sort does the same in less memory.
+template <class T, class KeyOf>
+void RadixSort(std::vector<T>& items, KeyOf keyOf, const SortProgress& progress) {
+    const size_t n = items.size();
+    if (n < 2) return;
+    constexpr int Bits = 11, Digits = (64 + Bits - 1) / Bits;
+    constexpr uint64_t Mask = (1u << Bits) - 1;
+    std::vector<std::array<uint32_t, 1u << Bits>> counts(Digits);
+    for (auto& c : counts)
+        c.fill(0);
+    for (const T& item : items) {
+        const uint64_t key = keyOf(item);
+        for (int d = 0; d < Digits; ++d)
+            ++counts[d][key >> (Bits * d) & Mask];
+    }
+    std::unique_ptr<T[]> buffer(FaultAllocationFails() ? nullptr : new (std::nothrow) T[n]);
+    if (!buffer) {
+        std::stable_sort(items.begin(), items.end(),
+                         [&](const T& a, const T& b) { return keyOf(a) < keyOf(b); });
+        return;
+    }
+    T* from = items.data();
+    T* to = buffer.get();
+    for (int d = 0; d < Digits; ++d) {
+        std::array<uint32_t, 1u << Bits>& count = counts[d];
+        if (count[keyOf(from[0]) >> (Bits * d) & Mask] == n) continue;
+        uint32_t at = 0;
+        for (uint32_t& c : count) {
+            const uint32_t here = c;
+            c = at;
+            at += here;
+        }
+        for (size_t i = 0; i < n; ++i)
+            to[count[keyOf(from[i]) >> (Bits * d) & Mask]++] = from[i];
+        std::swap(from, to);
+        progress.Tick(-1);
+    }
+    if (from != items.data()) std::copy(from, from + n, items.data());
 }
 
 // A line's record of R bytes where the store holds it; valid until the
@@ -87,6 +126,39 @@ void SortSeen(std::vector<T>& items, Less less, const SortProgress& progress) {
 std::string_view StoredRecord(int32_t line) {
     return Flag(EmsStoreInUse) ? EmsRecordAt(line) : FmsStore.RecordAt(line);
 }
+
+// Gives memory freed by the tables back to the system: the allocator may
+// keep large blocks freed late for reuse.
+void ReturnFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+// The expanded form's window of the result: in large pages where the host
+// offers them, as its entries are put in it in random order (on small
+// pages nearly every one would miss the address cache).
+class WindowMemory {
+  public:
+    explicit WindowMemory(size_t bytes) {
+        if (FaultAllocationFails()) return;
+        void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) return;
+        ::madvise(p, bytes, MADV_HUGEPAGE);
+        data_ = static_cast<char*>(p);
+        bytes_ = bytes;
+    }
+    ~WindowMemory() {
+        if (data_) ::munmap(data_, bytes_);
+    }
+    WindowMemory(const WindowMemory&) = delete;
+    WindowMemory& operator=(const WindowMemory&) = delete;
+    char* get() const { return data_; }
+
+  private:
+    char* data_ = nullptr;
+    size_t bytes_ = 0;
+};
 
 // One of the two forms of the sort: collects the parse, sorts, writes.
 // Each step returns 0 or the file services' error number.
@@ -129,41 +201,38 @@ class OrdinarySort : public SortForm {
 
     void Entry(int32_t line, std::string_view text, char mark, const int32_t* refs,
                int refCount) override {
-        Key e{0, 0, line, refCount > 0 ? refs[0] : 0};
+        Key e{0, line, refCount > 0 ? refs[0] : 0};
         if (order_ == SortOrder::Dated) {
-            char key[6];
-            DateKey(text, key);
-            e.k0 = PackKey(std::string_view(key, 6));
+            e.k0 = DateKeyNumber(text);
         } else {
-            e.k0 = AlphaPrefix(text, mark, 1);
-            e.k1 = AlphaPrefix(text, mark, 9);
+            e.k0 = ~AlphaPrefix(text, mark, 1); // descending
         }
         keys_.push_back(e);
     }
 
     int Sort() override {
-        if (order_ == SortOrder::Dated) {
-            SortSeen(
-                keys_,
-                [](const Key& a, const Key& b) {
-                    return a.k0 != b.k0 ? a.k0 < b.k0 : a.line < b.line;
-                },
-                progress_);
-            return 0;
+        RadixSort(keys_, [](const Key& e) { return e.k0; }, progress_);
+        if (order_ == SortOrder::Dated) return 0;
+        // ALPHA compares the first 80 columns: a run of lines alike in
+        // columns 1-8 is ordered by the whole comparison, read from the
+        // store, and then by line.
+        const auto descending = [](const Key& a, const Key& b) {
+            const std::string_view la = FmsStore.RecordAt(a.line), lb = FmsStore.RecordAt(b.line);
+            const int c = CompareAlpha(la, SortMarker(la), lb, SortMarker(lb));
+            return c != 0 ? c > 0 : a.line < b.line;
+        };
+        int64_t comparisons = 0;
+        const auto seen = [&](const Key& a, const Key& b) {
+            if (++comparisons % TickEvery == 0) progress_.Tick(-1);
+            return descending(a, b);
+        };
+        for (auto run = keys_.begin(); run != keys_.end();) {
+            auto end = run + 1;
+            while (end != keys_.end() && end->k0 == run->k0)
+                ++end;
+            if (end - run > 1) std::sort(run, end, seen);
+            run = end;
         }
-        // Descending by the first 80 columns; lines alike in the first 16
-        // are told apart by the rest, read from the store.
-        SortSeen(
-            keys_,
-            [](const Key& a, const Key& b) {
-                if (a.k0 != b.k0) return a.k0 > b.k0;
-                if (a.k1 != b.k1) return a.k1 > b.k1;
-                const std::string_view la = FmsStore.RecordAt(a.line),
-                                       lb = FmsStore.RecordAt(b.line);
-                const int c = CompareAlpha(la, SortMarker(la), lb, SortMarker(lb));
-                return c != 0 ? c > 0 : a.line < b.line;
-            },
-            progress_);
         return 0;
     }
 
@@ -197,7 +266,7 @@ class OrdinarySort : public SortForm {
 
   private:
     struct Key {
-        uint64_t k0, k1;  // DATED: the date key; ALPHA: columns 1-8 and 9-16
+        uint64_t k0;      // DATED: the date key; ALPHA: columns 1-8, inverted
         int32_t line;     // in the listing
         int32_t extFirst; // the first extended line kept, 0 = none
     };
@@ -224,11 +293,13 @@ class OrdinarySort : public SortForm {
 // ---- Expanded memory ----
 
 // The extended lines and each entry's numbers of them go to the work
-// files; the key table holds per entry its key (the ALPHA key is the base
-// name), its line and its record of numbers. Once sorted, each entry's
-// key gives way to its place in the result and the table goes back to
-// listing order, so that the pages and the work files are read in their
-// own order, one window of the result at a time.
+// files; ordinary memory holds per entry its line (with a mark for a
+// record of numbers) in listing order, and the key table: its key (the
+// ALPHA key is the base name), its number in listing order and the bytes
+// it is written in. Once sorted, the table gives each entry its place in
+// the window of the result it starts in, the entries grouped by window,
+// and goes; the pages and the work files are then read in their own
+// order, one window of the result at a time.
 class ExpandedSort : public SortForm {
   public:
     using SortForm::SortForm;
@@ -239,7 +310,10 @@ class ExpandedSort : public SortForm {
         return 0;
     }
 
-    void Reserve(int32_t lines) override { keys_.reserve(static_cast<size_t>(lines)); }
+    void Reserve(int32_t lines) override {
+        keys_.reserve(static_cast<size_t>(lines));
+        lines_.reserve(static_cast<size_t>(lines));
+    }
 
     int32_t Extended(std::string_view stored) override {
         return static_cast<int32_t>(ext_.Append(stored));
@@ -247,121 +321,177 @@ class ExpandedSort : public SortForm {
 
     void Entry(int32_t line, std::string_view text, char mark, const int32_t* refs,
                int refCount) override {
-        scratch_.clear();
-        AppendSortedEntryLine(scratch_, text);
-        Key e{0, line, static_cast<uint16_t>(scratch_.size() + refCount * (d_ + 38)), refCount > 0};
-        if (refCount > 0) refs_.Append(RefsRecord(refs, refCount));
+        Key e{0, static_cast<uint32_t>(lines_.size()),
+              static_cast<uint32_t>(SortedEntryLineSize(text) + refCount * (d_ + 38))};
+        lines_.push_back(static_cast<uint32_t>(line) | (refCount > 0 ? HasRefs : 0));
+        if (refCount > 0) {
+            char record[RefsRecordLength];
+            PutRefsRecord(refs, refCount, record);
+            refs_.Append(std::string_view(record, RefsRecordLength));
+        }
         if (order_ == SortOrder::Dated) {
-            char key[6];
-            DateKey(text, key);
-            e.k0 = PackKey(std::string_view(key, 6));
+            e.k0 = DateKeyNumber(text);
         } else {
-            e.k0 = BaseNameKey(text, mark);
+            e.k0 = ~BaseNameKey(text, mark); // descending
         }
         keys_.push_back(e);
     }
 
     int Sort() override {
         if (int error = refs_.Error() ? refs_.Error() : ext_.Error()) return error;
-        if (order_ == SortOrder::Dated)
-            SortSeen(
-                keys_,
-                [](const Key& a, const Key& b) {
-                    return a.k0 != b.k0 ? a.k0 < b.k0 : a.line < b.line;
-                },
-                progress_);
-        else
-            SortSeen(
-                keys_,
-                [](const Key& a, const Key& b) {
-                    return a.k0 != b.k0 ? a.k0 > b.k0 : a.line < b.line;
-                },
-                progress_);
+        RadixSort(keys_, [](const Key& e) { return e.k0; }, progress_);
+        // Each entry's place in the result, by entry number.
+        std::vector<int64_t> places(keys_.size());
         int64_t offset = 0;
-        for (Key& e : keys_) {
-            e.k0 = static_cast<uint64_t>(offset);
+        for (const Key& e : keys_) {
+            places[e.entry] = offset;
             offset += e.bytes;
         }
         total_ = offset;
-        std::sort(keys_.begin(), keys_.end(),
-                  [](const Key& a, const Key& b) { return a.line < b.line; });
+        std::vector<Key>().swap(keys_);
+        // The entries grouped by the window they start in, in listing
+        // order within each: a window of a quarter of the result, at least
+        // WindowLeast and at most WindowMost.
+        window_ = std::min({total_, WindowMost,
+                            std::max(WindowLeast, (total_ + WindowParts - 1) / WindowParts)});
+        const size_t windows = window_ > 0 ? static_cast<size_t>((total_ + window_ - 1) / window_) : 0;
+        groups_.assign(windows + 1, 0);
+        for (int64_t at : places)
+            ++groups_[static_cast<size_t>(at / window_) + 1];
+        for (size_t w = 1; w <= windows; ++w)
+            groups_[w] += groups_[w - 1];
+        slots_.resize(places.size());
+        std::vector<uint32_t> next(groups_.begin(), groups_.end() - 1);
+        for (size_t e = 0; e < places.size(); ++e) {
+            const size_t w = static_cast<size_t>(places[e] / window_);
+            slots_[next[w]++] = {static_cast<uint32_t>(e),
+                                 static_cast<uint32_t>(places[e] - static_cast<int64_t>(w) * window_)};
+        }
+        // The freed tables go back to the system before the window is
+        // taken, so that they and the window are never held at once.
+        std::vector<int64_t>().swap(places);
+        ReturnFreedMemory();
         return 0;
     }
 
     int Write(ResultFile& out) override {
         out.Write(headers_);
-        std::string window, entry;
-        for (int64_t start = 0; start < total_ && out.Error() == 0; start += WindowBytes) {
-            const int64_t end = std::min(total_, start + WindowBytes);
-            window.resize(static_cast<size_t>(end - start));
+        // Room for the window and for the entry that starts last in it to
+        // run past its end: that part moves to the front for the next one.
+        WindowMemory bytes(static_cast<size_t>(window_) + MaxEntryBytes());
+        if (!bytes.get()) return 7; // out of memory
+        char* const buffer = bytes.get();
+        size_t carried = 0; // bytes at the front already put there by the window before
+        const size_t windows = groups_.empty() ? 0 : groups_.size() - 1;
+        for (size_t w = 0; w < windows && out.Error() == 0; ++w) {
             refs_.Rewind();
             ext_.Rewind();
-            const size_t count = keys_.size();
+            size_t reach = carried; // the end of the bytes put in the buffer
+            size_t counted = 0;     // entries whose records of numbers are counted
             int64_t refRecord = 0;
-            for (size_t i = 0; i < count; ++i) {
-                const Key& e = keys_[i];
-                if (e.refs) ++refRecord;
-                if (i + ReadAhead < count && Within(keys_[i + ReadAhead], start, end)) {
-                    const std::string_view ahead = EmsRecordAt(keys_[i + ReadAhead].line);
-                    if (!ahead.empty()) {
-                        __builtin_prefetch(ahead.data());
-                        __builtin_prefetch(ahead.data() + ahead.size() - 1);
-                    }
+            const uint32_t first = groups_[w], last = groups_[w + 1];
+            for (uint32_t i = first; i < last; ++i) {
+                // The entries a few ahead are asked of the memory before they
+                // are read and written.
+                if (i + ReadAhead < last) {
+                    const Slot& ahead = slots_[i + ReadAhead];
+                    AskAhead(static_cast<int32_t>(lines_[ahead.entry] & ~HasRefs),
+                             buffer + ahead.at);
                 }
-                if (!Within(e, start, end)) continue;
-                const int64_t at = static_cast<int64_t>(e.k0);
-                entry.clear();
-                if (int error = AppendEntry(e, refRecord, entry)) return error;
-                // An entry at the edge of the window gives the part inside it.
-                const int64_t from = std::max(start, at);
-                const int64_t to = std::min<int64_t>(end, at + static_cast<int64_t>(entry.size()));
-                if (to > from)
-                    std::memcpy(window.data() + (from - start), entry.data() + (from - at),
-                                static_cast<size_t>(to - from));
-                progress_.Tick(e.line);
+                const Slot& slot = slots_[i];
+                for (; counted <= slot.entry; ++counted)
+                    refRecord += lines_[counted] >> 31;
+                const uint32_t mark = lines_[slot.entry];
+                const int32_t line = static_cast<int32_t>(mark & ~HasRefs);
+                char* to = buffer + slot.at;
+                if (int error = PutEntry(line, (mark & HasRefs) ? refRecord : 0, to)) return error;
+                reach = std::max(reach, static_cast<size_t>(to - buffer));
+                progress_.Tick(line);
             }
-            for (size_t at = 0; at < window.size() && out.Error() == 0; at += ChunkBytes)
-                out.Write(std::string_view(window).substr(at, ChunkBytes));
+            const int64_t start = static_cast<int64_t>(w) * window_;
+            const size_t full = static_cast<size_t>(std::min(window_, total_ - start));
+            for (size_t at = 0; at < full && out.Error() == 0; at += ChunkBytes)
+                out.Write(std::string_view(buffer + at, std::min(ChunkBytes, full - at)));
+            carried = reach > full ? reach - full : 0;
+            if (carried > 0) std::memmove(buffer, buffer + full, carried);
         }
         return out.Error();
     }
 
   private:
-    // Sixteen bytes, so that the table stays small and sorts fast. The
-    // entries with extended lines have their records in "SrtWork1.$$$" in
-    // listing order: the k-th such entry, record k.
+    static constexpr uint32_t HasRefs = 0x80000000u; // in lines_: a record in "SrtWork1.$$$"
+    static constexpr int64_t WindowLeast = 64 << 10;
+    static constexpr int64_t WindowMost = 1 << 30; // places in a window fit 32 bits
+    static constexpr int64_t WindowParts = 4;
+
+    // Sixteen bytes, so that the table stays small and sorts fast.
     struct Key {
-        uint64_t k0;    // the key; once sorted, the place in the result
-        int32_t line;   // in the listing
-        uint16_t bytes; // written, its extended lines included (at most 6 lines of 84)
-        bool refs;      // has a record of extended lines
+        uint64_t k0;    // the key
+        uint32_t entry; // the entry's number in listing order, from 0
+        uint32_t bytes; // written, its extended lines included
     };
 
-    // True when part of the entry falls in the window [start, end).
-    static bool Within(const Key& e, int64_t start, int64_t end) {
-        const int64_t at = static_cast<int64_t>(e.k0);
-        return at + e.bytes > start && at < end;
+    // The most bytes one entry is written in: five extended lines and a
+    // line of at most a record.
+    size_t MaxEntryBytes() const { return static_cast<size_t>(6 * (d_ + 38) + 2); }
+
+    // Asks the memory for an entry's line and the first bytes of its place
+    // in the window; a hint only.
+    static void AskAhead(int32_t line, const char* place) {
+        const std::string_view record = EmsRecordAt(line);
+        if (!record.empty()) {
+            __builtin_prefetch(record.data());
+            __builtin_prefetch(record.data() + record.size() - 1);
+        }
+        __builtin_prefetch(place, 1);
+        __builtin_prefetch(place + 64, 1);
+        __builtin_prefetch(place + 128, 1);
     }
 
-    int AppendEntry(const Key& e, int64_t refRecord, std::string& out) {
-        if (e.refs) {
+    // Puts an entry as written at `to` (its extended lines from record
+    // `refRecord` of numbers, 0 = none) and moves `to` past it.
+    int PutEntry(int32_t line, int64_t refRecord, char*& to) {
+        if (refRecord > 0) {
             std::string_view record;
             if (!refs_.ReadForward(refRecord, record)) return refs_.Error();
             int32_t refs[MaxExtendedLines];
             ReadRefsRecord(record, refs);
+            const size_t width = static_cast<size_t>(d_) + 33;
             for (int32_t r : refs) {
                 if (r <= 0) continue;
-                std::string_view text;
-                if (!ext_.ReadForward(r, text)) return ext_.Error();
-                AppendSortedExtendedLine(out, text, d_);
+                std::string_view stored;
+                if (!ext_.ReadForward(r, stored)) return ext_.Error();
+                const size_t keep = std::min(stored.size(), width);
+                std::memcpy(to, stored.data(), keep);
+                std::memset(to + keep, ' ', width - keep);
+                std::memcpy(to + width, "  .\r\n", 5);
+                to += width + 5;
             }
         }
-        AppendSortedEntryLine(out, EmsRecordAt(e.line));
+        const std::string_view text = EmsRecordAt(line);
+        const size_t n = text.size();
+        if (n >= 2 && text[0] != ' ' && text[n - 2] == '\r' && text[n - 1] == '\n') {
+            std::memcpy(to, text.data(), n); // the usual record, as it stands
+            to += n;
+            return 0;
+        }
+        scratch_.clear();
+        AppendSortedEntryLine(scratch_, text);
+        std::memcpy(to, scratch_.data(), scratch_.size());
+        to += scratch_.size();
         return 0;
     }
 
+    // An entry (its number) and its place in the window it starts in.
+    struct Slot {
+        uint32_t entry, at;
+    };
+
     std::vector<Key> keys_;
-    int64_t total_ = 0;
+    std::vector<uint32_t> lines_;  // by entry number: its line, and HasRefs
+    std::vector<Slot> slots_;      // by window, in listing order within each
+    std::vector<uint32_t> groups_; // window w has slots groups_[w] .. groups_[w + 1] - 1
+    int64_t total_ = 0, window_ = 0;
     std::string scratch_;
     SortWorkFile refs_{"SrtWork1.$$$", RefsRecordLength};
     SortWorkFile ext_{"ExtWork2.$$$", ExtRecordLength};

@@ -74,6 +74,28 @@ void DateKey(std::string_view line, char key[6]) {
     }
 }
 
+namespace {
+
+// A two-column number of the date field as the date reading takes it:
+// blanks around it ignored, then the digits it starts with (none: 0).
+uint32_t TwoColumns(std::string_view line, size_t at) {
+    const unsigned char a = At(line, at), b = At(line, at + 1);
+    const auto digit = [](unsigned char c) { return c >= '0' && c <= '9'; };
+    if (a == ' ') return digit(b) ? b - '0' : 0;
+    if (!digit(a)) return 0;
+    return digit(b) ? (a - '0') * 10u + (b - '0') : a - '0';
+}
+
+} // namespace
+
+uint32_t DateKeyNumber(std::string_view line) {
+    const size_t at = DateCol - 1; // MM-DD-YY
+    const uint32_t month = TwoColumns(line, at), day = TwoColumns(line, at + 3),
+                   year = TwoColumns(line, at + 6);
+    if (month < 1 || month > 12 || day < 1 || day > 31) return 1000000;
+    return (year % 100 * 100 + month) * 100 + day;
+}
+
 uint64_t PackKey(std::string_view text) {
     uint64_t key = 0;
     for (size_t i = 0; i < 8; ++i)
@@ -120,6 +142,17 @@ void AppendSortedExtendedLine(std::string& out, std::string_view stored, int des
     out.append(stored.substr(0, keep));
     out.append(width - keep, ' ');
     out.append("  .\r\n");
+}
+
+size_t SortedEntryLineSize(std::string_view text) {
+    const size_t n = text.size();
+    if (n >= 2 && text[0] != ' ' && text[n - 2] == '\r' && text[n - 1] == '\n') return n;
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return 0;
+    size_t last = text.find_last_not_of(' ');
+    std::string_view line = text.substr(first, last - first + 1);
+    const bool ended = line.size() >= 2 && line.substr(line.size() - 2) == "\r\n";
+    return line.size() + (ended ? 0 : 2);
 }
 
 void AppendSortedEntryLine(std::string& out, std::string_view text) {

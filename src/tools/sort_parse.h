@@ -61,6 +61,9 @@ class SortParser {
 // The DATED key: "YYMMDD" of the date field (columns 24-31) when its month
 // is 1-12 and its day 1-31, else "~~~~~~", which sorts after every date.
 void DateKey(std::string_view line, char key[6]);
+// The DATED key as a number that orders as its text does: YYMMDD, or
+// 1000000 for "~~~~~~". Read from the date field in place.
+uint32_t DateKeyNumber(std::string_view line);
 // Up to eight characters as a number that orders as the text does.
 uint64_t PackKey(std::string_view text);
 // The character of column `col` (from 1) of the text the ALPHA order
@@ -83,3 +86,5 @@ void AppendSortedExtendedLine(std::string& out, std::string_view stored, int des
 // the line end removed; a line that does not end in CR LF gets one, so
 // that it never runs into the line after it. Nothing when nothing is left.
 void AppendSortedEntryLine(std::string& out, std::string_view text);
+// The number of bytes AppendSortedEntryLine appends for the text.
+size_t SortedEntryLineSize(std::string_view text);

@@ -7,7 +7,7 @@
 namespace {
 
 constexpr size_t BufferLimit = 256 * 1024;
-constexpr int64_t PieceBytes = 1 << 20; // read at once by ReadForward
+constexpr int64_t PieceBytes = 256 << 10; // read at once by ReadForward
 constexpr int RefCount = 5;
 
 } // namespace
@@ -78,14 +78,13 @@ void SortWorkFile::Remove() {
     handle_ = 0;
 }
 
-std::string RefsRecord(const int32_t* refs, int count) {
-    std::string record(4 * RefCount, '\0');
+void PutRefsRecord(const int32_t* refs, int count, char record[20]) {
+    std::fill(record, record + 4 * RefCount, '\0');
     for (int i = 0; i < count && i < RefCount; ++i) {
         uint32_t v = static_cast<uint32_t>(refs[i]);
         for (int b = 0; b < 4; ++b)
             record[4 * i + b] = static_cast<char>(v >> (8 * b) & 0xFF);
     }
-    return record;
 }
 
 void ReadRefsRecord(std::string_view record, int32_t refs[5]) {

@@ -53,5 +53,5 @@ class SortWorkFile {
 };
 
 // The five extended-line numbers of an entry as a 20-byte record, and back.
-std::string RefsRecord(const int32_t* refs, int count);
+void PutRefsRecord(const int32_t* refs, int count, char record[20]);
 void ReadRefsRecord(std::string_view record, int32_t refs[5]);

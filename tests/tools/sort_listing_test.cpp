@@ -1,10 +1,14 @@
 #include "sort_format_fixture.h"
 
+#include "console/message_table.h"
 #include "fms/listing_commands.h"
 #include "platform/dos_fs.h"
 #include "tools/sort_listing.h"
+#include "tools/sort_parse.h"
 #include "platform/fault_seam.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <tuple>
 
 namespace tools_test {
@@ -365,6 +369,166 @@ TEST_F(SortCommandTest, LargeListingAsAlwaysWritten) {
         EXPECT_EQ(Digest(sorted), c.digest) << ModeName(c.mode) << " " << c.by;
         TearDown();
         SetUp();
+    }
+}
+
+
+// A listing of a few thousand lines with every kind of line and many ties
+// (names alike in columns 1-16 and far beyond, wholly alike lines, alike
+// comment lines of each marker, alike base names, dates alike or invalid),
+// sorted by a plain reference: the parse as the sort describes it, then a
+// stable sort on the whole comparison key. The expanded form writes it in
+// several windows, so entries also fall across a window's edge.
+std::string TieListing(int d) {
+    uint64_t seed = 77;
+    auto next = [&seed](uint32_t below) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<uint32_t>(seed >> 33) % below;
+    };
+    const char* names[] = {"SAMENAME.ZIP", "SAMENAME.ARC", "SAMENAMEX.ZIP", "SAME.ZIP",
+                           "A.ZIP", "ZZTOP.LZH", "\x90XTRA.ZIP", "SAMENAM.ZIP"};
+    std::string out = TextRecord("\\ First header", d);
+    for (int n = 0; n < 4000; ++n) {
+        const uint32_t kind = next(100);
+        if (kind < 35) {
+            const int run = next(10) == 0 ? 6 + static_cast<int>(next(3)) : 1 + static_cast<int>(next(3));
+            for (int k = 0; k < run; ++k)
+                out += next(10) == 0 ? TextRecord("", d)
+                                     : ExtRecord("ext " + std::to_string(next(50)), d);
+        }
+        if (kind == 35) {
+            out += TextRecord("\\ Header " + std::to_string(n), d);
+            continue;
+        }
+        if (kind >= 36 && kind < 42) {
+            out += TextRecord(std::string(1, "*/="[kind % 3]) + "NOTE SAME PREFIX " +
+                                  std::to_string(next(4)),
+                              d);
+            continue;
+        }
+        char date[16];
+        const uint32_t dk = next(10);
+        if (dk == 0)
+            date[0] = 0;
+        else if (dk == 1)
+            std::snprintf(date, sizeof date, "13-01-%02u", next(3));
+        else
+            std::snprintf(date, sizeof date, "%02u-%02u-%02u", 1 + next(2), 1 + next(3), next(3));
+        out += BuildEntryLine({names[next(8)], std::to_string(1000 + next(3)), date,
+                               "about " + std::to_string(next(3)), "ABC"},
+                              d)
+                   .substr(0, RecordWidth(d));
+    }
+    return out + ExtRecord("stray at the end", d);
+}
+
+std::string ReferenceSorted(const std::string& listing, int d, bool dated, bool baseName) {
+    struct Item {
+        std::string key, text;
+        std::vector<std::string> ext;
+    };
+    std::string headers;
+    std::vector<Item> items;
+    std::vector<std::string> pending;
+    for (const std::string& text : SplitLines(listing)) {
+        if (text[0] == '\\') {
+            pending.clear();
+            AppendSortedEntryLine(headers, text);
+        } else if (text[0] == ' ') {
+            if (pending.size() < 5) pending.push_back(text.substr(0, d + 33));
+        } else {
+            const bool marked = text[0] == '/' || text[0] == '*' || text[0] == '=';
+            std::string key;
+            if (dated) {
+                char date[6];
+                DateKey(text, date);
+                key.assign(date, 6);
+            } else if (baseName) {
+                key = text.substr(marked ? 1 : 0, 8);
+                key = key.substr(0, key.find('.'));
+                key.resize(8, ' ');
+            } else {
+                key = marked ? text.substr(1, 13) + text.substr(13) : text;
+                key.resize(80, ' ');
+            }
+            items.push_back({key, text, pending});
+            pending.clear();
+        }
+    }
+    std::stable_sort(items.begin(), items.end(), [dated](const Item& a, const Item& b) {
+        return dated ? a.key < b.key : a.key > b.key;
+    });
+    std::string out = headers;
+    for (const Item& item : items) {
+        for (const std::string& e : item.ext)
+            AppendSortedExtendedLine(out, e, d);
+        AppendSortedEntryLine(out, item.text);
+    }
+    return out;
+}
+
+// Without the memory for the radix sort's buffer the table is sorted in
+// less memory to the same result; without the expanded form's window the
+// sort fails by name, SORTED.FMS and the listing as they were and no work
+// file left.
+TEST_F(SortCommandTest, RefusedMemory) {
+    const std::string listing = TieListing(44);
+    for (Mode mode : {Mode::Ordinary, Mode::Expanded})
+        for (bool dated : {true, false}) {
+            ManagerConfig.DescLength = 44;
+            WriteAll("LIST.FMS", listing);
+            Load("LIST.FMS", mode);
+            ToolRequest request;
+            request.sortBy = dated ? "date" : "name";
+            ToolOutcome out;
+            FaultNextAllocation();
+            SortCore(request, out);
+            EXPECT_FALSE(FaultAllocationFails()); // the sort met it
+            EXPECT_EQ(out.status, ToolStatus::Ok);
+            EXPECT_TRUE(ReadAll("SORTED.FMS") ==
+                        ReferenceSorted(listing, 44, dated, mode == Mode::Expanded))
+                << ModeName(mode) << " " << request.sortBy;
+            TearDown();
+            SetUp();
+        }
+    ManagerConfig.DescLength = 44;
+    WriteAll("LIST.FMS", listing);
+    WriteAll("SORTED.FMS", "previous");
+    Load("LIST.FMS", Mode::Expanded);
+    ToolRequest request;
+    request.progress = [](int, std::string_view step) {
+        if (step == Msg(kWritingSORTEDFMSDisk)) FaultNextAllocation();
+    };
+    ToolOutcome out;
+    SortCore(request, out);
+    EXPECT_EQ(out.status, ToolStatus::Failed);
+    EXPECT_EQ(out.errorText, "Error 7 occurred - Out of memory.  SORTED.FMS Not Written");
+    EXPECT_EQ(ReadAll("SORTED.FMS"), "previous");
+    EXPECT_EQ(ReadAll("LIST.FMS"), listing);
+    EXPECT_TRUE(NoWorkFiles());
+    EXPECT_FALSE(FaultAllocationFails());
+}
+
+TEST_F(SortCommandTest, TiesInReferenceOrder) {
+    for (int d : {44, 46}) {
+        const std::string listing = TieListing(d);
+        for (Mode mode : {Mode::Ordinary, Mode::Expanded})
+            for (bool dated : {true, false}) {
+                ManagerConfig.DescLength = d;
+                WriteAll("LIST.FMS", listing);
+                Load("LIST.FMS", mode);
+                ToolRequest request;
+                request.sortBy = dated ? "date" : "name";
+                ToolOutcome out;
+                SortCore(request, out);
+                EXPECT_EQ(out.status, ToolStatus::Ok);
+                EXPECT_TRUE(ReadAll("SORTED.FMS") ==
+                            ReferenceSorted(listing, d, dated, mode == Mode::Expanded))
+                    << ModeName(mode) << " " << request.sortBy << " " << d;
+                EXPECT_TRUE(NoWorkFiles());
+                TearDown();
+                SetUp();
+            }
     }
 }
 

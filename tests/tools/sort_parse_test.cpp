@@ -34,6 +34,22 @@ TEST(SortParseTest, DateKeys) {
     EXPECT_LT(Key(WithDate("12-31-99")), Key(WithDate("")));
 }
 
+// The key as a number is the key text's digits, the key of no date after
+// them, for date fields of every odd form, read as they stand.
+TEST(SortParseTest, DateKeyNumbers) {
+    const char* fields[] = {"12-31-83", " 1- 2-90", "1 -2 -9 ", "01-01-0x", "x1-01-90",
+                            "12-3 -90", "  -  -  ", "13-01-90", "01-32-90", "01-31-  ",
+                            "9-9-99  ", "0 1-1-90", "12/31/99", "00-00-00"};
+    const std::string front = "A.ZIP        12345678  ";
+    for (const char* field : fields)
+        for (const std::string& line : {front + field + "  about\r\n", front + field}) {
+            const std::string key = Key(line);
+            const uint32_t number = key == "~~~~~~" ? 1000000 : std::stoul(key);
+            EXPECT_EQ(DateKeyNumber(line), number) << field;
+        }
+    EXPECT_EQ(DateKeyNumber("A.ZIP  1"), 1000000u); // no date field at all
+}
+
 // The ALPHA text of a comment-type line is the text after its marker; the
 // expanded-memory key is the base name before its "." (at most eight).
 TEST(SortParseTest, AlphaKeys) {
@@ -69,6 +85,7 @@ TEST(SortParseTest, WrittenForms) {
         std::string out = "<";
         AppendSortedEntryLine(out, c.text);
         EXPECT_EQ(out, std::string("<") + c.written) << c.text;
+        EXPECT_EQ(SortedEntryLineSize(c.text), out.size() - 1) << c.text;
     }
     std::string ext;
     AppendSortedExtendedLine(ext, "  more", 42);
