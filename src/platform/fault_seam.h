@@ -45,11 +45,12 @@ bool FaultStruck();
 // bytes have been written (a full disk, a failing drive); a negative count
 // ends it.
 void FaultWriteBudget(long long bytes, int error);
-// The next allocation of the listing's line buffer fails, as when the host
-// refuses the memory after the check passed.
+// The next large allocation that asks the seam (the listing's line buffer,
+// the sort's key buffer and write window) fails, as when the host refuses
+// the memory after the check passed.
 void FaultNextAllocation();
-// The next call of expanded-memory function `function` (0x40 .. 0x46)
-// returns `status`, once.
+// The next call of expanded-memory function `function` (0x40 .. 0x46, or
+// 0x57 for a region of pages) returns `status`, once.
 void FaultEmsStatus(int function, int status);
 
 // Asked by the places that can meet these faults. The error number a write
