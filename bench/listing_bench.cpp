@@ -140,6 +140,7 @@ void MeasureFresh(int lines, bool expanded) {
     const std::string mode = expanded ? "expanded" : "ordinary";
     const std::string count = std::to_string(lines);
     RunProcess({"/bin/cat", ListingName}, "/dev/null"); // the file in the page cache
+    RunProcess({self, "--job", "load", mode, count});   // and this program, as cat is
 
     std::vector<ProcessRun> tarn, yard;
     std::vector<double> call;
@@ -225,6 +226,12 @@ int main(int argc, char** argv) {
     for (int lines : {100000, 1000000}) {
         if (onlyLines && std::atoi(onlyLines) != lines) continue;
         MakeBenchListing(ListingName, lines, D);
+        // On the disk before anything is timed, so that no measurement meets
+        // the new file's writeback.
+        if (int fd = ::open(ListingName, O_RDONLY); fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
         const std::string original = ListingName;
         for (bool expanded : {false, true}) {
             if (onlyMode && std::string(onlyMode) != (expanded ? "expanded" : "ordinary")) continue;
