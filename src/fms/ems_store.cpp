@@ -26,16 +26,34 @@ struct EmsState {
     int32_t pagesHeld = 0;
     int32_t lines = 0;       // N
     int32_t cachedPage = -1; // logical page last mapped to physical page 0
+    uint8_t* cachedFrame = nullptr; // physical page 0's bytes while it holds cachedPage
     int32_t windowStart = 0, windowEnd = 0;
     std::vector<std::string> window;
 };
 EmsState Ems;
 
+// The record width and the records a page holds, for the description
+// length they were last worked out for: a record read costs no division
+// by a width the configuration gives anew each time.
+struct Geometry {
+    int descLength = -1;
+    int width = 0, perPage = 1;
+};
+Geometry Shape;
+
+const Geometry& Current() {
+    if (Shape.descLength != ManagerConfig.DescLength) {
+        Shape.descLength = ManagerConfig.DescLength;
+        Shape.width = RecordWidth(Shape.descLength);
+        Shape.perPage = EmsLinesPerPage(Shape.descLength);
+    }
+    return Shape;
+}
 int R() {
-    return RecordWidth();
+    return Current().width;
 }
 int L() {
-    return EmsLinesPerPage(ManagerConfig.DescLength);
+    return Current().perPage;
 }
 
 std::string Hex(unsigned value) {
@@ -121,7 +139,10 @@ void FailReleasing(const std::string& text) {
 int Map(int physical, int32_t logical) {
     if (physical == 0 && logical == Ems.cachedPage) return EmsOk;
     int status = EmsMapPage(Ems.handle, logical, physical);
-    if (physical == 0) Ems.cachedPage = status == EmsOk ? logical : -1;
+    if (physical == 0) {
+        Ems.cachedPage = status == EmsOk ? logical : -1;
+        Ems.cachedFrame = status == EmsOk ? EmsPhysicalPage(0) : nullptr;
+    }
     return status;
 }
 
@@ -376,12 +397,19 @@ std::string EmsReadLine(int32_t line) {
 
 std::string_view EmsRecordAt(int32_t line) {
     if (line < 1 || line > Ems.lines) return {};
-    int status = Map(0, PageOf(line));
-    if (status != EmsOk) {
-        FailReleasing("EMM: " + StatusText(status));
-        return {};
+    // Reads go through physical page 0; the page it holds is kept with its
+    // bytes, so a read in the same page costs no call to the manager.
+    const Geometry& g = Current();
+    const int32_t page = (line - 1) / g.perPage;
+    if (page != Ems.cachedPage || !Ems.cachedFrame) {
+        int status = Map(0, page);
+        if (status != EmsOk) {
+            FailReleasing("EMM: " + StatusText(status));
+            return {};
+        }
     }
-    return {reinterpret_cast<const char*>(RecordIn(0, line)), static_cast<size_t>(R())};
+    const size_t at = static_cast<size_t>(line - 1 - page * g.perPage) * static_cast<size_t>(g.width);
+    return {reinterpret_cast<const char*>(Ems.cachedFrame) + at, static_cast<size_t>(g.width)};
 }
 
 void EmsWriteLine(int32_t line) {

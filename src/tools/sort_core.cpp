@@ -8,15 +8,13 @@
 // those of the entries a little further on asked of the memory ahead, so
 // that the reads in random order overlap instead of waiting one by one.
 //
-// Expanded memory: the lines stay in their pages; the extended lines and
-// each entry's numbers of them go to the work files "ExtWork2.$$$" and
-// "SrtWork1.$$$", so that ordinary memory holds only small tables of the
-// entries (the ALPHA key there is the base name of eight characters).
-// Once sorted, the key table gives every entry its place in "SORTED.FMS"
-// and is freed; the result is then made one window (a quarter of it) at a
-// time: the entries that start in the window are read in listing order,
-// from the pages (each mapped once, its records read where they stand)
-// and the work files (read forward), and copied to their places in it.
+// Expanded memory: the lines stay in their pages, which are not changed;
+// the extended lines and each entry's numbers of them go to the work files
+// "ExtWork2.$$$" and "SrtWork1.$$$" as the design has them, so that
+// ordinary memory holds only the key table (the ALPHA key there is the
+// base name of eight characters). The result is written as in ordinary
+// memory, each entry's records read where the pages hold them: the same
+// bytes the work files hold, without reading the files back.
 //
 // Both sorts are stable radix sorts of a table in listing order on a
 // 64-bit key, so the listing order breaks ties; ALPHA in ordinary memory
@@ -39,10 +37,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <malloc.h>
 #include <memory>
 #include <new>
-#include <sys/mman.h>
 #include <vector>
 
 namespace {
@@ -126,39 +122,6 @@ void RadixSort(std::vector<T>& items, KeyOf keyOf, const SortProgress& progress)
 std::string_view StoredRecord(int32_t line) {
     return Flag(EmsStoreInUse) ? EmsRecordAt(line) : FmsStore.RecordAt(line);
 }
-
-// Gives memory freed by the tables back to the system: the allocator may
-// keep large blocks freed late for reuse.
-void ReturnFreedMemory() {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
-
-// The expanded form's window of the result: in large pages where the host
-// offers them, as its entries are put in it in random order (on small
-// pages nearly every one would miss the address cache).
-class WindowMemory {
-  public:
-    explicit WindowMemory(size_t bytes) {
-        if (FaultAllocationFails()) return;
-        void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) return;
-        ::madvise(p, bytes, MADV_HUGEPAGE);
-        data_ = static_cast<char*>(p);
-        bytes_ = bytes;
-    }
-    ~WindowMemory() {
-        if (data_) ::munmap(data_, bytes_);
-    }
-    WindowMemory(const WindowMemory&) = delete;
-    WindowMemory& operator=(const WindowMemory&) = delete;
-    char* get() const { return data_; }
-
-  private:
-    char* data_ = nullptr;
-    size_t bytes_ = 0;
-};
 
 // One of the two forms of the sort: collects the parse, sorts, writes.
 // Each step returns 0 or the file services' error number.
@@ -247,12 +210,12 @@ class OrdinarySort : public SortForm {
             if (e.extFirst > 0) {
                 const int32_t last = std::min(e.line - 1, e.extFirst + MaxExtendedLines - 1);
                 for (int32_t r = e.extFirst; r <= last; ++r) {
-                    const std::string_view ext = FmsStore.RecordAt(r);
+                    const std::string_view ext = StoredRecord(r);
                     if (LineKind(ext) != FmsLineKind::Extended) break;
                     AppendSortedExtendedLine(chunk, ext, d_);
                 }
             }
-            AppendSortedEntryLine(chunk, FmsStore.RecordAt(e.line));
+            AppendSortedEntryLine(chunk, StoredRecord(e.line));
             if (chunk.size() >= ChunkBytes) {
                 out.Write(chunk);
                 chunk.clear();
@@ -264,17 +227,18 @@ class OrdinarySort : public SortForm {
         return out.Error();
     }
 
-  private:
+  protected:
     struct Key {
         uint64_t k0;      // DATED: the date key; ALPHA: columns 1-8, inverted
         int32_t line;     // in the listing
         int32_t extFirst; // the first extended line kept, 0 = none
     };
+  private:
     // Asks the memory for an entry's records (the extended lines it may
     // keep and its line) before they are read; a hint only.
     static void AskAhead(const Key& e) {
         auto ask = [](int32_t line) {
-            const std::string_view record = FmsStore.RecordAt(line);
+            const std::string_view record = StoredRecord(line);
             if (record.empty()) return;
             __builtin_prefetch(record.data());
             __builtin_prefetch(record.data() + record.size() - 1);
@@ -287,22 +251,20 @@ class OrdinarySort : public SortForm {
         ask(e.line);
     }
 
+  protected:
     std::vector<Key> keys_;
 };
 
 // ---- Expanded memory ----
 
-// The extended lines and each entry's numbers of them go to the work
-// files; ordinary memory holds per entry its line (with a mark for a
-// record of numbers) in listing order, and the key table: its key (the
-// ALPHA key is the base name), its number in listing order and the bytes
-// it is written in. Once sorted, the table gives each entry its place in
-// the window of the result it starts in, the entries grouped by window,
-// and goes; the pages and the work files are then read in their own
-// order, one window of the result at a time.
-class ExpandedSort : public SortForm {
+// The extended lines go to "ExtWork2.$$$" and each entry's numbers of them
+// to "SrtWork1.$$$"; the key table is the ordinary form's, its ALPHA key
+// the base name alone, and the result is written the same way from the
+// pages. An entry's extended lines are the lines right above it that the
+// parse kept, the first of them the line whose record it numbered first.
+class ExpandedSort : public OrdinarySort {
   public:
-    using SortForm::SortForm;
+    using OrdinarySort::OrdinarySort;
 
     int Begin() override {
         if (!refs_.Create()) return refs_.Error();
@@ -310,189 +272,35 @@ class ExpandedSort : public SortForm {
         return 0;
     }
 
-    void Reserve(int32_t lines) override {
-        keys_.reserve(static_cast<size_t>(lines));
-        lines_.reserve(static_cast<size_t>(lines));
-    }
-
     int32_t Extended(std::string_view stored) override {
-        return static_cast<int32_t>(ext_.Append(stored));
+        const int64_t record = ext_.Append(stored);
+        recent_[static_cast<size_t>(record) % recent_.size()] = at_;
+        return static_cast<int32_t>(record);
     }
 
     void Entry(int32_t line, std::string_view text, char mark, const int32_t* refs,
                int refCount) override {
-        Key e{0, static_cast<uint32_t>(lines_.size()),
-              static_cast<uint32_t>(SortedEntryLineSize(text) + refCount * (d_ + 38))};
-        lines_.push_back(static_cast<uint32_t>(line) | (refCount > 0 ? HasRefs : 0));
+        Key e{0, line, 0};
         if (refCount > 0) {
+            e.extFirst = recent_[static_cast<size_t>(refs[0]) % recent_.size()];
             char record[RefsRecordLength];
             PutRefsRecord(refs, refCount, record);
             refs_.Append(std::string_view(record, RefsRecordLength));
         }
-        if (order_ == SortOrder::Dated) {
-            e.k0 = DateKeyNumber(text);
-        } else {
-            e.k0 = ~BaseNameKey(text, mark); // descending
-        }
+        e.k0 = order_ == SortOrder::Dated ? DateKeyNumber(text) : ~BaseNameKey(text, mark); // descending
         keys_.push_back(e);
     }
 
     int Sort() override {
         if (int error = refs_.Error() ? refs_.Error() : ext_.Error()) return error;
         RadixSort(keys_, [](const Key& e) { return e.k0; }, progress_);
-        // Each entry's place in the result, by entry number.
-        std::vector<int64_t> places(keys_.size());
-        int64_t offset = 0;
-        for (const Key& e : keys_) {
-            places[e.entry] = offset;
-            offset += e.bytes;
-        }
-        total_ = offset;
-        std::vector<Key>().swap(keys_);
-        // The entries grouped by the window they start in, in listing
-        // order within each: a window of a quarter of the result, at least
-        // WindowLeast and at most WindowMost.
-        window_ = std::min({total_, WindowMost,
-                            std::max(WindowLeast, (total_ + WindowParts - 1) / WindowParts)});
-        const size_t windows = window_ > 0 ? static_cast<size_t>((total_ + window_ - 1) / window_) : 0;
-        groups_.assign(windows + 1, 0);
-        for (int64_t at : places)
-            ++groups_[static_cast<size_t>(at / window_) + 1];
-        for (size_t w = 1; w <= windows; ++w)
-            groups_[w] += groups_[w - 1];
-        slots_.resize(places.size());
-        std::vector<uint32_t> next(groups_.begin(), groups_.end() - 1);
-        for (size_t e = 0; e < places.size(); ++e) {
-            const size_t w = static_cast<size_t>(places[e] / window_);
-            slots_[next[w]++] = {static_cast<uint32_t>(e),
-                                 static_cast<uint32_t>(places[e] - static_cast<int64_t>(w) * window_)};
-        }
-        // The freed tables go back to the system before the window is
-        // taken, so that they and the window are never held at once.
-        std::vector<int64_t>().swap(places);
-        ReturnFreedMemory();
         return 0;
-    }
-
-    int Write(ResultFile& out) override {
-        out.Write(headers_);
-        // Room for the window and for the entry that starts last in it to
-        // run past its end: that part moves to the front for the next one.
-        WindowMemory bytes(static_cast<size_t>(window_) + MaxEntryBytes());
-        if (!bytes.get()) return 7; // out of memory
-        char* const buffer = bytes.get();
-        size_t carried = 0; // bytes at the front already put there by the window before
-        const size_t windows = groups_.empty() ? 0 : groups_.size() - 1;
-        for (size_t w = 0; w < windows && out.Error() == 0; ++w) {
-            refs_.Rewind();
-            ext_.Rewind();
-            size_t reach = carried; // the end of the bytes put in the buffer
-            size_t counted = 0;     // entries whose records of numbers are counted
-            int64_t refRecord = 0;
-            const uint32_t first = groups_[w], last = groups_[w + 1];
-            for (uint32_t i = first; i < last; ++i) {
-                // The entries a few ahead are asked of the memory before they
-                // are read and written.
-                if (i + ReadAhead < last) {
-                    const Slot& ahead = slots_[i + ReadAhead];
-                    AskAhead(static_cast<int32_t>(lines_[ahead.entry] & ~HasRefs),
-                             buffer + ahead.at);
-                }
-                const Slot& slot = slots_[i];
-                for (; counted <= slot.entry; ++counted)
-                    refRecord += lines_[counted] >> 31;
-                const uint32_t mark = lines_[slot.entry];
-                const int32_t line = static_cast<int32_t>(mark & ~HasRefs);
-                char* to = buffer + slot.at;
-                if (int error = PutEntry(line, (mark & HasRefs) ? refRecord : 0, to)) return error;
-                reach = std::max(reach, static_cast<size_t>(to - buffer));
-                progress_.Tick(line);
-            }
-            const int64_t start = static_cast<int64_t>(w) * window_;
-            const size_t full = static_cast<size_t>(std::min(window_, total_ - start));
-            for (size_t at = 0; at < full && out.Error() == 0; at += ChunkBytes)
-                out.Write(std::string_view(buffer + at, std::min(ChunkBytes, full - at)));
-            carried = reach > full ? reach - full : 0;
-            if (carried > 0) std::memmove(buffer, buffer + full, carried);
-        }
-        return out.Error();
     }
 
   private:
-    static constexpr uint32_t HasRefs = 0x80000000u; // in lines_: a record in "SrtWork1.$$$"
-    static constexpr int64_t WindowLeast = 64 << 10;
-    static constexpr int64_t WindowMost = 1 << 30; // places in a window fit 32 bits
-    static constexpr int64_t WindowParts = 4;
-
-    // Sixteen bytes, so that the table stays small and sorts fast.
-    struct Key {
-        uint64_t k0;    // the key
-        uint32_t entry; // the entry's number in listing order, from 0
-        uint32_t bytes; // written, its extended lines included
-    };
-
-    // The most bytes one entry is written in: five extended lines and a
-    // line of at most a record.
-    size_t MaxEntryBytes() const { return static_cast<size_t>(6 * (d_ + 38) + 2); }
-
-    // Asks the memory for an entry's line and the first bytes of its place
-    // in the window; a hint only.
-    static void AskAhead(int32_t line, const char* place) {
-        const std::string_view record = EmsRecordAt(line);
-        if (!record.empty()) {
-            __builtin_prefetch(record.data());
-            __builtin_prefetch(record.data() + record.size() - 1);
-        }
-        __builtin_prefetch(place, 1);
-        __builtin_prefetch(place + 64, 1);
-        __builtin_prefetch(place + 128, 1);
-    }
-
-    // Puts an entry as written at `to` (its extended lines from record
-    // `refRecord` of numbers, 0 = none) and moves `to` past it.
-    int PutEntry(int32_t line, int64_t refRecord, char*& to) {
-        if (refRecord > 0) {
-            std::string_view record;
-            if (!refs_.ReadForward(refRecord, record)) return refs_.Error();
-            int32_t refs[MaxExtendedLines];
-            ReadRefsRecord(record, refs);
-            const size_t width = static_cast<size_t>(d_) + 33;
-            for (int32_t r : refs) {
-                if (r <= 0) continue;
-                std::string_view stored;
-                if (!ext_.ReadForward(r, stored)) return ext_.Error();
-                const size_t keep = std::min(stored.size(), width);
-                std::memcpy(to, stored.data(), keep);
-                std::memset(to + keep, ' ', width - keep);
-                std::memcpy(to + width, "  .\r\n", 5);
-                to += width + 5;
-            }
-        }
-        const std::string_view text = EmsRecordAt(line);
-        const size_t n = text.size();
-        if (n >= 2 && text[0] != ' ' && text[n - 2] == '\r' && text[n - 1] == '\n') {
-            std::memcpy(to, text.data(), n); // the usual record, as it stands
-            to += n;
-            return 0;
-        }
-        scratch_.clear();
-        AppendSortedEntryLine(scratch_, text);
-        std::memcpy(to, scratch_.data(), scratch_.size());
-        to += scratch_.size();
-        return 0;
-    }
-
-    // An entry (its number) and its place in the window it starts in.
-    struct Slot {
-        uint32_t entry, at;
-    };
-
-    std::vector<Key> keys_;
-    std::vector<uint32_t> lines_;  // by entry number: its line, and HasRefs
-    std::vector<Slot> slots_;      // by window, in listing order within each
-    std::vector<uint32_t> groups_; // window w has slots groups_[w] .. groups_[w + 1] - 1
-    int64_t total_ = 0, window_ = 0;
-    std::string scratch_;
+    // The lines of the last records appended to "ExtWork2.$$$", by record
+    // number: an entry's extended lines are among the last five.
+    std::array<int32_t, 8> recent_{};
     SortWorkFile refs_{"SrtWork1.$$$", RefsRecordLength};
     SortWorkFile ext_{"ExtWork2.$$$", ExtRecordLength};
 };

@@ -468,9 +468,7 @@ std::string ReferenceSorted(const std::string& listing, int d, bool dated, bool 
 }
 
 // Without the memory for the radix sort's buffer the table is sorted in
-// less memory to the same result; without the expanded form's window the
-// sort fails by name, SORTED.FMS and the listing as they were and no work
-// file left.
+// less memory to the same result.
 TEST_F(SortCommandTest, RefusedMemory) {
     const std::string listing = TieListing(44);
     for (Mode mode : {Mode::Ordinary, Mode::Expanded})
@@ -491,22 +489,6 @@ TEST_F(SortCommandTest, RefusedMemory) {
             TearDown();
             SetUp();
         }
-    ManagerConfig.DescLength = 44;
-    WriteAll("LIST.FMS", listing);
-    WriteAll("SORTED.FMS", "previous");
-    Load("LIST.FMS", Mode::Expanded);
-    ToolRequest request;
-    request.progress = [](int, std::string_view step) {
-        if (step == Msg(kWritingSORTEDFMSDisk)) FaultNextAllocation();
-    };
-    ToolOutcome out;
-    SortCore(request, out);
-    EXPECT_EQ(out.status, ToolStatus::Failed);
-    EXPECT_EQ(out.errorText, "Error 7 occurred - Out of memory.  SORTED.FMS Not Written");
-    EXPECT_EQ(ReadAll("SORTED.FMS"), "previous");
-    EXPECT_EQ(ReadAll("LIST.FMS"), listing);
-    EXPECT_TRUE(NoWorkFiles());
-    EXPECT_FALSE(FaultAllocationFails());
 }
 
 TEST_F(SortCommandTest, TiesInReferenceOrder) {
