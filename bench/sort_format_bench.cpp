@@ -15,7 +15,8 @@
 //         ratio=<x/y> peak_mib=<tarn-mgr's peak resident memory>
 //
 // Each time is the median of BENCH_RUNS runs (5 unless set) and each peak
-// the largest, the machine being shared and its times noisy.
+// the largest, the machine being shared and its times noisy; each format
+// run and each cp makes its file new after a sync.
 //
 // Run from a scratch directory on the disk (files of about 82 MB are made
 // there and removed); BENCH_LINES sets another line count, BENCH_ONLY=sort
@@ -218,9 +219,19 @@ int main(int argc, char** argv) {
         }
     }
     if (formats) {
-        Measure cp = Shell(std::string("cp ") + Listing + " COPY.FMS");
+        // Each run makes its file new on a settled disk, so that none pays
+        // for freeing or writing back the file of the run before it.
+        auto fresh = [&](auto run) {
+            return Median(runs, [&] {
+                std::filesystem::remove("COPY.FMS");
+                std::filesystem::remove("NewForm.Fms");
+                Shell("sync -f .");
+                return run();
+            });
+        };
+        Measure cp = fresh([&] { return Shell(std::string("cp ") + Listing + " COPY.FMS"); });
         for (const char* source : {"file", "ordinary", "expanded"}) {
-            Measure m = Spawn({self, "--job", "format", source});
+            Measure m = fresh([&] { return Spawn({self, "--job", "format", source}); });
             Report(std::string("format-") + source, lines, m, "cp", cp);
         }
     }
