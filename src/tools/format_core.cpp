@@ -96,9 +96,15 @@ int CheckFile(CheckRun& run, int handle, bool full) {
     std::string line, was;
     int error = 0;
     int64_t i = 0;
+    long long at = FilePosition(handle);
     while (run.out.Error() == 0 && NextLine(handle, line, error)) {
+        // What the line stood as: its text and its line end. Only CR LF is
+        // kept as it was; a line ended by LF or CR alone, or by the end of
+        // the file, is rewritten with CR LF and so is changed.
+        const long long next = FilePosition(handle);
         was = line;
-        was += "\r\n";
+        was += next - at == static_cast<long long>(line.size()) + 2 ? "\r\n" : "\n";
+        at = next;
         run.Format(line, was, full);
         run.PassOn(false);
         run.Progress(++i, -1, false);

@@ -148,6 +148,37 @@ TEST_F(SortFormatBatchTest, SortFailures) {
     }
 }
 
+// A line that ended in LF or CR alone, or with no line end at the end of
+// the file, is rewritten with CR LF: it counts as changed.
+TEST_F(SortFormatBatchTest, FormatCountsRewrittenLineEnds) {
+    std::string good = EntryRecord("GOOD.ZIP", "03-04-95", 44);
+    const std::string bare = good.substr(0, good.find("\r\n"));
+    const struct {
+        std::string file;
+        const char* finding; // nullptr: nothing changed
+    } cases[] = {
+        {good + good, nullptr},
+        {bare + "\n" + good, "1 line changed"},
+        {good + bare + "\r" + good, "1 line changed"},
+        {good + bare, "1 line changed"},
+        {bare + "\n" + bare + "\n" + bare, "3 lines changed"},
+    };
+    for (const auto& c : cases) {
+        WriteAll("LIST.FMS", c.file);
+        CurFile = "LIST.FMS";
+        ToolRequest request;
+        ToolOutcome out;
+        EXPECT_TRUE(BatchFormat(request, out));
+        if (c.finding) {
+            EXPECT_EQ(out.status, ToolStatus::Findings) << c.finding;
+            EXPECT_EQ(out.findings, std::vector<std::string>{c.finding});
+        } else {
+            EXPECT_EQ(out.status, ToolStatus::Ok);
+        }
+        std::remove("NewForm.Fms");
+    }
+}
+
 // The format check: the same NewForm.Fms as the menu for each answer;
 // Findings with the count of changed lines, Ok when every line already
 // stood as the check writes it.
