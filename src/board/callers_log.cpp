@@ -90,13 +90,23 @@ const CallersLogReader::Block& CallersLogReader::LoadBlock(long long number) {
     if (!ErrorOccurred()) ReadBlock(handle_, b.bytes.get(), b.size);
     if (ErrorOccurred()) {
         // The records were counted when the viewer started; a file that has
-        // shrunk since reads blanks where its records are gone.
-        const long long length = LastError() == 62 ? FileLength(handle_) : start;
+        // shrunk since reads blanks where its records are gone. Any other
+        // failure is kept to be told, and the block is read again next time.
+        const bool failed = LastError() != 62;
+        if (failed && readError_ == 0) readError_ = LastError();
+        const long long length = failed ? start : FileLength(handle_);
         const auto valid = static_cast<std::size_t>(
             std::clamp<long long>(length - start, 0, static_cast<long long>(b.size)));
         std::fill(b.bytes.get() + valid, b.bytes.get() + b.size, ' ');
+        if (failed) b.number = -1;
     }
     return b;
+}
+
+int CallersLogReader::TakeReadError() {
+    const int error = readError_;
+    readError_ = 0;
+    return error;
 }
 
 std::string_view CallersLogReader::Record(long long n) {

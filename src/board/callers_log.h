@@ -46,6 +46,10 @@ class CallersLogReader {
     std::string_view Record(long long n);
     // The highest record below `below` that contains `text`; 0 when none.
     long long FindBelow(long long below, std::string_view text);
+    // The first read error met since the last call (0: none), cleared by
+    // it: the records it could not give read as blanks (and are read again
+    // next time), which the caller tells rather than pass off as the log.
+    int TakeReadError();
 
   private:
     static constexpr long long BlockRecords = 1024;
@@ -68,6 +72,7 @@ class CallersLogReader {
     int nextSlot_ = 0;
     Matches matches_[4];
     int nextMatches_ = 0;
+    int readError_ = 0;
 };
 
 // The marker of a view's lines: ">> uploaded" for the upload views,

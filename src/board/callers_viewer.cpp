@@ -185,6 +185,12 @@ void CallersViewer() {
         ViewerFrame(true);
         LineView(log, view);
     }
+    if (int error = log.TakeReadError()) {
+        BoardFileReport report;
+        report.error = error;
+        report.file = path;
+        TellBoardReport(report);
+    }
     CloseFile(handle);
     StatusLine();
 }

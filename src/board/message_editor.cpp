@@ -163,7 +163,22 @@ struct Editor {
         Show(record);
     }
 
+    // A read that failed while the command ran is told once it is done.
+    void TellReadError() {
+        if (int error = file.TakeReadError()) {
+            BoardFileReport report;
+            report.error = error;
+            report.file = ManagerConfig.MessageFile;
+            TellBoardReport(report);
+        }
+    }
+
     void Run(int command) {
+        RunCommand(command);
+        TellReadError();
+    }
+
+    void RunCommand(int command) {
         file.Refresh();
         switch (command) {
         case 1:
@@ -204,6 +219,7 @@ void MessageEditor() {
     editor.cursor.bounds = CheckpointBounds(checkpoint);
     ShowCheckpoint(checkpoint);
     ShowBoardFileRow(path);
+    editor.TellReadError();
     int selected = 1;
     for (;;) {
         SetCursor(3, 64, false);

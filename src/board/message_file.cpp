@@ -122,12 +122,23 @@ void MessageFileReader::LoadBlock(long long block) {
     if (!block_) block_ = std::make_unique_for_overwrite<char[]>(size);
     const long long start = block * static_cast<long long>(size);
     // Bytes beyond the end of the file read as zero; a failed read leaves
-    // the whole block zero.
+    // the whole block zero, kept as the error, and is tried again next time.
     ReadRecord(handle_, block_.get(), size, block + 1);
     long long valid = static_cast<long long>(size);
-    if (ErrorOccurred()) valid = LastError() == 62 ? FileLength(handle_) - start : 0;
+    bool failed = false;
+    if (ErrorOccurred()) {
+        failed = LastError() != 62;
+        if (failed && readError_ == 0) readError_ = LastError();
+        valid = failed ? 0 : FileLength(handle_) - start;
+    }
     std::fill(block_.get() + std::clamp<long long>(valid, 0, size), block_.get() + size, 0);
-    cachedBlock_ = block;
+    cachedBlock_ = failed ? -1 : block;
+}
+
+int MessageFileReader::TakeReadError() {
+    const int error = readError_;
+    readError_ = 0;
+    return error;
 }
 
 bool MessageFileReader::Read(long long n, MessageRecord& record, bool* whole) {

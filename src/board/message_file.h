@@ -170,6 +170,12 @@ class MessageFileReader {
     // A failed write leaves the file unchanged and reports its error.
     BoardFileReport WriteStatus(long long n, uint8_t status);
 
+    // The first read error met since the last call (0: none), cleared by
+    // it. Records a failed read could not give read as zero and are read
+    // again next time; the caller tells the error, so that the zeros do not
+    // pass for the file's contents.
+    int TakeReadError();
+
   private:
     static constexpr long long BlockRecords = 512;
     void LoadBlock(long long block);
@@ -178,6 +184,7 @@ class MessageFileReader {
     long long length_ = 0;
     long long recordCount_ = 0;
     long long cachedBlock_ = -1;
+    int readError_ = 0;
     std::unique_ptr<char[]> block_; // BlockRecords records, made once
     std::string text_;              // the text records being joined
 };

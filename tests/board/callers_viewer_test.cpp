@@ -1,6 +1,10 @@
 // The callers log viewer on the headless screen.
 #include <gtest/gtest.h>
 
+#include "console/result_file.h"
+#include "platform/dos_fs.h"
+#include "platform/fault_seam.h"
+
 #include "board/callers_viewer.h"
 #include "board_screen.h"
 #include "console/app_state.h"
@@ -188,6 +192,26 @@ TEST(CallersViewer, EscapesEndQuietly) {
     s.Key(Key::Esc); // the name prompt: no viewer window
     EXPECT_TRUE(s.Ended());
     EXPECT_FALSE(s.Contains("End Search"));
+}
+
+// A read that fails is told once the view ends, not passed off as an
+// empty log.
+TEST(CallersViewer, FailedReadIsTold) {
+    ScratchDir dir;
+    dir.Write("CALLERS", Numbered(1, 3));
+    Scenario s(
+        [] {
+            FaultAlso(FaultOp::Read, FaultEveryCall, EIO);
+            return Viewer()();
+        },
+        In(dir));
+    ChooseView(s, 1);
+    EXPECT_EQ(At(s, 20, 61, 11), "End Search ");
+    EXPECT_FALSE(s.Contains("event"));
+    s.Key(' ');
+    EXPECT_TRUE(s.Contains(ErrorNotice(DosErrDeviceIo))) << s.Screen();
+    s.Key(' ');
+    EXPECT_TRUE(s.Ended());
 }
 
 TEST(CallersViewer, MissingFileIsToldAndNothingIsRead) {

@@ -8,6 +8,7 @@
 #include "board_screen.h"
 #include "console/app_state.h"
 #include "console/keys.h"
+#include "console/result_file.h"
 #include "message_fixture.h"
 #include "platform/dos_fs.h"
 #include "support/scenario.h"
@@ -218,6 +219,24 @@ TEST(MessageEditor, FileHeldByTheBoardGivesTheSharingConflict) {
     s.Key(' ');
     EXPECT_TRUE(s.Ended());
     ::close(fd);
+}
+
+// A read that fails is told, not taken silently for the file's contents.
+TEST(MessageEditor, FailedReadIsTold) {
+    ScratchDir dir;
+    dir.Write("MSG.DAT", MessageFile(Numbered(2)));
+    Scenario s(
+        [] {
+            FaultArm(FaultOp::Read, 1, EIO); // the checkpoint's read
+            return RunEditor();
+        },
+        In(dir));
+    EXPECT_TRUE(s.Contains(ErrorNotice(DosErrDeviceIo))) << s.Screen();
+    s.Key(' ');
+    EXPECT_FALSE(s.Contains(ErrorNotice(DosErrDeviceIo)));
+    EXPECT_EQ(At(s, 4, 66, 9), "  Next   "); // the commands, as after any start
+    s.Key(Key::Esc);
+    EXPECT_TRUE(s.Ended());
 }
 
 } // namespace

@@ -119,6 +119,25 @@ TEST_F(MessageFileTest, RecordsBeyondTheEndAndCutShortReadAsZero) {
     EXPECT_EQ(dir_.Read("MSG.DAT"), bytes);
 }
 
+// A failed read reads as zeros and is kept as the error, once; the block
+// is read again next time instead of staying zero. The end of the file is
+// no error.
+TEST_F(MessageFileTest, FailedReadIsKeptAndReadAgain) {
+    Open(MessageFile(Numbered(2)));
+    EXPECT_EQ(file_->TakeReadError(), 0); // cut short by the end of the file
+    MessageRecord r;
+    file_->Refresh();
+    FaultArm(FaultOp::Read, 1, EIO);
+    EXPECT_TRUE(file_->Read(2, r));
+    FaultDisarm();
+    EXPECT_EQ(HeaderMessageNumber(r), 0);
+    EXPECT_EQ(file_->TakeReadError(), DosErrDeviceIo);
+    EXPECT_EQ(file_->TakeReadError(), 0);
+    EXPECT_TRUE(file_->Read(2, r));
+    EXPECT_EQ(HeaderMessageNumber(r), 101);
+    EXPECT_EQ(file_->TakeReadError(), 0);
+}
+
 TEST_F(MessageFileTest, TextIsReadNoFurtherThanTheFileAndItsBlockCount) {
     Message m{101, {"first", "second"}};
     std::string bytes = MessageFile({m});
