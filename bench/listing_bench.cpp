@@ -226,12 +226,9 @@ int main(int argc, char** argv) {
     for (int lines : {100000, 1000000}) {
         if (onlyLines && std::atoi(onlyLines) != lines) continue;
         MakeBenchListing(ListingName, lines, D);
-        // On the disk before anything is timed, so that no measurement meets
-        // the new file's writeback.
-        if (int fd = ::open(ListingName, O_RDONLY); fd >= 0) {
-            ::fsync(fd);
-            ::close(fd);
-        }
+        // On the disk before anything is timed, with whatever the benchmarks
+        // before left to write, so that no measurement meets that writeback.
+        ::sync();
         const std::string original = ListingName;
         for (bool expanded : {false, true}) {
             if (onlyMode && std::string(onlyMode) != (expanded ? "expanded" : "ordinary")) continue;

@@ -188,12 +188,9 @@ int main(int argc, char** argv) {
     const char* runsText = std::getenv("BENCH_RUNS");
     const int runs = std::max(1, runsText ? std::atoi(runsText) : 5);
     MakeListing(lines);
-    // On the disk before anything is timed, so that neither side meets the
-    // new file's writeback.
-    if (int fd = ::open(Listing, O_RDONLY); fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    // On the disk before anything is timed, with whatever the benchmarks
+    // before left to write, so that neither side meets that writeback.
+    ::sync();
     const double mib = static_cast<double>(std::filesystem::file_size(Listing)) / (1 << 20);
     std::printf("%d lines, %.1f MiB\n", lines, mib);
     Shell(std::string("cat ") + Listing + " > /dev/null");
