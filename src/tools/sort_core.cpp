@@ -153,7 +153,8 @@ class SortForm : public SortParseSink {
 // entry, its keys and the numbers of its line and of its first extended
 // line. The extended lines kept are that line and those right below it,
 // at most five, as long as they are extended lines: the parse keeps the
-// top of a run of them.
+// top of a run of them. The write reads them where the store holds them,
+// in either memory, so the expanded form writes through it too.
 class OrdinarySort : public SortForm {
   public:
     using SortForm::SortForm;
@@ -229,7 +230,7 @@ class OrdinarySort : public SortForm {
 
   protected:
     struct Key {
-        uint64_t k0;      // DATED: the date key; ALPHA: columns 1-8, inverted
+        uint64_t k0;      // DATED: the date key; ALPHA: columns 1-8 (expanded: the base name), inverted
         int32_t line;     // in the listing
         int32_t extFirst; // the first extended line kept, 0 = none
     };
