@@ -92,6 +92,10 @@ std::string BuildExtendedLine(std::string_view text, int descLength);
 // Size: the decimal number of the size field after removing blanks and
 // braces (0 when it holds no digits).
 int64_t ReadSize(std::string_view line);
+// The largest size the 8-column size field holds.
+constexpr int64_t LargestFieldSize = 99999999;
+// True when the size fits the size field whole (0 .. LargestFieldSize).
+inline bool SizeFitsField(int64_t size) { return size >= 0 && size <= LargestFieldSize; }
 // The size right-justified in 8 columns.
 std::string FormatSize(int64_t size);
 void PutSize(std::string& line, int64_t size);

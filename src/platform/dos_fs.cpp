@@ -902,6 +902,68 @@ int DosOpen(const std::string& name, DosOpenMode mode, int& handle) {
 
 namespace {
 
+DosFileKind KindOfMode(mode_t m) {
+    if (S_ISREG(m)) return DosFileKind::Regular;
+    if (S_ISDIR(m)) return DosFileKind::Directory;
+    if (S_ISLNK(m)) return DosFileKind::Link;
+    return DosFileKind::Other;
+}
+
+} // namespace
+
+int DosKindOf(const std::string& name, DosFileKind& kind) {
+    kind = DosFileKind::Missing;
+    Resolved r;
+    if (int err = Resolve(name, false, r)) return err == DosErrFileNotFound ? DosOk : err;
+    struct stat st;
+    if (::lstat(r.host.c_str(), &st) != 0) return errno == ENOENT ? DosOk : LastHostError();
+    kind = KindOfMode(st.st_mode);
+    return DosOk;
+}
+
+int DosOpenUntrusted(const std::string& name, DosOpenMode mode, int& handle, DosFileKind& kind) {
+    handle = -1;
+    kind = DosFileKind::Missing;
+    Resolved r;
+    if (int err = Resolve(name, false, r)) return err;
+    if (HasWildcard(r.lastPart)) return DosErrBadFileName;
+    const bool writing = mode != DosOpenMode::Read;
+    int fd = hostcall::Open(r.host.c_str(), OpenFlags(mode) | O_NOFOLLOW);
+    if (fd < 0) {
+        int e = errno;
+        struct stat st;
+        if (::lstat(r.host.c_str(), &st) == 0) {
+            kind = KindOfMode(st.st_mode);
+            if (kind != DosFileKind::Regular) return DosErrAccessDenied;
+        }
+        if (e == ELOOP) {
+            kind = DosFileKind::Link;
+            return DosErrAccessDenied;
+        }
+        return DosErrorFromErrno(e);
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        int err = LastHostError();
+        CloseQuietly(fd);
+        return err;
+    }
+    kind = KindOfMode(st.st_mode);
+    int err = kind == DosFileKind::Regular ? DosOk : DosErrAccessDenied;
+    if (!err && writing && ReadOnlyMode(st)) err = DosErrAccessDenied;
+    if (!err) err = CheckRegular(fd);
+    if (!err && mode == DosOpenMode::DenyWrite) err = TakeDenyWrite(fd);
+    else if (!err && writing && DeniedWrite(fd)) err = DosErrSharingConflict;
+    if (err) {
+        CloseQuietly(fd);
+        return err;
+    }
+    handle = NewHandle(fd);
+    return DosOk;
+}
+
+namespace {
+
 // Creates or empties a file; one another holds under the deny-write lock
 // gives 86, untouched. A file this call made is not left behind when it
 // fails.

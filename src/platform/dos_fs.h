@@ -117,6 +117,19 @@ int DosHostPath(const std::string& name, bool forCreate, std::string& hostPath);
 // valid (52).
 int DosOpen(const std::string& name, DosOpenMode mode, int& handle);
 int DosCreate(const std::string& name, int& handle); // creates or empties, reading and writing
+
+// What stands at a name, without following a symbolic link.
+enum class DosFileKind { Missing, Regular, Directory, Link, Other /* FIFO, device, socket */ };
+// The kind of what `name` names; a missing name is no error (Missing).
+int DosKindOf(const std::string& name, DosFileKind& kind);
+// Opens a file in a directory that someone else can write (uploads,
+// downloads): never through a symbolic link at its last part, never
+// blocking (a FIFO or device opens and is refused at once), and refused
+// unless the open descriptor is a regular file, so a name swapped after a
+// directory scan can neither steer nor hang the caller. On 75 `kind`
+// says what stood there instead (Link, Directory or Other); otherwise it
+// is Regular, or Missing with the error of the name not found.
+int DosOpenUntrusted(const std::string& name, DosOpenMode mode, int& handle, DosFileKind& kind);
 int DosClose(int handle);
 int DosRead(int handle, void* buffer, std::size_t count, std::size_t& got);
 int DosWrite(int handle, const void* buffer, std::size_t count, std::size_t& written);

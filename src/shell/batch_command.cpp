@@ -208,7 +208,13 @@ struct ProgressLine {
 };
 
 const char* StatusWord(ToolStatus s) {
-    return s == ToolStatus::Ok ? "ok" : s == ToolStatus::Findings ? "findings" : "failed";
+    switch (s) {
+    case ToolStatus::Ok: return "ok";
+    case ToolStatus::Findings: return "findings";
+    case ToolStatus::Failed: return "failed";
+    case ToolStatus::FailedAfterChange: return "failed after changing";
+    }
+    return "failed";
 }
 
 std::string JsonList(const std::vector<std::string>& items) {
@@ -222,6 +228,7 @@ std::string JsonSummary(const std::string& command, const ToolOutcome& out, long
     std::snprintf(seconds, sizeof seconds, "%.3f", static_cast<double>(ms) / 1000.0);
     return "{\"command\": " + JsonString(command) + ", \"status\": \"" + StatusWord(out.status) +
            "\", \"listing\": " + JsonString(CurFile) + ", \"written\": " + JsonList(out.written) +
+           ", \"changed\": " + JsonList(out.changed) +
            ", \"findings\": " + JsonList(out.findings) + ", \"lines\": " + std::to_string(out.lines) +
            ", \"seconds\": " + seconds + "}\n";
 }
@@ -231,11 +238,18 @@ std::string TextSummary(const ToolOutcome& out) {
     for (const std::string& f : out.findings) text += Cp437TextToUtf8(f) + "\n";
     for (const std::string& w : out.written)
         text += Cp437TextToUtf8(w) + " " + Msg(kNowDisk) + "\n";
+    for (const std::string& c : out.changed) text += Cp437TextToUtf8(c) + " changed\n";
     return text;
 }
 
 int ExitOf(ToolStatus s) {
-    return s == ToolStatus::Ok ? BatchOk : s == ToolStatus::Findings ? BatchFindings : BatchFailed;
+    switch (s) {
+    case ToolStatus::Ok: return BatchOk;
+    case ToolStatus::Findings: return BatchFindings;
+    case ToolStatus::Failed: return BatchFailed;
+    case ToolStatus::FailedAfterChange: return BatchFailedAfterChange;
+    }
+    return BatchFailed;
 }
 
 int UsageError(const BatchStreams& io, const std::string& why, const std::string& usage) {
@@ -252,7 +266,8 @@ ToolOutcome RunWithWait(const BatchCommand& row, ToolRequest request, const Batc
     for (;;) {
         ToolOutcome out;
         bool worked = row.run(request, out);
-        if (!worked && out.status != ToolStatus::Failed) out.status = ToolStatus::Failed;
+        if (!worked && out.status != ToolStatus::Failed && out.status != ToolStatus::FailedAfterChange)
+            out.status = ToolStatus::Failed;
         if (out.status != ToolStatus::Failed || out.error != SharingConflict) return out;
         long long now = io.nowMs();
         if (now >= deadline) return out;
@@ -359,7 +374,7 @@ int RunBatch(const std::vector<BatchCommand>& table, const std::vector<std::stri
         out = RunWithWait(*row, request, a, io);
         progress.Clear();
     }
-    if (out.status == ToolStatus::Failed)
+    if (out.status == ToolStatus::Failed || out.status == ToolStatus::FailedAfterChange)
         io.err(out.errorText.empty() ? "tarn-mgr: " + std::string(row->name) + " failed\n"
                                      : Cp437TextToUtf8(out.errorText) + "\n");
     if (a.json)

@@ -14,7 +14,13 @@
 
 #include "shell/batch_table.h"
 
-enum BatchExit { BatchOk = 0, BatchFindings = 1, BatchUsage = 2, BatchFailed = 3 };
+enum BatchExit {
+    BatchOk = 0,
+    BatchFindings = 1,
+    BatchUsage = 2,
+    BatchFailed = 3,            // failed, and nothing changed
+    BatchFailedAfterChange = 4, // failed after changing files (the JSON lists them)
+};
 
 // Where a batch run writes. `errIsTerminal` decides whether progress lines
 // are shown on `err`.

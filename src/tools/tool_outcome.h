@@ -37,7 +37,9 @@ struct ToolRequest {
     ToolProgress progress;
 };
 
-enum class ToolStatus { Ok, Findings, Failed };
+// Failed: nothing changed. FailedAfterChange: the run failed after it had
+// changed files; `written` and `changed` say exactly which.
+enum class ToolStatus { Ok, Findings, Failed, FailedAfterChange };
 
 struct ToolOutcome {
     ToolStatus status = ToolStatus::Ok;
@@ -48,6 +50,9 @@ struct ToolOutcome {
     std::string errorText;
     // Files written (DOS names as the tool names them), in order.
     std::vector<std::string> written;
+    // Files changed in place without being written whole (a date set on a
+    // download, a size written into a listing line), in order.
+    std::vector<std::string> changed;
     // What the tool found, one line each, in the system's texts.
     std::vector<std::string> findings;
     // Lines of the listing the tool worked through.
