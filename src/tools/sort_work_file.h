@@ -1,9 +1,12 @@
 // A work file of fixed-size records that exists only while a tool runs:
-// created empty by Create, appended to in order, read back by record
-// number, and closed and deleted by Remove or when it goes out of scope, so
-// that no way out of the tool (errors included) leaves it behind.
+// created empty by Create, appended to in order, and closed and deleted by
+// Remove or when it goes out of scope, so that no way out of the tool
+// (errors included) leaves it behind.
 //
-// The expanded-memory sort keeps two in the current directory:
+// The expanded-memory sort keeps two in the current directory while it
+// runs, as the program always has; nothing reads them back, because the
+// sorted listing is made from the pages, which hold the same extended
+// lines:
 //   "SrtWork1.$$$"  20-byte records, the five extended-line numbers of one
 //                   entry (32-bit, least significant byte first; 0 = none)
 //   "ExtWork2.$$$"  79-byte records, the stored text of one extended line
@@ -28,12 +31,8 @@ class SortWorkFile {
     // returns its number (from 1). Writes are buffered; the first failure
     // is kept in Error() and later appends do nothing.
     int64_t Append(std::string_view record);
-    // Record n, the numbers asked for going forward (not below the one
-    // before) since Rewind: the file is read in large pieces as they go,
-    // so that records spread over the file cost a few large reads. The
-    // view holds until the next call. False with Error() set.
-    bool ReadForward(int64_t n, std::string_view& record);
-    void Rewind() { pieceFirst_ = pieceCount_ = 0; }
+    // Writes the buffered records to the file. False with Error() set.
+    bool Flush();
     // Closes and deletes the file.
     void Remove();
 
@@ -41,17 +40,13 @@ class SortWorkFile {
     const std::string& Name() const { return name_; }
 
   private:
-    bool Drain();
     std::string name_;
     size_t length_;
     std::string buffer_;
     int handle_ = 0;
     int error_ = 0;
     int64_t records_ = 0;
-    std::string piece_;
-    int64_t pieceFirst_ = 0, pieceCount_ = 0;
 };
 
-// The five extended-line numbers of an entry as a 20-byte record, and back.
+// The five extended-line numbers of an entry as a 20-byte record.
 void PutRefsRecord(const int32_t* refs, int count, char record[20]);
-void ReadRefsRecord(std::string_view record, int32_t refs[5]);

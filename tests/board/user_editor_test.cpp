@@ -235,6 +235,11 @@ struct SearchCase {
     std::vector<int> found; // slots confirmed, in order
 };
 
+// The case by its name in test output (its records hold raw bytes).
+void PrintTo(const SearchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class UserSearch : public ::testing::TestWithParam<SearchCase> {};
 
 TEST_P(UserSearch, ConfirmsAgainstTheChosenField) {

@@ -49,9 +49,8 @@ TEST_F(ToolWorkFiles, LinksAtTheSortsWorkNamesAreNeverFollowed) {
             ASSERT_TRUE(work.Create()) << name << " error " << work.Error();
             EXPECT_EQ(work.Append("first record"), 1);
             EXPECT_EQ(work.Append("second record"), 2);
-            std::string_view record;
-            ASSERT_TRUE(work.ReadForward(2, record)) << name;
-            EXPECT_EQ(record, "second record       ");
+            ASSERT_TRUE(work.Flush()) << name;
+            EXPECT_EQ(dir.Read(name), "first record        second record       ");
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.Host(name))));
             work.Remove();
             EXPECT_FALSE(fs::exists(fs::symlink_status(dir.Host(name)))) << name;
