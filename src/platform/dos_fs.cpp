@@ -877,6 +877,25 @@ int DosHostPath(const std::string& name, bool forCreate, std::string& hostPath) 
     return err;
 }
 
+namespace {
+
+// The checks and locks every open ends with: a regular file, back in
+// blocking mode, under the sharing the mode asks for; the descriptor is
+// closed when any of them fails.
+int FinishOpen(int fd, DosOpenMode mode, int& handle) {
+    int err = CheckRegular(fd);
+    if (!err && mode == DosOpenMode::DenyWrite) err = TakeDenyWrite(fd);
+    else if (!err && mode != DosOpenMode::Read && DeniedWrite(fd)) err = DosErrSharingConflict;
+    if (err) {
+        CloseQuietly(fd);
+        return err;
+    }
+    handle = NewHandle(fd);
+    return DosOk;
+}
+
+} // namespace
+
 int DosOpen(const std::string& name, DosOpenMode mode, int& handle) {
     handle = -1;
     Resolved r;
@@ -889,15 +908,7 @@ int DosOpen(const std::string& name, DosOpenMode mode, int& handle) {
     if (writing && ReadOnlyMode(st)) return DosErrAccessDenied;
     int fd = hostcall::Open(r.host.c_str(), OpenFlags(mode));
     if (fd < 0) return LastHostError();
-    int err = CheckRegular(fd);
-    if (!err && mode == DosOpenMode::DenyWrite) err = TakeDenyWrite(fd);
-    else if (!err && writing && DeniedWrite(fd)) err = DosErrSharingConflict;
-    if (err) {
-        CloseQuietly(fd);
-        return err;
-    }
-    handle = NewHandle(fd);
-    return DosOk;
+    return FinishOpen(fd, mode, handle);
 }
 
 namespace {
@@ -949,17 +960,11 @@ int DosOpenUntrusted(const std::string& name, DosOpenMode mode, int& handle, Dos
         return err;
     }
     kind = KindOfMode(st.st_mode);
-    int err = kind == DosFileKind::Regular ? DosOk : DosErrAccessDenied;
-    if (!err && writing && ReadOnlyMode(st)) err = DosErrAccessDenied;
-    if (!err) err = CheckRegular(fd);
-    if (!err && mode == DosOpenMode::DenyWrite) err = TakeDenyWrite(fd);
-    else if (!err && writing && DeniedWrite(fd)) err = DosErrSharingConflict;
-    if (err) {
+    if (kind != DosFileKind::Regular || (writing && ReadOnlyMode(st))) {
         CloseQuietly(fd);
-        return err;
+        return DosErrAccessDenied;
     }
-    handle = NewHandle(fd);
-    return DosOk;
+    return FinishOpen(fd, mode, handle);
 }
 
 namespace {
