@@ -9,6 +9,15 @@
 #include <string>
 #include <unistd.h>
 
+// A test's name as the last part of one directory's name: a parameterised
+// test's "Name/0" would otherwise make a directory inside another, and
+// removing the inner one would leave the outer behind.
+inline std::string OneDirName(std::string testName) {
+    for (char& c : testName)
+        if (c == '/') c = '-';
+    return testName;
+}
+
 class ScratchDir {
   public:
     ScratchDir() {
