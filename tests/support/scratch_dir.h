@@ -1,8 +1,10 @@
-// A scratch directory for file tests: made fresh under /tmp, mapped as
-// drive C: (TARN_DRIVE_C) and made the current directory; everything is
-// put back and removed at the end.
+// A scratch directory for file tests: made fresh in the temporary
+// directory ($TMPDIR, else /tmp), mapped as drive C: (TARN_DRIVE_C) and
+// made the current directory; everything is put back and removed at the
+// end.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,9 +23,14 @@ inline std::string OneDirName(std::string testName) {
 class ScratchDir {
   public:
     ScratchDir() {
-        char tmpl[] = "/tmp/tarn-test-XXXXXX";
-        const char* made = ::mkdtemp(tmpl);
-        path_ = std::filesystem::canonical(made ? made : "/tmp").string();
+        std::string tmpl = (std::filesystem::temp_directory_path() / "tarn-test-XXXXXX").string();
+        // Without a directory of its own there is nothing the test may
+        // remove at the end: stop here rather than clear the shared one.
+        if (!::mkdtemp(tmpl.data())) {
+            std::perror("ScratchDir: mkdtemp");
+            std::abort();
+        }
+        path_ = std::filesystem::canonical(tmpl).string();
         oldCwd_ = std::filesystem::current_path().string();
         const char* drive = std::getenv("TARN_DRIVE_C");
         hadDrive_ = drive != nullptr;
