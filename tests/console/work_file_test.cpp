@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <cstring>
@@ -78,18 +79,22 @@ std::vector<Planted> PlantedCases() {
 struct Interloper {
     enum Kind { HardLink, Rename } kind = HardLink;
     char from[4096] = {}, to[4096] = {};
+    volatile sig_atomic_t done = 0; // the call was made, and worked
 };
 Interloper g_interloper;
 
 void Interlope(int) {
-    if (g_interloper.kind == Interloper::HardLink) ::link(g_interloper.from, g_interloper.to);
-    else ::rename(g_interloper.from, g_interloper.to);
+    const int r = g_interloper.kind == Interloper::HardLink ? ::link(g_interloper.from, g_interloper.to)
+                                                            : ::rename(g_interloper.from, g_interloper.to);
+    g_interloper.done = r == 0;
 }
 
-// Runs `write` with the interloper acting at the `nth` call of `op`.
+// Runs `write` with the interloper acting at the `nth` call of `op`; -1
+// when it did not act.
 int WriteInterloped(const std::function<int()>& write, FaultOp op, long long nth, Interloper::Kind kind,
                     const std::string& from, const std::string& to) {
     g_interloper.kind = kind;
+    g_interloper.done = 0;
     std::snprintf(g_interloper.from, sizeof g_interloper.from, "%s", from.c_str());
     std::snprintf(g_interloper.to, sizeof g_interloper.to, "%s", to.c_str());
     struct sigaction act {}, old {};
@@ -97,10 +102,9 @@ int WriteInterloped(const std::function<int()>& write, FaultOp op, long long nth
     ::sigaction(SIGUSR1, &act, &old);
     FaultSignal(op, nth, SIGUSR1);
     const int result = write();
-    const bool struck = FaultStruck();
     FaultDisarm();
     ::sigaction(SIGUSR1, &old, nullptr);
-    return struck ? result : -1;
+    return g_interloper.done ? result : -1;
 }
 
 bool EndsWithName(const std::string& path, const std::string& name) {
@@ -248,7 +252,10 @@ TEST_F(WorkFiles, AWorkFileSwappedForAnotherRegularFileIsNeverRenamedIntoPlace) 
 
     // The old listing's second name swapped while the new listing goes in
     // place: the new listing stands, the backup keeps its old bytes.
-    const Planted listing = PlantedCases().back();
+    const std::vector<Planted> cases = PlantedCases();
+    const Planted& listing = *std::find_if(cases.begin(), cases.end(), [](const Planted& c) {
+        return std::string(c.workName) == "DIR01.BAK$";
+    });
     Lay(listing);
     const long long intoPlace = FirstCallFor(listing.writer.write, FaultOp::Rename, "DIR01.FMS");
     ASSERT_GT(intoPlace, 0);
