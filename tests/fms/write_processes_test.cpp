@@ -231,20 +231,43 @@ TEST_P(TwoCopies, EachTargetStaysLockedUntilItsRename) {
              return batch.Finish() ? Written : NotWritten;
          }},
     };
+    auto lay = [&](const Case& c) {
+        WriteAll("LIST.FMS", oldList);
+        WriteAll("LIST.BAK", "previous backup\r\n");
+        for (const std::string& t : c.targets)
+            if (t != "LIST.FMS") WriteAll(t, "old\r\n");
+    };
     for (const Case& c : cases) {
         for (std::size_t k = 0; k < c.targets.size(); ++k) {
-            const std::string where = std::string(c.what) + ", rename " + std::to_string(k + 1);
-            WriteAll("LIST.FMS", oldList);
-            WriteAll("LIST.BAK", "previous backup\r\n");
-            for (const std::string& t : c.targets)
-                if (t != "LIST.FMS") WriteAll(t, "old\r\n");
-            pid_t copy = StartCopy([&c, k] {
-                FaultSignal(FaultOp::Rename, static_cast<long long>(k) + 1, SIGSTOP);
+            const std::string& target = c.targets[k];
+            const std::string where = std::string(c.what) + ", " + target;
+            // Which rename puts the target in place, from the log of a run.
+            lay(c);
+            pid_t counting = StartCopy([&c, &target] {
+                FaultLogStart();
+                const int result = c.write();
+                long long n = 0, at = 0;
+                for (const FaultCall& call : FaultLog())
+                    if (call.op == FaultOp::Rename && ++n && at == 0 && call.to.ends_with("/" + target))
+                        at = n;
+                WriteAll("RENAME_AT", std::to_string(at));
+                return result;
+            });
+            ASSERT_EQ(Finish(counting), Written) << where;
+            const long long renameAt = std::stoll(ReadAll("RENAME_AT"));
+            ASSERT_GT(renameAt, 0) << where;
+            lay(c);
+            pid_t copy = StartCopy([&c, renameAt] {
+                FaultSignal(FaultOp::Rename, renameAt, SIGSTOP);
                 return c.write();
             });
             AwaitStop(copy);
-            const std::string& target = c.targets[k];
-            ASSERT_TRUE(Exists(c.works[k])) << where << ": not held before its rename";
+            if (!Exists(c.works[k])) { // a copy stopped elsewhere is not left behind
+                ADD_FAILURE() << where << ": not held before its rename";
+                ::kill(copy, SIGKILL);
+                Finish(copy);
+                continue;
+            }
             for (DosOpenMode mode : {DosOpenMode::Write, DosOpenMode::ReadWrite}) {
                 int board = 0;
                 EXPECT_EQ(DosOpen(target, mode, board), 86) << where;
