@@ -114,6 +114,59 @@ TEST(MessageEditor, KillOnlyOnY) {
     }
 }
 
+// The newest message is a header alone (no text records) in the file's
+// last whole record: the end of the chain is still a message. Last, Search
+// and Next reach it and Kill marks it, whether A names the record after it
+// or is not set, and with a record cut short after it.
+TEST(MessageEditor, TheNewestMessageAloneInTheLastWholeRecord) {
+    const struct {
+        const char* what;
+        const char* available; // A as stored; empty: the record after 103
+        std::string tail;      // bytes after the last whole record
+    } cases[] = {{"A after it", "", ""}, {"A not set", "0", ""}, {"a record cut short after it", "", "partial"}};
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        std::vector<Message> ms = Numbered(2); // headers 2 and 4
+        ms.push_back({103, {}});               // the header alone at record 6
+        std::string bytes = MessageFile(ms);
+        ASSERT_EQ(bytes.size(), 6u * 128);
+        if (*c.available) PutField(bytes, 74, 7, c.available);
+        bytes += c.tail;
+        dir.Write("MSG.DAT", bytes);
+        Scenario s(RunEditor, In(dir));
+        Pick(s, 1, 4); // Last
+        EXPECT_EQ(At(s, 4, 7, 19), "Message Number: 103") << c.what;
+        EXPECT_EQ(At(s, 13, 1, 80), std::string(80, ' ')) << c.what; // no text
+        s.Key(Key::Esc);
+        Pick(s, 4, 3); // First
+        EXPECT_EQ(At(s, 4, 7, 19), "Message Number: 101") << c.what;
+        s.Key(Key::Esc);
+        Pick(s, 3, 5); // Search
+        s.Type("103");
+        s.Key(Key::Enter);
+        EXPECT_EQ(At(s, 4, 7, 19), "Message Number: 103") << c.what;
+        s.Key(Key::Esc);
+        Pick(s, 5, 3);
+        s.Key(Key::Esc);
+        int from = 3;
+        for (const char* number : {"102", "103"}) {
+            Pick(s, from, 1); // Next
+            from = 1;
+            EXPECT_EQ(At(s, 4, 7, 19), std::string("Message Number: ") + number) << c.what;
+            s.Key(Key::Esc);
+        }
+        Pick(s, 1, 7); // Delete
+        ASSERT_TRUE(s.Contains("Really Kill?")) << c.what;
+        s.Key('Y');
+        EXPECT_EQ(At(s, 4, 7, 19), "Message Number: 103") << c.what;
+        EXPECT_EQ(At(s, 5, 40, 17), "Indicator: Killed") << c.what;
+        s.Key(Key::Esc);
+        s.Key(Key::Esc);
+        bytes[5 * 128 + 115] = static_cast<char>(226);
+        EXPECT_EQ(dir.Read("MSG.DAT"), bytes) << c.what;
+    }
+}
+
 TEST(MessageEditor, KillOfAnInvalidRecordChangesNothing) {
     ScratchDir dir;
     std::vector<Message> ms = Numbered(2);

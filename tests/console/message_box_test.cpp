@@ -5,6 +5,7 @@
 #include "console/message_box.h"
 #include "console/screen.h"
 #include "support/scenario.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -523,7 +524,7 @@ class FileNamePromptTest : public ::testing::Test {
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
                ("tarn-fnp-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                OneDirName(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(dir_ / "SUBDIR");
         std::ofstream(dir_ / "EXISTS.TXT") << "x";
         std::ofstream(dir_ / "SUBDIR" / "inner.txt") << "x";

@@ -7,7 +7,9 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest-spi.h>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -155,8 +157,9 @@ TEST(Scenario, ACrashFailsTheTest) {
 }
 
 TEST(Scenario, OptionsReachTheProgram) {
-    char tmpl[] = "/tmp/scenario-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string made = (std::filesystem::temp_directory_path() / "scenario-XXXXXX").string();
+    ASSERT_NE(mkdtemp(made.data()), nullptr);
+    const char* tmpl = made.c_str();
     ScenarioOptions o{tmpl, {"/B", "x"}, {{"NO_COLOR", "1"}, {"TARN_TEST_VALUE", "seen"}}};
     Scenario s(
         [](int argc, char** argv) {

@@ -4,10 +4,15 @@
 #include "console/file_replace.h"
 #include "console/file_services.h"
 #include "console/result_file.h"
+#include "platform/fault_seam.h"
 #include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
@@ -66,6 +71,65 @@ std::vector<Planted> PlantedCases() {
         {"FILECOMP.$$$", result("FILECOMP.DAT")}, {"DIR01.$$$", listing},
         {"DIR01.BAK$", listing},
     };
+}
+
+// Something another program does at one exact host call of a write: the
+// fault seam sends SIGUSR1 at that call, and the handler makes the host
+// call set up here (async-signal-safe), so nothing depends on timing.
+struct Interloper {
+    enum Kind { HardLink, Rename } kind = HardLink;
+    char from[4096] = {}, to[4096] = {};
+    volatile sig_atomic_t done = 0; // the call was made, and worked
+};
+Interloper g_interloper;
+
+void Interlope(int) {
+    const int r = g_interloper.kind == Interloper::HardLink ? ::link(g_interloper.from, g_interloper.to)
+                                                            : ::rename(g_interloper.from, g_interloper.to);
+    g_interloper.done = r == 0;
+}
+
+// Runs `write` with the interloper acting at the `nth` call of `op`; -1
+// when it did not act.
+int WriteInterloped(const std::function<int()>& write, FaultOp op, long long nth, Interloper::Kind kind,
+                    const std::string& from, const std::string& to) {
+    g_interloper.kind = kind;
+    g_interloper.done = 0;
+    std::snprintf(g_interloper.from, sizeof g_interloper.from, "%s", from.c_str());
+    std::snprintf(g_interloper.to, sizeof g_interloper.to, "%s", to.c_str());
+    struct sigaction act {}, old {};
+    act.sa_handler = Interlope;
+    ::sigaction(SIGUSR1, &act, &old);
+    FaultSignal(op, nth, SIGUSR1);
+    const int result = write();
+    FaultDisarm();
+    ::sigaction(SIGUSR1, &old, nullptr);
+    return g_interloper.done ? result : -1;
+}
+
+bool EndsWithName(const std::string& path, const std::string& name) {
+    if (path.size() <= name.size() || path[path.size() - name.size() - 1] != '/') return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(path[path.size() - name.size() + i])) !=
+            std::toupper(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+// Which call of `op` (from 1) a write makes first for the path `name`, as
+// the fault log of one run shows; 0 when none.
+long long FirstCallFor(const std::function<int()>& write, FaultOp op, const std::string& name) {
+    FaultDisarm();
+    FaultLogStart();
+    write();
+    FaultLogStop();
+    long long n = 0;
+    for (const FaultCall& call : FaultLog()) {
+        if (call.op != op) continue;
+        ++n;
+        if (EndsWithName(op == FaultOp::Rename ? call.to : call.path, name)) return n;
+    }
+    return 0;
 }
 
 enum class Plant { Symlink, HardLink, DanglingSymlink, LeftoverFile, Fifo };
@@ -150,6 +214,58 @@ TEST_F(WorkFiles, AWorkFileSwappedForALinkIsNeverRenamedIntoPlace) {
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Board("OUT.DAT"))));
     EXPECT_EQ(dir.Read("board/OUT.DAT"), "old\r\n");
     EXPECT_EQ(dir.Read("outside/canary"), CanaryText);
+}
+
+// Another program links a file of its own to the work name in the instant
+// between its clearing and its creation: the work file is made new all
+// the same, and that file is neither written nor put in the target's place.
+TEST_F(WorkFiles, ANameTakenJustBeforeTheCreationIsNeverOpened) {
+    for (const Planted& c : PlantedCases()) {
+        Lay(c);
+        const long long creation = FirstCallFor(c.writer.write, FaultOp::Open, c.workName);
+        ASSERT_GT(creation, 0) << c.workName;
+        Lay(c);
+        EXPECT_EQ(WriteInterloped(c.writer.write, FaultOp::Open, creation, Interloper::HardLink,
+                                  dir.Host("outside/canary"), Board(c.workName)),
+                  0)
+            << c.workName;
+        EXPECT_EQ(dir.Read("outside/canary"), CanaryText) << c.workName;
+        EXPECT_EQ(fs::hard_link_count(dir.Host("outside/canary")), 1u) << c.workName;
+        EXPECT_EQ(dir.Read("board/" + c.writer.target), c.writer.result) << c.workName;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(Board(c.workName)))) << c.workName;
+    }
+}
+
+// A regular file of another program renamed over a work name before it is
+// put in place: the rename is refused (86) and the file it would replace
+// keeps its old bytes.
+TEST_F(WorkFiles, AWorkFileSwappedForAnotherRegularFileIsNeverRenamedIntoPlace) {
+    std::ofstream(Board("OUT.DAT"), std::ios::binary) << "old\r\n";
+    std::ofstream(Board("OTHER"), std::ios::binary) << "another program's file\r\n";
+    ResultFile out;
+    ASSERT_TRUE(out.Begin("OUT.DAT"));
+    out.Line("new");
+    fs::rename(Board("OTHER"), Board("OUT.$$$"));
+    EXPECT_FALSE(out.Finish());
+    EXPECT_EQ(out.Error(), 86);
+    EXPECT_EQ(dir.Read("board/OUT.DAT"), "old\r\n");
+
+    // The old listing's second name swapped while the new listing goes in
+    // place: the new listing stands, the backup keeps its old bytes.
+    const std::vector<Planted> cases = PlantedCases();
+    const Planted& listing = *std::find_if(cases.begin(), cases.end(), [](const Planted& c) {
+        return std::string(c.workName) == "DIR01.BAK$";
+    });
+    Lay(listing);
+    const long long intoPlace = FirstCallFor(listing.writer.write, FaultOp::Rename, "DIR01.FMS");
+    ASSERT_GT(intoPlace, 0);
+    Lay(listing);
+    std::ofstream(Board("OTHER"), std::ios::binary) << "another program's file\r\n";
+    EXPECT_EQ(WriteInterloped(listing.writer.write, FaultOp::Rename, intoPlace, Interloper::Rename,
+                              Board("OTHER"), Board("DIR01.BAK$")),
+              86);
+    EXPECT_EQ(dir.Read("board/DIR01.FMS"), "new listing\r\n");
+    EXPECT_EQ(dir.Read("board/DIR01.BAK"), "old backup\r\n");
 }
 
 TEST_F(WorkFiles, ANameThatCannotBeCleared) {

@@ -10,6 +10,7 @@
 #include "platform/ems_manager.h"
 #include "platform/terminal.h"
 #include "support/scenario.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ class ListingTest : public ::testing::Test {
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
                ("tarn-fms-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                OneDirName(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         old_ = std::filesystem::current_path();

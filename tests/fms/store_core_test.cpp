@@ -9,6 +9,7 @@
 #include "platform/ems_manager.h"
 #include "platform/fault_seam.h"
 #include "platform/terminal.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ class StoreCoreBase : public ::testing::Test {
         dir_ = std::filesystem::temp_directory_path() /
                ("tarn-core-" + std::to_string(::getpid()) + "-" +
                 std::to_string(Expanded()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                OneDirName(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         old_ = std::filesystem::current_path();

@@ -3,7 +3,9 @@
 // and one after the other. Each copy is a forked process; where it stops or
 // dies is set by the fault seam, so nothing depends on timing.
 #include "console/keys.h"
+#include "console/result_file.h"
 #include "listing_fixture.h"
+#include "platform/dos_fs.h"
 #include "platform/fault_seam.h"
 #include "platform/term_headless.h"
 
@@ -193,6 +195,92 @@ TEST_P(TwoCopies, OneAfterTheOtherTheSecondIsAskedFirst) {
         EXPECT_EQ(Finish(b), yes ? Written : NotWritten) << "answer " << answer;
         EXPECT_EQ(ReadAll("LIST.FMS"), yes ? listB : listA) << "answer " << answer;
         EXPECT_EQ(ReadAll("LIST.BAK"), yes ? listA : oldList) << "answer " << answer;
+    }
+}
+
+// A copy holds each write just before the rename that puts a new file in
+// a target's place; meanwhile the board, in another process, opens that
+// target for writing and is refused (86): it cannot write an entry into
+// the file about to become the backup, where it would be lost.
+TEST_P(TwoCopies, EachTargetStaysLockedUntilItsRename) {
+    const bool sharing = GetParam();
+    const std::string oldList = TestListing(3000, 44);
+    struct Case {
+        const char* what;
+        std::vector<std::string> targets, works; // in the order they are put in place
+        std::function<int()> write;
+    };
+    const Case cases[] = {
+        {"listing", {"LIST.FMS"}, {"LIST.$$$"},
+         [sharing] { return LoadAndEdit(sharing, 3) && WriteListing() ? Written : NotWritten; }},
+        {"result file", {"SORTED.FMS"}, {"SORTED.$$$"},
+         [] {
+             ResultFile out;
+             if (!out.Begin("SORTED.FMS")) return NotWritten;
+             out.Line("sorted");
+             return out.Finish() ? Written : NotWritten;
+         }},
+        {"result files together", {"DOWNLOAD.ABC", "DOWNLOAD.XYZ"}, {"DOWNLOAD.$$$0", "DOWNLOAD.$$$1"},
+         [] {
+             ResultBatch batch;
+             for (const char* name : {"DOWNLOAD.ABC", "DOWNLOAD.XYZ"}) {
+                 ResultFile* f = batch.Add(name);
+                 if (!f) return NotWritten;
+                 f->Line("new");
+             }
+             return batch.Finish() ? Written : NotWritten;
+         }},
+    };
+    auto lay = [&](const Case& c) {
+        WriteAll("LIST.FMS", oldList);
+        WriteAll("LIST.BAK", "previous backup\r\n");
+        for (const std::string& t : c.targets)
+            if (t != "LIST.FMS") WriteAll(t, "old\r\n");
+    };
+    for (const Case& c : cases) {
+        for (std::size_t k = 0; k < c.targets.size(); ++k) {
+            const std::string& target = c.targets[k];
+            const std::string where = std::string(c.what) + ", " + target;
+            // Which rename puts the target in place, from the log of a run.
+            lay(c);
+            pid_t counting = StartCopy([&c, &target] {
+                FaultLogStart();
+                const int result = c.write();
+                long long n = 0, at = 0;
+                for (const FaultCall& call : FaultLog())
+                    if (call.op == FaultOp::Rename && ++n && at == 0 && call.to.ends_with("/" + target))
+                        at = n;
+                WriteAll("RENAME_AT", std::to_string(at));
+                return result;
+            });
+            ASSERT_EQ(Finish(counting), Written) << where;
+            const long long renameAt = std::stoll(ReadAll("RENAME_AT"));
+            ASSERT_GT(renameAt, 0) << where;
+            lay(c);
+            pid_t copy = StartCopy([&c, renameAt] {
+                FaultSignal(FaultOp::Rename, renameAt, SIGSTOP);
+                return c.write();
+            });
+            AwaitStop(copy);
+            if (!Exists(c.works[k])) { // a copy stopped elsewhere is not left behind
+                ADD_FAILURE() << where << ": not held before its rename";
+                ::kill(copy, SIGKILL);
+                Finish(copy);
+                continue;
+            }
+            for (DosOpenMode mode : {DosOpenMode::Write, DosOpenMode::ReadWrite}) {
+                int board = 0;
+                EXPECT_EQ(DosOpen(target, mode, board), 86) << where;
+                if (board > 0) DosClose(board);
+            }
+            EXPECT_EQ(ReadAll(target), target == "LIST.FMS" ? oldList : "old\r\n") << where;
+            ::kill(copy, SIGCONT);
+            EXPECT_EQ(Finish(copy), Written) << where;
+            if (target == "LIST.FMS") {
+                EXPECT_EQ(ReadAll("LIST.FMS"), oldList.substr(3 * 82)) << where;
+                EXPECT_EQ(ReadAll("LIST.BAK"), oldList) << where;
+            }
+        }
     }
 }
 

@@ -14,8 +14,9 @@ class SampleBoardTest : public ::testing::Test {
     void SetUp() override {
         const char* source = std::getenv("TARN_SOURCE_DIR");
         ASSERT_NE(source, nullptr) << "TARN_SOURCE_DIR names the source tree";
-        char pattern[] = "/tmp/tarn-sample-board-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tarn-sample-board-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         scratch_ = pattern;
         board_ = scratch_ + "/board";
         std::string cmd =

@@ -1,20 +1,36 @@
-// A scratch directory for file tests: made fresh under /tmp, mapped as
-// drive C: (TARN_DRIVE_C) and made the current directory; everything is
-// put back and removed at the end.
+// A scratch directory for file tests: made fresh in the temporary
+// directory ($TMPDIR, else /tmp), mapped as drive C: (TARN_DRIVE_C) and
+// made the current directory; everything is put back and removed at the
+// end.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
 
+// A test's name as the last part of one directory's name: a parameterised
+// test's "Name/0" would otherwise make a directory inside another, and
+// removing the inner one would leave the outer behind.
+inline std::string OneDirName(std::string testName) {
+    for (char& c : testName)
+        if (c == '/') c = '-';
+    return testName;
+}
+
 class ScratchDir {
   public:
     ScratchDir() {
-        char tmpl[] = "/tmp/tarn-test-XXXXXX";
-        const char* made = ::mkdtemp(tmpl);
-        path_ = std::filesystem::canonical(made ? made : "/tmp").string();
+        std::string tmpl = (std::filesystem::temp_directory_path() / "tarn-test-XXXXXX").string();
+        // Without a directory of its own there is nothing the test may
+        // remove at the end: stop here rather than clear the shared one.
+        if (!::mkdtemp(tmpl.data())) {
+            std::perror("ScratchDir: mkdtemp");
+            std::abort();
+        }
+        path_ = std::filesystem::canonical(tmpl).string();
         oldCwd_ = std::filesystem::current_path().string();
         const char* drive = std::getenv("TARN_DRIVE_C");
         hadDrive_ = drive != nullptr;
