@@ -244,10 +244,12 @@ int UsageError(const BatchStreams& io, const std::vector<std::string>& args, con
     return BatchUsage;
 }
 
-// What one attempt came to, with the listing it worked on.
+// What one attempt came to, with the listing it worked on and why
+// expanded memory was not used although configured.
 struct Attempt {
     ToolOutcome out;
     std::string listing;
+    std::string notice;
 };
 
 // The status that the outcome's lists bear out: findings are never "ok",
@@ -261,8 +263,7 @@ void MakeStatusAgree(ToolOutcome& out) {
 
 // One attempt in a run of its own: the configuration read, the row run,
 // and everything it held given back before it returns.
-Attempt RunAttempt(const BatchCommand& row, const ToolRequest& request, const BatchArgs& a,
-                   const BatchStreams& io) {
+Attempt RunAttempt(const BatchCommand& row, const ToolRequest& request, const BatchArgs& a) {
     Attempt at;
     ProgramRun run;
     std::string fault = run.PrepareQuietly(a.config, a.listing);
@@ -272,7 +273,7 @@ Attempt RunAttempt(const BatchCommand& row, const ToolRequest& request, const Ba
         at.out.errorText = fault;
         return at;
     }
-    if (!run.Notice().empty() && !a.quiet) io.err(Cp437TextToUtf8(run.Notice()) + "\n");
+    at.notice = run.Notice();
     bool worked = row.run(request, at.out);
     at.listing = CurFile;
     if (!worked && at.out.status != ToolStatus::Failed && at.out.status != ToolStatus::FailedAfterChange)
@@ -305,9 +306,13 @@ Attempt RunWithWait(const BatchCommand& row, const ToolRequest& request, const B
                     const BatchStreams& io) {
     const long long deadline = io.nowMs() + a.waitMs;
     std::string firstReason;
-    bool told = false;
+    bool told = false, noticeTold = false;
     for (;;) {
-        Attempt at = RunAttempt(row, request, a, io);
+        Attempt at = RunAttempt(row, request, a);
+        if (!at.notice.empty() && !noticeTold && !a.quiet) {
+            io.err(Cp437TextToUtf8(at.notice) + "\n");
+            noticeTold = true;
+        }
         if (!WorthAnotherAttempt(at.out)) return at;
         long long now = io.nowMs();
         if (now >= deadline) {

@@ -62,7 +62,7 @@ const char* CommonWords =
     "  --listing NAME    the listing, a DOS name (default: the configuration's)\n"
     "  --json            one JSON object on standard output instead of the lines\n"
     "  --quiet           no summary lines on standard output\n"
-    "  --wait SECONDS    retry a listing another program holds or changed, that long\n"
+    "  --wait SECONDS    retry that long while another program holds or writes the listing\n"
     "  --help            this command's description\n"
     "\n"
     "Exit status: 0 done, nothing to report; 1 done, with findings; 2 usage\n"
