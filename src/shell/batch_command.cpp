@@ -7,6 +7,7 @@
 #include "console/app_state.h"
 #include "console/file_services.h"
 #include "console/message_table.h"
+#include "fms/ems_store.h"
 #include "platform/cp437.h"
 #include "shell/batch_help.h"
 #include "shell/program_run.h"
@@ -278,6 +279,13 @@ Attempt RunAttempt(const BatchCommand& row, const ToolRequest& request, const Ba
     at.listing = CurFile;
     if (!worked && at.out.status != ToolStatus::Failed && at.out.status != ToolStatus::FailedAfterChange)
         at.out.status = ToolStatus::Failed;
+    // Expanded memory that failed under the row (the pages given back) is
+    // a failure whatever the row made of the lines it then read.
+    if (EmsFailedFatally() && at.out.status != ToolStatus::Failed &&
+        at.out.status != ToolStatus::FailedAfterChange) {
+        at.out.status = ToolStatus::Failed;
+        at.out.errorText = EmsLastFailure();
+    }
     if (at.out.changedOnDisk && at.out.status == ToolStatus::Failed)
         at.out.errorText = at.listing + " changed on disk since it was loaded: " + at.out.errorText;
     MakeStatusAgree(at.out);
