@@ -180,6 +180,7 @@ bool BatchImport(const ToolRequest& request, ToolOutcome& out) {
         if (!write.written) {
             UnloadListing();
             out.findings.clear();
+            out.changedOnDisk = write.changedOnDisk;
             return Fail(out, write.error, write.text);
         }
         out.written.push_back(CurFile);

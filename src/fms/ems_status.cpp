@@ -1,14 +1,16 @@
 // The expanded-memory set-up as the sysop sees it: the "Memory Status"
 // window drawn from what the set-up found, and the tellers through which
 // the pages' failures reach the screen (printed at the cursor and on the
-// console; a fatal one ends the program) and "Paging" shows on row 25.
+// console) and "Paging" shows on row 25. They only show: whether the
+// program goes on after a fatal failure is the shell's decision
+// (EmsFailedFatally).
 #include "console/app_state.h"
 #include "console/message_box.h"
 #include "console/message_table.h"
 #include "console/screen.h"
 #include "fms/ems_store.h"
 #include "platform/ems_manager.h"
-#include "platform/program_exit.h"
+#include "platform/program_exit.h" // ConsoleLine
 
 #include <string>
 
@@ -21,9 +23,8 @@ void Print(const std::string& text) {
     ConsoleLine(text);
 }
 
-void TellFailure(const std::string& text, bool fatal) {
+void TellFailure(const std::string& text, bool /*fatal*/) {
     Print(text);
-    if (fatal) EndProgram(1);
 }
 
 // "Paging" covers columns 46-51 of row 25 while a window is fetched; what
@@ -72,7 +73,7 @@ int EmsSetup() {
     PutText(Msg(kMemoryStatus), 4, 52, Attr.Frame);
     EmsSetupReport report = EmsSetupCore();
     DrawStatus(report);
-    if (!report.fatal.empty()) TellFailure(report.fatal, true);
+    if (!report.fatal.empty()) Print(report.fatal);
     if (!report.notice.empty()) Print(report.notice);
-    return report.result;
+    return report.fatal.empty() ? report.result : 0;
 }

@@ -114,12 +114,14 @@ std::string ErrorLine(int number) {
 
 EmsTellers Tellers;
 std::string LastFailure;
+bool FatalFailure = false;
 
-// A failed page operation: told through the command layer's teller, which
-// ends the program when `fatal`; without one the text is only kept and the
-// operation gives up.
+// A failed page operation: kept, and shown through the command layer's
+// teller when there is one; the operation gives up and its caller reports
+// the failure by its result.
 void Tell(const std::string& text, bool fatal) {
     LastFailure = text;
+    FatalFailure = FatalFailure || fatal;
     if (Tellers.failure) Tellers.failure(text, fatal);
 }
 
@@ -232,8 +234,17 @@ void SetEmsTellers(const EmsTellers& tellers) {
 std::string EmsLastFailure() {
     return LastFailure;
 }
+bool EmsFailedFatally() {
+    return FatalFailure;
+}
+void EmsForgetFailure() {
+    LastFailure.clear();
+    FatalFailure = false;
+}
 
-EmsSetupReport EmsSetupCore() {
+namespace {
+
+EmsSetupReport SetupSteps() {
     EmsSetupReport r;
     auto fail = [&r](int status) {
         if (status == EmsOk) return false;
@@ -282,6 +293,20 @@ EmsSetupReport EmsSetupCore() {
     Ems = EmsState{};
     Ems.handle = handle;
     Ems.pagesHeld = pages;
+    return r;
+}
+
+} // namespace
+
+EmsSetupReport EmsSetupCore() {
+    // A set-up again (New FMS, another attempt of a batch run) never
+    // leaves the pages it held behind.
+    ReleaseQuietly();
+    EmsSetupReport r = SetupSteps();
+    if (!r.fatal.empty()) {
+        LastFailure = r.fatal;
+        FatalFailure = true;
+    }
     return r;
 }
 

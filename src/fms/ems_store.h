@@ -39,26 +39,35 @@ struct EmsSetupReport {
     int32_t pages = 0;
     int handle = 0;
 };
-// Driver check and, with UseEms on, the page allocation for CurFile;
-// draws nothing.
+// Driver check and, with UseEms on, the page allocation for CurFile
+// (pages still held are given back first); draws nothing. A `fatal`
+// report is also kept as the store's fatal failure (EmsFailedFatally).
 EmsSetupReport EmsSetupCore();
 // The set-up with its "Memory Status" window (rows 4-16, columns 42-76),
 // defined with the commands (ems_status.cpp). Returns EmsSetupCore's
-// result; a missing driver or a failing call ends the program with its
-// text. Also sets the tellers through which the pages' failures are shown.
+// result; a missing driver or a failing call is told with its text and
+// gives 0 (EmsFailedFatally is then true). Also sets the tellers through
+// which the pages' failures are shown.
 int EmsSetup();
 
-// How the store tells what it cannot report by a result: a page operation
-// that failed (`fatal`: the program must end; the pages are given back
-// first), and the window fetch under way ("Paging"). Set by the command
-// layer; without them a failure is only kept (EmsLastFailure) and the
-// operation gives up.
+// How the store shows what it cannot report by a result: a page operation
+// that failed (`fatal`: the pages are given back and the store is of no
+// further use), and the window fetch under way ("Paging"). Set by the
+// command layer; they only show. Without them a failure is only kept
+// (EmsLastFailure) and the operation gives up.
 struct EmsTellers {
     void (*failure)(const std::string& text, bool fatal) = nullptr;
     void (*paging)(bool fetching) = nullptr;
 };
 void SetEmsTellers(const EmsTellers& tellers);
 std::string EmsLastFailure();
+// True after a failure that leaves the store unusable: no driver, a
+// refused allocation at set-up, a page operation that failed (the pages
+// given back). No store call ends the program: the front that called
+// decides (the menu program ends, a batch command fails with the text).
+bool EmsFailedFatally();
+// Forgets the last failure (a new run of the program starts clean).
+void EmsForgetFailure();
 // A number in hexadecimal without leading zeros (at most four digits).
 std::string EmsHex(unsigned value);
 int EmsHandle(); // the handle held, 0 when none

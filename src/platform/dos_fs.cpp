@@ -1019,6 +1019,13 @@ int DosClose(int handle) {
     return hostcall::Close(fd) == 0 || errno == EINTR ? DosOk : LastHostError();
 }
 
+std::vector<int> DosOpenHandles() {
+    std::vector<int> open;
+    for (std::size_t i = 0; i < g_open.size(); ++i)
+        if (g_open[i].fd >= 0) open.push_back(static_cast<int>(i + 1));
+    return open;
+}
+
 int DosRead(int handle, void* buffer, std::size_t count, std::size_t& got) {
     got = 0;
     OpenEntry* e = EntryOf(handle);
@@ -1392,7 +1399,26 @@ int RemoveLeftover(const std::string& host) {
     return DosOk;
 }
 
+// The work files made, by host path and file: a run of the program removes
+// those it made and left behind when it ends.
+struct MadeWork {
+    std::string host;
+    struct stat file;
+};
+std::vector<MadeWork> g_madeWork;
+
 } // namespace
+
+std::size_t DosWorkFilesMade() { return g_madeWork.size(); }
+
+void DosRemoveWorkFilesFrom(std::size_t mark) {
+    for (std::size_t i = mark; i < g_madeWork.size(); ++i) {
+        struct stat now;
+        if (::lstat(g_madeWork[i].host.c_str(), &now) == 0 && SameFile(now, g_madeWork[i].file))
+            hostcall::Unlink(g_madeWork[i].host.c_str());
+    }
+    if (mark < g_madeWork.size()) g_madeWork.resize(mark);
+}
 
 int DosCreateWork(const std::string& name, int& handle) {
     handle = -1;
@@ -1423,6 +1449,7 @@ int DosCreateWork(const std::string& name, int& handle) {
         if (::fstat(fd, &mine) == 0 && ::lstat(r.host.c_str(), &named) == 0 && SameFile(mine, named)) {
             NoteAdded(change, r.host, DT_REG);
             EndChange(change);
+            g_madeWork.push_back(MadeWork{r.host, mine});
             handle = NewHandle(fd);
             return DosOk;
         }

@@ -131,6 +131,9 @@ int DosKindOf(const std::string& name, DosFileKind& kind);
 // is Regular, or Missing with the error of the name not found.
 int DosOpenUntrusted(const std::string& name, DosOpenMode mode, int& handle, DosFileKind& kind);
 int DosClose(int handle);
+// The handles open now, in increasing order (a run of the program closes
+// those it opened and left open when it ends).
+std::vector<int> DosOpenHandles();
 int DosRead(int handle, void* buffer, std::size_t count, std::size_t& got);
 int DosWrite(int handle, const void* buffer, std::size_t count, std::size_t& written);
 // Writes the pieces one after the other at the handle's position, in as
@@ -194,6 +197,12 @@ int DosLockHandle(int handle);
 // removes) is removed first, never followed or emptied; a file another
 // program holds gives 86 and is left as it is.
 int DosCreateWork(const std::string& name, int& handle);
+// The count of work files made so far, and the removal of those made since
+// such a count that still stand at their names (a run of the program that
+// ends removes what it left behind). A name that holds another file now
+// (the work file renamed into place, another program's) is left alone.
+std::size_t DosWorkFilesMade();
+void DosRemoveWorkFilesFrom(std::size_t mark);
 // DosReplace for a work file: renames only when oldName still is the
 // regular file with this device and inode (86 otherwise, nothing renamed),
 // so that no link is ever put in newName's place.

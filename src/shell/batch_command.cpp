@@ -1,5 +1,4 @@
 #include "shell/batch_command.h"
-#include "shell/startup.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,10 +7,10 @@
 #include "console/app_state.h"
 #include "console/file_services.h"
 #include "console/message_table.h"
-#include "fms/listing_commands.h"
+#include "fms/ems_store.h"
 #include "platform/cp437.h"
 #include "shell/batch_help.h"
-#include "shell/config_reader.h"
+#include "shell/program_run.h"
 
 namespace {
 
@@ -161,30 +160,6 @@ std::string ParseArgs(const BatchCommand& row, const std::vector<std::string>& a
     return "";
 }
 
-// The file name part of a DOS or host path: what the configuration's first
-// line must name.
-std::string NamePart(const std::string& path) {
-    size_t cut = path.find_last_of("\\/:");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-// Reads the configuration and sets CurFile; empty when it worked, else the
-// system's text for why not.
-std::string PrepareBoard(const BatchArgs& a) {
-    ResetSharedState();
-    CfgName = a.config;
-    if (!FileExists(CfgName)) return Msg(kNoValidConfig);
-    ManagerConfigValues cfg;
-    std::vector<std::string> lines;
-    ConfigFault fault = ReadConfigValues(NamePart(CfgName), cfg, lines);
-    if (!fault.ok) return fault.text;
-    ManagerConfig = cfg;
-    CurFile = a.listing.empty() ? cfg.FmsFile : a.listing;
-    if (!FileExists(CurFile)) return CurFile + Msg(kFileDoesNotExist);
-    SetUpExpandedMemory();
-    return "";
-}
-
 // The progress line on a terminal: at most every 250 ms, overwritten in place.
 struct ProgressLine {
     const BatchStreams* io = nullptr;
@@ -223,14 +198,16 @@ std::string JsonList(const std::vector<std::string>& items) {
     return text + "]";
 }
 
-std::string JsonSummary(const std::string& command, const ToolOutcome& out, long long ms) {
+// The one JSON object of a run; `status` is a StatusWord, or "usage error".
+std::string JsonSummary(const std::string& command, const char* status, const std::string& listing,
+                        const ToolOutcome& out, const std::string& error, long long ms) {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.3f", static_cast<double>(ms) / 1000.0);
-    return "{\"command\": " + JsonString(command) + ", \"status\": \"" + StatusWord(out.status) +
-           "\", \"listing\": " + JsonString(CurFile) + ", \"written\": " + JsonList(out.written) +
+    return "{\"command\": " + JsonString(command) + ", \"status\": \"" + status +
+           "\", \"listing\": " + JsonString(listing) + ", \"written\": " + JsonList(out.written) +
            ", \"changed\": " + JsonList(out.changed) +
            ", \"findings\": " + JsonList(out.findings) + ", \"lines\": " + std::to_string(out.lines) +
-           ", \"seconds\": " + seconds + "}\n";
+           ", \"error\": " + JsonString(error) + ", \"seconds\": " + seconds + "}\n";
 }
 
 std::string TextSummary(const ToolOutcome& out) {
@@ -252,37 +229,113 @@ int ExitOf(ToolStatus s) {
     return BatchFailed;
 }
 
-int UsageError(const BatchStreams& io, const std::string& why, const std::string& usage) {
+// True when the words after the command word ask for JSON: a usage error
+// then gives its JSON object too.
+bool JsonAsked(const std::vector<std::string>& args) {
+    for (size_t i = 1; i < args.size(); ++i)
+        if (args[i] == "--json") return true;
+    return false;
+}
+
+int UsageError(const BatchStreams& io, const std::vector<std::string>& args, const std::string& why,
+               const std::string& usage) {
     io.err("tarn-mgr: " + why + "\n\n" + usage);
+    if (JsonAsked(args))
+        io.out(JsonSummary(args.empty() ? "" : args[0], "usage error", "", ToolOutcome{}, why, 0));
     return BatchUsage;
 }
 
-// Runs the row, again while another program holds the listing and the
-// wait is not over.
-ToolOutcome RunWithWait(const BatchCommand& row, ToolRequest request, const BatchArgs& a,
-                        const BatchStreams& io) {
+// What one attempt came to, with the listing it worked on and why
+// expanded memory was not used although configured.
+struct Attempt {
+    ToolOutcome out;
+    std::string listing;
+    std::string notice;
+};
+
+// The status that the outcome's lists bear out: findings are never "ok",
+// and a failure after files were written or changed is not "nothing
+// changed".
+void MakeStatusAgree(ToolOutcome& out) {
+    if (out.status == ToolStatus::Ok && !out.findings.empty()) out.status = ToolStatus::Findings;
+    if (out.status == ToolStatus::Failed && (!out.written.empty() || !out.changed.empty()))
+        out.status = ToolStatus::FailedAfterChange;
+}
+
+// One attempt in a run of its own: the configuration read, the row run,
+// and everything it held given back before it returns.
+Attempt RunAttempt(const BatchCommand& row, const ToolRequest& request, const BatchArgs& a) {
+    Attempt at;
+    ProgramRun run;
+    std::string fault = run.PrepareQuietly(a.config, a.listing);
+    if (!fault.empty()) {
+        at.listing = CurFile;
+        at.out.status = ToolStatus::Failed;
+        at.out.errorText = fault;
+        return at;
+    }
+    at.notice = run.Notice();
+    bool worked = row.run(request, at.out);
+    at.listing = CurFile;
+    if (!worked && at.out.status != ToolStatus::Failed && at.out.status != ToolStatus::FailedAfterChange)
+        at.out.status = ToolStatus::Failed;
+    // Expanded memory that failed under the row (the pages given back) is
+    // a failure whatever the row made of the lines it then read.
+    if (EmsFailedFatally() && at.out.status != ToolStatus::Failed &&
+        at.out.status != ToolStatus::FailedAfterChange) {
+        at.out.status = ToolStatus::Failed;
+        at.out.errorText = EmsLastFailure();
+    }
+    if (at.out.changedOnDisk && at.out.status == ToolStatus::Failed)
+        at.out.errorText = at.listing + " changed on disk since it was loaded: " + at.out.errorText;
+    MakeStatusAgree(at.out);
+    return at;
+}
+
+// True when another attempt may go where this one could not, and this one
+// changed nothing: the listing held by another program, or written by it
+// after this one loaded it.
+bool WorthAnotherAttempt(const ToolOutcome& out) {
+    return out.status == ToolStatus::Failed && (out.error == SharingConflict || out.changedOnDisk);
+}
+
+std::string SecondsText(long long ms) {
+    if (ms % 1000 == 0) return std::to_string(ms / 1000);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(ms) / 1000.0);
+    return text;
+}
+
+// Runs the row, again while another program holds the listing or wrote it
+// meanwhile and the wait is not over; each attempt a run of its own. The
+// waiting is told at once on a terminal; elsewhere (a cron mail) only when
+// the wait ends in failure.
+Attempt RunWithWait(const BatchCommand& row, const ToolRequest& request, const BatchArgs& a,
+                    const BatchStreams& io) {
     const long long deadline = io.nowMs() + a.waitMs;
-    bool toldWaiting = false;
+    std::string firstReason;
+    bool told = false, noticeTold = false;
     for (;;) {
-        ToolOutcome out;
-        bool worked = row.run(request, out);
-        if (!worked && out.status != ToolStatus::Failed && out.status != ToolStatus::FailedAfterChange)
-            out.status = ToolStatus::Failed;
-        if (out.status != ToolStatus::Failed || out.error != SharingConflict) return out;
-        long long now = io.nowMs();
-        if (now >= deadline) return out;
-        if (!toldWaiting && !a.quiet)
-            io.err(out.errorText + "; waiting up to " + std::to_string(a.waitMs / 1000) + " s\n");
-        toldWaiting = true;
-        io.sleepMs(std::min(RetryPauseMs, deadline - now));
-        // The failed attempt changed nothing; start again from the same state.
-        ResetSharedState();
-        std::string fault = PrepareBoard(a);
-        if (!fault.empty()) {
-            out.errorText = fault;
-            out.error = 0;
-            return out;
+        Attempt at = RunAttempt(row, request, a);
+        if (!at.notice.empty() && !noticeTold && !a.quiet) {
+            io.err(Cp437TextToUtf8(at.notice) + "\n");
+            noticeTold = true;
         }
+        if (!WorthAnotherAttempt(at.out)) return at;
+        long long now = io.nowMs();
+        if (now >= deadline) {
+            if (!firstReason.empty() && !told && !a.quiet)
+                io.err(Cp437TextToUtf8(firstReason) + "; waited " + SecondsText(a.waitMs) + " s\n");
+            return at;
+        }
+        if (firstReason.empty()) {
+            firstReason = at.out.errorText;
+            if (io.errIsTerminal && !a.quiet) {
+                io.err(Cp437TextToUtf8(firstReason) + "; waiting up to " + SecondsText(a.waitMs) + " s\n");
+                told = true;
+            }
+        }
+        io.sleepMs(std::min(RetryPauseMs, deadline - now));
     }
 }
 
@@ -337,19 +390,19 @@ int RunBatch(const std::vector<BatchCommand>& table, const std::vector<std::stri
             if (name == c.name) return &c;
         return nullptr;
     };
-    if (args.empty()) return UsageError(io, "no command", BatchHelpList(table));
+    if (args.empty()) return UsageError(io, args, "no command", BatchHelpList(table));
     if (args[0] == "help") {
         if (args.size() == 1) {
             io.out(BatchHelpList(table));
             return BatchOk;
         }
         const BatchCommand* row = args.size() == 2 ? find(args[1]) : nullptr;
-        if (!row) return UsageError(io, "no command " + args.back(), BatchHelpList(table));
+        if (!row) return UsageError(io, args, "no command " + args.back(), BatchHelpList(table));
         io.out(BatchCommandHelp(*row));
         return BatchOk;
     }
     const BatchCommand* row = find(args[0]);
-    if (!row) return UsageError(io, "unknown command " + args[0], BatchHelpList(table));
+    if (!row) return UsageError(io, args, "unknown command " + args[0], BatchHelpList(table));
 
     BatchArgs a;
     std::string wrong = ParseArgs(*row, args, a);
@@ -357,28 +410,24 @@ int RunBatch(const std::vector<BatchCommand>& table, const std::vector<std::stri
         io.out(BatchCommandHelp(*row));
         return BatchOk;
     }
-    if (!wrong.empty()) return UsageError(io, wrong, BatchCommandHelp(*row));
+    if (!wrong.empty()) return UsageError(io, args, wrong, BatchCommandHelp(*row));
 
     const long long started = io.nowMs();
-    std::string fault = PrepareBoard(a);
-    ToolOutcome out;
-    if (!fault.empty()) {
-        out.status = ToolStatus::Failed;
-        out.errorText = fault;
-    } else {
-        ProgressLine progress{&io};
-        ToolRequest request = a.request;
-        request.listing = a.listing;
-        if (io.errIsTerminal && !a.quiet)
-            request.progress = [&](int percent, std::string_view step) { progress.Show(percent, step); };
-        out = RunWithWait(*row, request, a, io);
-        progress.Clear();
-    }
-    if (out.status == ToolStatus::Failed || out.status == ToolStatus::FailedAfterChange)
-        io.err(out.errorText.empty() ? "tarn-mgr: " + std::string(row->name) + " failed\n"
-                                     : Cp437TextToUtf8(out.errorText) + "\n");
+    ProgressLine progress{&io};
+    ToolRequest request = a.request;
+    request.listing = a.listing;
+    if (io.errIsTerminal && !a.quiet)
+        request.progress = [&](int percent, std::string_view step) { progress.Show(percent, step); };
+    Attempt at = RunWithWait(*row, request, a, io);
+    progress.Clear();
+    const ToolOutcome& out = at.out;
+    const bool failed = out.status == ToolStatus::Failed || out.status == ToolStatus::FailedAfterChange;
+    std::string error;
+    if (failed)
+        error = out.errorText.empty() ? "tarn-mgr: " + std::string(row->name) + " failed" : out.errorText;
+    if (failed) io.err(Cp437TextToUtf8(error) + "\n");
     if (a.json)
-        io.out(JsonSummary(row->name, out, io.nowMs() - started));
+        io.out(JsonSummary(row->name, StatusWord(out.status), at.listing, out, error, io.nowMs() - started));
     else if (!a.quiet)
         io.out(TextSummary(out));
     return ExitOf(out.status);

@@ -30,7 +30,10 @@ const HelpWords CommandWords[] = {
      "Writes the list of the off-line tagged files of the listing to Tagged.Lst.\n"},
     {"download", "tarn-mgr download [--single]",
      "Writes the downloadable listing: one DOWNLOAD. file per category code, or\n"
-     "one DOWNLOAD.FMS with --single.\n"},
+     "one DOWNLOAD.FMS with --single. The menu item offers Single first; the\n"
+     "command keeps a file per code as its default because the nightly\n"
+     "crontabs written for it expect those files to be renewed, and a changed\n"
+     "default would leave them stale without a word.\n"},
     {"datesize", "tarn-mgr datesize [--apply]",
      "Compares the size and date of every entry with the file on the disk and\n"
      "lists each difference with the listing line and what is on the disk.\n"
@@ -59,11 +62,12 @@ const char* CommonWords =
     "  --listing NAME    the listing, a DOS name (default: the configuration's)\n"
     "  --json            one JSON object on standard output instead of the lines\n"
     "  --quiet           no summary lines on standard output\n"
-    "  --wait SECONDS    retry a listing another program holds for that long\n"
+    "  --wait SECONDS    retry that long while another program holds or writes the listing\n"
     "  --help            this command's description\n"
     "\n"
     "Exit status: 0 done, nothing to report; 1 done, with findings; 2 usage\n"
-    "error; 3 failed and nothing changed.\n";
+    "error; 3 failed and nothing changed; 4 failed after changing files, which\n"
+    "the summary and the JSON's \"written\" and \"changed\" name.\n";
 
 const HelpWords* WordsOf(const char* name) {
     for (const HelpWords& w : CommandWords)

@@ -3,6 +3,7 @@
 #include "console/app_state.h"
 #include "console/keys.h"
 #include "console/screen.h"
+#include "fms/ems_store.h"
 #include "platform/program_exit.h"
 #include "shell/commands.h"
 #include "shell/menus.h"
@@ -60,5 +61,8 @@ void MainLoop() {
         KeepRunning = true;
         RunCommand(menu, item);
         if (!KeepRunning) EndProgram(0);
+        // A command whose expanded-memory pages failed has told the failure
+        // (the pages are given back); the program does not go on without them.
+        if (EmsFailedFatally()) EndProgram(1);
     }
 }

@@ -7,6 +7,7 @@
 #include "console/message_table.h"
 #include "console/screen.h"
 #include "platform/program_exit.h"
+#include "fms/ems_store.h"
 #include "fms/listing_commands.h"
 #include "shell/config_reader.h"
 #include "shell/main_loop.h"
@@ -58,6 +59,8 @@ int TarnMain(int argc, char** argv) {
     }
     ReadConfig();
     SetUpExpandedMemory();
+    // The set-up has told why expanded memory failed; the program ends.
+    if (EmsFailedFatally()) EndProgram(1);
     StatusLine();
     MainLoop();
 }

@@ -117,6 +117,7 @@ bool MainChainedNames(ReconcileRun& run, ChainLink& link, std::string& next) {
         run.names = std::move(main.names);
         link = main.link;
         next = main.nextName;
+        run.out.lines = main.lines;
         return true;
     }
     const int32_t count = FmsStore.Count();

@@ -82,6 +82,7 @@ ChainedListing ReadChainedListing(const std::string& file) {
     result.opened = true;
     std::string line, piece;
     for (bool first = true; ReadWholeLine(handle, line, piece); first = false) {
+        ++result.lines;
         if (first) result.link = NextChainName(line, result.nextName);
         ListedName name;
         if (NameOfLine(line, NameRules::Chained, name)) result.names.push_back(name);

@@ -63,6 +63,7 @@ struct ChainedListing {
     ChainLink link = ChainLink::None;
     std::string nextName;
     int error = 0;
+    int64_t lines = 0; // lines read
 };
 // Reads the listing `file` (opened with the configured sharing; lines of
 // any length). A file that cannot be opened gives its error and no names;

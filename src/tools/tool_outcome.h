@@ -48,6 +48,10 @@ struct ToolOutcome {
     // "DIR01.FMS Not Written").
     int error = 0;
     std::string errorText;
+    // The listing changed on disk after the run loaded it (another program
+    // wrote it meanwhile), so nothing was written: an attempt that loads it
+    // again may succeed.
+    bool changedOnDisk = false;
     // Files written (DOS names as the tool names them), in order.
     std::vector<std::string> written;
     // Files changed in place without being written whole (a date set on a

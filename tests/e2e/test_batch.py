@@ -397,14 +397,12 @@ class ListingHeldByAnotherProgram(SampleBoardCase):
 
     def test_wait_outlasts_the_holder(self):
         original = read(self.listing)
-        command = subprocess.Popen([PROGRAM, "import", "D:\\IMPORT", "--wait", "2"], cwd=self.board,
+        command = subprocess.Popen([PROGRAM, "import", "D:\\IMPORT", "--wait", "10"], cwd=self.board,
                                    env=self.benv, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE, start_new_session=True)
-        # The command says when it starts waiting; only then the holder lets go.
         try:
-            waiting = command.stderr.readline()
-            self.assertIn(b"Error 86 occurred - Sharing conflict", waiting)
-            self.assertTrue(waiting.endswith(b"; waiting up to 2 s\n"), waiting)
+            time.sleep(0.5)
+            self.assertIsNone(command.poll(), "the command waits while the listing is held")
             self.assertEqual(read(self.listing), original)
             self.release()
             out, err = command.communicate(timeout=RUN_DEADLINE)
@@ -412,8 +410,133 @@ class ListingHeldByAnotherProgram(SampleBoardCase):
             if command.poll() is None:
                 command.kill()
                 command.communicate()
+        # A wait that worked leaves nothing on stderr for the cron mail.
         self.assertEqual((command.returncode, out, err), (0, b"DIR01.FMS now on Disk\n", b""))
         self.assertEqual(read(os.path.join(self.board, "DIR01.BAK")), original)
+
+    def test_wait_in_vain_says_so(self):
+        original = read(self.listing)
+        status, out, err = run_batch(self.board, ["import", "D:\\IMPORT", "--wait", "0.5", "--json"], self.benv)
+        self.assertEqual(status, 3)
+        refusal = "Error 86 occurred - Sharing conflict.  DIR01.FMS Can Not be Opened"
+        self.assertEqual(err, (refusal + "; waited 0.5 s\n" + refusal + "\n").encode())
+        summary = json.loads(out)
+        self.assertEqual((summary["status"], summary["error"]), ("failed", refusal))
+        self.assertEqual(read(self.listing), original)
+
+
+# Every command of a night, as cron runs them.
+NIGHT = [["reconcile", "--chained"], ["sort"], ["format"], ["tagged"], ["download"], ["datesize"], ["codes"],
+         ["import", "D:\\IMPORT"]]
+STATUS_WORDS = {0: "ok", 1: "findings", 3: "failed", 4: "failed after changing"}
+
+
+def cron_env(board, extra=None):
+    """The almost empty environment of a cron job, with the board's drive."""
+    env = {"PATH": "/usr/bin:/bin", "HOME": board}
+    env.update(board_env(board))
+    if "ASAN_OPTIONS" in os.environ:
+        env["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"]
+    env.update(extra or {})
+    return env
+
+
+def listing_lines(path):
+    return len(read(path).split(b"\r\n")) - 1
+
+
+def set_ems(board):
+    cfg = os.path.join(board, "TARN-MGR.CFG")
+    lines = read(cfg).split(b"\r\n")
+    at = next(i for i, l in enumerate(lines) if b"expanded memory" in l)
+    lines[at] = b"YES" + lines[at][3:]
+    with open(cfg, "wb") as f:
+        f.write(b"\r\n".join(lines))
+
+
+class NightOfCron(unittest.TestCase):
+    def setUp(self):
+        self.scratch = tempfile.mkdtemp(prefix="tarn-night.")
+
+    def tearDown(self):
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def board(self, name, ems):
+        board = os.path.join(self.scratch, name)
+        make_board(board)
+        if ems:
+            set_ems(board)
+        return board
+
+    def test_status_findings_json_and_lines_agree_in_both_memory_modes(self):
+        for ems in (False, True):
+            board = self.board("ems" if ems else "plain", ems)
+            listing = os.path.join(board, "DIR01.FMS")
+            # An extended line above no entry: the sort leaves it out and says so.
+            stray = next(l for l in read(listing).split(b"\r\n") if l.startswith(b"  "))
+            with open(listing, "ab") as f:
+                f.write(stray + b"\r\n")
+            for args in NIGHT:
+                with self.subTest(ems=ems, command=args[0]):
+                    status, out, err = run_batch(board, args + ["--json"], cron_env(board))
+                    self.assertIn(status, (0, 1), err)
+                    self.assertEqual(err, b"")
+                    summary = json.loads(out)
+                    self.assertEqual(summary["status"], STATUS_WORDS[status])
+                    self.assertEqual(bool(summary["findings"]), status == 1, summary["findings"])
+                    self.assertEqual(summary["error"], "")
+                    self.assertEqual(summary["lines"], listing_lines(listing), args)
+                    if args[0] == "sort":
+                        self.assertEqual(status, 1)
+                        self.assertTrue(any("left out" in f for f in summary["findings"]), summary)
+
+    def test_expanded_memory_refused_fails_every_command_and_changes_nothing(self):
+        board = self.board("refused", True)
+        before = {e: read(os.path.join(board, e)) for e in os.listdir(board)
+                  if os.path.isfile(os.path.join(board, e))}
+        for pages, text in (("0", "Error 53 occurred - File not found  Must Have EMS Memory"),
+                            ("2", "EMM: Insuficient memory pages")):
+            for args in NIGHT:
+                with self.subTest(pages=pages, command=args[0]):
+                    env = cron_env(board, {"TARN_EMS_PAGES": pages})
+                    status, out, err = run_batch(board, args + ["--json"], env)
+                    self.assertEqual(status, 3)
+                    self.assertEqual(err, text.encode() + b"\n")
+                    summary = json.loads(out)
+                    self.assertEqual((summary["status"], summary["error"]), ("failed", text))
+                    self.assertEqual((summary["written"], summary["changed"]), ([], []))
+                    status, out, err = run_batch(board, args, env)
+                    self.assertEqual((status, out, err), (3, b"", text.encode() + b"\n"))
+        after = {e: read(os.path.join(board, e)) for e in os.listdir(board)
+                 if os.path.isfile(os.path.join(board, e))}
+        self.assertEqual(after, before)
+
+    def test_usage_error_prints_its_object_with_json(self):
+        board = self.board("usage", False)
+        status, out, err = run_batch(board, ["sort", "--json", "--by", "size"], cron_env(board))
+        self.assertEqual(status, 2)
+        self.assertIn(b"Usage: tarn-mgr sort", err)
+        summary = json.loads(out)
+        self.assertEqual(summary["status"], "usage error")
+        self.assertEqual(summary["error"], "option --by does not take size")
+
+    def test_two_imports_at_once_both_land_with_wait(self):
+        pristine = self.board("pristine", False)
+        for attempt in range(10):
+            board = os.path.join(self.scratch, "round%d" % attempt)
+            shutil.copytree(pristine, board, symlinks=True)
+            env = cron_env(board)
+            runs = [subprocess.Popen([PROGRAM, "import", d, "--wait", "30"], cwd=board, env=env,
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                     start_new_session=True)
+                    for d in ("D:\\IMPORT", "D:\\UPLOADS")]
+            results = [r.communicate(timeout=RUN_DEADLINE) + (r.returncode,) for r in runs]
+            for out, err, status in results:
+                self.assertEqual((status, err), (0, b""), (attempt, out))
+            names = {l[:12].strip() for l in read(os.path.join(board, "DIR01.FMS")).split(b"\r\n")}
+            for name in (b"PROMPT.ZIP", b"UNDELETE.ZIP", b"ABC.ZIP", b"ZIPCODE.ZIP"):
+                self.assertIn(name, names, attempt)
+            shutil.rmtree(board)
 
 
 class KilledAtAnyMoment(unittest.TestCase):

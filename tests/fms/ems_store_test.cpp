@@ -131,31 +131,48 @@ int LoadExpanded(const char* name) {
     return 0;
 }
 
-TEST_F(EmsStoreTest, NoDriverEndsTheProgram) {
+// A store call that meets a failure the program cannot go on from tells
+// it and returns: the pages are given back and the failure is kept for
+// the front, which decides (the scenario's program goes on to its end).
+TEST_F(EmsStoreTest, FatalFailuresAreToldAndReturnedNotEnded) {
     WriteAll("LIST.FMS", TestListing(10, 44));
-    Scenario s([] { return LoadExpanded("LIST.FMS") + 10; }, In(dir_, {{"TARN_EMS_PAGES", "0"}}));
-    ASSERT_TRUE(s.Ended());
-    EXPECT_NE(s.ExitStatus(), 0);
-    EXPECT_NE(s.ExitStatus(), 10);
-    EXPECT_NE(s.ConsoleOutput().find("Error 53 occurred - File not found"), std::string::npos);
-    EXPECT_NE(s.ConsoleOutput().find("Must Have EMS Memory"), std::string::npos);
-}
-
-TEST_F(EmsStoreTest, FailingPageMoveDuringLoadEndsTheProgramWithItsText) {
-    WriteAll("LIST.FMS", TestListing(10, 44));
-    Scenario s(
-        [] {
-            ManagerConfig.UseEms = true;
-            CurFile = "LIST.FMS";
-            EmsSetup();
-            SetFlag(EmsStoreInUse, true);
-            FaultEmsStatus(0x57, EmsHardwareMalfunction); // the load's move into the pages
-            LoadListing();
-            return 0;
-        },
-        In(dir_));
-    ASSERT_TRUE(s.Ended());
-    EXPECT_NE(s.ConsoleOutput().find("EMM: Hardware Malfunction"), std::string::npos);
+    WriteAll("BIG.FMS", TestListing(2000, 44)); // 2000 div 199 + 3 = 13 pages
+    const struct {
+        const char* what;
+        const char* pages;
+        const char* file;
+        bool failLoad;
+        const char* text;
+    } cases[] = {
+        {"no driver", "0", "LIST.FMS", false, "Error 53 occurred - File not found  Must Have EMS Memory"},
+        {"too few pages", "12", "BIG.FMS", false, "EMM: Insuficient memory pages"},
+        {"page move in the load", "64", "LIST.FMS", true, "EMM: Hardware Malfunction"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = c.file;
+        const bool failLoad = c.failLoad;
+        Scenario s(
+            [file, failLoad] {
+                ManagerConfig.UseEms = true;
+                CurFile = file;
+                int handle = EmsSetup();
+                SetFlag(EmsStoreInUse, handle > 0);
+                if (failLoad) {
+                    FaultEmsStatus(0x57, EmsHardwareMalfunction); // the load's move into the pages
+                    LoadListing();
+                }
+                ScenarioReport(std::to_string(handle > 0) + std::to_string(EmsFailedFatally()) + " " +
+                               std::to_string(EmsHandle()) + " " + EmsLastFailure());
+                return 10;
+            },
+            In(dir_, {{"TARN_EMS_PAGES", c.pages}}));
+        if (c.failLoad) s.Key(Key::Enter); // the load's notice
+        ASSERT_TRUE(s.Ended()) << c.what << s.Screen();
+        EXPECT_EQ(s.ExitStatus(), 10) << c.what;
+        EXPECT_NE(s.ConsoleOutput().find(c.text), std::string::npos) << c.what << s.ConsoleOutput();
+        ASSERT_EQ(s.Reports().size(), 1u) << c.what;
+        EXPECT_EQ(s.Reports()[0], std::string(c.failLoad ? "11 0 " : "01 0 ") + c.text) << c.what;
+    }
 }
 
 // Three spare pages take 3 * L - (the free part of the last page) more

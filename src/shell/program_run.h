@@ -1,0 +1,36 @@
+// What one run of the program owns: the shared state (the configuration,
+// CurFile, the state flags), the loaded listing, the expanded-memory pages,
+// the files it holds open and the work files it made. A batch command
+// builds one for each attempt; its end gives all of it back, on every
+// path: the listing let go, the pages released, the work files it left
+// removed, its open files (and their locks) closed, the shared state as
+// the program starts. The next attempt starts from nothing that this one
+// held.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class ProgramRun {
+public:
+    ProgramRun();
+    ~ProgramRun();
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    // Without the screen: reads the configuration file `config`, sets
+    // CurFile (`listing`, or the configuration's listing) and, with UseEms
+    // on, takes the expanded-memory pages for it. Empty when the run is
+    // ready, else the system's text for why not (nothing is then held).
+    std::string PrepareQuietly(const std::string& config, const std::string& listing);
+    // Why expanded memory is not used although the configuration asks for
+    // it (no driver device, a driver older than 3.2); empty otherwise. The
+    // listing then lives in ordinary memory.
+    const std::string& Notice() const { return notice_; }
+
+private:
+    std::vector<int> handlesBefore_;
+    std::size_t workFilesBefore_ = 0;
+    std::string notice_;
+};
