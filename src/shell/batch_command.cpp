@@ -238,9 +238,9 @@ std::string JsonSummary(const std::string& command, const ToolOutcome& out, long
     std::snprintf(seconds, sizeof seconds, "%.3f", static_cast<double>(ms) / 1000.0);
     return "{\"command\": " + JsonString(command) + ", \"status\": \"" + StatusWord(out.status) +
            "\", \"listing\": " + JsonString(CurFile) + ", \"written\": " + JsonList(out.written) +
-           ", \"changed\": " + JsonList(out.changed) + ", \"added\": " + JsonList(out.added) +
+           ", \"changed\": " + JsonList(out.changed) +
            ", \"findings\": " + JsonList(out.findings) + ", \"lines\": " + std::to_string(out.lines) +
-           ", \"seconds\": " + seconds + "}\n";
+           ", \"seconds\": " + seconds + ", \"added\": " + JsonList(out.added) + "}\n";
 }
 
 std::string TextSummary(const ToolOutcome& out) {

@@ -291,7 +291,7 @@ TEST_F(ImportBatch, UploadsThatAreNotPlainFilesWithDosNamesArePassedOver) {
     ASSERT_EQ(::mkfifo("IN/PIPE.ZIP", 0644), 0);
     std::filesystem::create_directory("IN/SUB");
     for (const char* name : {"My Upload v2.zip", "a_long_lowercase_name.zip", "A.B.C.ZIP", "bad\nname.zip",
-                             "dup.zip", "\xC3\xA9t\xC3\xA9 long name.zip"})
+                             "dup.zip", "\xC3\xA9t\xC3\xA9 long name.zip", "\xFF\xC3.zip\xE2\x82"})
         AddFile(name, "not a DOS name");
     AddFile("DUP.ZIP", BuildArchive({{"FILE_ID.DIZ", "The one DUP.ZIP opens\r\n"}}));
 
@@ -306,7 +306,9 @@ TEST_F(ImportBatch, UploadsThatAreNotPlainFilesWithDosNamesArePassedOver) {
                                 Passed("a_long_lowercase_name.zip", NoDosName),
                                 Passed("bad?name.zip", NoDosName), Passed("dup.zip", NoDosName),
                                 // Code page 437 has the accented letter, not the name's length.
-                                Passed("\x82t\x82 long name.zip", NoDosName)}));
+                                Passed("\x82t\x82 long name.zip", NoDosName),
+                                // Bytes that are no UTF-8 are shown as "?".
+                                Passed("??.zip??", NoDosName)}));
     const std::string dup = Entry("DUP.ZIP", "", "03-21-93", "The one DUP.ZIP opens").replace(33 + D, 3, "UPL");
     std::string want = dup.substr(0, RecordWidth(D) - 2);
     want.replace(13, 8, FormatSize(static_cast<int64_t>(std::filesystem::file_size("IN/DUP.ZIP"))));
