@@ -40,9 +40,11 @@ std::unordered_set<std::string> ListedNames() {
 
 // The form's fields for a file, as the Add File form fills them in Import
 // mode from the directory's entry, with the description lines put in.
-FormFields FieldsFor(const DirRecord& record, const std::vector<std::string>& description, int D) {
+FormFields FieldsFor(const std::string& slot, const std::string& code,
+                     const std::vector<std::string>& description, int D) {
     FormFields f;
-    FieldsFromEntryLine(f, DirEntrySlot(record, D), D);
+    FieldsFromEntryLine(f, slot, D);
+    f.code = code;
     if (!description.empty()) f.desc = description[0].substr(0, static_cast<size_t>(D));
     for (size_t k = 1; k < description.size() && k <= f.ext.size(); ++k)
         f.ext[k - 1] = description[k].substr(0, static_cast<size_t>(D) + 31);
@@ -65,6 +67,7 @@ void FillEntryBuffer(const FormFields& f, int D) {
 struct Pending {
     std::string name;
     std::string notice;
+    bool entry = false; // false: the file was passed over, told by its notice
 };
 // An entry's EntryBuffer, kept for the shunt file only.
 struct ShuntCopy {
@@ -86,21 +89,13 @@ void ShuntPlaced(const std::vector<ShuntCopy>& copies, const std::vector<bool>& 
     ClearEntryBuffer();
 }
 
-// The description of a file of the directory whose host path is
-// `hostDir`: first under its name as the directory search gives it, and
-// only when no file has that exact name through the whole name lookup
-// (the host name may differ in letter case).
-ArchiveDescription DescriptionOf(const std::string& hostDir, const std::string& dosPrefix,
-                                 const std::string& name) {
-    if (!hostDir.empty()) {
-        ArchiveDescription d = ReadArchiveDescription(hostDir + "/" + name);
-        if (d.kind != DescriptionKind::Missing) return d;
-    }
-    std::string host;
-    if (DosHostPath(dosPrefix + name, false, host) != DosOk) return {};
-    ArchiveDescription d = ReadArchiveDescription(host);
-    if (d.kind == DescriptionKind::Missing) d.kind = DescriptionKind::NotArchive;
-    return d;
+// An added entry as the summary lists it: its entry line, without the
+// line end and the trailing blanks.
+std::string AddedText(const PendingEntry& entry) {
+    if (entry.lines.empty()) return "";
+    std::string line = entry.lines.back().substr(0, static_cast<size_t>(VisibleWidth()));
+    line.erase(line.find_last_not_of(' ') + 1);
+    return line;
 }
 
 bool Fail(ToolOutcome& out, int error, const std::string& text) {
@@ -118,10 +113,10 @@ bool BatchImport(const ToolRequest& request, ToolOutcome& out) {
     while (dir.size() > 1 && dir.back() == '\\' && !(dir.size() == 3 && dir[1] == ':')) dir.pop_back();
     const std::string prefix = dir.empty() || dir.back() == '\\' || dir.back() == ':' ? dir : dir + "\\";
     const std::string pattern = prefix + "*.*";
-    uint32_t total = 0;
-    std::vector<DirRecord> files = ReadDirectory(pattern, total);
-    if (ErrorOccurred()) return Fail(out, LastError(), pattern + Msg(kEmptyCannotLocate));
-    if (files.empty()) return true; // nothing to import: the listing is not even read
+    std::vector<Upload> uploads;
+    const int scanError = ScanUploads(prefix, uploads);
+    if (scanError != DosOk) return Fail(out, scanError, pattern + Msg(kEmptyCannotLocate));
+    if (uploads.empty()) return true; // nothing to import: the listing is not even read
 
     StoreReport load = LoadListingCore();
     if (load.error != 0 || load.refused || !Flag(FmsLoaded)) {
@@ -132,7 +127,7 @@ bool BatchImport(const ToolRequest& request, ToolOutcome& out) {
     }
 
     std::string hostDir;
-    if (DosHostPath(dir.empty() ? "." : dir, false, hostDir) != DosOk) hostDir.clear();
+    if (DosHostPath(prefix.empty() ? "." : prefix, false, hostDir) != DosOk) hostDir.clear();
     const int D = ManagerConfig.DescLength;
     std::unordered_set<std::string> listed = ListedNames();
     const bool shunting = Flag(ShuntOn) && !ShuntFile.empty();
@@ -140,16 +135,37 @@ bool BatchImport(const ToolRequest& request, ToolOutcome& out) {
     std::vector<ShuntCopy> copies;
     std::vector<PendingEntry> entries;
     size_t done = 0;
-    for (const DirRecord& record : files) {
+    for (const Upload& upload : uploads) {
         if (request.progress)
-            request.progress(static_cast<int>(done++ * 100 / files.size()), "importing");
-        const std::string name = DirRecordName(record);
-        if (!listed.insert(Upper(name)).second) continue;
-        ArchiveDescription d = DescriptionOf(hostDir, prefix, name);
+            request.progress(static_cast<int>(done++ * 100 / uploads.size()), "importing");
+        if (!upload.name.empty() && !listed.insert(Upper(upload.name)).second) continue;
+        if (!upload.passed.empty()) {
+            pending.push_back(Pending{upload.shown, upload.passed, false});
+            continue;
+        }
+        // The size and date come from the open file, and the description is
+        // taken only while the name still holds that file, unchanged.
+        const std::string path = prefix + upload.name;
+        OpenedUpload file;
+        std::string passed = OpenUpload(path, file);
+        if (!passed.empty()) {
+            pending.push_back(Pending{upload.name, passed, false});
+            continue;
+        }
+        std::string host;
+        if (DosHostPath(path, false, host) != DosOk) host = hostDir + "/" + upload.name;
+        ArchiveDescription d = ReadArchiveDescription(host);
+        passed = UploadUnchanged(path, file);
+        const std::string slot = UploadSlot(upload.name, file.size, file.written, D);
+        CloseUpload(file);
+        if (!passed.empty()) {
+            pending.push_back(Pending{upload.name, passed, false});
+            continue;
+        }
         std::vector<std::string> lines;
         if (d.kind == DescriptionKind::Found) lines = DescriptionLines(d.text, MostDescriptionLines);
-        FillEntryBuffer(FieldsFor(record, lines, D), D);
-        pending.push_back(Pending{name, DescriptionNotice(d)});
+        FillEntryBuffer(FieldsFor(slot, request.code, lines, D), D);
+        pending.push_back(Pending{upload.name, DescriptionNotice(d), true});
         if (shunting) copies.push_back(ShuntCopy{EntryBuffer, Flag(ExtLinesPending)});
         entries.push_back(PendingEntry{EntryInsertLines()});
     }
@@ -163,18 +179,20 @@ bool BatchImport(const ToolRequest& request, ToolOutcome& out) {
         return Fail(out, placing.error,
                     placing.text.empty() ? CurFile + " Not Written" : placing.text);
     }
-    int64_t added = 0;
-    for (size_t i = 0; i < pending.size(); ++i) {
+    std::vector<std::string> added;
+    for (size_t i = 0, e = 0; i < pending.size(); ++i) {
         if (!pending[i].notice.empty())
             out.findings.push_back(pending[i].name + ": " + pending[i].notice);
-        if (placed[i])
-            ++added;
+        if (!pending[i].entry) continue;
+        if (placed[e])
+            added.push_back(AddedText(entries[e]));
         else
             out.findings.push_back(pending[i].name + ": " + Msg(kErrorFirstLetterFile));
+        ++e;
     }
     if (shunting) ShuntPlaced(copies, placed, out.findings);
 
-    if (added > 0) {
+    if (!added.empty()) {
         if (request.progress) request.progress(100, "writing");
         StoreReport write = WriteListingCore(false);
         if (!write.written) {
@@ -184,6 +202,7 @@ bool BatchImport(const ToolRequest& request, ToolOutcome& out) {
             return Fail(out, write.error, write.text);
         }
         out.written.push_back(CurFile);
+        out.added = std::move(added);
         // Written, but the backup or the final sync failed: told with the rest.
         if (write.error != 0) out.findings.push_back(write.text);
     }

@@ -9,7 +9,11 @@
 
 #include "tools/tool_outcome.h"
 
-// The directory is request.importDir (a DOS path); the listing CurFile.
-// Findings: each file passed over (no place for it) and each description
-// member passed over (larger than 64 KiB, encrypted, damaged).
+// The directory is request.importDir (a DOS path); the listing CurFile;
+// every entry added gets request.code as its category code and is listed
+// in out.added. Findings: each upload passed over (a link, directory,
+// FIFO or device, a name without a DOS form of its own, a size too large
+// for the size field, a file swapped or written while it was read, an
+// entry without a place) and each description member passed over (larger
+// than 64 KiB, encrypted, damaged).
 bool BatchImport(const ToolRequest& request, ToolOutcome& out);

@@ -1,5 +1,6 @@
 #include "editor/import_dir.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "console/app_state.h"
@@ -12,6 +13,7 @@
 #include "fms/fms_line.h"
 #include "fms/listing_store.h"
 #include "fms/service_failure.h"
+#include "platform/cp437.h"
 #include "platform/memory.h"
 #include "console/free_memory_figure.h"
 
@@ -32,35 +34,90 @@ bool ChooseDirectory(std::string& dir) {
     return AskImportName(Msg(kEnterDirectoryImportCurFile), ManagerConfig.DefaultDir, dir);
 }
 
+// What the scan of a missing directory gives: told as an empty one.
+bool CannotLocate(int err) {
+    return err == DosErrPathNotFound || err == DosErrFileNotFound || err == DosErrInvalidDrive ||
+           err == DosErrBadFileName;
+}
+
+// A host name as a notice shows it: UTF-8 characters that code page 437
+// has become those codes, anything else (control codes, invalid bytes,
+// characters it lacks) a "?", so that no name can break a line of the
+// summary or draw on the screen.
+std::string ShownHostName(const std::string& host) {
+    std::string shown;
+    for (size_t i = 0; i < host.size();) {
+        const auto c = static_cast<unsigned char>(host[i]);
+        size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+        char32_t u = length == 1 ? c : length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
+        bool valid = length > 0 && length <= 4 && i + length <= host.size() && c < 0xF5;
+        for (size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(host[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            u = (u << 6) | (next & 0x3F);
+        }
+        if (!valid) {
+            shown += '?';
+            ++i;
+            continue;
+        }
+        const int code = u < 0x20 || u == 0x7F ? -1 : UnicodeToCp437(u);
+        shown += code < 0 ? '?' : static_cast<char>(code);
+        i += length;
+    }
+    return shown;
+}
+
+const char* KindNotice(DosFileKind kind) {
+    switch (kind) {
+    case DosFileKind::Link: return "is a link; passed over";
+    case DosFileKind::Directory: return "is a directory; passed over";
+    case DosFileKind::Other: return "is not a regular file (a FIFO, device or socket); passed over";
+    case DosFileKind::Missing: return "is gone; passed over";
+    case DosFileKind::Regular: break;
+    }
+    return "";
+}
+
 void ImportDirectory() {
     std::string dir;
     if (!ChooseDirectory(dir)) return;
     while (!dir.empty() && dir.back() == '\\')
         dir.pop_back();
     const std::string pattern = dir + "\\*.*";
-    const long long count = CountMatches(pattern);
-    if (count <= 0) {
+    std::vector<Upload> uploads;
+    const int err = ScanUploads(dir + "\\", uploads);
+    if (err != 0 && !CannotLocate(err)) {
+        EndProgramUnlessUnwritten(ErrorNotice(err));
+        return;
+    }
+    if (err != 0 || uploads.empty()) {
         ImportNotice(pattern + Msg(kEmptyCannotLocate));
         return;
     }
-    if (count * 128 + 2560 >= FreeMemoryBytes()) {
+    const long long files = static_cast<long long>(uploads.size());
+    if (files * 128 + 2560 >= FreeMemoryBytes()) {
         ImportNotice(Msg(kTooManyFilesNot));
-        return;
-    }
-    uint32_t total = 0;
-    std::vector<DirRecord> records = ReadDirectory(pattern, total);
-    if (ErrorOccurred()) {
-        EndProgramUnlessUnwritten(ErrorNotice(LastError()));
         return;
     }
     ShowFreeMemory();
     PutText(PadRight(pattern, 25), 25, 10, Attr.Frame);
     const int D = ManagerConfig.DescLength;
-    const long long files = static_cast<long long>(records.size());
     for (long long k = 0; k < files; ++k) {
-        ClearEntryBuffer();
-        EntryBuffer.slot[0] = DirEntrySlot(records[static_cast<size_t>(k)], D);
-        ImportEntry();
+        const Upload& upload = uploads[static_cast<size_t>(k)];
+        std::string passed = upload.passed;
+        if (passed.empty()) {
+            OpenedUpload file;
+            passed = OpenUpload(dir + "\\" + upload.name, file);
+            if (passed.empty()) {
+                ClearEntryBuffer();
+                EntryBuffer.slot[0] = UploadSlot(upload.name, file.size, file.written, D);
+                CloseUpload(file);
+                ImportEntry();
+            }
+        }
+        // A file passed over is told, and the import goes on as after an entry.
+        if (!passed.empty()) ImportNotice(upload.shown + ": " + passed);
         if (!ContinueImport(k + 1, files, kContinueImport36)) break;
     }
 }
@@ -84,4 +141,77 @@ std::string DirEntrySlot(const DirRecord& record, int D) {
 
 void ImportDirCommand() {
     RunImport(ImportDirectory);
+}
+
+std::string UploadSlot(const std::string& name, int64_t size, const DosDateTime& written, int D) {
+    std::string slot(static_cast<size_t>(RecordWidth(D)), ' ');
+    PutField(slot, NameCol, NameWidth - 1, name);
+    const std::string digits = std::to_string(size);
+    PutField(slot, SizeCol, static_cast<int>(digits.size()), digits);
+    char date[16];
+    std::snprintf(date, sizeof date, "%02d-%02d-%02d", written.month % 100, written.day % 100,
+                  written.year % 100);
+    PutField(slot, DateCol, DateWidth, date);
+    slot[static_cast<size_t>(D) + 36] = '\r';
+    slot[static_cast<size_t>(D) + 37] = '\n';
+    return slot;
+}
+
+int ScanUploads(const std::string& dir, std::vector<Upload>& uploads) {
+    uploads.clear();
+    std::vector<DosRawEntry> entries;
+    if (int err = DosListEntries(dir, entries)) return err;
+    uploads.reserve(entries.size());
+    for (const DosRawEntry& e : entries) {
+        if (e.kind == DosFileKind::Missing) continue; // gone since the directory was read
+        Upload u;
+        u.name = e.dos;
+        u.shown = e.dos.empty() ? ShownHostName(e.host) : e.dos;
+        if (e.kind != DosFileKind::Regular)
+            u.passed = KindNotice(e.kind);
+        else if (e.dos.empty())
+            u.passed = "has no DOS name of its own; passed over";
+        uploads.push_back(std::move(u));
+    }
+    return DosOk;
+}
+
+std::string OpenUpload(const std::string& path, OpenedUpload& file) {
+    file = OpenedUpload{};
+    DosFileKind kind = DosFileKind::Missing;
+    int err = DosOpenUntrusted(path, DosOpenMode::Read, file.handle, kind);
+    if (err != DosOk) {
+        file.handle = -1;
+        if (kind != DosFileKind::Regular && (kind != DosFileKind::Missing || err == DosErrFileNotFound))
+            return KindNotice(kind);
+        return ErrorNotice(err) + "; passed over";
+    }
+    long long length = 0;
+    err = DosLength(file.handle, length);
+    if (err == DosOk) err = DosGetStamp(file.handle, file.written);
+    if (err == DosOk) err = DosHandleIdentity(file.handle, file.id);
+    if (err != DosOk) {
+        CloseUpload(file);
+        return ErrorNotice(err) + "; passed over";
+    }
+    file.size = length;
+    if (!SizeFitsField(length)) {
+        CloseUpload(file);
+        return std::to_string(length) + " bytes do not fit the size field";
+    }
+    return "";
+}
+
+std::string UploadUnchanged(const std::string& path, const OpenedUpload& file) {
+    DosFileKind kind = DosFileKind::Missing;
+    DosFileId now;
+    if (DosKindOf(path, kind) != DosOk || kind != DosFileKind::Regular || DosIdentity(path, now) != DosOk ||
+        !(now == file.id))
+        return "changed while it was read; passed over";
+    return "";
+}
+
+void CloseUpload(OpenedUpload& file) {
+    if (file.handle > 0) DosClose(file.handle);
+    file.handle = -1;
 }

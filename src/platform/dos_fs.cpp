@@ -967,6 +967,60 @@ int DosOpenUntrusted(const std::string& name, DosOpenMode mode, int& handle, Dos
     return FinishOpen(fd, mode, handle);
 }
 
+
+int DosListEntries(const std::string& dir, std::vector<DosRawEntry>& entries) {
+    entries.clear();
+    if (dir.find('\0') != std::string::npos) return DosErrBadFileName;
+    std::string host;
+    if (int err = ResolveDirectory(dir, host)) return err;
+    const int fd = hostcall::Open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return LastHostError();
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        int err = LastHostError();
+        CloseQuietly(fd);
+        return err;
+    }
+    int err = DosOk;
+    for (;;) {
+        errno = 0;
+        dirent* e = ::readdir(d);
+        if (!e) {
+            if (errno != 0) err = LastHostError();
+            break;
+        }
+        const char* name = e->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+        DosRawEntry entry;
+        entry.host = name;
+        struct stat st;
+        // An entry gone since the directory was read stays Missing.
+        if (::fstatat(::dirfd(d), name, &st, AT_SYMLINK_NOFOLLOW) == 0) entry.kind = KindOfMode(st.st_mode);
+        if (!DosShortName(entry.host, entry.dos)) entry.dos.clear();
+        entries.push_back(std::move(entry));
+    }
+    ::closedir(d);
+    if (err) {
+        entries.clear();
+        return err;
+    }
+    auto before = [](const DosRawEntry& a, const DosRawEntry& b) {
+        if (a.dos.empty() != b.dos.empty()) return b.dos.empty();
+        if (a.dos != b.dos) return a.dos < b.dos;
+        return a.host < b.host;
+    };
+    std::sort(entries.begin(), entries.end(), before);
+    // Of a run of equal DOS names the first owns it; the others lose it.
+    bool cleared = false;
+    for (std::size_t i = entries.size(); i-- > 1;)
+        if (!entries[i].dos.empty() && entries[i].dos == entries[i - 1].dos) {
+            entries[i].dos.clear();
+            cleared = true;
+        }
+    if (cleared) std::sort(entries.begin(), entries.end(), before);
+    return DosOk;
+}
+
 namespace {
 
 // Creates or empties a file; one another holds under the deny-write lock

@@ -130,6 +130,20 @@ int DosKindOf(const std::string& name, DosFileKind& kind);
 // says what stood there instead (Link, Directory or Other); otherwise it
 // is Regular, or Missing with the error of the name not found.
 int DosOpenUntrusted(const std::string& name, DosOpenMode mode, int& handle, DosFileKind& kind);
+// Every entry of a directory as it stands, none of them followed: what a
+// scan of a directory that others can write must see (links, FIFOs,
+// devices, directories and names without a DOS form included). `dos` is
+// the entry's upper-case 8.3 name, empty when its host name has none; of
+// host names differing only in case, the byte-smallest owns the DOS name
+// (the one a DOS path opens) and the others get none. In DOS-name order,
+// the names without one after them in host-name order. A missing
+// directory gives 76.
+struct DosRawEntry {
+    std::string host;
+    std::string dos;
+    DosFileKind kind = DosFileKind::Missing;
+};
+int DosListEntries(const std::string& dir, std::vector<DosRawEntry>& entries);
 int DosClose(int handle);
 // The handles open now, in increasing order (a run of the program closes
 // those it opened and left open when it ends).

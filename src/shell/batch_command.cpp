@@ -52,6 +52,16 @@ const RowOption RowOptions[] = {
     {"--length-only", false, [](ToolRequest& r, const std::string&) { return r.lengthOnly = true; }},
     {"--single", false, [](ToolRequest& r, const std::string&) { return r.single = true; }},
     {"--apply", false, [](ToolRequest& r, const std::string&) { return r.apply = true; }},
+    // A category code: one to three printable characters, no blank and no
+    // comma (the category file separates its codes with commas).
+    {"--code", true,
+     [](ToolRequest& r, const std::string& v) {
+         r.code = v;
+         if (v.empty() || v.size() > 3) return false;
+         for (char c : v)
+             if (c <= ' ' || c > '~' || c == ',') return false;
+         return true;
+     }},
 };
 
 // The operands a row takes, by the names its options give them.
@@ -207,12 +217,14 @@ std::string JsonSummary(const std::string& command, const char* status, const st
            "\", \"listing\": " + JsonString(listing) + ", \"written\": " + JsonList(out.written) +
            ", \"changed\": " + JsonList(out.changed) +
            ", \"findings\": " + JsonList(out.findings) + ", \"lines\": " + std::to_string(out.lines) +
-           ", \"error\": " + JsonString(error) + ", \"seconds\": " + seconds + "}\n";
+           ", \"error\": " + JsonString(error) + ", \"seconds\": " + seconds +
+           ", \"added\": " + JsonList(out.added) + "}\n";
 }
 
 std::string TextSummary(const ToolOutcome& out) {
     std::string text;
     for (const std::string& f : out.findings) text += Cp437TextToUtf8(f) + "\n";
+    for (const std::string& e : out.added) text += "Added " + Cp437TextToUtf8(e) + "\n";
     for (const std::string& w : out.written)
         text += Cp437TextToUtf8(w) + " " + Msg(kNowDisk) + "\n";
     for (const std::string& c : out.changed) text += Cp437TextToUtf8(c) + " changed\n";

@@ -45,15 +45,19 @@ const HelpWords CommandWords[] = {
      "Checks the category codes of the listing against the category file and\n"
      "writes the result to CHCKCODE.DAT. A code missing from the category file is\n"
      "a finding.\n"},
-    {"import", "tarn-mgr import DIR",
+    {"import", "tarn-mgr import DIR [--code CODE]",
      "Every file of the directory DIR (a DOS path) that the listing does not name\n"
-     "yet becomes an entry, with its size and date from the disk, placed by\n"
-     "InsertMode as Add File places it. When the file is an archive holding a\n"
-     "FILE_ID.DIZ (or DESC.SDI), its first line gives the description and the\n"
-     "next lines, at most five, the extended lines; otherwise the description is\n"
-     "empty. The listing is written with its backup. A file passed over (a\n"
+     "yet becomes an entry, with its size and date from the file as it is opened,\n"
+     "placed by InsertMode as Add File places it; --code gives every entry added\n"
+     "the category code CODE (one to three characters, no blank or comma). When\n"
+     "the file is an archive holding a FILE_ID.DIZ (or DESC.SDI), its first line\n"
+     "gives the description and the next lines, at most five, the extended lines;\n"
+     "otherwise the description is empty. The listing is written with its\n"
+     "backup, and the summary lists each entry added. A file passed over is a\n"
+     "finding: a link (never followed), a directory, a FIFO or device, a name\n"
+     "that is not a DOS name, a size that does not fit the size field, a\n"
      "description member that is larger than 64 KiB, encrypted or damaged, or an\n"
-     "entry the listing has no place for) is a finding.\n"},
+     "entry the listing has no place for.\n"},
 };
 
 const char* CommonWords =

@@ -25,7 +25,7 @@ const std::vector<BatchCommand> Commands = {
     {"datesize", "--apply", "List the date and size differences with the disk (--apply corrects)",
      BatchDateSizeCheck},
     {"codes", "", "Check the category codes: unknown ones listed in CHCKCODE.DAT", BatchCodes},
-    {"import", "DIR", "Import the new files of directory DIR into the listing", BatchImport},
+    {"import", "DIR --code=", "Import the new files of directory DIR into the listing", BatchImport},
 };
 
 } // namespace

@@ -34,6 +34,8 @@ struct ToolRequest {
     bool apply = false;
     // import: the directory whose new files become entries (a DOS path)
     std::string importDir;
+    // import: the category code of every entry it adds (at most 3 characters)
+    std::string code;
     ToolProgress progress;
 };
 
@@ -57,6 +59,9 @@ struct ToolOutcome {
     // Files changed in place without being written whole (a date set on a
     // download, a size written into a listing line), in order.
     std::vector<std::string> changed;
+    // Entries added to the listing, each its entry line without the
+    // trailing blanks, in the order of the directory.
+    std::vector<std::string> added;
     // What the tool found, one line each, in the system's texts.
     std::vector<std::string> findings;
     // Lines of the listing the tool worked through.

@@ -41,6 +41,15 @@ def run_batch(board, args, env):
     return done.returncode, done.stdout, done.stderr
 
 
+def without_added(out):
+    """The summary without its "Added" lines, one for each entry an import adds."""
+    return b"".join(l for l in out.splitlines(True) if not l.startswith(b"Added "))
+
+
+def added_names(out):
+    return [l.split()[1] for l in out.splitlines() if l.startswith(b"Added ")]
+
+
 def find_file(directory, name):
     """The path of `name` in directory, found without regard to case."""
     for entry in os.listdir(directory):
@@ -246,7 +255,8 @@ class SameFilesAsTheMenus(BoardPair):
         self.through_menus(menu_import)
         status, out, err = run_batch(self.batch_board, ["import", "D:\\IMPORT"], self.batch_env)
         self.assertEqual((status, err), (0, b""))
-        self.assertEqual(out, b"DIR01.FMS now on Disk\n")
+        self.assertEqual(without_added(out), b"DIR01.FMS now on Disk\n")
+        self.assertEqual(len(added_names(out)), 3, out)
         menu_lines = read(os.path.join(self.menu_board, "DIR01.FMS")).split(b"\r\n")
         batch_lines = read(os.path.join(self.batch_board, "DIR01.FMS")).split(b"\r\n")
         # The command adds what the menu's form cannot: the description
@@ -318,9 +328,11 @@ class StatusesAndJson(SampleBoardCase):
         # 1: a description member passed over.
         status, out, err = self.batch("import", "D:\\BAD")
         self.assertEqual((status, err), (1, b""))
-        self.assertEqual(out, b"BROKEN.ZIP: FILE_ID.DIZ damaged, passed over\nDIR01.FMS now on Disk\n")
+        self.assertEqual(without_added(out), b"BROKEN.ZIP: FILE_ID.DIZ damaged, passed over\nDIR01.FMS now on Disk\n")
+        self.assertEqual(added_names(out), [b"BROKEN.ZIP"])
         # 0: done, nothing to report; then nothing left to do.
-        self.assertEqual(self.batch("import", "D:\\IMPORT"), (0, b"DIR01.FMS now on Disk\n", b""))
+        status, out, err = self.batch("import", "D:\\IMPORT")
+        self.assertEqual((status, without_added(out), err), (0, b"DIR01.FMS now on Disk\n", b""))
         self.assertEqual(self.batch("import", "D:\\IMPORT"), (0, b"", b""))
 
     def test_json_summary(self):
@@ -411,7 +423,7 @@ class ListingHeldByAnotherProgram(SampleBoardCase):
                 command.kill()
                 command.communicate()
         # A wait that worked leaves nothing on stderr for the cron mail.
-        self.assertEqual((command.returncode, out, err), (0, b"DIR01.FMS now on Disk\n", b""))
+        self.assertEqual((command.returncode, without_added(out), err), (0, b"DIR01.FMS now on Disk\n", b""))
         self.assertEqual(read(os.path.join(self.board, "DIR01.BAK")), original)
 
     def test_wait_in_vain_says_so(self):
@@ -531,8 +543,9 @@ class NightOfCron(unittest.TestCase):
                                      start_new_session=True)
                     for d in ("D:\\IMPORT", "D:\\UPLOADS")]
             results = [r.communicate(timeout=RUN_DEADLINE) + (r.returncode,) for r in runs]
-            for out, err, status in results:
-                self.assertEqual((status, err), (0, b""), (attempt, out))
+            # The uploads hold a name with no DOS form: a finding, status 1.
+            for (out, err, status), want in zip(results, (0, 1)):
+                self.assertEqual((status, err), (want, b""), (attempt, out))
             names = {l[:12].strip() for l in read(os.path.join(board, "DIR01.FMS")).split(b"\r\n")}
             for name in (b"PROMPT.ZIP", b"UNDELETE.ZIP", b"ABC.ZIP", b"ZIPCODE.ZIP"):
                 self.assertIn(name, names, attempt)

@@ -7,11 +7,14 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "console/app_state.h"
 #include "console/file_services.h"
 #include "console/message_table.h"
 #include "editor/import_batch.h"
+#include "editor/import_dir.h"
 #include "fms/fms_line.h"
 #include "platform/fault_seam.h"
 #include "platform/terminal.h"
@@ -67,9 +70,11 @@ class ImportBatch : public ::testing::Test {
         WriteFile("IN/" + name, bytes);
         StampHostFile("IN/" + name, 1993, 3, day);
     }
-    ToolOutcome Run() {
+    ToolOutcome Run(const std::string& code = "", ToolProgress progress = nullptr) {
         ToolRequest r;
         r.importDir = "IN\\";
+        r.code = code;
+        r.progress = std::move(progress);
         ToolOutcome out;
         ok_ = BatchImport(r, out);
         return out;
@@ -258,6 +263,122 @@ TEST_F(ImportBatch, DescriptionsFromLargeAndOtherArchives) {
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(EntryDescription(got[1] + "\r\n", D).substr(0, 20), "Far down the archive");
     EXPECT_EQ(EntryDescription(got[2] + "\r\n", D).substr(0, 18), "From a gzipped tar");
+}
+
+} // namespace
+
+namespace {
+
+std::string Passed(const std::string& name, const char* why) { return name + ": " + why + "; passed over"; }
+constexpr const char* Link = "is a link";
+constexpr const char* NotRegular = "is not a regular file (a FIFO, device or socket)";
+constexpr const char* NoDosName = "has no DOS name of its own";
+
+// Whatever stands in the upload directory besides plain files with DOS
+// names is passed over with what it is, links never followed: neither
+// the size nor the description of a file outside reaches the listing.
+// The one plain file gets the code asked for, and the summary lists it.
+TEST_F(ImportBatch, UploadsThatAreNotPlainFilesWithDosNamesArePassedOver) {
+    const std::string before = Entry("OLD.ZIP", "10", "03-01-93", "Already listed");
+    WriteFile("LIST.FMS", before);
+    std::filesystem::create_directory("OUTSIDE");
+    WriteFile("OUTSIDE/secret", std::string(4321, 's'));
+    WriteFile("OUTSIDE/OUT.ZIP", BuildArchive({{"FILE_ID.DIZ", "Published from outside\r\n"}}));
+    std::filesystem::create_symlink(scratch_.Host("OUTSIDE/secret"), "IN/PASSWD.ZIP");
+    std::filesystem::create_symlink(scratch_.Host("OUTSIDE/OUT.ZIP"), "IN/LINKED.ZIP");
+    std::filesystem::create_symlink("../OUTSIDE", "IN/OUTDIR");
+    std::filesystem::create_symlink("nowhere", "IN/DANGLING.ZIP");
+    ASSERT_EQ(::mkfifo("IN/PIPE.ZIP", 0644), 0);
+    std::filesystem::create_directory("IN/SUB");
+    for (const char* name : {"My Upload v2.zip", "a_long_lowercase_name.zip", "A.B.C.ZIP", "bad\nname.zip",
+                             "dup.zip", "\xC3\xA9t\xC3\xA9 long name.zip", "\xFF\xC3.zip\xE2\x82"})
+        AddFile(name, "not a DOS name");
+    AddFile("DUP.ZIP", BuildArchive({{"FILE_ID.DIZ", "The one DUP.ZIP opens\r\n"}}));
+
+    ToolOutcome out = Run("UPL");
+    ASSERT_TRUE(ok_) << out.errorText;
+    EXPECT_EQ(out.status, ToolStatus::Findings);
+    EXPECT_EQ(out.findings, (std::vector<std::string>{
+                                Passed("DANGLING.ZIP", Link), Passed("LINKED.ZIP", Link),
+                                Passed("OUTDIR", Link), Passed("PASSWD.ZIP", Link),
+                                Passed("PIPE.ZIP", NotRegular), Passed("SUB", "is a directory"),
+                                Passed("A.B.C.ZIP", NoDosName), Passed("My Upload v2.zip", NoDosName),
+                                Passed("a_long_lowercase_name.zip", NoDosName),
+                                Passed("bad?name.zip", NoDosName), Passed("dup.zip", NoDosName),
+                                // Code page 437 has the accented letter, not the name's length.
+                                Passed("\x82t\x82 long name.zip", NoDosName),
+                                // Bytes that are no UTF-8 are shown as "?".
+                                Passed("??.zip??", NoDosName)}));
+    const std::string dup = Entry("DUP.ZIP", "", "03-21-93", "The one DUP.ZIP opens").replace(33 + D, 3, "UPL");
+    std::string want = dup.substr(0, RecordWidth(D) - 2);
+    want.replace(13, 8, FormatSize(static_cast<int64_t>(std::filesystem::file_size("IN/DUP.ZIP"))));
+    EXPECT_EQ(out.added, std::vector<std::string>{want});
+    EXPECT_EQ(Lines(ReadFile("LIST.FMS")), Lines(before + want + "\r\n"));
+    EXPECT_EQ(ReadFile("LIST.BAK"), before);
+}
+
+// A size of nine digits does not fit the size field: a finding, and no
+// entry is written for it; the largest size that fits is imported whole.
+TEST_F(ImportBatch, ASizeTooLargeForTheFieldIsAFinding) {
+    WriteFile("LIST.FMS", Entry("OLD.ZIP", "10", "03-01-93", "Already listed"));
+    for (auto [name, size] : {std::pair{"BIG.ZIP", 123456789LL}, std::pair{"EDGE.ZIP", 99999999LL}}) {
+        AddFile(name, "");
+        std::filesystem::resize_file(std::string("IN/") + name, static_cast<uintmax_t>(size));
+        StampHostFile(std::string("IN/") + name, 1993, 3, 21);
+    }
+    ToolOutcome out = Run();
+    ASSERT_TRUE(ok_) << out.errorText;
+    EXPECT_EQ(out.status, ToolStatus::Findings);
+    EXPECT_EQ(out.findings, std::vector<std::string>{"BIG.ZIP: 123456789 bytes do not fit the size field"});
+    std::vector<std::string> got = Lines(ReadFile("LIST.FMS"));
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].substr(0, 31), "EDGE.ZIP     99999999  03-21-93");
+}
+
+// A name swapped after the scan for a FIFO or a link neither hangs the run
+// nor steers it: the open refuses what now stands there.
+TEST_F(ImportBatch, ANameSwappedAfterTheScanIsPassedOver) {
+    WriteFile("LIST.FMS", Entry("OLD.ZIP", "10", "03-01-93", "Already listed"));
+    WriteFile("OUTSIDE.ZIP", BuildArchive({{"FILE_ID.DIZ", "Published from outside\r\n"}}));
+    AddFile("FIFO.ZIP", "becomes a FIFO");
+    AddFile("LINK.ZIP", "becomes a link");
+    AddFile("STAYS.ZIP", "stays");
+    bool swapped = false;
+    ToolOutcome out = Run("", [&](int, std::string_view) {
+        if (swapped) return;
+        swapped = true; // the scan is over: the first file is about to be opened
+        std::filesystem::remove("IN/FIFO.ZIP");
+        ::mkfifo("IN/FIFO.ZIP", 0644);
+        std::filesystem::remove("IN/LINK.ZIP");
+        std::filesystem::create_symlink(scratch_.Host("OUTSIDE.ZIP"), "IN/LINK.ZIP");
+    });
+    ASSERT_TRUE(ok_) << out.errorText;
+    EXPECT_EQ(out.findings, (std::vector<std::string>{Passed("FIFO.ZIP", NotRegular), Passed("LINK.ZIP", Link)}));
+    std::vector<std::string> got = Lines(ReadFile("LIST.FMS"));
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].substr(0, 10), "STAYS.ZIP ");
+}
+
+// The opened file's identity: a name that holds another file by the time
+// the description has been read, or the same file written meanwhile, no
+// longer stands for what was opened.
+TEST_F(ImportBatch, AnOpenedUploadIsCheckedAgainstItsName) {
+    AddFile("A.ZIP", "first");
+    OpenedUpload file;
+    ASSERT_EQ(OpenUpload("IN\\A.ZIP", file), "");
+    EXPECT_EQ(file.size, 5);
+    EXPECT_EQ(file.written.year, 1993);
+    EXPECT_EQ(UploadUnchanged("IN\\A.ZIP", file), "");
+    WriteFile("IN/OTHER", "other");
+    std::filesystem::rename("IN/OTHER", "IN/A.ZIP");
+    EXPECT_EQ(UploadUnchanged("IN\\A.ZIP", file), "changed while it was read; passed over");
+    CloseUpload(file);
+
+    ASSERT_EQ(OpenUpload("IN\\A.ZIP", file), "");
+    std::ofstream("IN/A.ZIP", std::ios::app) << "more";
+    EXPECT_EQ(UploadUnchanged("IN\\A.ZIP", file), "changed while it was read; passed over");
+    CloseUpload(file);
+    EXPECT_EQ(OpenUpload("IN\\GONE.ZIP", file), "is gone; passed over");
 }
 
 } // namespace

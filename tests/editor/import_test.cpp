@@ -175,6 +175,41 @@ TEST(ImportDir, AnEmptyDirectoryOrTooLittleMemoryImportsNothing) {
     EXPECT_EQ(s.Reports().at(0), Expected(Base));
 }
 
+// The scan the command shares: a size too large for the field and a link
+// are told, each in a box until a key, and passed over; the import goes on
+// to the next file as after an entry.
+TEST(ImportDir, UploadsPassedOverAreToldAndTheImportGoesOn) {
+    ScratchDir sDir;
+    std::filesystem::create_directory(sDir.Path() + "/INCOMING");
+    std::ofstream(sDir.Path() + "/OUTSIDE") << std::string(777, 'x');
+    std::ofstream(sDir.Path() + "/INCOMING/BIG.ZIP") << "";
+    std::filesystem::resize_file(sDir.Path() + "/INCOMING/BIG.ZIP", 123456789);
+    std::filesystem::create_symlink(sDir.Path() + "/OUTSIDE", sDir.Path() + "/INCOMING/LINK.ZIP");
+    std::ofstream(sDir.Path() + "/INCOMING/NEW.ZIP") << "12345";
+    StampHostFile(sDir.Path() + "/INCOMING/NEW.ZIP", 1991, 2, 1);
+    Scenario s(Import(ImportDirCommand), sDir.Options());
+    ASSERT_TRUE(s.Contains(Msg(32)));
+    s.Type("y");
+    ASSERT_TRUE(s.Contains("BIG.ZIP: 123456789 bytes do not fit the size field"));
+    s.Key(Key::Enter);
+    ASSERT_TRUE(s.Contains(Msg(36)));
+    EXPECT_TRUE(s.Contains("Cmplt: 1 of 3"));
+    s.Type("y");
+    ASSERT_TRUE(s.Contains("LINK.ZIP: is a link; passed over"));
+    s.Key(Key::Enter);
+    ASSERT_TRUE(s.Contains("Cmplt: 2 of 3"));
+    s.Type("y");
+    ASSERT_TRUE(s.Contains("TARN Manager FMSAdd File"));
+    EXPECT_EQ(s.Row(7).substr(4, 9), "NEW.ZIP  ");
+    s.Type("\x1b");
+    ASSERT_TRUE(s.Contains("Cmplt: 3 of 3"));
+    s.Type("y");
+    ASSERT_TRUE(s.Ended());
+    std::vector<std::string> want = Base;
+    want.push_back(Entry("NEW.ZIP", "5", "02-01-91", "", ""));
+    EXPECT_EQ(s.Reports().at(0), Expected(want));
+}
+
 } // namespace
 
 // A directory service failure ends the program, except while the loaded
