@@ -126,16 +126,26 @@ void FileReplace::RepairBackup(const std::string& backup) {
     const std::string temp = backup + "$";
     int handle = -1;
     DosFileKind kind = DosFileKind::Missing;
-    if (DosOpenUntrusted(temp, DosOpenMode::DenyWrite, handle, kind) != DosOk) return;
-    const FileIdentity held = IdentityOfHandle(handle);
-    const FileIdentity named = IdentityOf(temp);
-    const bool sameFile = named.device == held.device && named.inode == held.inode;
-    const bool isTarget = held.device == found_.device && held.inode == found_.inode;
-    if (held.exists && named.exists && held.size > 0 && sameFile && !isTarget) {
-        ReplaceWithWork(temp, backup, held);
-        if (!ErrorOccurred()) SyncDirectory(target_);
+    if (DosOpenUntrusted(temp, DosOpenMode::DenyWrite, handle, kind) == DosOk) {
+        const FileIdentity held = IdentityOfHandle(handle);
+        const FileIdentity named = IdentityOf(temp);
+        const bool sameFile = named.device == held.device && named.inode == held.inode;
+        const bool isTarget = held.device == found_.device && held.inode == found_.inode;
+        if (held.exists && named.exists && held.size > 0 && sameFile && !isTarget) {
+            ReplaceWithWork(temp, backup, held);
+            if (!ErrorOccurred()) SyncDirectory(target_);
+        }
+        CloseFile(handle);
     }
-    CloseFile(handle);
+    // A copy killed while it was made: removed unless another run holds it.
+    const std::string copy = temp + "$";
+    if (IdentityOf(copy).exists) {
+        const int work = CreateWorkFile(copy);
+        if (work > 0) {
+            DeleteFile(copy);
+            CloseFile(work);
+        }
+    }
 }
 
 bool FileReplace::Commit(const std::string& backup, bool durable) {
