@@ -13,7 +13,9 @@ constexpr std::size_t CopyChunk = 1 << 20;
 
 } // namespace
 
-FileReplace::~FileReplace() { Abandon(); }
+FileReplace::~FileReplace() {
+    Abandon();
+}
 
 bool FileReplace::Fail() {
     if (error_ == 0) error_ = LastError() ? LastError() : 57;

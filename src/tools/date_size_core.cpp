@@ -73,8 +73,8 @@ bool Changeable(DateSizeRun& run, const std::string& path, DosFileKind kind) {
 int OpenDownload(DateSizeRun& run, const std::string& path, bool forWriting) {
     int handle = -1;
     DosFileKind kind = DosFileKind::Missing;
-    const int error = DosOpenUntrusted(path, forWriting ? DosOpenMode::Write : DosOpenMode::Read,
-                                       handle, kind);
+    const int error =
+        DosOpenUntrusted(path, forWriting ? DosOpenMode::Write : DosOpenMode::Read, handle, kind);
     if (error == 0) return handle;
     if (error == 75 && kind != DosFileKind::Regular && kind != DosFileKind::Missing)
         Changeable(run, path, kind);
@@ -264,9 +264,8 @@ bool RoomForLines(DateSizeRun& run) {
     ++lines;
     const long long need = length + lines * TableBytesPerLine;
     if (FreeMemoryBytes() < need) return false;
-    std::unique_ptr<char[]> probe(FaultAllocationFails()
-                                      ? nullptr
-                                      : new (std::nothrow) char[static_cast<size_t>(need)]);
+    std::unique_ptr<char[]> probe(
+        FaultAllocationFails() ? nullptr : new (std::nothrow) char[static_cast<size_t>(need)]);
     if (!probe) return false;
     probe.reset();
     run.lines.data.reserve(static_cast<size_t>(length));

@@ -221,8 +221,8 @@ TEST_F(DateSizeTrust, AFailureAfterChangesSaysExactlyWhatChanged) {
 // program's bytes, in place (the menu) or written whole (the batch).
 TEST_F(DateSizeTrust, AListingChangedByAnotherProgramIsNotWrittenInto) {
     const std::string listing = Join({Entry("SIZE.ZIP", "5"), Entry("MORE.ZIP", "5")});
-    const std::string other = Join({Entry("SIZE.ZIP", "5"), Entry("MORE.ZIP", "5"),
-                                    Entry("NEW.ZIP", "5")});
+    const std::string other =
+        Join({Entry("SIZE.ZIP", "5"), Entry("MORE.ZIP", "5"), Entry("NEW.ZIP", "5")});
     struct Case {
         bool gather;
         bool replace; // else written in place
