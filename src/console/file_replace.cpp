@@ -1,5 +1,6 @@
 #include "console/file_replace.h"
 
+#include "platform/dos_fs.h"
 #include "platform/text_basics.h"
 
 #include <algorithm>
@@ -12,14 +13,16 @@ constexpr std::size_t CopyChunk = 1 << 20;
 
 } // namespace
 
-FileReplace::~FileReplace() { Abandon(); }
+FileReplace::~FileReplace() {
+    Abandon();
+}
 
 bool FileReplace::Fail() {
     if (error_ == 0) error_ = LastError() ? LastError() : 57;
     return false;
 }
 
-bool FileReplace::Lock(const std::string& target) {
+bool FileReplace::Lock(const std::string& target, const std::string& backup) {
     target_ = target;
     // The name may be replaced between the open and the lock: the lock
     // counts only when the name still holds the file locked.
@@ -41,6 +44,7 @@ bool FileReplace::Lock(const std::string& target) {
         found_ = IdentityOf(target);
         if (found_.exists && held.device == found_.device && held.inode == found_.inode) {
             locked_ = true;
+            RepairBackup(backup);
             return true;
         }
         CloseFile(lock_);
@@ -85,11 +89,16 @@ bool FileReplace::MakeBackupName(const std::string& temp) {
     return CopyTarget(temp);
 }
 
+// The copy is made under a name of its own and takes the second name only
+// once it is whole and flushed: the second name never holds part of a file.
+// Its handle stays open, and so the copy locked, until the copy has the
+// backup's name.
 bool FileReplace::CopyTarget(const std::string& temp) {
-    int out = CreateWorkFile(temp);
+    const std::string copy = temp + "$";
+    int out = CreateWorkFile(copy);
     if (out <= 0) return Fail();
-    tempName_ = temp;
-    tempMade_ = IdentityOfHandle(out);
+    copyName_ = copy;
+    temp_ = out;
     std::vector<char> buffer(CopyChunk);
     SeekFile(lock_, 0);
     for (long long left = FileLength(lock_); left > 0 && !ErrorOccurred();) {
@@ -100,14 +109,45 @@ bool FileReplace::CopyTarget(const std::string& temp) {
         left -= static_cast<long long>(n);
     }
     if (!ErrorOccurred()) FlushFile(out);
-    int error = LastError();
-    CloseFile(out);
-    if (error == 0) error = LastError();
-    if (error != 0) {
-        error_ = error;
-        return false;
-    }
+    if (!ErrorOccurred()) tempMade_ = IdentityOfHandle(out);
+    if (!ErrorOccurred()) ReplaceWithWork(copy, temp, tempMade_);
+    if (ErrorOccurred()) return Fail();
+    copyName_.clear();
+    tempName_ = temp;
     return true;
+}
+
+// The second name left by a run killed between its two renames holds the
+// old target: a regular file other than the target, not empty (a run
+// killed while it made the name leaves it empty), and held by no running
+// program (a write under way holds the old target until its last rename).
+// It then takes the backup's place. Anything else is left for Commit,
+// which clears the name before it uses it.
+void FileReplace::RepairBackup(const std::string& backup) {
+    if (backup.empty() || SameIgnoringCase(backup, target_)) return;
+    const std::string temp = backup + "$";
+    int handle = -1;
+    DosFileKind kind = DosFileKind::Missing;
+    if (DosOpenUntrusted(temp, DosOpenMode::DenyWrite, handle, kind) == DosOk) {
+        const FileIdentity held = IdentityOfHandle(handle);
+        const FileIdentity named = IdentityOf(temp);
+        const bool sameFile = named.device == held.device && named.inode == held.inode;
+        const bool isTarget = held.device == found_.device && held.inode == found_.inode;
+        if (held.exists && named.exists && held.size > 0 && sameFile && !isTarget) {
+            ReplaceWithWork(temp, backup, held);
+            if (!ErrorOccurred()) SyncDirectory(target_);
+        }
+        CloseFile(handle);
+    }
+    // A copy killed while it was made: removed unless another run holds it.
+    const std::string copy = temp + "$";
+    if (IdentityOf(copy).exists) {
+        const int work = CreateWorkFile(copy);
+        if (work > 0) {
+            DeleteFile(copy);
+            CloseFile(work);
+        }
+    }
 }
 
 bool FileReplace::Commit(const std::string& backup, bool durable) {
@@ -136,6 +176,8 @@ bool FileReplace::Commit(const std::string& backup, bool durable) {
         if (ErrorOccurred()) return Fail();
         tempName_.clear();
         backupMade_ = true;
+        if (temp_ > 0) CloseFile(temp_);
+        temp_ = 0;
     }
     if (durable) SyncDirectory(target_);
     if (durable && ErrorOccurred()) return Fail();
@@ -156,7 +198,11 @@ void FileReplace::Abandon() {
     if (work_ > 0) CloseFile(work_);
     work_ = 0;
     if (!tempName_.empty()) DeleteFile(tempName_);
+    if (!copyName_.empty()) DeleteFile(copyName_);
+    if (temp_ > 0) CloseFile(temp_);
+    temp_ = 0;
     workName_.clear();
     tempName_.clear();
+    copyName_.clear();
     Release();
 }

@@ -2,7 +2,7 @@
 // old or new, and its backup copy is never missing.
 //
 //   FileReplace rep;
-//   rep.Lock(target);             // the target's sharing lock, to the end
+//   rep.Lock(target, backup);     // the target's sharing lock, to the end
 //   rep.Found();                  // what the name holds now
 //   int h = rep.CreateWork(work); // beside the target; write through h
 //   rep.Commit(backup);           // "" for none
@@ -14,6 +14,11 @@
 // the rename over the target the target and its backup are as they were.
 // A FileReplace that ends unfinished (Abandon, a failure, going out of
 // scope) removes its work and temporary files and releases the lock.
+//
+// A run killed between the two renames leaves the new file at the target
+// and the old one only under the second name (BACKUP + "$"). The next Lock
+// with the same backup name puts that old file in the backup's place before
+// anything else, so the backup is put right by the next write.
 #pragma once
 
 #include <string>
@@ -28,8 +33,10 @@ class FileReplace {
     FileReplace& operator=(const FileReplace&) = delete;
 
     // Opens the target, when it exists, and takes its deny-write lock: 86
-    // while another program holds it. False (error set) on failure.
-    bool Lock(const std::string& target);
+    // while another program holds it. False (error set) on failure. With a
+    // backup name, a second name left by a run killed between its renames
+    // then replaces the backup (see above).
+    bool Lock(const std::string& target, const std::string& backup = "");
     // The identity the target's name held once the lock was taken.
     const FileIdentity& Found() const { return found_; }
     // Creates the work file new under its own lock (see CreateWorkFile);
@@ -55,10 +62,11 @@ class FileReplace {
     bool Fail();
     bool MakeBackupName(const std::string& temp);
     bool CopyTarget(const std::string& temp);
+    void RepairBackup(const std::string& backup);
     void Release();
 
-    std::string target_, workName_, tempName_;
-    int lock_ = 0, work_ = 0;
+    std::string target_, workName_, tempName_, copyName_;
+    int lock_ = 0, work_ = 0, temp_ = 0;
     bool locked_ = false, replaced_ = false, backupMade_ = true;
     FileIdentity found_, written_, tempMade_;
     int error_ = 0;

@@ -586,36 +586,53 @@ void ReadWholeFile(const std::string& name, void* area, std::size_t recordLength
     if (!Failed(err) && got < want) Failed(DosErrInputPastEnd);
 }
 
+namespace {
+
+// Parses the texts and sets the stamp through the open handle; the error, or 0.
+int StampThrough(int handle, std::string_view timeText, std::string_view dateText) {
+    timeText = TrimBlanks(timeText);
+    dateText = TrimBlanks(dateText);
+    DosDateTime wanted;
+    if (!timeText.empty())
+        if (int err = ParseTime(timeText, wanted)) return err;
+    if (!dateText.empty())
+        if (int err = ParseDate(dateText, wanted)) return err;
+    DosDateTime stamp;
+    if (int err = DosGetStamp(handle, stamp)) return err;
+    if (!timeText.empty()) {
+        stamp.hour = wanted.hour;
+        stamp.minute = wanted.minute;
+        stamp.second = wanted.second;
+    }
+    if (!dateText.empty()) {
+        stamp.year = wanted.year;
+        stamp.month = wanted.month;
+        stamp.day = wanted.day;
+    }
+    return DosSetStamp(handle, stamp);
+}
+
+} // namespace
+
 void SetFileStamp(const std::string& name, std::string_view timeText, std::string_view dateText) {
     Begin();
     if (name.empty() || name.size() > 64) {
         Failed(DosErrBadFileName);
         return;
     }
-    timeText = TrimBlanks(timeText);
-    dateText = TrimBlanks(dateText);
-    DosDateTime wanted;
-    if (!timeText.empty() && Failed(ParseTime(timeText, wanted))) return;
-    if (!dateText.empty() && Failed(ParseDate(dateText, wanted))) return;
+    DosDateTime parsed;
+    if (!TrimBlanks(timeText).empty() && Failed(ParseTime(TrimBlanks(timeText), parsed))) return;
+    if (!TrimBlanks(dateText).empty() && Failed(ParseDate(TrimBlanks(dateText), parsed))) return;
     int handle = -1;
     if (Failed(DosOpen(name, DosOpenMode::Write, handle))) return;
-    DosDateTime stamp;
-    int err = DosGetStamp(handle, stamp);
-    if (!err) {
-        if (!timeText.empty()) {
-            stamp.hour = wanted.hour;
-            stamp.minute = wanted.minute;
-            stamp.second = wanted.second;
-        }
-        if (!dateText.empty()) {
-            stamp.year = wanted.year;
-            stamp.month = wanted.month;
-            stamp.day = wanted.day;
-        }
-        err = DosSetStamp(handle, stamp);
-    }
+    int err = StampThrough(handle, timeText, dateText);
     int closeErr = DosClose(handle);
     Failed(err ? err : closeErr);
+}
+
+void SetHandleStamp(int handle, std::string_view timeText, std::string_view dateText) {
+    Begin();
+    Failed(StampThrough(handle, timeText, dateText));
 }
 
 // ---- Reading and writing through a handle ----

@@ -127,6 +127,9 @@ void ReadWholeFile(const std::string& name, void* area, std::size_t recordLength
 // empty text keeps that half of the present stamp. A name that is empty or
 // longer than 64 characters gives 64.
 void SetFileStamp(const std::string& name, std::string_view timeText, std::string_view dateText);
+// The same through a handle open for writing (a file opened without
+// following links); the name's length is not tested.
+void SetHandleStamp(int handle, std::string_view timeText, std::string_view dateText);
 
 // ---- Reading and writing through a handle ----
 

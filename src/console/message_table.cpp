@@ -1,4 +1,4 @@
-// MessageTable: the program's numbered user-facing texts (1-329).
+// MessageTable: the program's numbered user-facing texts (1-333).
 //
 // Every text is kept exactly as the program shows it, leading and trailing
 // blanks included, because callers place texts by column and build longer
@@ -329,6 +329,10 @@ constexpr NumberedText kTexts[] = {
     {327, "0 or 1"},
     {328, "Month 01-12"},
     {329, "Day 01-31"},
+    {330, " is a link; left alone"},
+    {331, " is not a regular file; left alone"},
+    {332, " bytes do not fit the size field"},
+    {333, " changed on disk since the check read it; the check stops"},
 };
 
 // The table is read by number, so each number may appear once and only

@@ -294,7 +294,11 @@ enum MessageId : int {
     kZeroOrOne = 327,                 // 0 or 1
     kMonth0112 = 328,                 // Month 01-12
     kDay0131 = 329,                   // Day 01-31
+    kIsALinkLeftAlone = 330,          // " is a link; left alone"
+    kNotRegularLeftAlone = 331,       // " is not a regular file; left alone"
+    kBytesDoNotFitSizeField = 332,    // " bytes do not fit the size field"
+    kChangedSinceCheckRead = 333,     // " changed on disk since the check read it; the check stops"
 };
 
-constexpr int MessageCount = 329;
+constexpr int MessageCount = 333;
 const std::string& Msg(int number); // empty for numbers outside 1-MessageCount

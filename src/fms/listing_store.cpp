@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <vector>
@@ -698,45 +699,89 @@ std::string BackupName(const std::string& listing, const std::string& extension)
     return stem + "." + extension;
 }
 
-StoreReport WriteListingCore(bool overwriteChanged) {
-    StoreReport report;
-    report.file = CurFile;
-    FileReplace replace;
+std::string ListingBackupName() {
+    return ManagerConfig.AutoBackup ? BackupName(CurFile, ManagerConfig.BackupExt) : "";
+}
+
+namespace {
+
+// The write protocol once the lock is held and the listing found as it was
+// read: the work file beside the listing, the lines through `write` (0 or
+// the error), then the backup's second name, the rename and the flushes.
+// The error, or 0; `report` tells it in the store's texts.
+int WriteThroughWork(FileReplace& replace, const std::function<int(int)>& write,
+                     StoreReport& report) {
     int error = 0;
-    if (!replace.Lock(CurFile)) {
+    if (int handle = replace.CreateWork(WorkFileName(CurFile)); handle <= 0)
         error = replace.Error();
-    } else if (!(replace.Found() == LoadedIdentity) &&
-               (!overwriteChanged || (ChangeTold && !(replace.Found() == ToldIdentity)))) {
-        report.changedOnDisk = true;
-        report.text = CurFile + NotWrittenText;
-        ChangeTold = true;
-        ToldIdentity = replace.Found();
-        return report;
-    } else {
-        ChangeTold = false;
-        if (int handle = replace.CreateWork(WorkFileName(CurFile)); handle <= 0) {
-            error = replace.Error();
-        } else if ((error = WriteLines(handle)) == 0 &&
-                   !replace.Commit(ManagerConfig.AutoBackup ? BackupName(CurFile, ManagerConfig.BackupExt) : "")) {
-            error = replace.Error();
-        }
-    }
-    if (replace.Replaced()) {
-        // The lines are on the disk even when the backup or the directory
-        // sync failed after the rename; that is told, not taken as unwritten.
-        Changed = false;
-        LoadedIdentity = replace.Written();
-        report.written = true;
-    }
+    else if ((error = write(handle)) == 0 && !replace.Commit(ListingBackupName()))
+        error = replace.Error();
+    report.written = replace.Replaced();
     if (error != 0) {
         report.error = error;
         report.text = ErrorLine(error) + ".  " + CurFile +
                       (!replace.Replaced()     ? NotWrittenText
                        : !replace.BackupMade() ? BackupNotMadeText
                                                : NotYetSafeText);
+    }
+    return error;
+}
+
+} // namespace
+
+StoreReport WriteListingCore(bool overwriteChanged) {
+    StoreReport report;
+    report.file = CurFile;
+    FileReplace replace;
+    int error = 0;
+    if (!replace.Lock(CurFile, ListingBackupName())) {
+        error = replace.Error();
+        report.error = error;
+        report.text = ErrorLine(error) + ".  " + CurFile + NotWrittenText;
         return report;
     }
-    if (!EmsMode()) TakeNameFromHeader();
+    if (!(replace.Found() == LoadedIdentity) &&
+        (!overwriteChanged || (ChangeTold && !(replace.Found() == ToldIdentity)))) {
+        report.changedOnDisk = true;
+        report.text = CurFile + NotWrittenText;
+        ChangeTold = true;
+        ToldIdentity = replace.Found();
+        return report;
+    }
+    ChangeTold = false;
+    error = WriteThroughWork(replace, WriteLines, report);
+    if (replace.Replaced()) {
+        // The lines are on the disk even when the backup or the directory
+        // sync failed after the rename; that is told, not taken as unwritten.
+        Changed = false;
+        LoadedIdentity = replace.Written();
+    }
+    if (error == 0 && !EmsMode()) TakeNameFromHeader();
+    return report;
+}
+
+StoreReport WriteListingBytesCore(FileReplace& replace, const FileIdentity& read,
+                                  std::string_view bytes) {
+    StoreReport report;
+    report.file = CurFile;
+    // The lock keeps cooperating programs out; one that writes without it
+    // (the board with FileSharing off) is caught by the name's identity.
+    const FileIdentity now = IdentityOf(CurFile);
+    if (!(replace.Found() == read) || !(now == read)) {
+        report.changedOnDisk = true;
+        report.text = CurFile + NotWrittenText;
+        return report;
+    }
+    WriteThroughWork(
+        replace,
+        [bytes](int handle) {
+            for (size_t at = 0; at < bytes.size(); at += TransferBytes) {
+                WriteText(handle, bytes.substr(at, TransferBytes));
+                if (ErrorOccurred()) return LastError();
+            }
+            return 0;
+        },
+        report);
     return report;
 }
 

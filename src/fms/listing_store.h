@@ -21,6 +21,9 @@
 #include <string_view>
 #include <vector>
 
+class FileReplace;
+struct FileIdentity;
+
 // What a load or write did, for the command that runs it to tell.
 struct StoreReport {
     int error = 0;              // file services error number; 0 when it worked
@@ -114,6 +117,17 @@ StoreReport LoadListingCore();
 // sets changedOnDisk. With `overwriteChanged` after such a refusal, it writes over the change that
 // refusal reported; one made since is refused again.
 StoreReport WriteListingCore(bool overwriteChanged);
+// The same write protocol for a listing changed outside the store (the
+// date/size check's corrected copy of the file): `bytes` become CurFile's
+// contents whole, through the same work file, backup, flushes, rename and
+// texts. `replace` holds CurFile's lock already, taken before the bytes
+// were read; `read` is what CurFile's name held when they were read. A
+// name that holds anything else by now is refused as changed on disk
+// (changedOnDisk, nothing written). The store's lines are not touched.
+StoreReport WriteListingBytesCore(FileReplace& replace, const FileIdentity& read,
+                                  std::string_view bytes);
+// The backup name a write of CurFile gives its backup: "" with AutoBackup off.
+std::string ListingBackupName();
 // The memory need worked out by the last ordinary-memory load, refused or not.
 int64_t LastLoadNeed();
 // True when the last ordinary-memory load was refused its buffer after the

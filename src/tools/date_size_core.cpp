@@ -7,19 +7,33 @@
 #include "fms/fms_line.h"
 #include "fms/listing_store.h"
 #include "platform/dos_fs.h"
+#include "platform/fault_seam.h"
 #include "platform/memory.h"
 #include "tools/date_size_check.h"
 
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace {
 
 constexpr int FilesPerPresent = 256;
 constexpr size_t HeadWidth = 21; // name, size: what a loaded line is known by
-constexpr size_t WriteChunk = 1 << 20;
+// A line's span in the lines as read and its key in the listing table.
+constexpr long long TableBytesPerLine = sizeof(TextLineSpan) + 24;
 
+bool Changed(const DateSizeRun& run) {
+    return !run.out.written.empty() || !run.out.changed.empty();
+}
+
+bool IsFailure(ToolStatus status) {
+    return status == ToolStatus::Failed || status == ToolStatus::FailedAfterChange;
+}
+
+// The run failed: "failed and nothing changed", or "failed after changing"
+// once a file was written or changed.
 void Failed(DateSizeRun& run, int error, const std::string& text) {
-    run.out.status = ToolStatus::Failed;
+    run.out.status = Changed(run) ? ToolStatus::FailedAfterChange : ToolStatus::Failed;
     run.out.error = error;
     run.out.errorText = text;
 }
@@ -33,34 +47,67 @@ void Fatal(DateSizeRun& run, int error) {
     run.stopped = true;
 }
 
-void Written(DateSizeRun& run, const std::string& name) {
-    run.out.written.push_back(name);
+// A correction not made, told on the screen and among the findings.
+void LeftAlone(DateSizeRun& run, const std::string& text) {
+    run.view.Problem(text);
+    run.out.findings.push_back(text);
 }
 
-// The disk file gets the listing's date at 12:00.
-void ChangeDate(DateSizeRun& run, const std::string& dir, const DiskValues& disk,
-                const std::string& listingDate) {
-    const std::string path = dir + "\\" + disk.name;
-    if (!ValidFileName(path)) {
-        run.view.Problem("Error " + path + " Not Found");
-        return;
+// Whether what stands at a download's name may be changed: a link, or
+// anything but a regular file, is left alone (told).
+bool Changeable(DateSizeRun& run, const std::string& path, DosFileKind kind) {
+    if (kind == DosFileKind::Link) {
+        LeftAlone(run, path + Msg(kIsALinkLeftAlone));
+        return false;
     }
+    if (kind != DosFileKind::Regular) {
+        LeftAlone(run, path + Msg(kNotRegularLeftAlone));
+        return false;
+    }
+    return true;
+}
+
+// Opens a download without following a link or blocking; 0 when what
+// stands at the name is not a regular file (told) or the open failed
+// (a service failure: the check ends).
+int OpenDownload(DateSizeRun& run, const std::string& path, bool forWriting) {
+    int handle = -1;
+    DosFileKind kind = DosFileKind::Missing;
+    const int error =
+        DosOpenUntrusted(path, forWriting ? DosOpenMode::Write : DosOpenMode::Read, handle, kind);
+    if (error == 0) return handle;
+    if (error == 75 && kind != DosFileKind::Regular && kind != DosFileKind::Missing)
+        Changeable(run, path, kind);
+    else
+        Fatal(run, error);
+    return 0;
+}
+
+// The listing date as the stamp service takes it; "" (told) when blank: a
+// listing date that is no date at all is the listing's fault, not the
+// disk's, and the check goes on.
+std::string StampDate(DateSizeRun& run, const std::string& listingDate) {
     std::string date;
     for (char ch : listingDate)
         if (ch != ' ') date += ch;
-    // A listing date that is blank or no date at all is the listing's
-    // fault, not the disk's: it is told and the check goes on.
-    if (date.empty()) {
-        run.view.Problem(ErrorNotice(81));
-        return;
-    }
-    SetFileStamp(path, "12:00", date);
-    if (LastError() == 80 || LastError() == 81)
-        run.view.Problem(ErrorNotice(LastError()));
-    else if (ErrorOccurred())
-        Fatal(run, LastError());
+    if (date.empty()) run.view.Problem(ErrorNotice(81));
+    return date;
+}
+
+// The disk file gets the listing's date at 12:00, through a handle opened
+// without following a link.
+void SetDate(DateSizeRun& run, const std::string& path, const std::string& date) {
+    const int handle = OpenDownload(run, path, true);
+    if (handle <= 0) return;
+    SetHandleStamp(handle, "12:00", date);
+    const int error = LastError();
+    CloseFile(handle);
+    if (error == 80 || error == 81)
+        run.view.Problem(ErrorNotice(error));
+    else if (error != 0)
+        Fatal(run, error);
     else
-        Written(run, path);
+        run.out.changed.push_back(path);
 }
 
 // The same correction in the loaded lines (expanded memory), so that a
@@ -93,27 +140,86 @@ void ChangeLoadedSize(DateSizeRun& run, int32_t index, const std::string& field)
     run.storeHeads.emplace(head.substr(0, SizeCol - 1) + field, n);
 }
 
-void ChangeSize(DateSizeRun& run, int32_t index, const DiskValues& disk) {
+// True while the listing's name holds the file the check has open, as the
+// check last saw it: a size written now goes into the listing, not into a
+// file renamed away meanwhile (the backup of another program's write).
+bool ListingStillRead(DateSizeRun& run) {
+    const FileIdentity named = IdentityOf(CurFile);
+    const FileIdentity held = IdentityOfHandle(run.handle);
+    return named.exists && named == run.readIdentity && held == run.readIdentity;
+}
+
+void ChangeSize(DateSizeRun& run, int32_t index, const std::string& name, int64_t size) {
     const ListingRecord rec = run.table.At(index);
-    const std::string problem = SizeWriteProblem(rec, disk.size);
+    if (!SizeFitsField(size)) {
+        LeftAlone(run, name + ": " + std::to_string(size) + Msg(kBytesDoNotFitSizeField));
+        if (run.storeKept) run.storeStale = true;
+        return;
+    }
+    const std::string digits = std::to_string(size);
+    const std::string problem = SizeWriteProblem(rec, digits);
     if (!problem.empty()) {
-        run.view.Problem("Error " + disk.name + problem);
+        run.view.Problem("Error " + name + problem);
         if (run.storeKept) run.storeStale = true;
         return;
     }
     if (!run.gather) {
-        const int error = WriteSizeInPlace(run.handle, rec, disk.size);
+        if (!ListingStillRead(run)) {
+            const std::string text = CurFile + Msg(kChangedSinceCheckRead);
+            Failed(run, 0, text);
+            run.view.Notice(text);
+            run.stopped = true;
+            return;
+        }
+        const int error = WriteSizeInPlace(run.handle, rec, digits);
         if (error != 0) {
             run.view.Problem(ErrorNotice(error));
             return;
         }
+        run.readIdentity = IdentityOfHandle(run.handle);
+        if (run.out.changed.empty() || run.out.changed.back() != CurFile)
+            run.out.changed.push_back(CurFile);
     }
     run.sizeWritten = true;
-    const std::string field = FormatSize(std::stoll(disk.size));
+    const std::string field = FormatSize(size);
     if (run.storeKept && Flag(FmsLoaded)) ChangeLoadedSize(run, index, field);
     // The lines as read (and so the table) follow the file, so that a later
     // correction of the same line compares with what the file now holds.
     run.lines.data.replace(static_cast<size_t>(rec.offset) + SizeCol - 1, SizeWidth, field);
+}
+
+// Corrects what differs: the disk file is opened without following a link
+// (for its date, or for its true size), and the size written is the one
+// its handle gives.
+void Correct(DateSizeRun& run, const std::string& path, int32_t index, const DiskValues& disk,
+             int64_t dirSize, bool dateDiffers, bool sizeDiffers, const std::string& listingDate) {
+    const bool pathValid = ValidFileName(path);
+    if (dateDiffers && !pathValid) {
+        run.view.Problem("Error " + path + " Not Found");
+        dateDiffers = false;
+    }
+    const std::string date = dateDiffers ? StampDate(run, listingDate) : "";
+    dateDiffers = !date.empty();
+    if (!dateDiffers && !sizeDiffers) return;
+    long long size = dirSize;
+    if (pathValid) {
+        const int handle = OpenDownload(run, path, false);
+        if (handle <= 0) return;
+        size = FileLength(handle);
+        const int error = LastError();
+        CloseFile(handle);
+        if (error != 0) {
+            Fatal(run, error);
+            return;
+        }
+    }
+    if (dateDiffers) {
+        if (run.gather)
+            run.dates.push_back({path, date});
+        else
+            SetDate(run, path, date);
+    }
+    if (sizeDiffers && !run.stopped) ChangeSize(run, index, disk.name, size);
 }
 
 void CompareFile(DateSizeRun& run, const std::string& dir, const DirRecord& record) {
@@ -132,44 +238,64 @@ void CompareFile(DateSizeRun& run, const std::string& dir, const DirRecord& reco
     if (!dateDiffers && !sizeDiffers) return;
     run.view.Differs(dateDiffers ? MarkedLine(disk.name, disk.date, listingDate) : "",
                      sizeDiffers ? MarkedLine(listingName, disk.size, listingSize) : "");
+    const std::string path = dir + "\\" + disk.name;
     // The finding: the listing's line, and what the disk holds.
-    run.out.findings.push_back(std::string(TrimBlanksRight(line)) + "  <>  " + dir + "\\" +
-                               disk.name + " " + disk.size + " " + disk.date);
+    run.out.findings.push_back(std::string(TrimBlanksRight(line)) + "  <>  " + path + " " +
+                               disk.size + " " + disk.date);
+    // The directory's values of a link are those of the file it points
+    // to: nothing behind a link is changed, nor its size listed.
+    DosFileKind kind = DosFileKind::Missing;
+    if (DosKindOf(path, kind) == 0 && kind != DosFileKind::Missing && !Changeable(run, path, kind))
+        return;
     if (!run.view.Change()) return;
-    if (dateDiffers) ChangeDate(run, dir, disk, listingDate);
-    if (sizeDiffers && !run.stopped) ChangeSize(run, index, disk);
+    Correct(run, path, index, disk, DirRecordSize(record), dateDiffers, sizeDiffers, listingDate);
+}
+
+// Room for the lines as read and the table made of them: the file's bytes,
+// and a span and a name key for each of its lines (CountLines bounds
+// them). The room is asked of the host once, without an exception, and
+// then taken by the lines before they are read: a refusal is told as "Not
+// Enough Available Memory to Load", never an abort.
+bool RoomForLines(DateSizeRun& run) {
+    const long long length = FileLength(run.handle);
+    if (length < 0) return true; // the read tells the error
+    long long lines = CountLines(CurFile, 4096);
+    if (lines < 0) lines = length;
+    ++lines;
+    const long long need = length + lines * TableBytesPerLine;
+    if (FreeMemoryBytes() < need) return false;
+    std::unique_ptr<char[]> probe(
+        FaultAllocationFails() ? nullptr : new (std::nothrow) char[static_cast<size_t>(need)]);
+    if (!probe) return false;
+    probe.reset();
+    run.lines.data.reserve(static_cast<size_t>(length));
+    run.lines.spans.reserve(static_cast<size_t>(lines));
+    return true;
 }
 
 // The listing as corrected in the lines as read, put in the listing's
-// place through the write protocol (the lock was taken before the read).
-void WriteGathered(DateSizeRun& run) {
-    FileReplace& replace = run.replace;
-    const std::string backup =
-        ManagerConfig.AutoBackup ? BackupName(CurFile, ManagerConfig.BackupExt) : "";
-    int error = 0;
-    const int handle = replace.CreateWork(ResultWorkName(CurFile));
-    if (handle <= 0) error = replace.Error();
-    const std::string_view data(run.lines.data);
-    for (size_t at = 0; error == 0 && at < data.size(); at += WriteChunk) {
-        WriteText(handle, data.substr(at, WriteChunk));
-        if (ErrorOccurred()) error = LastError();
-    }
-    if (error == 0 && !replace.Commit(backup)) error = replace.Error();
-    if (replace.Replaced())
-        Written(run, CurFile);
-    else
-        replace.Abandon();
-    if (error == 0) return;
-    const std::string text = ErrorNotice(error) + ".  " + CurFile +
-                             (!replace.Replaced()     ? " Not Written"
-                              : !replace.BackupMade() ? " Written, Backup Not Made"
-                                                      : " Written, Not Yet Safe on Disk");
+// place through the listing's write protocol (the lock was taken before
+// the read).
+bool WriteGathered(DateSizeRun& run) {
+    const StoreReport report = WriteListingBytesCore(run.replace, run.readIdentity, run.lines.data);
+    if (report.written) run.out.written.push_back(CurFile);
+    if (report.text.empty()) return true;
     // Written, but the backup or the final sync failed: told with the findings.
-    if (replace.Replaced()) {
-        run.out.findings.push_back(text);
-        return;
+    if (report.written) {
+        run.out.findings.push_back(report.text);
+        return true;
     }
-    if (run.out.status != ToolStatus::Failed) Failed(run, error, text);
+    Failed(run, report.error, report.text);
+    return false;
+}
+
+// The dates gathered, each set through a handle opened without following
+// a link; a failure ends it, the dates set before it told as changed.
+void SetGatheredDates(DateSizeRun& run) {
+    for (const PendingDate& d : run.dates) {
+        SetDate(run, d.path, d.date);
+        if (run.stopped) return;
+    }
 }
 
 // What the batch front decides: every difference is corrected with
@@ -186,7 +312,7 @@ class BatchView : public DateSizeView {
 } // namespace
 
 bool DateSizeLoad(DateSizeRun& run) {
-    if (run.gather && !run.replace.Lock(CurFile)) {
+    if (run.gather && !run.replace.Lock(CurFile, ListingBackupName())) {
         const int error = run.replace.Error();
         Failed(run, error, CurFile + " " + ErrorNotice(error));
         return false;
@@ -199,6 +325,14 @@ bool DateSizeLoad(DateSizeRun& run) {
         const int error = LastError();
         run.view.CannotOpen(CurFile);
         Failed(run, error, CurFile + Msg(kCanNotOpened));
+        return false;
+    }
+    run.readIdentity = IdentityOfHandle(run.handle);
+    if (!RoomForLines(run)) {
+        CloseFile(run.handle);
+        run.handle = 0;
+        Failed(run, 0, Msg(kNotEnoughAvailableMemory));
+        run.view.Notice(run.out.errorText);
         return false;
     }
     if (!ReadTextLines(run.handle, run.lines, -1)) {
@@ -225,14 +359,17 @@ bool DateSizeDirectory(DateSizeRun& run, int k) {
     // table: each of them is a scan of the whole directory.
     uint32_t total = 0;
     std::vector<DirRecord> records = ReadDirectory(pattern, total);
+    const int error = LastError();
     DosForgetDirectories(); // one directory's names held at a time
-    if (records.empty()) {
-        Failed(run, 0, Msg(kCannotFindDirectory));
-        run.view.Notice(Msg(kCannotFindDirectory));
+    // A directory that is not there is one with no files; any other
+    // failure to read it is the service's, told with its number.
+    if (error != 0 && error != 53 && error != 76) {
+        Fatal(run, error);
         return false;
     }
-    if (ErrorOccurred()) {
-        Fatal(run, LastError());
+    if (records.empty()) {
+        Failed(run, error, Msg(kCannotFindDirectory));
+        run.view.Notice(Msg(kCannotFindDirectory));
         return false;
     }
     const long long count = static_cast<long long>(records.size());
@@ -255,14 +392,11 @@ bool DateSizeDirectory(DateSizeRun& run, int k) {
 void DateSizeClose(DateSizeRun& run) {
     if (run.handle > 0) CloseFile(run.handle);
     run.handle = 0;
-    if (run.sizeWritten) {
-        if (run.gather)
-            WriteGathered(run);
-        else
-            Written(run, CurFile);
+    if (run.gather && !IsFailure(run.out.status)) {
+        if (!run.sizeWritten || WriteGathered(run)) SetGatheredDates(run);
     }
     run.replace.Abandon(); // the lock, when nothing was written
-    if (run.out.status != ToolStatus::Failed)
+    if (!IsFailure(run.out.status))
         run.out.status = run.out.findings.empty() ? ToolStatus::Ok : ToolStatus::Findings;
 }
 
@@ -284,7 +418,7 @@ bool RunDateSize(DateSizeRun& run) {
         whole = DateSizeDirectory(run, k);
     }
     DateSizeClose(run);
-    return run.out.status != ToolStatus::Failed;
+    return !IsFailure(run.out.status);
 }
 
 bool BatchDateSizeCheck(const ToolRequest& request, ToolOutcome& out) {

@@ -15,6 +15,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 // What the menu front shows and decides while the core works. The hooks
 // here show nothing, and Change says to correct.
@@ -43,6 +44,12 @@ class DateSizeView {
     virtual void Problem(const std::string&) {}
 };
 
+// A disk date to set once the corrected listing is in place (gathering).
+struct PendingDate {
+    std::string path;
+    std::string date;
+};
+
 struct DateSizeRun {
     DateSizeRun(const ToolRequest& request, ToolOutcome& out, DateSizeView& view)
         : request(request), out(out), view(view) {}
@@ -59,9 +66,16 @@ struct DateSizeRun {
     // Sizes are kept in the lines as read, not written in place: the
     // listing's sharing lock is taken before it is read and held until the
     // corrected listing replaces it at the close (the write protocol, with
-    // its backup when AutoBackup is on).
+    // its backup when AutoBackup is on). Dates are set after that, so that
+    // whatever can fail (a directory, the listing's write) fails before
+    // the first change.
     bool gather = false;
     FileReplace replace;
+    std::vector<PendingDate> dates;
+    // What the listing's name held when it was read, and after each size
+    // written in place: a size is written only while the name still holds
+    // the file the check has open, unchanged by anyone else.
+    FileIdentity readIdentity;
     // The loaded lines by their first 21 columns (the first line of each).
     std::unordered_map<std::string, int32_t> storeHeads;
     bool headsBuilt = false;
@@ -74,7 +88,8 @@ bool DateSizeLoad(DateSizeRun& run);
 // check must end (told, Failed).
 bool DateSizeDirectory(DateSizeRun& run, int k);
 // Closes the listing file (gathering: writes the corrected listing in its
-// place first); the status set.
+// place first, then sets the dates); the status set: FailedAfterChange
+// when a failure came after something was changed.
 void DateSizeClose(DateSizeRun& run);
 // The directories in turn, nothing shown; `view` decides each difference.
 bool RunDateSize(DateSizeRun& run);

@@ -132,6 +132,35 @@ TEST_F(WriteProcessesTest, KilledAtAnyCallLeavesAWholeListingAndItsBackup) {
     EXPECT_GT(points, 20);
 }
 
+// Killed between its two renames, a write leaves the new listing in place
+// and the old one only under LIST.BAK$. The next write puts the backup
+// right before anything else, even when that write itself then fails.
+TEST_F(WriteProcessesTest, AWriteAfterAKillBetweenTheRenamesPutsTheBackupRight) {
+    const std::string oldList = TestListing(300, 44);
+    const std::string newList = oldList.substr(10 * 82);
+    WriteAll("LIST.FMS", oldList);
+    WriteAll("LIST.BAK", "previous backup\r\n");
+    pid_t killed = StartCopy([] {
+        if (!LoadAndEdit(false, 10)) return LoadRefused;
+        FaultSignal(FaultOp::Rename, 2, SIGKILL); // the second name over the backup
+        return WriteListing() ? Written : NotWritten;
+    });
+    ASSERT_EQ(Finish(killed), 128 + SIGKILL);
+    ASSERT_EQ(ReadAll("LIST.FMS"), newList);
+    ASSERT_EQ(ReadAll("LIST.BAK$"), oldList);
+    ASSERT_EQ(ReadAll("LIST.BAK"), "previous backup\r\n");
+
+    pid_t failing = StartCopy([] {
+        if (!LoadAndEdit(false, 5)) return LoadRefused;
+        FaultArm(FaultOp::Write, 1, ENOSPC);
+        return WriteListing() ? Written : NotWritten;
+    });
+    EXPECT_EQ(Finish(failing), NotWritten);
+    EXPECT_EQ(ReadAll("LIST.FMS"), newList);
+    EXPECT_EQ(ReadAll("LIST.BAK"), oldList);
+    EXPECT_FALSE(Exists("LIST.BAK$") || Exists("LIST.$$$"));
+}
+
 // ---- Two copies on one board ----
 
 class TwoCopies : public WriteProcessesTest, public ::testing::WithParamInterface<bool> {};

@@ -76,7 +76,8 @@ TEST_F(DateSizeBatch, ListsWithoutApplyAndCorrectsAsAutoWith) {
     EXPECT_TRUE(BatchDateSizeCheck(request, out));
     EXPECT_EQ(out.status, ToolStatus::Findings);
     EXPECT_EQ(out.findings, findings);
-    EXPECT_EQ(out.written, (std::vector<std::string>{"C:\\DL\\DATE.ZIP", "LIST.FMS"}));
+    EXPECT_EQ(out.written, (std::vector<std::string>{"LIST.FMS"}));
+    EXPECT_EQ(out.changed, (std::vector<std::string>{"C:\\DL\\DATE.ZIP"}));
     EXPECT_EQ(dir_->Read("LIST.FMS"), menuListing);
     EXPECT_EQ(Stamp("DL/DATE.ZIP"), menuStamp);
 
@@ -211,18 +212,21 @@ TEST_F(DateSizeApplyWhole, SharingConflictChangesNothingAndBackupFollowsTheSetti
     EXPECT_FALSE(dir_->Exists("LIST.BAK"));
 }
 
-// A write that fails leaves the listing as it was and says so; the run
-// fails and does not count the listing as written.
+// A write that fails leaves the listing as it was and says so; the dates
+// wait for the listing, so the run fails with nothing changed.
 TEST_F(DateSizeApplyWhole, AFailedWriteKeepsTheListingAndSaysWhy) {
     Lay();
     const std::string oldList = dir_->Read("LIST.FMS");
+    const long long stamp = Stamp("DL/DATE.ZIP");
     ToolOutcome out;
     FaultArm(FaultOp::Rename, 1, ENOSPC);
     EXPECT_FALSE(Apply(out));
     FaultDisarm();
     EXPECT_EQ(out.status, ToolStatus::Failed);
     EXPECT_EQ(out.errorText, "Error 61 occurred - Disk is full.  LIST.FMS Not Written");
-    EXPECT_EQ(out.written, (std::vector<std::string>{"C:\\DL\\DATE.ZIP"}));
+    EXPECT_TRUE(out.written.empty());
+    EXPECT_TRUE(out.changed.empty());
+    EXPECT_EQ(Stamp("DL/DATE.ZIP"), stamp);
     EXPECT_EQ(dir_->Read("LIST.FMS"), oldList);
     EXPECT_EQ(dir_->Read("LIST.BAK"), "previous backup\r\n");
     EXPECT_FALSE(dir_->Exists("LIST.$$$") || dir_->Exists("LIST.BAK$"));

@@ -10,6 +10,7 @@
 #include "fms/ems_store.h"
 #include "fms/fms_line.h"
 #include "fms/listing_store.h"
+#include "platform/fault_seam.h"
 #include "support/disk_files.h"
 #include "support/scenario.h"
 #include "support/scratch_dir.h"
@@ -293,6 +294,40 @@ TEST_F(DateSizeCheckTest, AListingFileThatCannotBeReadKeepsTheLoadedCopy) {
     s.Key(Key::Enter);
     ASSERT_TRUE(s.Ended());
     EXPECT_EQ(s.Reports().at(0), "A.ZIP");
+}
+
+} // namespace
+
+namespace {
+
+// The memory for the listing file's lines refused: the menu says so, the
+// loaded listing stays, and nothing on the disk changes.
+TEST_F(DateSizeCheckTest, MemoryRefusedForTheLinesIsToldAndTheLoadedListingStays) {
+    const std::string listing = Listing({Line("A.ZIP", "1", "01-01-91")});
+    dir.Write("LISTING.FMS", listing);
+    Disk("DL1/A.ZIP", 5, 1992, 2, 2);
+    const std::string stamp = HostStampText(dir.Host("DL1/A.ZIP"));
+    Scenario s(
+        [] {
+            Attr = ColourAttributes;
+            ManagerConfig.DescLength = D;
+            ManagerConfig.DownloadDirs = {"DL1"};
+            CurFile = "LISTING.FMS";
+            LoadListing();
+            FaultNextAllocation();
+            DateSizeCheck();
+            FaultDisarm();
+            ScenarioReport(Flag(FmsLoaded) ? FmsStore.LineAt(1).substr(0, 5) : "unloaded");
+            return 0;
+        },
+        Options());
+    s.Type("a");
+    ASSERT_TRUE(s.Contains(Msg(kNotEnoughAvailableMemory)));
+    s.Key(Key::Enter);
+    ASSERT_TRUE(s.Ended());
+    EXPECT_EQ(s.Reports().at(0), "A.ZIP");
+    EXPECT_EQ(dir.Read("LISTING.FMS"), listing);
+    EXPECT_EQ(HostStampText(dir.Host("DL1/A.ZIP")), stamp);
 }
 
 } // namespace
