@@ -1,6 +1,7 @@
 #include "listing_fixture.h"
 
 #include "console/keys.h"
+#include "fms/listing_commands.h"
 #include "platform/dos_fs.h"
 #include "platform/text_basics.h"
 #include "support/scenario.h"
@@ -219,6 +220,30 @@ TEST_P(StoreInBothModes, LoadTakesRecordsAndRefusesOtherLines) {
             EXPECT_EQ(FmsStore.LineAt(451), WithLineEnd("LAST.ZIP", d)) << c.what;
         }
     }
+}
+
+// The menu's load tells the refusal and leaves nothing loaded, in both
+// memory modes; the command that asked for the listing goes no further.
+TEST_P(StoreInBothModes, MenuLoadTellsTheLineThatIsNoRecord) {
+    WriteAll("UNIX.FMS", EndedBy(1, 30, "\n", 44));
+    const bool ems = GetParam() == Mode::Expanded;
+    Scenario s(
+        [ems] {
+            CurFile = "UNIX.FMS";
+            ManagerConfig.UseEms = ems;
+            if (ems && EmsSetup() <= 0) return 1;
+            SetFlag(EmsStoreInUse, ems);
+            const bool loaded = EnsureLoaded();
+            ScenarioReport(std::to_string(loaded) + "|" + std::to_string(Flag(FmsLoaded)) + "|" +
+                           std::to_string(FmsStore.Count()));
+            return 0;
+        },
+        In(dir_));
+    EXPECT_TRUE(s.Contains("UNIX.FMS line 1 ends in LF, not CR LF")) << s.Screen();
+    s.Type(" ");
+    ASSERT_TRUE(s.Ended()) << s.Screen();
+    EXPECT_EQ(s.Reports().at(0), "0|0|0");
+    EXPECT_EQ(ReadAll("UNIX.FMS"), EndedBy(1, 30, "\n", 44));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, StoreInBothModes, ::testing::Values(Mode::Ordinary, Mode::Expanded),
