@@ -348,13 +348,14 @@ int EmsLoad() {
             const int32_t page = first + k;
             const int32_t records = std::min<int32_t>(l, lines - page * l);
             const bool last = page + 1 == pagesUsed;
-            if (!CheckRecords(reinterpret_cast<const char*>(pages[k]), records, r, last,
-                              static_cast<int64_t>(page) * l + 1, LoadFault)) {
+            char* held = reinterpret_cast<char*>(pages[k]);
+            if (!CheckRecords(held, records, r, last, static_cast<int64_t>(page) * l + 1,
+                              LoadFault)) {
                 CloseFile(file);
                 Ems.lines = 0;
                 return EmsNotRecords;
             }
-            if (last) MakeLastRecordWhole(reinterpret_cast<char*>(pages[k]) + static_cast<size_t>(records - 1) * r, r);
+            if (last) MakeLastRecordWhole(held + static_cast<size_t>(records - 1) * r, r);
         }
     }
     CloseFile(file);

@@ -413,7 +413,8 @@ StoreReport LoadOrdinaryCore() {
     // its last record is blank like any short last line.
     const int64_t lines = (got + r - 1) / r;
     std::memset(Lines.Records() + got, ' ', static_cast<size_t>(lines * r - got));
-    if (lines < count) Lines.Erase(static_cast<int32_t>(lines), static_cast<int32_t>(count - lines));
+    if (lines < count)
+        Lines.Erase(static_cast<int32_t>(lines), static_cast<int32_t>(count - lines));
     RecordFault fault;
     if (!CheckRecords(Lines.Records(), lines, r, true, 1, fault)) {
         // Cut at fixed positions, these lines would come apart (and be

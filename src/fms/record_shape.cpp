@@ -49,8 +49,8 @@ std::string RecordProblem(const char* record, int width, bool last) {
 
 } // namespace
 
-bool CheckRecords(const char* data, int64_t records, int width, bool endsFile,
-                  int64_t firstLine, RecordFault& fault) {
+bool CheckRecords(const char* data, int64_t records, int width, bool endsFile, int64_t firstLine,
+                  RecordFault& fault) {
     if (records <= 0) return true;
     const size_t w = static_cast<size_t>(width);
     // Whole records of their line and CR LF hold one CR and one LF each,

@@ -22,8 +22,8 @@ struct RecordFault {
 // Checks `records` whole records of `width` bytes at `data`; `endsFile`
 // when the last of them is the file's last record (its padded tail among
 // them). Lines are numbered from `firstLine`. True when all are records.
-bool CheckRecords(const char* data, int64_t records, int width, bool endsFile,
-                  int64_t firstLine, RecordFault& fault);
+bool CheckRecords(const char* data, int64_t records, int width, bool endsFile, int64_t firstLine,
+                  RecordFault& fault);
 
 // The checked last record of a file as a whole record: its text (up to its
 // CR LF, or without trailing blanks when it has no line end) blank-padded
