@@ -14,7 +14,8 @@
 // the same at any size and the memory stays close to the file's size. A
 // line's text is its record blank-padded to 84, as in expanded memory. The
 // load reads the file once, straight into the buffer, and checks that its
-// lines are whole records; the write hands the buffer to the disk in large pieces.
+// lines are whole records; the write hands the buffer to the disk in large
+// pieces.
 //
 // Nothing here draws, asks or waits: each operation returns what happened
 // (a StoreReport or a result), and the commands (listing_commands.cpp)
@@ -147,19 +148,6 @@ class GapLines {
             capacity_ = capacity;
             width_ = width;
         }
-        count_ = count;
-        gapStart_ = count;
-        return true;
-    }
-
-    // Grows the count to `count` records (more than now, the gap at the
-    // end), the new ones blank. False (nothing changed) without memory.
-    bool GrowTo(int32_t count) {
-        int32_t more = count - count_;
-        if (more <= 0) return true;
-        if (!EnsureGap(more)) return false;
-        MoveGap(count_);
-        std::memset(Slot(count_), ' ', static_cast<size_t>(more) * width_);
         count_ = count;
         gapStart_ = count;
         return true;
