@@ -10,6 +10,7 @@
 #include "console/message_table.h"
 #include "fms/fms_line.h"
 #include "fms/listing_store.h"
+#include "fms/record_shape.h"
 #include "platform/ems_manager.h"
 
 #include <algorithm>
@@ -31,6 +32,8 @@ struct EmsState {
     std::vector<std::string> window;
 };
 EmsState Ems;
+// The first line of the file last loaded that is not a record.
+RecordFault LoadFault;
 
 // The record width and the records a page holds, for the description
 // length they were last worked out for: a record read costs no division
@@ -364,10 +367,29 @@ int EmsLoad() {
             FailReleasing(ErrorLine(error));
             return -2;
         }
+        // Each page's records, checked while fresh: lines that are not
+        // records of R bytes would come apart in the pages.
+        for (int32_t k = 0; k < count; ++k) {
+            const int32_t page = first + k;
+            const int32_t records = std::min<int32_t>(l, lines - page * l);
+            const bool last = page + 1 == pagesUsed;
+            char* held = reinterpret_cast<char*>(pages[k]);
+            if (!CheckRecords(held, records, r, last, static_cast<int64_t>(page) * l + 1,
+                              LoadFault)) {
+                CloseFile(file);
+                Ems.lines = 0;
+                return EmsNotRecords;
+            }
+            if (last) MakeLastRecordWhole(held + static_cast<size_t>(records - 1) * r, r);
+        }
     }
     CloseFile(file);
     Ems.lines = lines;
     return 0;
+}
+
+const RecordFault& EmsLoadFault() {
+    return LoadFault;
 }
 
 void EmsFetchWindow(int32_t start) {

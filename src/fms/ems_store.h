@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "fms/record_shape.h"
+
 int EmsLinesPerPage(int descLength); // L
 // Pages for a listing of `lines` lines: lines div L + 3.
 int32_t EmsPagesFor(int64_t lines, int descLength);
@@ -76,7 +78,11 @@ int EmsHandle(); // the handle held, 0 when none
 // has grown beyond those held). Returns 0, the file services' error number
 // when the file cannot be opened, or -1 when no pages can be had for it.
 // A failing map or read is told as fatal (the pages given back); -2 then.
+// A file whose lines are not records of R bytes is not loaded (N = 0, the
+// pages stay held): EmsNotRecords, and EmsLoadFault tells its first such line.
+constexpr int EmsNotRecords = -3;
 int EmsLoad();
+const RecordFault& EmsLoadFault();
 int32_t EmsLineCount(); // N
 
 // Fills the window with lines start .. start + L (the paging teller shows

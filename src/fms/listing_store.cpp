@@ -3,7 +3,9 @@
 //
 // Listing file: fixed records of R = DescLength + 38 bytes (the line's
 // text and CR LF), one per line, no header. The loader cuts the file at
-// fixed positions without looking for line ends.
+// fixed positions; a file whose lines are not such records (other line
+// ends, other widths) is refused, naming its first such line, rather than
+// loaded cut mid-line (record_shape.h).
 //
 // In ordinary memory the lines are one contiguous buffer of R-byte records,
 // exactly as the file holds them, with a gap (a gap buffer): inserting or
@@ -11,8 +13,9 @@
 // costs one block move of the lines between, so a key in the editor costs
 // the same at any size and the memory stays close to the file's size. A
 // line's text is its record blank-padded to 84, as in expanded memory. The
-// load reads the file once, straight into the buffer, counting the lines
-// as it goes; the write hands the buffer to the disk in large pieces.
+// load reads the file once, straight into the buffer, and checks that its
+// lines are whole records; the write hands the buffer to the disk in large
+// pieces.
 //
 // Nothing here draws, asks or waits: each operation returns what happened
 // (a StoreReport or a result), and the commands (listing_commands.cpp)
@@ -27,6 +30,7 @@
 #include "console/message_table.h"
 #include "fms/ems_store.h"
 #include "fms/fms_line.h"
+#include "fms/record_shape.h"
 #include "platform/fault_seam.h"
 #include "platform/memory.h"
 
@@ -145,19 +149,6 @@ class GapLines {
             capacity_ = capacity;
             width_ = width;
         }
-        count_ = count;
-        gapStart_ = count;
-        return true;
-    }
-
-    // Grows the count to `count` records (more than now, the gap at the
-    // end), the new ones blank. False (nothing changed) without memory.
-    bool GrowTo(int32_t count) {
-        int32_t more = count - count_;
-        if (more <= 0) return true;
-        if (!EnsureGap(more)) return false;
-        MoveGap(count_);
-        std::memset(Slot(count_), ' ', static_cast<size_t>(more) * width_);
         count_ = count;
         gapStart_ = count;
         return true;
@@ -338,38 +329,15 @@ bool WriteOrdinaryLines(int handle) {
     return true;
 }
 
-// The number of lines the file's bytes hold: its CR count (a last line
-// without CR counted), or more when its bytes reach beyond that many
-// records (lines longer than a record, or ended by LF alone), so that no
-// byte of the file is left out of the store and lost when it is written
-// back. Blanks after the last line end (after its CR, LFs aside) are the
-// padding of the last record, written back blank-filled, not a line of
-// their own.
-int64_t LinesOfBytes(const char* data, size_t size, int64_t crs, int r) {
-    size_t end = size;
-    while (end > 0 && data[end - 1] == '\n')
-        --end;
-    int64_t lines = end == 0 ? 0 : crs + (data[end - 1] != '\r' ? 1 : 0);
-    if (end > 0 && data[end - 1] == ' ') {
-        size_t i = end;
-        while (i > 0 && (data[i - 1] == ' ' || data[i - 1] == '\n'))
-            --i;
-        if (i > 0 && data[i - 1] == '\r') --lines;
-    }
-    return std::max<int64_t>(lines, (static_cast<int64_t>(size) + r - 1) / r);
-}
-
-// Reads the open file straight into the records, counting its CRs piece by
-// piece while the bytes are fresh. Returns the bytes read (fewer when the
-// file ended early), or -1 when a read failed (the error kept).
-int64_t ReadRecords(int handle, char* out, int64_t size, int64_t& crs) {
-    crs = 0;
+// Reads the open file straight into the records. Returns the bytes read
+// (fewer when the file ended early), or -1 when a read failed (the error
+// kept).
+int64_t ReadRecords(int handle, char* out, int64_t size) {
     int64_t got = 0;
     while (got < size) {
         size_t want = static_cast<size_t>(std::min<int64_t>(size - got, TransferBytes));
         size_t n = ReadBytes(handle, out + got, want);
         if (ErrorOccurred()) return -1;
-        crs += CountByte(out + got, n, '\r');
         got += static_cast<int64_t>(n);
         if (n < want) break;
     }
@@ -394,10 +362,8 @@ StoreReport LoadOrdinaryCore() {
     report.file = CurFile;
     LoadLostLines = false;
     const int r = RecordWidth();
-    // The check before the load takes its figure from the file size: one
-    // record a line, which is the line count of a listing of whole records.
-    // Lines shorter than a record (counted by their CRs during the read)
-    // raise the figure, and are checked again once known.
+    // A listing is records of R bytes, one a line (its last may be short):
+    // the file size gives the line count.
     const int64_t size = FileSize(CurFile);
     int64_t count = size > 0 ? (size + r - 1) / r : 0;
     LastNeed = MemoryNeed(count);
@@ -421,8 +387,7 @@ StoreReport LoadOrdinaryCore() {
         return RefuseLoad(report, true);
     }
     SortFields.clear();
-    int64_t crs = 0;
-    int64_t got = ReadRecords(handle, Lines.Records(), size, crs);
+    int64_t got = ReadRecords(handle, Lines.Records(), size);
     if (got < 0) {
         // Blank lines in place of a file that could not be read would be
         // written over it: nothing is loaded.
@@ -433,18 +398,24 @@ StoreReport LoadOrdinaryCore() {
         LoadLostLines = true;
         return report;
     }
-    // A file that ended early leaves the records it did not reach blank.
-    std::memset(Lines.Records() + got, ' ', static_cast<size_t>(count * r - got));
-    const int64_t lines = LinesOfBytes(Lines.Records(), static_cast<size_t>(got), crs, r);
-    if (lines > count) {
-        LastNeed = MemoryNeed(lines);
-        if (available < LastNeed || lines > INT32_MAX || !Lines.GrowTo(static_cast<int32_t>(lines))) {
-            CloseFile(handle);
-            Lines.Clear();
-            return RefuseLoad(report, true);
-        }
-        LoadedEstimate = LastNeed;
+    // A file that ended early while read holds the lines read; the rest of
+    // its last record is blank like any short last line.
+    const int64_t lines = (got + r - 1) / r;
+    std::memset(Lines.Records() + got, ' ', static_cast<size_t>(lines * r - got));
+    if (lines < count)
+        Lines.Erase(static_cast<int32_t>(lines), static_cast<int32_t>(count - lines));
+    RecordFault fault;
+    if (!CheckRecords(Lines.Records(), lines, r, true, 1, fault)) {
+        // Cut at fixed positions, these lines would come apart (and be
+        // written back so): nothing is loaded, and the notice says which
+        // line is not a record and what rewrites the file.
+        report.text = RecordRefusal(CurFile, fault);
+        CloseFile(handle);
+        Lines.Clear();
+        LoadLostLines = true;
+        return report;
     }
+    if (lines > 0) MakeLastRecordWhole(Lines.At(static_cast<int32_t>(lines - 1)), r);
     LoadedIdentity = IdentityOfHandle(handle);
     CloseFile(handle);
     SetFlag(FmsLoaded, true);
@@ -466,6 +437,12 @@ StoreReport LoadExpandedCore() {
     if (result > 0) {
         report.error = result;
         report.text = CurFile + Msg(kCanNotOpened);
+    }
+    if (result == EmsNotRecords) {
+        // Nothing is loaded, as in ordinary memory; the pages stay held.
+        report.text = RecordRefusal(CurFile, EmsLoadFault());
+        SetFlag(LoadFailed, false);
+        return report;
     }
     if (result < 0) {
         report.refused = true;

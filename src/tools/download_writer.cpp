@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -39,112 +38,48 @@ namespace {
 const char* const WorkName = "WorkTxt.$$$";
 const char* const SingleName = "DOWNLOAD.FMS";
 constexpr size_t ChunkBytes = 64 * 1024;
-constexpr size_t ReadBytes = 1 << 20;
 constexpr int ProgressEvery = 512;
 constexpr int ErrorBadName = 64;
 constexpr int ErrorAccessDenied = 75;
-constexpr char CtrlZ = 26;
+constexpr int ErrorPastEnd = 62;     // ReadLine at the end of the file
+constexpr int ErrorLineTooLong = 83; // ReadLine's part of a longer line
 const std::string_view LineEnd = "\r\n";
 std::string RefusedCode; // the code of the last "Bad filename" failure
 
 // ---- Reading the listing file line by line ----
 
-// The lines of an open file, each without its CR (and the LF after it),
-// cut to `width` characters and blank-padded to it. A last line without
-// CR counts; a Ctrl-Z ending the file, and line feeds alone after the last
-// line, do not.
+// The lines of an open file through the file services' line reader (a
+// line ends at CR LF, LF or CR), each cut to `width` characters and
+// blank-padded to it.
 class ListingReader {
   public:
-    ListingReader(int handle, int width)
-        : handle_(handle), width_(static_cast<size_t>(width)), buf_(ReadBytes) {
-        left_ = FileLength(handle);
-        if (left_ < 0) {
-            error_ = LastError();
-            left_ = 0;
-        }
-    }
-    // The next line; it stays valid until the next call.
+    ListingReader(int handle, int width) : handle_(handle), width_(width) {}
+    // The next line; it stays valid until the next call. False at the end
+    // of the file or after a read error (Error()).
     bool Next(std::string_view& line);
     int Error() const { return error_; }
 
   private:
-    void Fill();
-    void Keep(const char* text, size_t n) {
-        if (kept_.size() < width_) kept_.append(text, std::min(n, width_ - kept_.size()));
-    }
-    bool LastLine(bool any);
     int handle_;
-    size_t width_;
-    std::vector<char> buf_;
-    size_t pos_ = 0, end_ = 0;
-    long long left_ = 0;
-    bool skipLf_ = false;
-    std::string kept_; // a line that is short or crosses a read
+    int width_;
+    std::string line_, rest_;
     int error_ = 0;
 };
 
-void ListingReader::Fill() {
-    std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
-    end_ -= pos_;
-    pos_ = 0;
-    size_t want =
-        static_cast<size_t>(std::min<long long>(static_cast<long long>(buf_.size() - end_), left_));
-    if (want == 0) return;
-    ReadBlock(handle_, buf_.data() + end_, want);
-    if (ErrorOccurred()) {
-        error_ = LastError();
-        left_ = 0;
-        return;
-    }
-    end_ += want;
-    left_ -= static_cast<long long>(want);
-}
-
-// The rest of the file is the last line, without CR.
-bool ListingReader::LastLine(bool any) {
-    Keep(buf_.data() + pos_, end_ - pos_);
-    pos_ = end_;
-    if (!kept_.empty() && kept_.back() == CtrlZ) kept_.pop_back();
-    return any && kept_.find_first_not_of('\n') != std::string::npos;
-}
-
 bool ListingReader::Next(std::string_view& line) {
-    kept_.clear();
-    bool any = false;
-    for (;;) {
-        if (pos_ == end_ && left_ > 0) Fill();
-        if (skipLf_ && pos_ < end_) {
-            skipLf_ = false;
-            if (buf_[pos_] == '\n') ++pos_;
-            continue;
-        }
-        const char* start = buf_.data() + pos_;
-        const size_t avail = end_ - pos_;
-        const void* cr = std::memchr(start, '\r', avail);
-        if (cr) {
-            const size_t n = static_cast<size_t>(static_cast<const char*>(cr) - start);
-            pos_ += n + 1;
-            skipLf_ = true;
-            if (!any && n >= width_) {
-                line = std::string_view(start, width_); // whole in the buffer
-                return true;
-            }
-            Keep(start, n);
-            break;
-        }
-        any = any || avail > 0;
-        if (left_ == 0) {
-            if (!LastLine(any)) return false;
-            break;
-        }
-        if (pos_ == 0) { // a line longer than the buffer
-            Keep(start, avail);
-            pos_ = end_;
-        }
-        Fill();
+    if (error_ != 0) return false;
+    ReadLine(handle_, width_, line_);
+    if (LastError() == ErrorPastEnd) return false;
+    // The part of a longer line past the width is read and left out; the
+    // end of the file after it (a Ctrl-Z, line feeds) ends only that part.
+    while (LastError() == ErrorLineTooLong)
+        ReadLine(handle_, width_, rest_);
+    if (ErrorOccurred() && LastError() != ErrorPastEnd) {
+        error_ = LastError();
+        return false;
     }
-    kept_.resize(width_, ' ');
-    line = kept_;
+    line_.resize(static_cast<size_t>(width_), ' ');
+    line = line_;
     return true;
 }
 

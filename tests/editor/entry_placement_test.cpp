@@ -40,8 +40,11 @@ class PlaceEntriesTest : public ListingTest {
   protected:
     void Lay(const std::vector<std::string>& lines) {
         std::string text;
+        // Header and comment texts are given without their line end: each
+        // line is a whole record.
         for (const std::string& l : lines)
-            text += l.substr(0, static_cast<size_t>(RecordWidth(D)));
+            text += (l.find("\r\n") == std::string::npos ? WithLineEnd(l, D) : l)
+                        .substr(0, static_cast<size_t>(RecordWidth(D)));
         WriteAll("LIST.FMS", text);
     }
     void Reload(Mode mode) {

@@ -1,7 +1,9 @@
 #include "listing_fixture.h"
 
 #include "console/keys.h"
+#include "fms/listing_commands.h"
 #include "platform/dos_fs.h"
+#include "platform/text_basics.h"
 #include "support/scenario.h"
 #include "platform/fault_seam.h"
 
@@ -153,31 +155,101 @@ TEST_P(StoreInBothModes, SetLineCutsAndPadsTo84) {
     EXPECT_EQ(FmsStore.Count(), 3);
 }
 
+// Lines first to last of a test listing, as other programs leave them:
+// trailing blanks gone and each ended by `end`.
+std::string EndedBy(int first, int last, const std::string& end, int d) {
+    std::string out;
+    for (int k = first; k <= last; ++k)
+        out += std::string(TrimBlanksRight(TestLine(k, d).substr(0, VisibleWidth(d)))) + end;
+    return out;
+}
+
+// Listings as other programs leave them, through the load in both memory
+// modes. Whole CR LF records load line for line; a last line without its
+// line end loads as a whole record. Lines that end in LF or CR alone, or
+// are not as wide as a record, are refused with the first of them named
+// (past the first MiB and the first pages too): nothing loaded, the file
+// untouched.
+TEST_P(StoreInBothModes, LoadTakesRecordsAndRefusesOtherLines) {
+    const int d = 44; // records of 82 bytes, lines of 80 characters
+    // 13,000 records (1,066,000 bytes), then 20,000 lines a record would
+    // hold two and more of.
+    const std::string big = TestListing(13000, d) + EndedBy(13001, 33000, "\r\n", d);
+    const struct {
+        const char* what;
+        std::string bytes;
+        int32_t lines;       // when loaded
+        std::string refusal; // what the refusal finds, after "LIST.FMS line "
+    } cases[] = {
+        {"CR LF records", TestListing(450, d), 450, ""},
+        {"LF alone", EndedBy(1, 450, "\n", d), 0, "1 ends in LF, not CR LF"},
+        {"CR alone", EndedBy(1, 450, "\r", d), 0, "1 ends in CR, not CR LF"},
+        {"CR LF records, then LF alone", TestListing(420, d) + EndedBy(421, 450, "\n", d), 0,
+         "421 ends in LF, not CR LF"},
+        {"short records", EndedBy(1, 450, "\r\n", d), 0, "1 is 79 characters, not 80"},
+        {"CR LF records, then short ones", TestListing(250, d) + EndedBy(251, 450, "\r\n", d), 0,
+         "251 is 79 characters, not 80"},
+        {"no final line end", TestListing(450, d) + "LAST.ZIP", 451, ""},
+        {"over 1 MiB, later lines short", big, 0, "13001 is 79 characters, not 80"},
+    };
+    for (const auto& c : cases) {
+        DiscardListingInBothModes();
+        WriteAll("LIST.FMS", c.bytes);
+        CurFile = "LIST.FMS";
+        if (GetParam() == Mode::Expanded) {
+            ManagerConfig.UseEms = true;
+            ASSERT_GT(EmsSetup(), 0);
+            SetFlag(EmsStoreInUse, true);
+        }
+        const StoreReport report = LoadListingCore();
+        EXPECT_EQ(report.error, 0) << c.what;
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(report.text, "LIST.FMS line " + c.refusal + ": the format check rewrites it")
+                << c.what;
+            EXPECT_FALSE(Flag(FmsLoaded)) << c.what;
+            EXPECT_EQ(FmsStore.Count(), 0) << c.what;
+            EXPECT_EQ(ReadAll("LIST.FMS"), c.bytes) << c.what;
+            continue;
+        }
+        EXPECT_EQ(report.text, "") << c.what;
+        ASSERT_TRUE(Flag(FmsLoaded)) << c.what;
+        ASSERT_EQ(FmsStore.Count(), c.lines) << c.what;
+        EXPECT_EQ(FmsStore.LineAt(1), TestLine(1, d)) << c.what;
+        EXPECT_EQ(FmsStore.LineAt(450), TestLine(450, d)) << c.what;
+        if (c.lines == 451) {
+            EXPECT_EQ(FmsStore.LineAt(451), WithLineEnd("LAST.ZIP", d)) << c.what;
+        }
+    }
+}
+
+// The menu's load tells the refusal and leaves nothing loaded, in both
+// memory modes; the command that asked for the listing goes no further.
+TEST_P(StoreInBothModes, MenuLoadTellsTheLineThatIsNoRecord) {
+    WriteAll("UNIX.FMS", EndedBy(1, 30, "\n", 44));
+    const bool ems = GetParam() == Mode::Expanded;
+    Scenario s(
+        [ems] {
+            CurFile = "UNIX.FMS";
+            ManagerConfig.UseEms = ems;
+            if (ems && EmsSetup() <= 0) return 1;
+            SetFlag(EmsStoreInUse, ems);
+            const bool loaded = EnsureLoaded();
+            ScenarioReport(std::to_string(loaded) + "|" + std::to_string(Flag(FmsLoaded)) + "|" +
+                           std::to_string(FmsStore.Count()));
+            return 0;
+        },
+        In(dir_));
+    EXPECT_TRUE(s.Contains("UNIX.FMS line 1 ends in LF, not CR LF")) << s.Screen();
+    s.Type(" ");
+    ASSERT_TRUE(s.Ended()) << s.Screen();
+    EXPECT_EQ(s.Reports().at(0), "0|0|0");
+    EXPECT_EQ(ReadAll("UNIX.FMS"), EndedBy(1, 30, "\n", 44));
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, StoreInBothModes, ::testing::Values(Mode::Ordinary, Mode::Expanded),
                          [](const auto& info) { return std::string(ModeName(info.param)); });
 
 using StoreTest = ListingTest;
-
-// A last line without CR is counted; a file of LF-ended lines loads every
-// byte (misaligned) and writes back without losing any.
-TEST_F(StoreTest, LinesWithoutCarriageReturnsAreKept) {
-    std::string first = TestRecord(1, 44);
-    WriteAll("LIST.FMS", first + "LAST.ZIP  no line end");
-    Load("LIST.FMS", Mode::Ordinary);
-    EXPECT_EQ(FmsStore.Count(), 2);
-    EXPECT_EQ(FmsStore.LineAt(2), PadLine("LAST.ZIP  no line end"));
-
-    std::string unix;
-    for (int k = 1; k <= 50; ++k)
-        unix += "FILE" + std::to_string(k) + ".ZIP  text\n";
-    WriteAll("UNIX.FMS", unix);
-    Load("UNIX.FMS", Mode::Ordinary);
-    ASSERT_TRUE(WriteListing());
-    std::string back = ReadAll("UNIX.FMS");
-    ASSERT_GE(back.size(), unix.size());
-    EXPECT_EQ(back.substr(0, unix.size()), unix);
-    EXPECT_EQ(back.find_first_not_of(' ', unix.size()), std::string::npos);
-}
 
 TEST_F(StoreTest, EmptyFileLoadsAsAnEmptyListing) {
     WriteAll("EMPTY.FMS", "");

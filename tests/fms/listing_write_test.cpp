@@ -14,7 +14,8 @@ namespace {
 
 class ListingWriteTest : public ListingTest {};
 
-// A listing whose last line is shorter than its record is padded by the
+// A listing whose last line is shorter than its record, or has no line
+// end, is made a whole record (its text blank-padded, then CR LF) by the
 // first write; loading and writing it again gives the same bytes, in both
 // memory modes.
 TEST_F(ListingWriteTest, SecondRoundTripGivesTheSameBytes) {
@@ -22,11 +23,12 @@ TEST_F(ListingWriteTest, SecondRoundTripGivesTheSameBytes) {
     const struct {
         const char* what;
         std::string bytes;
+        std::string written; // by the first write
     } cases[] = {
-        {"short last line", entry + entry.substr(0, 36) + "\r\n"},
-        {"lone line end", "\r\n\n"},
-        {"no line end", "AB"},
-        {"blank record", entry + std::string(82, ' ')},
+        {"short last line", entry + entry.substr(0, 36) + "\r\n",
+         entry + WithLineEnd(entry.substr(0, 36), 44).substr(0, 82)},
+        {"no line end", "AB", WithLineEnd("AB", 44).substr(0, 82)},
+        {"blank record", entry + std::string(82, ' '), entry + WithLineEnd("", 44).substr(0, 82)},
     };
     for (Mode mode : {Mode::Ordinary, Mode::Expanded}) {
         for (const auto& c : cases) {
@@ -47,8 +49,7 @@ TEST_F(ListingWriteTest, SecondRoundTripGivesTheSameBytes) {
             ASSERT_EQ(s.Reports().size(), 2u) << where;
             first = s.Reports()[0];
             second = s.Reports()[1];
-            EXPECT_EQ(first.size() % 82, 0u) << where;
-            EXPECT_EQ(first.substr(0, c.bytes.size()), c.bytes) << where;
+            EXPECT_EQ(first, c.written) << where;
             EXPECT_EQ(second, first) << where << ": grew from " << first.size() << " to " << second.size();
         }
     }

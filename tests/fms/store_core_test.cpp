@@ -229,40 +229,57 @@ TEST_P(StoreCoreTest, FailuresAreReportedNotShown) {
     ExpectUntouchedConsole();
 }
 
-// The line count of a file: its CRs, a last line without one, blanks
-// after the last line end taken as the padding of its record, and never
-// fewer lines than the file has records, so that no byte is left out.
+// The line count of a file of records: one a record, a last line that is
+// short or has no line end among them, made a whole record when written
+// back. A file whose lines are not records is refused, naming its first
+// such line, and nothing is loaded.
 TEST_F(StoreCoreOrdinary, LinesCountedAsTheFileHoldsThem) {
     std::string shortLines;
     for (int k = 0; k < 100; ++k)
         shortLines += "SHORT" + std::to_string(k % 10) + ".ZIP  x\r\n";
+    const std::string last = WithLineEnd("LAST.ZIP", 44).substr(0, 82);
+    const std::string blank = WithLineEnd("", 44).substr(0, 82);
     const struct {
         const char* what;
         std::string bytes;
         int32_t lines;
+        std::string back;    // the file written back
+        std::string refusal; // what the refusal finds, after "LIST.FMS line "
     } cases[] = {
-        {"empty", "", 0},
-        {"whole records", Listing(3), 3},
-        {"a last line without CR", Listing(3) + "LAST.ZIP", 4},
-        {"short CR LF lines", shortLines, 100},
-        {"blanks after the last CR LF", Listing(1) + "  ", 2},
-        {"blanks padding the last record", Listing(2).substr(0, 82 + 40) + "\r\n" + std::string(40, ' '), 2},
-        {"line feeds only", "\n\n\n", 1},
-        {"CRs only", std::string(200, '\r'), 200},
-        {"a CR in a line", Listing(2).substr(0, 100) + "\r" + Listing(2).substr(100), 3},
+        {"empty", "", 0, "", ""},
+        {"whole records", Listing(3), 3, Listing(3), ""},
+        {"a last line without CR", Listing(3) + "LAST.ZIP", 4, Listing(3) + last, ""},
+        {"a short last line", Listing(3) + "LAST.ZIP\r\n", 4, Listing(3) + last, ""},
+        {"blanks padding the last record", Listing(3) + "LAST.ZIP\r\n" + std::string(72, ' '), 4,
+         Listing(3) + last, ""},
+        {"blanks after the last CR LF", Listing(1) + "  ", 2, Listing(1) + blank, ""},
+        {"short CR LF lines", shortLines, 0, "", "1 is 13 characters, not 80"},
+        {"a line longer than a record", Listing(1) + std::string(90, 'x') + "\r\n" + Listing(1), 0, "",
+         "2 is longer than 80 characters"},
+        {"line feeds only", "\n\n\n", 0, "", "1 ends in LF, not CR LF"},
+        {"CRs only", std::string(200, '\r'), 0, "", "1 ends in CR, not CR LF"},
+        {"a CR in a line", Listing(2).substr(0, 100) + "\r" + Listing(2).substr(100), 0, "",
+         "2 ends in CR, not CR LF"},
     };
     CurFile = "LIST.FMS";
     for (const auto& c : cases) {
         WriteAll("LIST.FMS", c.bytes);
         StoreReport report = LoadListingCore();
         ASSERT_EQ(report.error, 0) << c.what;
+        if (!c.refusal.empty()) {
+            EXPECT_FALSE(Flag(FmsLoaded)) << c.what;
+            EXPECT_EQ(FmsStore.Count(), 0) << c.what;
+            EXPECT_EQ(report.text, "LIST.FMS line " + c.refusal + ": the format check rewrites it")
+                << c.what;
+            EXPECT_EQ(ReadAll("LIST.FMS"), c.bytes) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(Flag(FmsLoaded)) << c.what;
+        EXPECT_EQ(report.text, "") << c.what;
         EXPECT_EQ(FmsStore.Count(), c.lines) << c.what;
         EXPECT_EQ(LastLoadNeed(), int64_t{c.lines} * 128 + 12560) << c.what;
-        // Written back, every byte is there, blanks after it at most.
         ASSERT_EQ(WriteListingCore(true).error, 0) << c.what;
-        const std::string back = ReadAll("LIST.FMS");
-        EXPECT_EQ(back.substr(0, c.bytes.size()), c.bytes) << c.what;
-        EXPECT_EQ(back.find_first_not_of(' ', c.bytes.size()), std::string::npos) << c.what;
+        EXPECT_EQ(ReadAll("LIST.FMS"), c.back) << c.what;
     }
 }
 

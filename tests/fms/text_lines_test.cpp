@@ -73,4 +73,37 @@ TEST(TextLines, ReadsAFileAndStopsPastTheLimit) {
     CloseFile(h);
 }
 
+// A file over 1 MiB of whole 82-byte records, then lines far shorter: every
+// reader counts the lines of every piece from the piece's own bytes.
+TEST(TextLines, LinesPastTheFirstMiBAreCountedWhereTheyStand) {
+    ScratchDir dir;
+    std::string bytes;
+    for (int k = 1; k <= 13000; ++k) {
+        std::string line = "F" + std::to_string(k) + ".ZIP";
+        line.resize(80, ' ');
+        bytes += line + "\r\n";
+    }
+    for (int k = 13001; k <= 33000; ++k)
+        bytes += "F" + std::to_string(k) + ".ZIP\r\n";
+    ASSERT_GT(13000 * 82, 1 << 20);
+    dir.Write("BIG.FMS", bytes);
+    EXPECT_EQ(CountLines("BIG.FMS", 4096), 33000);
+    int h = OpenFile("BIG.FMS");
+    ASSERT_GT(h, 0);
+    TextLines all;
+    ASSERT_TRUE(ReadTextLines(h, all, -1));
+    ASSERT_EQ(all.spans.size(), 33000u);
+    EXPECT_EQ(all.Line(13000), "F13001.ZIP");
+    EXPECT_EQ(all.spans[13000].offset, 13000 * 82);
+    EXPECT_EQ(all.Line(32999), "F33000.ZIP");
+    SeekFile(h, 0);
+    int lines = 0;
+    std::string line;
+    for (ReadLine(h, 80, line); !ErrorOccurred(); ReadLine(h, 80, line))
+        ++lines;
+    EXPECT_EQ(LastError(), 62);
+    EXPECT_EQ(lines, 33000);
+    CloseFile(h);
+}
+
 } // namespace

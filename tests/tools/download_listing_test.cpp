@@ -213,6 +213,41 @@ TEST_F(Downloadable, OnlyTheLinesOfTheLoadedListingAreRead) {
     EXPECT_EQ(dir.Read("DOWNLOAD.FMS"), Index(Codes({"ABC"})) + Section("ABC") + Out(a) + Out(b));
 }
 
+// The listing file is read line by line whatever its lines end in: LF or
+// CR alone, a mix, lines without their trailing blanks, no final line end
+// all give what its CR LF records give.
+TEST_F(Downloadable, EveryLineEndGivesTheSameResult) {
+    const std::vector<std::string> lines = {Entry("A.ZIP", "Alpha", "ABC"), Ext("about alpha"),
+                                            Entry("B.ZIP", "Beta", "ABC"), Entry("C.ZIP", "Gamma", "DEF")};
+    auto joined = [&](const std::vector<std::string>& ends, bool trim) {
+        std::string out;
+        for (size_t k = 0; k < lines.size(); ++k) {
+            std::string text = lines[k].substr(0, D + 36);
+            if (trim) text.erase(text.find_last_not_of(' ') + 1);
+            out += text + ends[k % ends.size()];
+        }
+        return out;
+    };
+    DownloadOptions options;
+    ASSERT_EQ(Run(joined({"\r\n"}, false), Codes({"ABC", "DEF"}), options), 0);
+    const std::string expected = dir.Read("DOWNLOAD.FMS");
+    EXPECT_NE(expected.find(Out(lines[3])), std::string::npos);
+    const struct {
+        const char* what;
+        std::string listing;
+    } cases[] = {
+        {"LF alone", joined({"\n"}, false)},
+        {"CR alone", joined({"\r"}, false)},
+        {"mixed", joined({"\r\n", "\n", "\r"}, false)},
+        {"short lines", joined({"\r\n"}, true)},
+        {"no final line end", joined({"\r\n"}, false).substr(0, 4 * RecordWidth(D) - 2)},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Run(c.listing, Codes({"ABC", "DEF"}), options), 0) << c.what;
+        EXPECT_EQ(dir.Read("DOWNLOAD.FMS"), expected) << c.what;
+    }
+}
+
 TEST_F(Downloadable, LinesAcrossTheReadBlocksStayWhole) {
     // The first line's length puts a CR last in the first 1 MiB read and
     // its LF first in the next; a line longer than a read comes later.
