@@ -1,4 +1,4 @@
-// MessageTable: the program's numbered user-facing texts (1-329).
+// MessageTable: the program's numbered user-facing texts (1-335).
 //
 // Every text is kept exactly as the program shows it, leading and trailing
 // blanks included, because callers place texts by column and build longer
@@ -329,6 +329,13 @@ constexpr NumberedText kTexts[] = {
     {327, "0 or 1"},
     {328, "Month 01-12"},
     {329, "Day 01-31"},
+    // Changes kept at a hangup, a refused configuration, where a name was looked for
+    {330, " holds the changes that were not written to "},
+    {331, "Rename it over the listing to keep them, or delete it."},
+    {332, " Not Loaded; Kept "},
+    {333, " was looked for in "},
+    {334, " is not mapped: set TARN_DRIVE_"},
+    {335, " to the host directory that holds the drive; see \"DOS paths on the host\" in the README."},
 };
 
 // The table is read by number, so each number may appear once and only

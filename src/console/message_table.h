@@ -294,7 +294,13 @@ enum MessageId : int {
     kZeroOrOne = 327,                 // 0 or 1
     kMonth0112 = 328,                 // Month 01-12
     kDay0131 = 329,                   // Day 01-31
+    kHoldsChangesNotWritten = 330,    //  holds the changes that were not written to
+    kRenameOverListing = 331,         // Rename it over the listing to keep them, or delete it.
+    kNotLoadedKept = 332,             //  Not Loaded; Kept
+    kWasLookedForIn = 333,            //  was looked for in
+    kIsNotMappedSet = 334,            //  is not mapped: set TARN_DRIVE_
+    kToHostDirectoryDrive = 335,      //  to the host directory that holds the drive; see ...
 };
 
-constexpr int MessageCount = 329;
+constexpr int MessageCount = 335;
 const std::string& Msg(int number); // empty for numbers outside 1-MessageCount

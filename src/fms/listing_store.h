@@ -114,6 +114,11 @@ StoreReport LoadListingCore();
 // sets changedOnDisk. With `overwriteChanged` after such a refusal, it writes over the change that
 // refusal reported; one made since is refused again.
 StoreReport WriteListingCore(bool overwriteChanged);
+// Writes the loaded lines, as a write would put them in CurFile, to the
+// file `name` instead, through the same replace sequence (a work file
+// `name` + "$" beside it); CurFile, its backup and the changed state are
+// left alone. Never draws, asks or waits.
+StoreReport WriteListingCopyCore(const std::string& name);
 // The memory need worked out by the last ordinary-memory load, refused or not.
 int64_t LastLoadNeed();
 // True when the last ordinary-memory load was refused its buffer after the

@@ -13,6 +13,8 @@
 #include "shell/menus.h"
 #include "shell/status_line.h"
 #include "shell/title_screen.h"
+#include "shell/unsaved_changes.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -45,6 +47,7 @@ int TarnMain(int argc, char** argv) {
     Attr = colour ? ColourAttributes : MonoAttributes;
     FillRect(1, 1, ScreenRows, ScreenCols, InteriorAttr);
     StatusLineHook = DrawStatusLine;
+    SetEndSignalRoutine(EndSignalRoutine);
 
     DrawTitleScreen();
     DrawMenuBar();
@@ -53,11 +56,13 @@ int TarnMain(int argc, char** argv) {
 
     CfgName = "TARN-MGR.CFG";
     if (!FileExists(CfgName)) {
+        LeaveExitNotice(LookedForLine(CfgName));
         ConsoleLine(Msg(kNoValidConfig));
         EndProgram(1);
     }
     ReadConfig();
     SetUpExpandedMemory();
     StatusLine();
+    TellRecoveryFile();
     MainLoop();
 }
