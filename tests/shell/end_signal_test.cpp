@@ -9,6 +9,8 @@
 
 #include "board_fixture.h"
 #include "console/keys.h"
+#include "platform/dos_fs.h"
+#include "platform/fault_seam.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -121,6 +123,27 @@ TEST(EndSignals, HangupKeepsTheChangesBesideTheListingAndTheNextStartSaysSo) {
     next.Key(' ');
     EXPECT_FALSE(next.Screen().find("unsaved") != std::string::npos);
     EXPECT_TRUE(next.Contains("Download Directories Listed"));
+}
+
+// A full disk under the recovery file: it is not left half written, the
+// listing is untouched, and the last line says what was not written.
+TEST(EndSignals, ARecoveryFileThatCannotBeWrittenIsSaid) {
+    ScratchBoard board;
+    board.Write("DIR01.FMS", Listing(3));
+    Scenario s(
+        [](int argc, char** argv) {
+            FaultWriteBudget(0, DosErrDiskFull); // only the recovery file writes here
+            return RunCatchingSignals(argc, argv);
+        },
+        board.Options());
+    TagFirstEntry(s);
+    Send(s, SIGHUP);
+    ASSERT_TRUE(s.Ended());
+    EXPECT_EQ(s.ExitStatus(), 128 + SIGHUP);
+    EXPECT_EQ(s.ConsoleOutput(), "Error 61 occurred - Disk is full.  DIR01.FMS.unsaved Not Written\n");
+    EXPECT_EQ(board.Read("DIR01.FMS"), Listing(3));
+    EXPECT_FALSE(board.Exists("DIR01.FMS.unsaved"));
+    EXPECT_FALSE(board.Exists("DIR01.FMS.unsaved$"));
 }
 
 // A second signal while the question is open is taken as insisting: the
