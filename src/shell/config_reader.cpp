@@ -1,6 +1,7 @@
 #include "shell/config_reader.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 #include "console/app_state.h"
@@ -186,12 +187,18 @@ void DrawSummary(const std::vector<std::string>& line, int descLength) {
 std::string LookedForLine(const std::string& name) {
     char drive = name.size() >= 2 && name[1] == ':' ? Upper(name[0]) : DosCurrentDrive();
     std::string host;
-    if (DosHostPath(std::string(1, drive) + ":\\", false, host) != DosOk)
+    if (DosHostPath(std::string(1, drive) + ":\\", false, host) != DosOk) {
+        // Mapped to a directory that is not there, or not mapped at all.
+        const char* mapped = std::getenv(("TARN_DRIVE_" + std::string(1, drive)).c_str());
+        if (mapped && *mapped) return name + Msg(kWasLookedForIn) + mapped;
         return std::string(1, drive) + ":" + Msg(kIsNotMappedSet) + std::string(1, drive) +
                Msg(kToHostDirectoryDrive);
+    }
     // The directory the name would be in, or, when that is missing too, the
     // drive's root.
-    if (DosHostPath(name, true, host) == DosOk) host = HostDirectoryOf(host);
+    std::string where;
+    if (DosHostPath(name, true, where) == DosOk) host = HostDirectoryOf(where);
+    while (host.size() > 1 && host.back() == '/') host.pop_back();
     return name + Msg(kWasLookedForIn) + host;
 }
 

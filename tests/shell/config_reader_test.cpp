@@ -178,6 +178,8 @@ TEST(ConfigFaults, ANameNotFoundSaysWhereItWasLookedFor) {
          unmapped},
         {"download directory on a mapped drive", 16, "D:\\UPLOADS", board.Path("d"),
          "D:\\UPLOADSFile Does Not Exist", "D:\\UPLOADS was looked for in " + board.Path("d") + "\n"},
+        {"download directory on a drive mapped to nothing", 16, "D:\\UPLOADS", board.Path("gone"),
+         "D:\\UPLOADSFile Does Not Exist", "D:\\UPLOADS was looked for in " + board.Path("gone") + "\n"},
         {"listing in the current directory", 9, "NOPE.FMS", "", "NOPE.FMSFile Does Not Exist",
          "NOPE.FMS was looked for in " + board.Dir() + "\n"},
     };
