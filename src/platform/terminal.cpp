@@ -52,13 +52,24 @@ long MonotonicSeconds() {
 
 void OnEndSignal(int sig) { NoteEndSignal(sig); }
 
+const int EndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The end signals held off, so that the handler never runs inside another
+// or between reading and clearing what it noted.
+sigset_t EndSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : EndSignals) sigaddset(&set, s);
+    return set;
+}
+
 } // namespace
 
 void CatchEndSignals() {
     struct sigaction sa {};
-    sigemptyset(&sa.sa_mask);
+    sa.sa_mask = EndSignalSet();
     sa.sa_handler = OnEndSignal;
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &sa, nullptr);
+    for (int s : EndSignals) sigaction(s, &sa, nullptr);
 }
 
 void NoteEndSignal(int sig) {
@@ -94,9 +105,12 @@ void SetEndSignalRoutine(void (*routine)(int sig)) { signalRoutine = routine; }
 
 void DispatchEndSignal() {
     if (pendingSignal == 0 || programEnding != 0) return;
+    sigset_t held = EndSignalSet(), before;
+    sigprocmask(SIG_BLOCK, &held, &before);
     int sig = pendingSignal;
     pendingSignal = 0;
     pendingSinceSec = 0;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     if (!signalRoutine) EndProgram(128 + sig);
     // The routine may read keys and so come back here for a signal that
     // arrives meanwhile: it is told of that one too, and decides.
