@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Ctrl-C, SIGTERM and hangups in a real terminal: with unwritten changes
-the program asks before it ends, and a hangup keeps them in a recovery file
-beside the listing; the terminal is given back whole on every way out."""
+"""The full-screen program loses nothing, in a real terminal: Ctrl-C and
+SIGTERM with unwritten changes ask before the program ends, a hangup keeps
+the changes in a recovery file beside the listing, Load NewCfg refuses a
+faulty file without ending, and a start-up that cannot find a name says
+where it looked; the terminal is given back whole on every way out."""
 
 import os
 import shlex
@@ -126,6 +128,27 @@ class SignalsInTerminal(SampleBoardCase):
         p._tmux("kill-server", check=False)  # the pane's terminal hangs up
         self.wait_ended(pid)
         self.assert_kept_beside(before)
+
+    def test_load_newcfg_refuses_broken_cfg_and_the_change_stays(self):
+        before = read(self.listing())
+        p = self.start()
+        self.tag_first_entry(p)
+        p.send_keys("M-c")
+        p.wait_for("Load NewCfg")
+        p.send_keys("l", "Enter")
+        p.wait_for("BROKEN.CFG")
+        p.send_keys("Down", "Enter")  # ALPHA.CFG, then BROKEN.CFG
+        screen = p.wait_for("Config FileName does not Match!")
+        self.assertIn("Kept TARN-MGR.CFG.", screen.replace("\n", " ").replace("  ", " "))
+        p.send_keys("Enter")
+        p.wait_gone("does not Match")
+        self.assertIsNotNone(p.program_pid())
+        p.send_keys("M-f")
+        p.wait_for("Exit Save")
+        p.send_keys("s", "Enter")  # Exit Save writes the change
+        self.assertEqual(p.wait_dead(), 0)
+        self.assertNotEqual(read(self.listing()), before)
+        self.assertEqual(read(self.listing("DIR01.BAK")), before)
 
     def test_an_unmapped_drive_is_named_after_the_end(self):
         p = self.start(shell=True, env={"TARN_DRIVE_D": None})
