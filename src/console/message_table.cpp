@@ -1,4 +1,4 @@
-// MessageTable: the program's numbered user-facing texts (1-333).
+// MessageTable: the program's numbered user-facing texts (1-339).
 //
 // Every text is kept exactly as the program shows it, leading and trailing
 // blanks included, because callers place texts by column and build longer
@@ -333,6 +333,13 @@ constexpr NumberedText kTexts[] = {
     {331, " is not a regular file; left alone"},
     {332, " bytes do not fit the size field"},
     {333, " changed on disk since the check read it; the check stops"},
+    // Changes kept at a hangup, a refused configuration, where a name was looked for
+    {334, " holds the changes that were not written to "},
+    {335, "Rename it over the listing to keep them, or delete it."},
+    {336, " Not Loaded; Kept "},
+    {337, " was looked for in "},
+    {338, " is not mapped: set TARN_DRIVE_"},
+    {339, " to the host directory that holds the drive; see \"DOS paths on the host\" in the README."},
 };
 
 // The table is read by number, so each number may appear once and only

@@ -298,7 +298,13 @@ enum MessageId : int {
     kNotRegularLeftAlone = 331,       // " is not a regular file; left alone"
     kBytesDoNotFitSizeField = 332,    // " bytes do not fit the size field"
     kChangedSinceCheckRead = 333,     // " changed on disk since the check read it; the check stops"
+    kHoldsChangesNotWritten = 334,    //  holds the changes that were not written to
+    kRenameOverListing = 335,         // Rename it over the listing to keep them, or delete it.
+    kNotLoadedKept = 336,             //  Not Loaded; Kept
+    kWasLookedForIn = 337,            //  was looked for in
+    kIsNotMappedSet = 338,            //  is not mapped: set TARN_DRIVE_
+    kToHostDirectoryDrive = 339,      //  to the host directory that holds the drive; see ...
 };
 
-constexpr int MessageCount = 333;
+constexpr int MessageCount = 339;
 const std::string& Msg(int number); // empty for numbers outside 1-MessageCount

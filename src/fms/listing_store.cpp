@@ -762,6 +762,26 @@ StoreReport WriteListingBytesCore(FileReplace& replace, const FileIdentity& read
     return report;
 }
 
+StoreReport WriteListingCopyCore(const std::string& name) {
+    StoreReport report;
+    report.file = name;
+    FileReplace replace;
+    int error = 0;
+    if (!replace.Lock(name)) {
+        error = replace.Error();
+    } else if (int handle = replace.CreateWork(name + "$"); handle <= 0) {
+        error = replace.Error();
+    } else if ((error = WriteLines(handle)) == 0 && !replace.Commit("")) {
+        error = replace.Error();
+    }
+    report.written = replace.Replaced();
+    if (error != 0) {
+        report.error = error;
+        report.text = ErrorLine(error) + ".  " + name + NotWrittenText;
+    }
+    return report;
+}
+
 void UnloadListing() {
     if (EmsMode())
         EmsClear();

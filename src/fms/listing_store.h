@@ -128,6 +128,11 @@ StoreReport WriteListingBytesCore(FileReplace& replace, const FileIdentity& read
                                   std::string_view bytes);
 // The backup name a write of CurFile gives its backup: "" with AutoBackup off.
 std::string ListingBackupName();
+// Writes the loaded lines, as a write would put them in CurFile, to the
+// file `name` instead, through the same replace sequence (a work file
+// `name` + "$" beside it); CurFile, its backup and the changed state are
+// left alone. Never draws, asks or waits.
+StoreReport WriteListingCopyCore(const std::string& name);
 // The memory need worked out by the last ordinary-memory load, refused or not.
 int64_t LastLoadNeed();
 // True when the last ordinary-memory load was refused its buffer after the

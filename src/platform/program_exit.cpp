@@ -22,6 +22,7 @@ void (*EndHook)(int) = nullptr;
 void SetEndProgramHook(void (*hook)(int status)) { EndHook = hook; }
 
 void EndProgram(int status) {
+    NoteProgramEnding();
     PresentConsole();
     ActiveTerminal().Suspend();
     if (!exitNotice.empty()) ActiveTerminal().WriteLine(exitNotice);

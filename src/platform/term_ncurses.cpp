@@ -11,8 +11,9 @@
 // Input: keys are read a burst at a time without blocking; the waits block
 // in poll() on the terminal and a wake-up pipe, so an idle program costs no
 // processor time. Signals only set flags and write to the pipe; the screen
-// work they ask for (repaint after a resize, ending the program) happens
-// here, in the key loop. Crash signals restore the terminal with
+// work they ask for (repaint after a resize here; ending the program, or
+// asking first, through the console's end-signal routine) happens in the
+// key loop. Crash signals restore the terminal with
 // async-signal-safe writes and then let the crash go on.
 #include "platform/term_ncurses.h"
 
@@ -47,7 +48,6 @@ namespace {
 
 // ---- signals ---------------------------------------------------------------
 
-volatile sig_atomic_t pendingEnd = 0;    // SIGINT, SIGTERM, SIGHUP
 volatile sig_atomic_t pendingResize = 0; // SIGWINCH
 int wakeFd[2] = {-1, -1};
 termios savedTermios;
@@ -55,7 +55,6 @@ bool haveSavedTermios = false;
 char restoreSeq[256];
 size_t restoreLen = 0;
 
-const int EndSignals[] = {SIGINT, SIGTERM, SIGHUP};
 // Ctrl-\ (SIGQUIT) asks for a core dump; it gets one, with the terminal restored.
 const int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 struct sigaction oldCrash[sizeof CrashSignals / sizeof CrashSignals[0]];
@@ -77,15 +76,6 @@ void Wake() {
     }
 }
 
-void OnEndSignal(int sig) {
-    if (pendingEnd) { // asked twice, and the program did not get to it
-        EmergencyRestore();
-        _exit(128 + sig);
-    }
-    pendingEnd = sig;
-    Wake();
-}
-
 void OnResize(int) {
     pendingResize = 1;
     Wake();
@@ -103,8 +93,8 @@ void OnCrash(int sig) {
 void InstallSignals() {
     struct sigaction sa {};
     sigemptyset(&sa.sa_mask);
-    sa.sa_handler = OnEndSignal;
-    for (int s : EndSignals) sigaction(s, &sa, nullptr);
+    SetEndSignalWake(wakeFd[1], EmergencyRestore);
+    CatchEndSignals(); // SIGINT, SIGTERM, SIGHUP: events of the key loop (terminal.h)
     sa.sa_handler = OnResize;
     sigaction(SIGWINCH, &sa, nullptr);
     sa.sa_handler = OnCrash;
@@ -356,7 +346,6 @@ class CursesTerminal final : public Terminal {
     KeyTable keyTable_;
     int escDelayMs_ = 25;
     std::u32string pending_; // typed characters not yet decoded
-    bool ending_ = false;
 };
 
 bool CursesTerminal::Init(std::string* error) {
@@ -532,11 +521,9 @@ void CursesTerminal::CheckSize() {
     Draw();
 }
 
+// The resize only; the end signals are run by the console (terminal.cpp)
+// around each present and key read.
 void CursesTerminal::HandleSignals() {
-    if (pendingEnd && !ending_) {
-        ending_ = true; // EndProgram presents the screen once more
-        EndProgram(128 + pendingEnd);
-    }
     if (pendingResize && !suspended_) {
         pendingResize = 0;
         CheckSize();
@@ -587,7 +574,11 @@ void CursesTerminal::ReadKeys(std::deque<KeyText>& queue, bool wait) {
             while (read(wakeFd[0], buf, sizeof buf) > 0) {
             }
         }
-        if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) EndProgram(128 + SIGHUP);
+        if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+            NoteEndSignal(SIGHUP); // the terminal went away: as a hangup
+            return;
+        }
+        if (EndSignalPending()) return; // run by the caller, outside the wait
         if (pendingResize) { // a resize is an event of the key loop
             HandleSignals();
             return;
@@ -597,7 +588,10 @@ void CursesTerminal::ReadKeys(std::deque<KeyText>& queue, bool wait) {
 
 void CursesTerminal::Sleep(int64_t ms) {
     timespec ts{time_t(ms / 1000), long(ms % 1000) * 1000000L};
-    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) HandleSignals();
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+        HandleSignals();
+        DispatchEndSignal(); // may ask, or end the program
+    }
     HandleSignals();
 }
 

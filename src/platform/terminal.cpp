@@ -3,7 +3,12 @@
 #include "platform/term_headless.h"
 #include "platform/term_ncurses.h"
 
+#include "platform/program_exit.h"
+
 #include <algorithm>
+#include <csignal>
+#include <ctime>
+#include <unistd.h>
 
 namespace {
 
@@ -30,7 +35,89 @@ void Reset(Console& c) {
     c.startMs = c.term->NowMs();
 }
 
+// ---- end signals ----
+// Set in the handler, read and cleared by DispatchEndSignal.
+volatile sig_atomic_t pendingSignal = 0;
+volatile sig_atomic_t pendingSinceSec = 0; // monotonic seconds when it was noted
+volatile sig_atomic_t programEnding = 0;
+int wakeFd = -1;
+void (*emergencyRestore)() = nullptr;
+void (*signalRoutine)(int) = nullptr;
+
+long MonotonicSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts); // async-signal-safe
+    return static_cast<long>(ts.tv_sec);
+}
+
+void OnEndSignal(int sig) { NoteEndSignal(sig); }
+
+const int EndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The end signals held off, so that the handler never runs inside another
+// or between reading and clearing what it noted.
+sigset_t EndSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : EndSignals) sigaddset(&set, s);
+    return set;
+}
+
 } // namespace
+
+void CatchEndSignals() {
+    struct sigaction sa {};
+    sa.sa_mask = EndSignalSet();
+    sa.sa_handler = OnEndSignal;
+    for (int s : EndSignals) sigaction(s, &sa, nullptr);
+}
+
+void NoteEndSignal(int sig) {
+    // The program did not get to the first signal in time (blocked in a
+    // system call, or looping): the second one ends it here.
+    if (pendingSignal != 0 && MonotonicSeconds() - pendingSinceSec >= 2) {
+        if (emergencyRestore) emergencyRestore();
+        _exit(128 + sig);
+    }
+    // A hangup outranks an interrupt that is still pending: nobody can
+    // answer a question any more.
+    if (pendingSignal == 0) {
+        pendingSinceSec = static_cast<sig_atomic_t>(MonotonicSeconds());
+        pendingSignal = sig;
+    } else if (sig == SIGHUP) {
+        pendingSignal = sig;
+    }
+    if (wakeFd >= 0) {
+        char b = 1;
+        ssize_t n = write(wakeFd, &b, 1);
+        (void)n;
+    }
+}
+
+bool EndSignalPending() { return pendingSignal != 0 && programEnding == 0; }
+
+void SetEndSignalWake(int fd, void (*restore)()) {
+    wakeFd = fd;
+    emergencyRestore = restore;
+}
+
+void SetEndSignalRoutine(void (*routine)(int sig)) { signalRoutine = routine; }
+
+void DispatchEndSignal() {
+    if (pendingSignal == 0 || programEnding != 0) return;
+    sigset_t held = EndSignalSet(), before;
+    sigprocmask(SIG_BLOCK, &held, &before);
+    int sig = pendingSignal;
+    pendingSignal = 0;
+    pendingSinceSec = 0;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    if (!signalRoutine) EndProgram(128 + sig);
+    // The routine may read keys and so come back here for a signal that
+    // arrives meanwhile: it is told of that one too, and decides.
+    signalRoutine(sig);
+}
+
+void NoteProgramEnding() { programEnding = 1; }
 
 bool OpenConsole(ConsoleKind kind, std::string* error) {
     Console& c = C();
@@ -63,9 +150,18 @@ TermCell* ConsoleGrid() { return C().grid; }
 TermCursor& ConsoleCursor() { return C().cursor; }
 std::deque<KeyText>& ConsoleKeys() { return C().keys; }
 
-void PresentConsole() { ActiveTerminal().Present(C().grid, C().cursor); }
+void PresentConsole() {
+    DispatchEndSignal();
+    ActiveTerminal().Present(C().grid, C().cursor);
+}
 
-void FetchKeys(bool wait) { ActiveTerminal().ReadKeys(C().keys, wait && C().keys.empty()); }
+// A wait that a signal cut short comes back with nothing; the signal's
+// routine runs before the caller looks at the queue.
+void FetchKeys(bool wait) {
+    DispatchEndSignal();
+    ActiveTerminal().ReadKeys(C().keys, wait && C().keys.empty());
+    DispatchEndSignal();
+}
 
 bool ConsoleMonochrome() {
     Console& c = C();

@@ -86,6 +86,33 @@ void PresentConsole();
 std::deque<KeyText>& ConsoleKeys();
 void FetchKeys(bool wait);
 
+// Signals that ask the program to end (SIGINT, SIGTERM, SIGHUP) are
+// events of the key loop: the handler only notes the signal and wakes the
+// loop; the next PresentConsole or FetchKeys runs the end-signal routine
+// (SetEndSignalRoutine) outside the handler, where it may draw and ask.
+// Without a routine the program ends at once with 128 + the signal.
+//
+// Installs the handlers (the terminal backend does so when it opens; a
+// test may do so on the headless console).
+void CatchEndSignals();
+// Async-signal-safe: notes `sig` as asked for and wakes a waiting key loop.
+// A second signal while the first has waited about two seconds for the
+// program to get to it restores the terminal and ends the process at once.
+void NoteEndSignal(int sig);
+bool EndSignalPending();
+// The backend's wake-up: a descriptor that NoteEndSignal writes a byte to,
+// and an async-signal-safe routine that restores the terminal when the
+// process must end inside the handler.
+void SetEndSignalWake(int fd, void (*emergencyRestore)());
+// The routine run for a noted signal. It may return (the program goes on)
+// or end the program.
+void SetEndSignalRoutine(void (*routine)(int sig));
+// Runs the routine for a signal that is pending, if any. Does nothing once
+// the program has begun to end.
+void DispatchEndSignal();
+// Called by EndProgram: from now on no signal routine runs.
+void NoteProgramEnding();
+
 // Monochrome as found once per opened console.
 bool ConsoleMonochrome();
 

@@ -1,6 +1,7 @@
 #include "shell/config_reader.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 #include "console/app_state.h"
@@ -47,6 +48,13 @@ std::string PathValue(std::string line) {
     RemoveBlanks(line);
     line.erase(std::remove(line.begin(), line.end(), '"'), line.end());
     return line;
+}
+
+// The host directory that holds the host path `host` ("/" for the root).
+std::string HostDirectoryOf(const std::string& host) {
+    size_t slash = host.find_last_of('/');
+    if (slash == std::string::npos) return host;
+    return slash == 0 ? "/" : host.substr(0, slash);
 }
 
 // A box at row 10 as wide as its text (at most the screen allows), a key,
@@ -143,12 +151,14 @@ bool DirectoryExists(std::string name) {
 }
 
 // Empty when the file (or, where allowed, directory) exists; else the
-// notice that refuses the configuration.
-std::string MissingFile(const std::string& line, bool directoryWill) {
+// notice that refuses the configuration, and the line that says where the
+// name was looked for in `hint`.
+std::string MissingFile(const std::string& line, bool directoryWill, std::string& hint) {
     std::string path = PathValue(line);
     if (FileExists(path) || (directoryWill && DirectoryExists(path))) return "";
     std::string named = line;
     RemoveBlanks(named);
+    hint = path.empty() ? "" : LookedForLine(path);
     return named + Msg(kFileDoesNotExist);
 }
 
@@ -173,6 +183,24 @@ void DrawSummary(const std::vector<std::string>& line, int descLength) {
 }
 
 } // namespace
+
+std::string LookedForLine(const std::string& name) {
+    char drive = name.size() >= 2 && name[1] == ':' ? Upper(name[0]) : DosCurrentDrive();
+    std::string host;
+    if (DosHostPath(std::string(1, drive) + ":\\", false, host) != DosOk) {
+        // Mapped to a directory that is not there, or not mapped at all.
+        const char* mapped = std::getenv(("TARN_DRIVE_" + std::string(1, drive)).c_str());
+        if (mapped && *mapped) return name + Msg(kWasLookedForIn) + mapped;
+        return std::string(1, drive) + ":" + Msg(kIsNotMappedSet) + std::string(1, drive) +
+               Msg(kToHostDirectoryDrive);
+    }
+    // The directory the name would be in, or, when that is missing too, the
+    // drive's root.
+    std::string where;
+    if (DosHostPath(name, true, where) == DosOk) host = HostDirectoryOf(where);
+    while (host.size() > 1 && host.back() == '/') host.pop_back();
+    return name + Msg(kWasLookedForIn) + host;
+}
 
 std::vector<std::string> MeaningfulLines(const std::vector<std::string>& rawLines, bool& ended) {
     std::vector<std::string> lines;
@@ -237,10 +265,10 @@ ConfigFault ReadConfigValues(const std::string& ownName, ManagerConfigValues& cf
     cfg.DescLength = static_cast<int>(desc);
     cfg.UseEms = Upper(line[7]) == "YES";
     for (int i : RequiredFileLines) {
-        fault.text = MissingFile(line[i], false);
+        fault.text = MissingFile(line[i], false, fault.hint);
         if (!fault.text.empty()) return fault;
     }
-    fault.text = MissingFile(line[FirstDownloadLine], true);
+    fault.text = MissingFile(line[FirstDownloadLine], true, fault.hint);
     if (!fault.text.empty()) return fault;
 
     cfg.FmsFile = PathValue(line[8]);
@@ -259,17 +287,35 @@ ConfigFault ReadConfigValues(const std::string& ownName, ManagerConfigValues& cf
 
 namespace {
 
-// ReadConfig; false (nothing changed) when a loaded listing refuses the
-// configuration's description length.
-bool ReadConfigFile() {
+// Load NewCfg refuses a faulty configuration: the one in use is still
+// sound, and ending the program would lose an unwritten listing.
+void RefuseNewConfig(const ConfigFault& fault, const std::string& keptName) {
+    std::string text = fault.text + "  " + CfgName + Msg(kNotLoadedKept) + keptName + ".";
+    if (!fault.hint.empty()) text += "  " + fault.hint;
+    MessageBox(text, std::min(static_cast<int>(text.size()), 50), NoticeRow);
+    WaitKey();
+    CloseBox();
+}
+
+// Reads CfgName. At start-up every fault ends the program; otherwise
+// (Load NewCfg) a fault, or a loaded listing refusing the description
+// length, is told and false returned with nothing changed.
+bool ReadConfigFile(bool atStartup, const std::string& keptName) {
     ManagerConfigValues cfg;
     std::vector<std::string> line;
     ConfigFault fault = ReadConfigValues(CfgName, cfg, line);
-    if (!fault.ok && fault.plainLine) {
-        ConsoleLine(fault.text);
-        EndProgram(1);
+    if (!fault.ok && !atStartup) {
+        RefuseNewConfig(fault, keptName);
+        return false;
     }
-    if (!fault.ok) FatalBox(fault.text);
+    if (!fault.ok) {
+        if (!fault.hint.empty()) LeaveExitNotice(fault.hint); // shown once the terminal is back
+        if (fault.plainLine) {
+            ConsoleLine(fault.text);
+            EndProgram(1);
+        }
+        FatalBox(fault.text);
+    }
     if (RefusedForLoadedListing(cfg)) return false;
 
     DrawSummary(line, cfg.DescLength);
@@ -285,7 +331,7 @@ bool ReadConfigFile() {
 } // namespace
 
 void ReadConfig() {
-    ReadConfigFile();
+    ReadConfigFile(true, "");
 }
 
 void LoadNewConfig() {
@@ -313,7 +359,7 @@ void LoadNewConfig() {
     } else {
         CfgName = items[static_cast<size_t>(selected - 1)];
     }
-    if (!ReadConfigFile()) {
+    if (!ReadConfigFile(false, previousName)) {
         CfgName = previousName;
         return;
     }

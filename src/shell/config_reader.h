@@ -19,7 +19,8 @@
 //   15 and on: the download directories, up to the end marker, skipping
 //      lines that contain "<"; line 15 must name an existing file or
 //      directory.
-// A configuration the program cannot use ends the program with its message.
+// At start-up a configuration the program cannot use ends the program with
+// its message; at Load NewCfg it is refused and the one in use kept.
 #pragma once
 
 #include <string>
@@ -33,7 +34,15 @@ struct ConfigFault {
     bool ok = false;
     bool plainLine = false;
     std::string text;
+    // For a name not found: where it was looked for on the host, or the
+    // drive mapping it lacks (LookedForLine).
+    std::string hint;
 };
+
+// Where the DOS name `name` was looked for on the host ("D:\UPLOADS was
+// looked for in /srv/d"), or, when its drive maps to no host directory,
+// the variable that would map it and the README section that tells how.
+std::string LookedForLine(const std::string& name);
 
 // Reads and validates the file named CfgName without the screen: fills
 // `cfg` and the file's meaningful lines (`lines`, at least 16), or returns
@@ -41,18 +50,20 @@ struct ConfigFault {
 ConfigFault ReadConfigValues(const std::string& ownName, ManagerConfigValues& cfg,
                              std::vector<std::string>& lines);
 
-// Reads the file named CfgName, validates it, replaces ManagerConfig, sets
-// CurFile and draws the configuration summary over rows 4-21. Returns only
-// when the configuration is valid; every fault ends the program (non-zero
-// status) after its message.
+// Start-up: reads the file named CfgName, validates it, replaces
+// ManagerConfig, sets CurFile and draws the configuration summary over
+// rows 4-21. Returns only when the configuration is valid; every fault ends
+// the program (non-zero status) after its message, and a name not found
+// leaves its LookedForLine on the terminal after the end.
 void ReadConfig();
 
 // Config > Load NewCfg: a pick list of the "*.CFG" files of the current
 // directory and "New FileSpec"; the chosen file is read as the
-// configuration (a faulty one ends the program), Shunt goes off, and
-// "<name> Loaded" is shown. Esc leaves everything as it was, and so does a
-// configuration whose description length differs from that of a loaded
-// listing (it is refused with a notice until the listing is unloaded).
+// configuration, Shunt goes off, and "<name> Loaded" is shown. Esc leaves
+// everything as it was. A faulty configuration, or one whose description
+// length differs from that of a loaded listing, is refused with its
+// message and "<name> Not Loaded; Kept <old name>."; the configuration in
+// use, CfgName, Shunt and the listing stay as they were.
 void LoadNewConfig();
 
 // The meaningful lines of a configuration text (lines already split, CR LF

@@ -14,6 +14,8 @@
 #include "shell/menus.h"
 #include "shell/status_line.h"
 #include "shell/title_screen.h"
+#include "shell/unsaved_changes.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -46,6 +48,7 @@ int TarnMain(int argc, char** argv) {
     Attr = colour ? ColourAttributes : MonoAttributes;
     FillRect(1, 1, ScreenRows, ScreenCols, InteriorAttr);
     StatusLineHook = DrawStatusLine;
+    SetEndSignalRoutine(EndSignalRoutine);
 
     DrawTitleScreen();
     DrawMenuBar();
@@ -54,6 +57,7 @@ int TarnMain(int argc, char** argv) {
 
     CfgName = "TARN-MGR.CFG";
     if (!FileExists(CfgName)) {
+        LeaveExitNotice(LookedForLine(CfgName));
         ConsoleLine(Msg(kNoValidConfig));
         EndProgram(1);
     }
@@ -62,5 +66,6 @@ int TarnMain(int argc, char** argv) {
     // The set-up has told why expanded memory failed; the program ends.
     if (EmsFailedFatally()) EndProgram(1);
     StatusLine();
+    TellRecoveryFile();
     MainLoop();
 }

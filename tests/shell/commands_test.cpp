@@ -261,16 +261,59 @@ TEST(Commands, LoadNewCfgThroughNewFileSpec) {
     EXPECT_EQ(s.Row(4).substr(15, 9), "OTHER.CFG");
 }
 
-TEST(Commands, LoadNewCfgRefusesAFileNamedOtherwiseAndEnds) {
-    ScratchBoard board;
-    board.WriteConfig("OTHER.CFG", ScratchBoard::ConfigLines("TARN-MGR.CFG"));
-    Scenario s(RunTarn, board.Options());
-    Choose(s, 'C', "l");
-    s.Key(Key::Enter); // OTHER.CFG comes first
-    EXPECT_TRUE(s.Contains("Config FileName does not Match!"));
-    s.Key(' ');
-    ASSERT_TRUE(s.Ended());
-    EXPECT_NE(s.ExitStatus(), 0);
+// A configuration that start-up would refuse is refused by Load NewCfg with
+// its message; the one in use stays, and so do the listing and its change.
+TEST(Commands, LoadNewCfgRefusesAFaultyFileAndKeepsTheOldOne) {
+    struct Case {
+        const char* what;
+        int line; // of ConfigLines("OTHER.CFG") to replace; -1: drop the end marker
+        const char* value;
+        const char* message;
+    } cases[] = {
+        {"named otherwise", 1, "TARN-MGR.CFG", "Config FileName does not Match!"},
+        {"description length", 7, "47", "Improper Description Length."},
+        {"listing missing", 9, "NOPE.FMS", "NOPE.FMSFile Does Not Exist"},
+        {"no end marker", -1, nullptr, "Error: Input past end"},
+    };
+    for (const Case& c : cases) {
+        ScratchBoard board;
+        board.Write("DIR01.FMS", Listing(3));
+        auto other = ScratchBoard::ConfigLines("OTHER.CFG");
+        if (c.line < 0)
+            other.pop_back();
+        else
+            other[static_cast<size_t>(c.line)] = c.value;
+        other[3] = "NO"; // AutoBackup off in the new file: it must not be taken
+        board.WriteConfig("OTHER.CFG", other);
+        Scenario s(RunTarn, board.Options());
+        Choose(s, 'F', "e");
+        s.Key(20); // Ctrl-T: an unwritten change
+        s.Key(Key::Esc);
+        const std::string status = s.Row(25);
+        Choose(s, 'C', "l");
+        s.Key(Key::Enter); // OTHER.CFG comes first
+        ASSERT_FALSE(s.Ended()) << c.what;
+        EXPECT_TRUE(s.Screen().find(c.message) != std::string::npos) << c.what << "\n" << s.Screen();
+        // "OTHER.CFG Not Loaded; Kept TARN-MGR.CFG.", wrapped in the box
+        EXPECT_TRUE(s.Screen().find("OTHER.CFG Not") != std::string::npos) << s.Screen();
+        EXPECT_TRUE(s.Screen().find("Kept TARN-MGR.CFG.") != std::string::npos ||
+                    s.Screen().find("Kept  ") != std::string::npos)
+            << s.Screen();
+        s.Key(' ');
+        ASSERT_FALSE(s.Ended()) << c.what;
+        EXPECT_FALSE(s.Contains("Not Loaded")) << c.what;
+        EXPECT_EQ(s.Row(25), status) << c.what; // same settings, same listing
+        // EXit still asks about the change; Exit Save writes it with the old
+        // configuration's backup.
+        Choose(s, 'F', "x");
+        EXPECT_TRUE(s.Contains("Files Have NOT been Written")) << c.what;
+        s.Key('x');
+        Choose(s, 'F', "s");
+        ASSERT_TRUE(s.Ended()) << c.what << "\n" << s.Screen();
+        EXPECT_EQ(s.ExitStatus(), 0);
+        EXPECT_NE(board.Read("DIR01.FMS"), Listing(3)) << c.what;
+        EXPECT_EQ(board.Read("DIR01.BAK"), Listing(3)) << c.what;
+    }
 }
 
 TEST(Commands, ShellToDosRunsTheShellAndComesBack) {

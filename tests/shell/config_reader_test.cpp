@@ -155,6 +155,49 @@ TEST(ConfigFaults, EachEndsTheProgramWithItsMessage) {
     }
 }
 
+// A name not found at start-up: its box as before, and once the program
+// has ended and the terminal is back, a line that says where it was looked
+// for, or which drive variable would map its drive.
+TEST(ConfigFaults, ANameNotFoundSaysWhereItWasLookedFor) {
+    ScratchBoard board;
+    std::filesystem::create_directory(board.Path("d"));
+    const std::string unmapped =
+        "D: is not mapped: set TARN_DRIVE_D to the host directory that holds the drive; see \"DOS paths "
+        "on the host\" in the README.\n";
+    struct Case {
+        const char* what;
+        int line;
+        const char* value;
+        std::string driveD; // TARN_DRIVE_D ("" unset)
+        const char* box;
+        std::string after; // the console once the program has ended
+    } cases[] = {
+        {"download directory on an unmapped drive", 16, "D:\\UPLOADS", "",
+         "D:\\UPLOADSFile Does Not Exist", unmapped},
+        {"listing on an unmapped drive", 9, "D:\\BBS\\DIR01.FMS", "", "D:\\BBS\\DIR01.FMSFile Does Not Exist",
+         unmapped},
+        {"download directory on a mapped drive", 16, "D:\\UPLOADS", board.Path("d"),
+         "D:\\UPLOADSFile Does Not Exist", "D:\\UPLOADS was looked for in " + board.Path("d") + "\n"},
+        {"download directory on a drive mapped to nothing", 16, "D:\\UPLOADS", board.Path("gone"),
+         "D:\\UPLOADSFile Does Not Exist", "D:\\UPLOADS was looked for in " + board.Path("gone") + "\n"},
+        {"listing in the current directory", 9, "NOPE.FMS", "", "NOPE.FMSFile Does Not Exist",
+         "NOPE.FMS was looked for in " + board.Dir() + "\n"},
+    };
+    for (const Case& c : cases) {
+        auto lines = ScratchBoard::ConfigLines();
+        lines[static_cast<size_t>(c.line)] = c.value;
+        board.WriteConfig("TARN-MGR.CFG", lines);
+        Scenario s(RunTarn, board.Options({}, {{"TARN_DRIVE_D", c.driveD}}));
+        ASSERT_FALSE(s.Ended()) << c.what;
+        EXPECT_TRUE(s.Contains(c.box)) << c.what << "\n" << s.Screen();
+        EXPECT_EQ(s.ConsoleOutput(), "") << c.what; // nothing before the end
+        s.Key(' ');
+        ASSERT_TRUE(s.Ended()) << c.what;
+        EXPECT_EQ(s.ExitStatus(), 1) << c.what;
+        EXPECT_EQ(s.ConsoleOutput(), c.after) << c.what;
+    }
+}
+
 TEST(ConfigFaults, ShortAndMalformedFilesNeverCrash) {
     std::string binary;
     for (int i = 0; i < 4096; ++i) binary.push_back(static_cast<char>((i * 37) & 0xFF));

@@ -16,7 +16,8 @@ TEST(Startup, WithoutConfigurationEndsWithConsoleLine) {
     Scenario s(RunTarn, board.Options());
     ASSERT_TRUE(s.Ended());
     EXPECT_NE(s.ExitStatus(), 0);
-    EXPECT_EQ(s.ConsoleOutput(), "No Valid Config\n");
+    // Once the terminal is back: where the file was looked for.
+    EXPECT_EQ(s.ConsoleOutput(), "No Valid Config\nTARN-MGR.CFG was looked for in " + board.Dir() + "\n");
 }
 
 TEST(Startup, DirectoryNamedLikeTheConfigurationIsNoConfiguration) {
@@ -26,7 +27,7 @@ TEST(Startup, DirectoryNamedLikeTheConfigurationIsNoConfiguration) {
     Scenario s(RunTarn, board.Options());
     ASSERT_TRUE(s.Ended());
     EXPECT_NE(s.ExitStatus(), 0);
-    EXPECT_EQ(s.ConsoleOutput(), "No Valid Config\n");
+    EXPECT_EQ(s.ConsoleOutput().substr(0, 16), "No Valid Config\n");
 }
 
 TEST(Startup, ConfigurationFoundWithoutRegardToCase) {
