@@ -86,19 +86,12 @@ void ShuntPlaced(const std::vector<ShuntCopy>& copies, const std::vector<bool>& 
     ClearEntryBuffer();
 }
 
-// The description of a file of the directory whose host path is
-// `hostDir`: first under its name as the directory search gives it, and
-// only when no file has that exact name through the whole name lookup
-// (the host name may differ in letter case).
+// The description of a file of the directory, opened by its DOS name as a
+// file uploaders can write (no link followed, no blocking, regular only).
 ArchiveDescription DescriptionOf(const std::string& hostDir, const std::string& dosPrefix,
                                  const std::string& name) {
-    if (!hostDir.empty()) {
-        ArchiveDescription d = ReadArchiveDescription(hostDir + "/" + name);
-        if (d.kind != DescriptionKind::Missing) return d;
-    }
-    std::string host;
-    if (DosHostPath(dosPrefix + name, false, host) != DosOk) return {};
-    ArchiveDescription d = ReadArchiveDescription(host);
+    (void)hostDir;
+    ArchiveDescription d = ReadUploadDescription(dosPrefix + name);
     if (d.kind == DescriptionKind::Missing) d.kind = DescriptionKind::NotArchive;
     return d;
 }

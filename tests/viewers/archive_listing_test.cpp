@@ -85,9 +85,10 @@ TEST(ArchiveListing, ArchivesMadeByTheirToolsAreListedWhole) {
         const ArchiveListing l = ListArchive(m.file);
         ASSERT_EQ(l.result, ArchiveListOk);
         EXPECT_EQ(l.format, m.format);
-        ASSERT_EQ(l.members.size(), 2u);
-        const ArchiveMember& a = l.members[0].name[0] == 'a' ? l.members[0] : l.members[1];
-        const ArchiveMember& big = &a == &l.members[0] ? l.members[1] : l.members[0];
+        ASSERT_EQ(l.members.Size(), 2u);
+        const bool aFirst = l.members.At(0).name[0] == 'a';
+        const ArchiveMember a = l.members.At(aFirst ? 0 : 1);
+        const ArchiveMember big = l.members.At(aFirst ? 1 : 0);
         EXPECT_EQ(Text(a.name, 12), "a.txt       ");
         EXPECT_TRUE(a.sizeKnown);
         EXPECT_EQ(a.size, 7);
@@ -102,12 +103,13 @@ TEST(ArchiveListing, ArchivesMadeByTheirToolsAreListedWhole) {
     const std::string bytes = dir.Read("t.lzh");
     const ArchiveListing mem = ListArchiveBytes(bytes.data(), bytes.size());
     EXPECT_EQ(mem.result, ArchiveListOk);
-    EXPECT_EQ(mem.members.size(), 2u);
+    EXPECT_EQ(mem.members.Size(), 2u);
 
     // Beyond the limit: the first members and a result that says so.
     const ArchiveListing cut = ListArchive("t.7z", 1);
     EXPECT_EQ(cut.result, ArchiveTooMany);
-    EXPECT_EQ(cut.members.size(), 1u);
+    EXPECT_EQ(cut.members.Size(), 1u);
+    EXPECT_EQ(cut.count, 2u);
     EXPECT_EQ(cut.format, "7Z");
 
     EXPECT_EQ(ListArchive("NONE.LZH").result, ArchiveNotRecognised);
@@ -139,7 +141,7 @@ TEST(HostileArchive, BrokenArchivesOfEveryFormatEndWithAResult) {
             const ArchiveListing l = ListArchive("broken.bin");
             EXPECT_TRUE(l.result == ArchiveListOk || l.result == ArchiveDamaged ||
                         l.result == ArchiveNotRecognised);
-            EXPECT_LE(l.members.size(), 2u);
+            EXPECT_LE(l.members.Size(), 2u);
             const ArchiveListing mem = ListArchiveBytes(b.data(), b.size());
             EXPECT_EQ(mem.result, l.result);
         }
