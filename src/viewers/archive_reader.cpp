@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <locale.h>
 #include <memory>
 #include <vector>
 
@@ -232,6 +233,26 @@ bool PackedHeaderBytes(Bytes& b, uint64_t& total) {
 
 // ---- The library's reader ----
 
+// The library converts names to and from the locale's character set; in
+// the C locale (a cron run) a name beyond ASCII fails to convert and is
+// lost. While the reader works, its thread runs in a UTF-8 locale, so
+// every name arrives as UTF-8 whatever the program's locale.
+class Utf8Locale {
+  public:
+    Utf8Locale() {
+        static const locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(0));
+        if (utf8) old_ = uselocale(utf8);
+    }
+    ~Utf8Locale() {
+        if (old_) uselocale(old_);
+    }
+    Utf8Locale(const Utf8Locale&) = delete;
+    Utf8Locale& operator=(const Utf8Locale&) = delete;
+
+  private:
+    locale_t old_ = static_cast<locale_t>(0);
+};
+
 using Enable = int (*)(struct archive*);
 
 // The decompression filters built into the library. Asked on a reader of
@@ -302,6 +323,7 @@ bool IsSevenZip(const unsigned char* h, long long n) {
 // The reader over a source whose length is known: the 7z check, then the
 // library's open.
 ArchiveOpenResult OpenSource(std::unique_ptr<ArchiveReader> r, std::size_t directoryLimit) {
+    const Utf8Locale utf8;
     ArchiveOpenResult out;
     ArchiveSource& s = r->source;
     const unsigned char* head = nullptr;
@@ -459,12 +481,14 @@ ArchiveOpenResult OpenArchiveBytes(const void* data, std::size_t size, std::size
 
 void CloseArchive(ArchiveReader* reader) {
     if (!reader) return;
+    const Utf8Locale utf8;
     if (reader->a) archive_read_free(reader->a);
     if (reader->source.handle > 0) DosClose(reader->source.handle);
     delete reader;
 }
 
 ArchiveNext NextArchiveMember(ArchiveReader* reader, ArchiveEntryInfo& info) {
+    const Utf8Locale inUtf8;
     struct archive_entry* e = nullptr;
     const int r = archive_read_next_header(reader->a, &e);
     if (reader->title.empty() && archive_format(reader->a) != 0) reader->title = FormatTitle(reader->a);
@@ -485,6 +509,7 @@ ArchiveNext NextArchiveMember(ArchiveReader* reader, ArchiveEntryInfo& info) {
 }
 
 ArchiveData ReadArchiveMemberData(ArchiveReader* reader, std::string& bytes, std::size_t limit) {
+    const Utf8Locale utf8;
     bytes.clear();
     char block[16 * 1024];
     for (;;) {
@@ -502,6 +527,7 @@ std::string ArchiveFormatTitle(ArchiveReader* reader) {
 }
 
 std::string ArchiveMethodName(ArchiveReader* reader) {
+    const Utf8Locale utf8;
     struct archive* a = reader->a;
     const char* formatName = archive_format_name(a);
     const std::string name = formatName ? formatName : "";
