@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ArchiveListing memory = ListArchiveBytes(data, size);
     const ArchiveListing file = ListArchive("F.BIN");
     for (const ArchiveListing* l : {&memory, &file})
-        if (l->result < ArchiveListOk || l->result > ArchiveEncrypted || l->members.Size() > l->count ||
+        if (l->result < ArchiveListOk || l->result > ArchiveDirectoryTooLarge || l->members.Size() > l->count ||
             (l->result != ArchiveNotRecognised && l->format.empty()))
             std::abort();
     if (memory.result != file.result || memory.members.Size() != file.members.Size() ||

@@ -215,6 +215,9 @@ void ShowOtherArchive(const std::string& path) {
                               " archive";
     if (listing.result == ArchiveEncrypted)
         return FailureText(title + ": its directory is encrypted");
+    if (listing.result == ArchiveDirectoryTooLarge)
+        return FailureText(title + ": its directory is larger than " +
+                           std::to_string(ArchiveViewerDirectoryLimit >> 20) + " MiB");
     if (listing.result == ArchiveNotRecognised || listing.members.Size() == 0)
         return Failure(kFileDoesNotExist);
     if (listing.result == ArchiveDamaged)

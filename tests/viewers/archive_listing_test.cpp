@@ -117,6 +117,27 @@ TEST(ArchiveListing, ArchivesMadeByTheirToolsAreListedWhole) {
     EXPECT_EQ(ListArchive("plain.txt").result, ArchiveNotRecognised);
 }
 
+// The table of a million members stays compact (fixed fields packed, the
+// shown names in one arena, each method once) and gives each member back
+// as it was added.
+TEST(ArchiveListing, AMillionMembersInACompactTable) {
+    ArchiveTable table;
+    const char* methods[] = {"-lh5-", "-lh0-", "-lh7-"};
+    for (int i = 0; i < 1000000; ++i)
+        table.Add("DIR/F" + std::to_string(i) + ".TXT", i % 7 != 0, i, i % 5 != 0,
+                  662688000 + i, methods[i % 3]);
+    ASSERT_EQ(table.Size(), 1000000u);
+    EXPECT_LT(table.Bytes(), std::size_t{40} << 20);
+    for (int i : {0, 1, 14, 999999}) {
+        const ArchiveMember m = table.At(static_cast<std::size_t>(i));
+        EXPECT_EQ(Text(m.name, 12), ("DIR/F" + std::to_string(i) + ".TXT     ").substr(0, 12));
+        EXPECT_EQ(m.sizeKnown, i % 7 != 0);
+        EXPECT_EQ(m.size, i % 7 != 0 ? i : 0);
+        EXPECT_EQ(Text(m.method, 8), (std::string(methods[i % 3]) + "   ").substr(0, 8));
+        EXPECT_EQ(Text(m.date, 10) == std::string(10, ' '), i % 5 == 0);
+    }
+}
+
 // Every made archive cut short at several points and with bytes spoilt in
 // its middle: each ends with a result, never a crash or a hang.
 TEST(HostileArchive, BrokenArchivesOfEveryFormatEndWithAResult) {
