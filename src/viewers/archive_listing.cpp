@@ -36,10 +36,13 @@ constexpr uint8_t NoMethod = 255; // past the distinct names kept: shown blank
 // limit the members are only counted.
 void ReadMembers(const ArchiveOpenResult& opened, ArchiveListing& out, std::size_t limit) {
     if (opened.status == ArchiveOpenStatus::Encrypted) out.result = ArchiveEncrypted;
-    if (opened.status == ArchiveOpenStatus::Damaged) out.result = ArchiveDamaged;
-    if (opened.status == ArchiveOpenStatus::DirectoryTooLarge) {
-        out.result = ArchiveDirectoryTooLarge;
-        out.format = "7Z"; // the one format whose header is weighed first
+    // Refused before the library read it: the one format whose header is
+    // weighed first, a 7z.
+    if (opened.status == ArchiveOpenStatus::Damaged ||
+        opened.status == ArchiveOpenStatus::DirectoryTooLarge) {
+        out.result = opened.status == ArchiveOpenStatus::Damaged ? ArchiveDamaged
+                                                                  : ArchiveDirectoryTooLarge;
+        out.format = "7Z";
     }
     if (!opened.reader) return;
     ArchiveReader* r = opened.reader;

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr std::size_t ReadBlock = 64 * 1024;
-constexpr int ReadFaultError = 30; // the file services' "Read fault"
 
 // ---- The data source: an open handle, or bytes in memory ----
 
@@ -27,8 +26,10 @@ struct ArchiveSource {
     uint64_t length = 0;
     uint64_t pos = 0;
     // The last block read from the handle: seeks that land in it (the ZIP
-    // reader's jump to its directory and back) cost no read.
-    std::vector<unsigned char> block;
+    // reader's jump to its directory and back) cost no read. Left
+    // uninitialised: only what a read filled is used (zeroing it cost more
+    // than reading a small archive).
+    std::unique_ptr<unsigned char[]> block;
     uint64_t blockStart = 0;
     std::size_t blockLength = 0;
     int error = 0; // the first read error
@@ -37,9 +38,11 @@ struct ArchiveSource {
 // Brings the block holding `offset` in; false on a read error.
 bool Fill(ArchiveSource& s, uint64_t offset) {
     if (offset >= s.blockStart && offset < s.blockStart + s.blockLength) return true;
+    // No more than the file holds: a read past its end would cost a call.
+    const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(ReadBlock, s.length - offset));
     std::size_t got = 0;
     int err = DosSeek(s.handle, static_cast<long long>(offset));
-    if (!err) err = DosRead(s.handle, s.block.data(), s.block.size(), got);
+    if (!err) err = DosRead(s.handle, s.block.get(), want, got);
     if (err) {
         if (!s.error) s.error = err;
         s.blockLength = 0;
@@ -60,7 +63,7 @@ long long Peek(ArchiveSource& s, uint64_t offset, const unsigned char*& at) {
     }
     if (!Fill(s, offset)) return -1;
     const std::size_t in = static_cast<std::size_t>(offset - s.blockStart);
-    at = s.block.data() + in;
+    at = s.block.get() + in;
     return static_cast<long long>(s.blockLength - in);
 }
 
@@ -462,7 +465,7 @@ ArchiveOpenResult OpenArchive(const std::string& dosName, std::size_t directoryL
         return out;
     }
     s.length = static_cast<uint64_t>(length);
-    s.block.resize(ReadBlock);
+    s.block = std::make_unique_for_overwrite<unsigned char[]>(ReadBlock);
     out = OpenSource(std::move(r), directoryLimit);
     out.kind = kind;
     if (!out.reader) DosClose(handle);

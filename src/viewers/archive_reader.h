@@ -46,7 +46,7 @@ enum class ArchiveOpenStatus {
     NotArchive,        // no format the reader knows
     Encrypted,         // the directory itself is encrypted (a 7z with -mhe)
     DirectoryTooLarge, // a directory the library reads whole is over the limit
-    Damaged,           // recognised, but its first header cannot be read
+    Damaged,           // a 7z whose start header cannot be read
 };
 
 struct ArchiveOpenResult {
