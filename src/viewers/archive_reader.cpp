@@ -323,6 +323,22 @@ bool IsSevenZip(const unsigned char* h, long long n) {
     return n >= 6 && std::memcmp(h, SevenZipSignature, 6) == 0;
 }
 
+bool EntryEncrypted(struct archive_entry* e) {
+    return archive_entry_is_encrypted(e) || archive_entry_is_data_encrypted(e) ||
+           archive_entry_is_metadata_encrypted(e);
+}
+
+// A failure of the library told as encryption: it found encrypted entries,
+// or its message says the header is encrypted (a 7z with -mhe).
+bool FailedForEncryption(struct archive* a) {
+    if (archive_read_has_encrypted_entries(a) > 0) return true;
+    const char* text = archive_error_string(a);
+    if (!text) return false;
+    std::string lower = text;
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return lower.find("encrypt") != std::string::npos || lower.find("passphrase") != std::string::npos;
+}
+
 // The reader over a source whose length is known: the 7z check, then the
 // library's open.
 ArchiveOpenResult OpenSource(std::unique_ptr<ArchiveReader> r, std::size_t directoryLimit) {
@@ -358,7 +374,9 @@ ArchiveOpenResult OpenSource(std::unique_ptr<ArchiveReader> r, std::size_t direc
     archive_read_set_seek_callback(r->a, SourceSeek);
     archive_read_set_skip_callback(r->a, SourceSkip);
     if (archive_read_open1(r->a) != ARCHIVE_OK) {
-        out.status = s.error ? ArchiveOpenStatus::CannotRead : ArchiveOpenStatus::NotArchive;
+        out.status = s.error                      ? ArchiveOpenStatus::CannotRead
+                     : FailedForEncryption(r->a) ? ArchiveOpenStatus::Encrypted
+                                                 : ArchiveOpenStatus::NotArchive;
         out.error = s.error;
         archive_read_free(r->a);
         r->a = nullptr;
@@ -367,22 +385,6 @@ ArchiveOpenResult OpenSource(std::unique_ptr<ArchiveReader> r, std::size_t direc
     out.status = ArchiveOpenStatus::Ok;
     out.reader = r.release();
     return out;
-}
-
-bool EntryEncrypted(struct archive_entry* e) {
-    return archive_entry_is_encrypted(e) || archive_entry_is_data_encrypted(e) ||
-           archive_entry_is_metadata_encrypted(e);
-}
-
-// A failure of the library told as encryption: it found encrypted entries,
-// or its message says the header is encrypted (a 7z with -mhe).
-bool FailedForEncryption(struct archive* a) {
-    if (archive_read_has_encrypted_entries(a) > 0) return true;
-    const char* text = archive_error_string(a);
-    if (!text) return false;
-    std::string lower = text;
-    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return lower.find("encrypt") != std::string::npos || lower.find("passphrase") != std::string::npos;
 }
 
 std::string FormatTitle(struct archive* a) {
