@@ -13,7 +13,8 @@ namespace {
 // something else.
 int MemberRank(const std::string& path) {
     std::string name = Upper(path);
-    while (name.size() > 2 && name.compare(0, 2, "./") == 0) name.erase(0, 2);
+    while (name.size() > 2 && name.compare(0, 2, "./") == 0)
+        name.erase(0, 2);
     if (name == "FILE_ID.DIZ") return 2;
     if (name == "DESC.SDI") return 1;
     return 0;
@@ -22,12 +23,19 @@ int MemberRank(const std::string& path) {
 // Reads the current member's data, at most the limit.
 DescriptionKind ReadMember(ArchiveReader* r, const ArchiveEntryInfo& info, std::string& text) {
     if (info.encrypted) return DescriptionKind::Encrypted;
-    if (info.sizeKnown && info.size > static_cast<int64_t>(DescriptionLimit)) return DescriptionKind::TooLarge;
+    if (info.sizeKnown && info.size > static_cast<int64_t>(DescriptionLimit))
+        return DescriptionKind::TooLarge;
     switch (ReadArchiveMemberData(r, text, DescriptionLimit)) {
-    case ArchiveData::Read: return DescriptionKind::Found;
-    case ArchiveData::TooLarge: text.clear(); return DescriptionKind::TooLarge;
-    case ArchiveData::Encrypted: text.clear(); return DescriptionKind::Encrypted;
-    case ArchiveData::Damaged: break;
+    case ArchiveData::Read:
+        return DescriptionKind::Found;
+    case ArchiveData::TooLarge:
+        text.clear();
+        return DescriptionKind::TooLarge;
+    case ArchiveData::Encrypted:
+        text.clear();
+        return DescriptionKind::Encrypted;
+    case ArchiveData::Damaged:
+        break;
     }
     text.clear();
     return DescriptionKind::Damaged;
@@ -45,7 +53,8 @@ ArchiveDescription Walk(ArchiveReader* r) {
         if (next == ArchiveNext::End) break;
         if (next != ArchiveNext::Member) {
             if (bestRank == 0)
-                best.kind = next == ArchiveNext::Encrypted ? DescriptionKind::Encrypted : DescriptionKind::Damaged;
+                best.kind = next == ArchiveNext::Encrypted ? DescriptionKind::Encrypted
+                                                           : DescriptionKind::Damaged;
             break;
         }
         const int rank = MemberRank(info.path);
@@ -63,14 +72,27 @@ ArchiveDescription Walk(ArchiveReader* r) {
 ArchiveDescription Described(const ArchiveOpenResult& opened) {
     ArchiveDescription d;
     switch (opened.status) {
-    case ArchiveOpenStatus::Ok: d = Walk(opened.reader); break;
-    case ArchiveOpenStatus::Missing: d.kind = DescriptionKind::Missing; break;
-    case ArchiveOpenStatus::NotRegular: d.kind = DescriptionKind::NotRegular; break;
+    case ArchiveOpenStatus::Ok:
+        d = Walk(opened.reader);
+        break;
+    case ArchiveOpenStatus::Missing:
+        d.kind = DescriptionKind::Missing;
+        break;
+    case ArchiveOpenStatus::NotRegular:
+        d.kind = DescriptionKind::NotRegular;
+        break;
     case ArchiveOpenStatus::CannotRead:
-    case ArchiveOpenStatus::Damaged: d.kind = DescriptionKind::Damaged; break;
-    case ArchiveOpenStatus::Encrypted: d.kind = DescriptionKind::Encrypted; break;
-    case ArchiveOpenStatus::DirectoryTooLarge: d.kind = DescriptionKind::DirectoryTooLarge; break;
-    case ArchiveOpenStatus::NotArchive: break;
+    case ArchiveOpenStatus::Damaged:
+        d.kind = DescriptionKind::Damaged;
+        break;
+    case ArchiveOpenStatus::Encrypted:
+        d.kind = DescriptionKind::Encrypted;
+        break;
+    case ArchiveOpenStatus::DirectoryTooLarge:
+        d.kind = DescriptionKind::DirectoryTooLarge;
+        break;
+    case ArchiveOpenStatus::NotArchive:
+        break;
     }
     CloseArchive(opened.reader);
     return d;
@@ -148,14 +170,18 @@ std::vector<std::string> DescriptionLines(std::string_view text, size_t most) {
 
 std::string DescriptionNotice(const ArchiveDescription& d) {
     switch (d.kind) {
-    case DescriptionKind::TooLarge: return d.member + " larger than 64 KiB, passed over";
+    case DescriptionKind::TooLarge:
+        return d.member + " larger than 64 KiB, passed over";
     case DescriptionKind::Encrypted:
         return (d.member.empty() ? std::string("archive") : d.member) + " encrypted, passed over";
     case DescriptionKind::Damaged:
         return (d.member.empty() ? std::string("archive") : d.member) + " damaged, passed over";
-    case DescriptionKind::NotRegular: return "not a regular file, passed over";
+    case DescriptionKind::NotRegular:
+        return "not a regular file, passed over";
     case DescriptionKind::DirectoryTooLarge:
-        return "archive directory larger than " + std::to_string(DirectoryLimit >> 20) + " MiB, passed over";
-    default: return "";
+        return "archive directory larger than " + std::to_string(DirectoryLimit >> 20) +
+               " MiB, passed over";
+    default:
+        return "";
     }
 }

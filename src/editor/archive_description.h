@@ -16,10 +16,10 @@ enum class DescriptionKind {
     Missing,    // no file by that name (the named form only)
     None,       // an archive without the member
     Found,
-    TooLarge,   // the member is larger than the limit
-    Encrypted,  // the member, or the archive's directory
-    Damaged,    // the archive or the member cannot be read
-    NotRegular, // a link, directory, FIFO or device stands at the name
+    TooLarge,          // the member is larger than the limit
+    Encrypted,         // the member, or the archive's directory
+    Damaged,           // the archive or the member cannot be read
+    NotRegular,        // a link, directory, FIFO or device stands at the name
     DirectoryTooLarge, // a directory read whole before its members is over the limit
 };
 

@@ -40,8 +40,8 @@ void ReadMembers(const ArchiveOpenResult& opened, ArchiveListing& out, std::size
     // weighed first, a 7z.
     if (opened.status == ArchiveOpenStatus::Damaged ||
         opened.status == ArchiveOpenStatus::DirectoryTooLarge) {
-        out.result = opened.status == ArchiveOpenStatus::Damaged ? ArchiveDamaged
-                                                                  : ArchiveDirectoryTooLarge;
+        out.result =
+            opened.status == ArchiveOpenStatus::Damaged ? ArchiveDamaged : ArchiveDirectoryTooLarge;
         out.format = "7Z";
     }
     if (!opened.reader) return;
@@ -55,7 +55,7 @@ void ReadMembers(const ArchiveOpenResult& opened, ArchiveListing& out, std::size
             break;
         }
         if (next != ArchiveNext::Member) {
-            out.result = next == ArchiveNext::Encrypted ? ArchiveEncrypted
+            out.result = next == ArchiveNext::Encrypted         ? ArchiveEncrypted
                          : out.count == 0 && out.format.empty() ? ArchiveNotRecognised
                                                                 : ArchiveDamaged;
             break;

@@ -39,7 +39,8 @@ struct ArchiveSource {
 bool Fill(ArchiveSource& s, uint64_t offset) {
     if (offset >= s.blockStart && offset < s.blockStart + s.blockLength) return true;
     // No more than the file holds: a read past its end would cost a call.
-    const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(ReadBlock, s.length - offset));
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<uint64_t>(ReadBlock, s.length - offset));
     std::size_t got = 0;
     int err = DosSeek(s.handle, static_cast<long long>(offset));
     if (!err) err = DosRead(s.handle, s.block.get(), want, got);
@@ -146,8 +147,10 @@ struct Bytes {
         return value;
     }
     void Skip(uint64_t n) {
-        if (n > size - std::min(at, size)) ok = false;
-        else at += static_cast<std::size_t>(n);
+        if (n > size - std::min(at, size))
+            ok = false;
+        else
+            at += static_cast<std::size_t>(n);
     }
 };
 
@@ -161,7 +164,8 @@ void SkipDigests(Bytes& b, uint64_t count) {
         defined = 0;
         for (uint64_t i = 0; i < count; i += 8) {
             const unsigned bits = b.Byte();
-            for (uint64_t k = 0; k < 8 && i + k < count; ++k) defined += (bits >> (7 - k)) & 1;
+            for (uint64_t k = 0; k < 8 && i + k < count; ++k)
+                defined += (bits >> (7 - k)) & 1;
         }
     }
     b.Skip(defined * 4);
@@ -194,7 +198,8 @@ uint64_t FolderOutputs(Bytes& b) {
     }
     const uint64_t packed = ins - bindPairs;
     if (packed > 1)
-        for (uint64_t i = 0; i < packed; ++i) b.Number();
+        for (uint64_t i = 0; i < packed; ++i)
+            b.Number();
     return b.ok ? outs : 0;
 }
 
@@ -207,7 +212,8 @@ bool PackedHeaderBytes(Bytes& b, uint64_t& total) {
         if (streams > MostListed) return false;
         for (id = b.Byte(); b.ok && id != 0; id = b.Byte()) {
             if (id == 0x09)
-                for (uint64_t i = 0; i < streams; ++i) b.Number();
+                for (uint64_t i = 0; i < streams; ++i)
+                    b.Number();
             else if (id == 0x0A)
                 SkipDigests(b, streams);
             else
@@ -279,7 +285,8 @@ void EnableFilters(struct archive* a) {
         }
         return found;
     }();
-    for (Enable enable : builtIn) enable(a);
+    for (Enable enable : builtIn)
+        enable(a);
 }
 
 struct archive* NewLibraryReader(bool zipOnly) {
@@ -289,14 +296,15 @@ struct archive* NewLibraryReader(bool zipOnly) {
         archive_read_support_format_zip(a);
     } else {
         static const Enable formats[] = {
-            archive_read_support_format_zip,     archive_read_support_format_lha,
-            archive_read_support_format_rar,     archive_read_support_format_rar5,
-            archive_read_support_format_7zip,    archive_read_support_format_cab,
-            archive_read_support_format_tar,     archive_read_support_format_iso9660,
-            archive_read_support_format_cpio,    archive_read_support_format_ar,
+            archive_read_support_format_zip,  archive_read_support_format_lha,
+            archive_read_support_format_rar,  archive_read_support_format_rar5,
+            archive_read_support_format_7zip, archive_read_support_format_cab,
+            archive_read_support_format_tar,  archive_read_support_format_iso9660,
+            archive_read_support_format_cpio, archive_read_support_format_ar,
             archive_read_support_format_xar,
         };
-        for (Enable enable : formats) enable(a);
+        for (Enable enable : formats)
+            enable(a);
         EnableFilters(a);
     }
     // Names without a character set of their own are the DOS code page;
@@ -335,8 +343,10 @@ bool FailedForEncryption(struct archive* a) {
     const char* text = archive_error_string(a);
     if (!text) return false;
     std::string lower = text;
-    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return lower.find("encrypt") != std::string::npos || lower.find("passphrase") != std::string::npos;
+    for (char& c : lower)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return lower.find("encrypt") != std::string::npos ||
+           lower.find("passphrase") != std::string::npos;
 }
 
 // The reader over a source whose length is known: the 7z check, then the
@@ -374,7 +384,7 @@ ArchiveOpenResult OpenSource(std::unique_ptr<ArchiveReader> r, std::size_t direc
     archive_read_set_seek_callback(r->a, SourceSeek);
     archive_read_set_skip_callback(r->a, SourceSkip);
     if (archive_read_open1(r->a) != ARCHIVE_OK) {
-        out.status = s.error                      ? ArchiveOpenStatus::CannotRead
+        out.status = s.error                     ? ArchiveOpenStatus::CannotRead
                      : FailedForEncryption(r->a) ? ArchiveOpenStatus::Encrypted
                                                  : ArchiveOpenStatus::NotArchive;
         out.error = s.error;
@@ -496,7 +506,8 @@ ArchiveNext NextArchiveMember(ArchiveReader* reader, ArchiveEntryInfo& info) {
     const Utf8Locale inUtf8;
     struct archive_entry* e = nullptr;
     const int r = archive_read_next_header(reader->a, &e);
-    if (reader->title.empty() && archive_format(reader->a) != 0) reader->title = FormatTitle(reader->a);
+    if (reader->title.empty() && archive_format(reader->a) != 0)
+        reader->title = FormatTitle(reader->a);
     if (r == ARCHIVE_EOF) return ArchiveNext::End;
     if (r != ARCHIVE_OK && r != ARCHIVE_WARN)
         return FailedForEncryption(reader->a) ? ArchiveNext::Encrypted : ArchiveNext::Damaged;
@@ -569,7 +580,8 @@ bool ArchiveStampTexts(int64_t mtime, std::string& time, std::string& date) {
     char text[32];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
     time = text;
-    std::snprintf(text, sizeof text, "%02d-%02d-%04d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
+    std::snprintf(text, sizeof text, "%02d-%02d-%04d", tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_year + 1900);
     date = text;
     return true;
 }
@@ -579,11 +591,16 @@ std::string Cp437FromUtf8(std::string_view utf8) {
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
         const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+        int extra = c < 0x80             ? 0
+                    : (c & 0xE0) == 0xC0 ? 1
+                    : (c & 0xF0) == 0xE0 ? 2
+                    : (c & 0xF8) == 0xF0 ? 3
+                                         : -1;
         char32_t code = extra == 0 ? c : extra == 1 ? c & 0x1F : extra == 2 ? c & 0x0F : c & 0x07;
         bool whole = extra >= 0 && i + static_cast<std::size_t>(extra) < utf8.size();
         for (int k = 1; whole && k <= extra; ++k) {
-            const unsigned char next = static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]);
+            const unsigned char next =
+                static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]);
             whole = (next & 0xC0) == 0x80;
             code = code << 6 | (next & 0x3F);
         }

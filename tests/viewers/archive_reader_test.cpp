@@ -15,9 +15,9 @@
 
 #include "editor/archive_description.h"
 #include "support/scratch_dir.h"
-#include "viewers/zip_builder.h"
 #include "viewers/archive_listing.h"
 #include "viewers/archive_reader.h"
+#include "viewers/zip_builder.h"
 
 namespace {
 
@@ -42,9 +42,9 @@ class PathGuard {
 TEST(ArchiveReader, NoUploadStartsAProgram) {
     ScratchDir dir;
     PathGuard path;
-    const char* programs[] = {"lrzip", "lzop",  "grzip", "gzip",     "gunzip", "bzip2",
-                              "bunzip2", "xz",  "unxz",  "lzma",     "unlzma", "lzip",
-                              "lz4",   "zstd",  "unzstd", "compress", "uncompress", "zcat"};
+    const char* programs[] = {"lrzip",   "lzop", "grzip",  "gzip",     "gunzip",     "bzip2",
+                              "bunzip2", "xz",   "unxz",   "lzma",     "unlzma",     "lzip",
+                              "lz4",     "zstd", "unzstd", "compress", "uncompress", "zcat"};
     std::filesystem::create_directories(dir.Host("bin"));
     for (const char* p : programs) {
         const std::string script = dir.Host("bin/") + p;
@@ -62,7 +62,9 @@ TEST(ArchiveReader, NoUploadStartsAProgram) {
         {"GRZIP.GRZ", std::string("GRZipII\x00\x02\x04:)", 12)},
         {"GZIP.GZ", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10)},
         {"BZIP2.BZ2", "BZh91AY&SY"},
-        {"XZ.XZ", std::string("\xfd" "7zXZ\x00\x00\x04\xe6\xd6\xb4\x46", 12)},
+        {"XZ.XZ", std::string("\xfd"
+                              "7zXZ\x00\x00\x04\xe6\xd6\xb4\x46",
+                              12)},
         {"LZMA.LZM", std::string("\x5d\x00\x00\x80\x00\xff\xff\xff\xff\xff\xff\xff\xff\x00", 14)},
         {"LZIP.LZ", std::string("LZIP\x01\x0c", 6)},
         {"LZ4.LZ4", std::string("\x04\x22\x4d\x18\x64\x40\xa7", 7)},
@@ -88,14 +90,16 @@ TEST(ArchiveReader, NoUploadStartsAProgram) {
 TEST(ArchiveReader, NamesAreCp437WhateverTheLocale) {
     ScratchDir dir;
     dir.Write("\xc3\xa9t\xc3\xa9.txt", "x"); // "été" in UTF-8
-    ASSERT_TRUE(Shell("cd '" + dir.Path() + "' && LC_ALL=C.UTF-8 7z a -bd t.7z '\xc3\xa9t\xc3\xa9.txt'"));
+    ASSERT_TRUE(
+        Shell("cd '" + dir.Path() + "' && LC_ALL=C.UTF-8 7z a -bd t.7z '\xc3\xa9t\xc3\xa9.txt'"));
     // A ZIP member named with CP437 0x82 ("e" acute), no UTF-8 flag.
     ZipMember member;
     member.name = "\x82.DIZ";
     const std::string local = LocalMember(member);
     const std::string central = CentralEntry(member, 0, member.crc, member.data.size());
-    const std::string zip = local + central + EndRecord(1, static_cast<uint32_t>(central.size()),
-                                                        static_cast<uint32_t>(local.size()));
+    const std::string zip =
+        local + central +
+        EndRecord(1, static_cast<uint32_t>(central.size()), static_cast<uint32_t>(local.size()));
     const std::string name = member.name;
     for (const char* locale : {"C", "C.UTF-8"}) {
         SCOPED_TRACE(locale);
@@ -140,7 +144,8 @@ TEST(ArchiveReader, ASevenZipHeaderOverTheLimitIsNotUnpacked) {
     ScratchDir dir;
     std::filesystem::create_directories(dir.Host("m"));
     const std::string tail(200, 'x');
-    for (int i = 0; i < 6000; ++i) dir.Write("m/F" + std::to_string(i) + tail, "");
+    for (int i = 0; i < 6000; ++i)
+        dir.Write("m/F" + std::to_string(i) + tail, "");
     dir.Write("m/FILE_ID.DIZ", "Many members\r\n");
     dir.Write("FILE_ID.DIZ", "Few members\r\n");
     const std::string cd = "cd '" + dir.Path() + "' && ";
