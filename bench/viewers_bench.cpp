@@ -269,9 +269,11 @@ int ListInChild(const std::string& archive, const std::string& outPath) {
                          ZipMethodName(e.method).c_str());
     } else if (kind == ArchiveKind::Other) {
         const ArchiveListing l = ListArchive(dosPath);
-        for (const ArchiveMember& m : l.members)
+        for (std::size_t i = 0; i < l.members.Size(); ++i) {
+            const ArchiveMember m = l.members.At(i);
             std::fprintf(out, "%.12s %11lld %.8s %.10s          %.8s\n", m.name,
                          static_cast<long long>(m.size), m.time, m.date, m.method);
+        }
         status = l.result == ArchiveListOk ? 0 : 1;
     }
     std::fclose(out);

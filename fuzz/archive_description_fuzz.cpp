@@ -15,11 +15,11 @@ namespace {
 
 void CheckDescription(const ArchiveDescription& d) {
     Require(d.text.size() <= DescriptionLimit);
-    Require(d.kind == DescriptionKind::Found || d.text.empty() || d.kind == DescriptionKind::TooLarge ||
-            d.kind == DescriptionKind::Damaged || d.kind == DescriptionKind::Encrypted);
+    Require(d.kind == DescriptionKind::Found || d.text.empty());
     Require(DescriptionNotice(d).empty() ==
             (d.kind != DescriptionKind::TooLarge && d.kind != DescriptionKind::Encrypted &&
-             d.kind != DescriptionKind::Damaged));
+             d.kind != DescriptionKind::Damaged && d.kind != DescriptionKind::NotRegular &&
+             d.kind != DescriptionKind::DirectoryTooLarge));
 }
 
 } // namespace
@@ -30,9 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (FILE* f = std::fopen("FUZZ.ARC", "wb")) {
         const bool whole = std::fwrite(data, 1, size, f) == size;
         if (std::fclose(f) == 0 && whole) {
-            ArchiveDescription onDisk = ReadArchiveDescription(std::string("FUZZ.ARC"));
+            ArchiveDescription onDisk = ReadUploadDescription("FUZZ.ARC");
             Require(onDisk.kind != DescriptionKind::Missing);
             CheckDescription(onDisk);
+            Require(onDisk.kind == d.kind && onDisk.text == d.text);
         }
     }
     // The line rules, on the member and on the raw bytes alike.

@@ -20,9 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ArchiveListing memory = ListArchiveBytes(data, size);
     const ArchiveListing file = ListArchive("F.BIN");
     for (const ArchiveListing* l : {&memory, &file})
-        if (l->result < ArchiveListOk || l->result > ArchiveTooMany ||
-            (l->result != ArchiveNotRecognised && l->format.empty()))
+        if (l->result < ArchiveListOk || l->result > ArchiveDirectoryTooLarge || l->members.Size() > l->count ||
+            (l->result != ArchiveNotRecognised && l->result != ArchiveEncrypted && l->format.empty()))
             std::abort();
-    if (memory.result != file.result || memory.members.size() != file.members.size()) std::abort();
+    if (memory.result != file.result || memory.members.Size() != file.members.Size() ||
+        memory.count != file.count) std::abort();
     return 0;
 }

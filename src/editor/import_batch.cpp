@@ -126,8 +126,6 @@ bool BatchImport(const ToolRequest& request, ToolOutcome& out) {
         return Fail(out, load.error, text);
     }
 
-    std::string hostDir;
-    if (DosHostPath(prefix.empty() ? "." : prefix, false, hostDir) != DosOk) hostDir.clear();
     const int D = ManagerConfig.DescLength;
     std::unordered_set<std::string> listed = ListedNames();
     const bool shunting = Flag(ShuntOn) && !ShuntFile.empty();
@@ -152,9 +150,7 @@ bool BatchImport(const ToolRequest& request, ToolOutcome& out) {
             pending.push_back(Pending{upload.name, passed, false});
             continue;
         }
-        std::string host;
-        if (DosHostPath(path, false, host) != DosOk) host = hostDir + "/" + upload.name;
-        ArchiveDescription d = ReadArchiveDescription(host);
+        ArchiveDescription d = ReadUploadDescription(file.handle);
         passed = UploadUnchanged(path, file);
         const std::string slot = UploadSlot(upload.name, file.size, file.written, D);
         CloseUpload(file);

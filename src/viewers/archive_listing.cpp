@@ -1,18 +1,12 @@
 #include "viewers/archive_listing.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <ctime>
 
-#include "console/file_services.h"
+#include "platform/dos_fs.h"
+#include "viewers/archive_reader.h"
 
 namespace {
-
-constexpr std::size_t ReadBytesPerCall = 64 * 1024;
 
 // ---- Kinds by signature ----
 
@@ -30,200 +24,48 @@ bool IsArc(const unsigned char* h, std::size_t n) {
     return false;
 }
 
-// ---- Reading through the file services ----
-
-struct FileSource {
-    int handle = 0;
-    long long length = 0;
-    std::vector<unsigned char> buffer;
-};
-
-la_ssize_t ReadFromFile(struct archive* a, void* client, const void** out) {
-    auto* f = static_cast<FileSource*>(client);
-    const std::size_t got = ReadBytes(f->handle, f->buffer.data(), f->buffer.size());
-    if (ErrorOccurred()) {
-        archive_set_error(a, EIO, "read error");
-        return ARCHIVE_FATAL;
-    }
-    *out = f->buffer.data();
-    return static_cast<la_ssize_t>(got);
-}
-
-la_int64_t SeekInFile(struct archive*, void* client, la_int64_t offset, int whence) {
-    auto* f = static_cast<FileSource*>(client);
-    long long base = 0;
-    if (whence == SEEK_CUR) base = FilePosition(f->handle);
-    if (whence == SEEK_END) base = f->length;
-    if (base < 0 || offset < -base) return ARCHIVE_FATAL;
-    const long long target =
-        std::min<long long>(base + std::min<la_int64_t>(offset, f->length), f->length);
-    SeekFile(f->handle, target);
-    return ErrorOccurred() ? ARCHIVE_FATAL : target;
-}
-
-la_int64_t SkipInFile(struct archive*, void* client, la_int64_t request) {
-    auto* f = static_cast<FileSource*>(client);
-    const long long at = FilePosition(f->handle);
-    if (at < 0 || request <= 0) return 0;
-    const long long target = at + std::min<long long>(request, f->length - at);
-    SeekFile(f->handle, target);
-    return ErrorOccurred() ? 0 : target - at;
-}
-
-// ---- The reader ----
-
-using Enable = int (*)(struct archive*);
-
-// Decompression filters built into the library. One that would run an
-// external program for want of its library is left out: an archive from
-// an upload never starts a program.
-void EnableFilters(struct archive* a) {
-    static const Enable filters[] = {
-        archive_read_support_filter_gzip,     archive_read_support_filter_bzip2,
-        archive_read_support_filter_xz,       archive_read_support_filter_lzma,
-        archive_read_support_filter_lzip,     archive_read_support_filter_zstd,
-        archive_read_support_filter_compress, archive_read_support_filter_lz4,
-    };
-    for (Enable enable : filters) {
-        struct archive* probe = archive_read_new();
-        const bool builtIn = probe && enable(probe) == ARCHIVE_OK;
-        if (probe) archive_read_free(probe);
-        if (builtIn) enable(a);
-    }
-}
-
-struct archive* NewReader() {
-    struct archive* a = archive_read_new();
-    if (!a) return nullptr;
-    EnableFilters(a);
-    static const Enable formats[] = {
-        archive_read_support_format_lha,     archive_read_support_format_rar,
-        archive_read_support_format_rar5,    archive_read_support_format_7zip,
-        archive_read_support_format_cab,     archive_read_support_format_tar,
-        archive_read_support_format_iso9660, archive_read_support_format_cpio,
-        archive_read_support_format_ar,      archive_read_support_format_xar,
-        archive_read_support_format_zip,
-    };
-    for (Enable enable : formats)
-        enable(a);
-    return a;
-}
-
-void FillText(char* field, std::size_t width, const std::string& text) {
+void FillText(char* field, std::size_t width, std::string_view text) {
     std::memset(field, ' ', width);
     std::memcpy(field, text.data(), std::min(width, text.size()));
 }
 
-std::string FormatName(struct archive* a) {
-    static const struct {
-        int code;
-        const char* name;
-    } formats[] = {
-        {ARCHIVE_FORMAT_LHA, "LZH"},     {ARCHIVE_FORMAT_7ZIP, "7Z"},
-        {ARCHIVE_FORMAT_CAB, "CAB"},     {ARCHIVE_FORMAT_RAR, "RAR"},
-        {ARCHIVE_FORMAT_RAR_V5, "RAR"},  {ARCHIVE_FORMAT_TAR, "TAR"},
-        {ARCHIVE_FORMAT_ISO9660, "ISO"}, {ARCHIVE_FORMAT_CPIO, "CPIO"},
-        {ARCHIVE_FORMAT_AR, "AR"},       {ARCHIVE_FORMAT_XAR, "XAR"},
-        {ARCHIVE_FORMAT_ZIP, "ZIP"},
-    };
-    std::string name = "Unknown";
-    for (const auto& f : formats)
-        if ((archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == f.code) name = f.name;
-    static const struct {
-        int code;
-        const char* suffix;
-    } filters[] = {{ARCHIVE_FILTER_GZIP, ".GZ"},    {ARCHIVE_FILTER_BZIP2, ".BZ2"},
-                   {ARCHIVE_FILTER_XZ, ".XZ"},      {ARCHIVE_FILTER_LZMA, ".LZMA"},
-                   {ARCHIVE_FILTER_LZIP, ".LZ"},    {ARCHIVE_FILTER_ZSTD, ".ZST"},
-                   {ARCHIVE_FILTER_COMPRESS, ".Z"}, {ARCHIVE_FILTER_LZ4, ".LZ4"}};
-    for (const auto& f : filters)
-        if (archive_filter_count(a) > 1 && archive_filter_code(a, 0) == f.code) name += f.suffix;
-    return name;
-}
+constexpr uint8_t SizeKnown = 1, TimeKnown = 2;
+constexpr uint8_t NoMethod = 255; // past the distinct names kept: shown blank
 
-// The method of the member just read, as the format names it: the LHA
-// method ("-lh5-"), the CAB folder's compression ("MSZIP"), the
-// decompression filter of a tar or cpio stream ("gzip"); blank where the
-// library does not say (7z, RAR).
-std::string MethodName(struct archive* a) {
-    const char* formatName = archive_format_name(a);
-    const std::string name = formatName ? formatName : "";
-    switch (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) {
-    case ARCHIVE_FORMAT_LHA: {
-        const std::size_t space = name.find(' ');
-        return space == std::string::npos ? "" : name.substr(space + 1);
+// Every header in turn; the data of each is passed by, not read. Past the
+// limit the members are only counted.
+void ReadMembers(const ArchiveOpenResult& opened, ArchiveListing& out, std::size_t limit) {
+    if (opened.status == ArchiveOpenStatus::Encrypted) out.result = ArchiveEncrypted;
+    // Refused before the library read it: the one format whose header is
+    // weighed first, a 7z.
+    if (opened.status == ArchiveOpenStatus::Damaged ||
+        opened.status == ArchiveOpenStatus::DirectoryTooLarge) {
+        out.result =
+            opened.status == ArchiveOpenStatus::Damaged ? ArchiveDamaged : ArchiveDirectoryTooLarge;
+        out.format = "7Z";
     }
-    case ARCHIVE_FORMAT_CAB: {
-        const std::size_t open = name.find('('), close = name.find(')');
-        return open == std::string::npos || close < open ? ""
-                                                         : name.substr(open + 1, close - open - 1);
-    }
-    case ARCHIVE_FORMAT_7ZIP:
-    case ARCHIVE_FORMAT_RAR:
-    case ARCHIVE_FORMAT_RAR_V5:
-    case ARCHIVE_FORMAT_ZIP:
-        return "";
-    default:
-        break;
-    }
-    if (archive_filter_count(a) > 1) {
-        const char* filter = archive_filter_name(a, 0);
-        return filter ? filter : "";
-    }
-    return "None";
-}
-
-ArchiveMember MemberOf(struct archive* a, struct archive_entry* e) {
-    ArchiveMember m;
-    const char* path = archive_entry_pathname(e);
-    FillText(m.name, sizeof m.name, path ? path : "");
-    m.sizeKnown = archive_entry_size_is_set(e) != 0;
-    m.size = m.sizeKnown ? archive_entry_size(e) : 0;
-    std::memset(m.time, ' ', sizeof m.time);
-    std::memset(m.date, ' ', sizeof m.date);
-    if (archive_entry_mtime_is_set(e)) {
-        const std::time_t t = archive_entry_mtime(e);
-        std::tm tm{};
-        if (localtime_r(&t, &tm)) {
-            char text[64];
-            std::snprintf(text, sizeof text, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
-            FillText(m.time, sizeof m.time, text);
-            std::snprintf(text, sizeof text, "%02d-%02d-%04d", tm.tm_mon + 1, tm.tm_mday,
-                          tm.tm_year + 1900);
-            FillText(m.date, sizeof m.date, text);
-        }
-    }
-    FillText(m.method, sizeof m.method, MethodName(a));
-    return m;
-}
-
-// Every header in turn; the data of each is skipped, not read.
-void ReadMembers(struct archive* a, ArchiveListing& out, std::size_t limit) {
+    if (!opened.reader) return;
+    ArchiveReader* r = opened.reader;
+    ArchiveEntryInfo info;
     for (;;) {
-        struct archive_entry* e = nullptr;
-        const int r = archive_read_next_header(a, &e);
-        if (r == ARCHIVE_EOF) { // an archive of no members has its format too
-            if (out.format.empty()) out.format = FormatName(a);
-            out.result = ArchiveListOk;
-            return;
+        const ArchiveNext next = NextArchiveMember(r, info);
+        if (out.format.empty()) out.format = ArchiveFormatTitle(r);
+        if (next == ArchiveNext::End) { // an archive of no members has its format too
+            out.result = out.count > out.members.Size() ? ArchiveTooMany : ArchiveListOk;
+            break;
         }
-        if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
-            out.result =
-                out.members.empty() && out.format.empty() ? ArchiveNotRecognised : ArchiveDamaged;
-            return;
+        if (next != ArchiveNext::Member) {
+            out.result = next == ArchiveNext::Encrypted         ? ArchiveEncrypted
+                         : out.count == 0 && out.format.empty() ? ArchiveNotRecognised
+                                                                : ArchiveDamaged;
+            break;
         }
-        if (out.format.empty()) out.format = FormatName(a);
-        if (out.members.size() >= limit) {
-            out.result = ArchiveTooMany;
-            return;
-        }
-        out.members.push_back(MemberOf(a, e));
-        const int skipped = archive_read_data_skip(a);
-        if (skipped != ARCHIVE_OK && skipped != ARCHIVE_WARN) {
-            out.result = ArchiveDamaged;
-            return;
-        }
+        ++out.count;
+        if (out.members.Size() < limit)
+            out.members.Add(info.path, info.sizeKnown, info.size, info.timeKnown, info.mtime,
+                            ArchiveMethodName(r));
     }
+    CloseArchive(r);
 }
 
 } // namespace
@@ -237,12 +79,13 @@ ArchiveKind ArchiveKindOfBytes(const unsigned char* head, std::size_t length) {
 }
 
 ArchiveKind ArchiveKindOf(const std::string& path) {
-    const int handle = OpenForReading(path);
-    if (handle <= 0 || ErrorOccurred()) return ArchiveKind::Zip;
+    int handle = 0;
+    DosFileKind kind = DosFileKind::Missing;
+    if (DosOpenUntrusted(path, DosOpenMode::Read, handle, kind) != DosOk) return ArchiveKind::Zip;
     unsigned char head[32];
-    const std::size_t got = ReadBytes(handle, head, sizeof head);
-    const bool failed = ErrorOccurred();
-    CloseFile(handle);
+    std::size_t got = 0;
+    const bool failed = DosRead(handle, head, sizeof head, got) != DosOk;
+    DosClose(handle);
     return failed ? ArchiveKind::Zip : ArchiveKindOfBytes(head, got);
 }
 
@@ -259,31 +102,59 @@ const char* ArchiveKindName(ArchiveKind kind) {
     }
 }
 
+ArchiveMember ArchiveTable::At(std::size_t index) const {
+    const Row& row = chunks_[index / ChunkRows][index % ChunkRows];
+    ArchiveMember m;
+    FillText(m.name, sizeof m.name, std::string_view(names_).substr(row.nameAt, row.nameLength));
+    m.sizeKnown = (row.flags & SizeKnown) != 0;
+    m.size = row.size;
+    std::memset(m.time, ' ', sizeof m.time);
+    std::memset(m.date, ' ', sizeof m.date);
+    std::string time, date;
+    if ((row.flags & TimeKnown) && ArchiveStampTexts(row.mtime, time, date)) {
+        FillText(m.time, sizeof m.time, time);
+        FillText(m.date, sizeof m.date, date);
+    }
+    FillText(m.method, sizeof m.method, row.method == NoMethod ? "" : methods_[row.method]);
+    return m;
+}
+
+void ArchiveTable::Add(std::string_view path, bool sizeKnown, int64_t size, bool timeKnown,
+                       int64_t mtime, std::string_view method) {
+    if (count_ % ChunkRows == 0) chunks_.push_back(std::make_unique<Row[]>(ChunkRows));
+    const std::string_view shown = path.substr(0, sizeof(ArchiveMember::name));
+    method = method.substr(0, sizeof(ArchiveMember::method));
+    uint8_t methodIndex = NoMethod;
+    for (std::size_t i = 0; i < methods_.size(); ++i)
+        if (methods_[i] == method) methodIndex = static_cast<uint8_t>(i);
+    if (methodIndex == NoMethod && methods_.size() < NoMethod) {
+        methodIndex = static_cast<uint8_t>(methods_.size());
+        methods_.emplace_back(method);
+    }
+    Row& row = chunks_.back()[count_ % ChunkRows];
+    row.size = sizeKnown ? size : 0;
+    row.mtime = timeKnown ? mtime : 0;
+    row.nameAt = static_cast<uint32_t>(names_.size());
+    row.nameLength = static_cast<uint8_t>(shown.size());
+    row.method = methodIndex;
+    row.flags = static_cast<uint8_t>((sizeKnown ? SizeKnown : 0) | (timeKnown ? TimeKnown : 0));
+    names_.append(shown);
+    ++count_;
+}
+
+std::size_t ArchiveTable::Bytes() const {
+    return chunks_.size() * ChunkRows * sizeof(Row) + names_.capacity() +
+           chunks_.capacity() * sizeof(chunks_[0]);
+}
+
 ArchiveListing ListArchive(const std::string& path, std::size_t limit) {
     ArchiveListing out;
-    FileSource f;
-    f.handle = OpenForReading(path);
-    if (f.handle <= 0 || ErrorOccurred()) return out;
-    f.length = FileLength(f.handle);
-    struct archive* a = f.length >= 0 ? NewReader() : nullptr;
-    if (a) {
-        f.buffer.resize(ReadBytesPerCall);
-        archive_read_set_callback_data(a, &f);
-        archive_read_set_read_callback(a, ReadFromFile);
-        archive_read_set_seek_callback(a, SeekInFile);
-        archive_read_set_skip_callback(a, SkipInFile);
-        if (archive_read_open1(a) == ARCHIVE_OK) ReadMembers(a, out, limit);
-        archive_read_free(a);
-    }
-    CloseFile(f.handle);
+    ReadMembers(OpenArchive(path, ArchiveViewerDirectoryLimit), out, limit);
     return out;
 }
 
 ArchiveListing ListArchiveBytes(const void* data, std::size_t size, std::size_t limit) {
     ArchiveListing out;
-    struct archive* a = NewReader();
-    if (!a) return out;
-    if (archive_read_open_memory(a, data, size) == ARCHIVE_OK) ReadMembers(a, out, limit);
-    archive_read_free(a);
+    ReadMembers(OpenArchiveBytes(data, size, ArchiveViewerDirectoryLimit), out, limit);
     return out;
 }

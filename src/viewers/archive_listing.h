@@ -1,10 +1,11 @@
 // Layer 4 of 6 (platform, console, fms, tools/viewers, editor/board, shell): uses only
 // fms, console and platform.
 //
-// The member directory of archives other than ZIP, read with libarchive:
+// The member directory of archives other than ZIP, read through the
+// archive reader (libarchive):
 // LZH/LHA, RAR 4 and 5, 7z, CAB, tar and its gzip, bzip2, xz (and other
-// compressed) forms, ISO 9660, cpio, ar, xar. The archive is read through
-// the file services, so DOS paths and drive mappings hold as for any file.
+// compressed) forms, ISO 9660, cpio, ar, xar. The archive is opened by its
+// DOS name as a file someone else can write (no link followed, no blocking).
 //
 // Which kind an archive is goes by its first bytes, never by its extension:
 // "PK" is a ZIP (the header walk of zip_directory reads it); ARJ (60 EA),
@@ -14,7 +15,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class ArchiveKind { Zip, Arj, Arc, Zoo, Other };
@@ -39,19 +42,57 @@ struct ArchiveMember {
 
 enum ArchiveListResult : int {
     ArchiveListOk = 0,        // every member listed
-    ArchiveNotRecognised = 1, // not an archive libarchive reads, or it cannot be opened
-    ArchiveDamaged = 2,       // the directory ends in an error; members holds what came before
-    ArchiveTooMany = 3,       // more members than the limit; members holds the first ones
+    ArchiveNotRecognised = 1, // not an archive the reader knows, or it cannot be opened
+    ArchiveDamaged = 2,       // the directory ends in an error; the table holds what came before
+    ArchiveTooMany = 3,       // more members than the limit; the table holds the first ones
+    ArchiveEncrypted = 4,     // the directory itself is encrypted
+    ArchiveDirectoryTooLarge = 5, // a 7z header over ArchiveViewerDirectoryLimit, not unpacked
 };
 
 // The most members listed: a small compressed archive may claim millions
-// of empty members, and the listing's memory stays bounded (about 190 MiB).
-constexpr std::size_t ArchiveMemberLimit = 4u << 20;
+// of empty members. The table then holds the first ones and the count
+// goes on, so the viewer can say how many there are.
+constexpr std::size_t ArchiveMemberLimit = std::size_t{1} << 20;
+// The largest 7z header the viewer lets the library unpack: a million
+// members with short names (about 34 MiB of header, which the library
+// holds in about 3.3 times that).
+constexpr std::size_t ArchiveViewerDirectoryLimit = std::size_t{40} << 20;
+
+// The listed members, compact: the fixed fields packed into rows kept in
+// chunks (no copy of the whole table as it grows), the shown part of each
+// name (12 bytes at most) in one arena, and each distinct method name once.
+// About 24 bytes and the name a member.
+class ArchiveTable {
+  public:
+    std::size_t Size() const { return count_; }
+    // The member's fields as the viewer shows them.
+    ArchiveMember At(std::size_t index) const;
+    void Add(std::string_view path, bool sizeKnown, int64_t size, bool timeKnown, int64_t mtime,
+             std::string_view method);
+    // The bytes the table holds (tests, benchmarks).
+    std::size_t Bytes() const;
+
+  private:
+    struct Row {
+        int64_t size;
+        int64_t mtime;
+        uint32_t nameAt;
+        uint8_t nameLength;
+        uint8_t method; // index into methods_
+        uint8_t flags;
+    };
+    static constexpr std::size_t ChunkRows = 16384;
+    std::vector<std::unique_ptr<Row[]>> chunks_;
+    std::string names_;
+    std::vector<std::string> methods_;
+    std::size_t count_ = 0;
+};
 
 struct ArchiveListing {
     int result = ArchiveNotRecognised;
     std::string format; // short name for the frame's title: "LZH", "7Z", "TAR.GZ", ...
-    std::vector<ArchiveMember> members;
+    uint64_t count = 0; // members met, the ones past the limit too
+    ArchiveTable members;
 };
 
 // Lists the members of the archive at path (a DOS path), at most `limit`.

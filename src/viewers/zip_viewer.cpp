@@ -206,19 +206,29 @@ void ShowZip(const std::string& path) {
 }
 
 // Any other archive, through the library: what it cannot read is "File
-// Does Not Exist" as for a ZIP; a directory that breaks off is named.
+// Does Not Exist" as for a ZIP; a directory that breaks off or is
+// encrypted is named; past the table's limit the count is told and the
+// first members listed.
 void ShowOtherArchive(const std::string& path) {
     const ArchiveListing listing = ListArchive(path);
-    if (listing.result == ArchiveNotRecognised || listing.members.empty())
+    const std::string title = (listing.format.empty() ? std::string("The") : listing.format) +
+                              " archive";
+    if (listing.result == ArchiveEncrypted)
+        return FailureText(title + ": its directory is encrypted");
+    if (listing.result == ArchiveDirectoryTooLarge)
+        return FailureText(title + ": its directory is larger than " +
+                           std::to_string(ArchiveViewerDirectoryLimit >> 20) + " MiB");
+    if (listing.result == ArchiveNotRecognised || listing.members.Size() == 0)
         return Failure(kFileDoesNotExist);
-    const std::string title = listing.format + " archive";
-    if (listing.result == ArchiveTooMany)
-        return FailureText(title + ": more than " + std::to_string(ArchiveMemberLimit) +
-                           " members");
-    if (listing.result != ArchiveListOk)
+    if (listing.result == ArchiveDamaged)
         return FailureText(title + ": its directory cannot be read");
-    const std::vector<ArchiveMember>& members = listing.members;
-    ShowListing(path, {members.size(), [&](std::size_t i, int row) { PutMember(members[i], row); }},
+    if (listing.result == ArchiveTooMany)
+        NoticeAndWait(title + ": " + std::to_string(listing.count) + " members, the first " +
+                          std::to_string(listing.members.Size()) + " listed",
+                      NoticeRow);
+    const ArchiveTable& members = listing.members;
+    ShowListing(path,
+                {members.Size(), [&](std::size_t i, int row) { PutMember(members.At(i), row); }},
                 title);
 }
 

@@ -79,6 +79,12 @@ TEST(ArchiveDescription, LinesOfADescription) {
         {"tab\there\x01x\r\nend\x1A" "after eof", 6, {"tab here x", "end"}},
         {"1\n2\n3\n4\n5\n6\n7\n8", 6, {"1", "2", "3", "4", "5", "6"}},
         {"\xB0\xB1\xDB box \xC4\r\n", 6, {"\xB0\xB1\xDB box \xC4"}},
+        {"DEL\x7Fhere\x7F\r\n", 6, {"DEL here"}},
+        // Escape sequences go whole, not just their ESC.
+        {"\x1B[1;33mCOLOR \x1B[0mTOOL\x1B[K\r\n\x1B[2J\x1B[?25lnext", 6, {"COLOR TOOL", "next"}},
+        {"\x1B]0;a title\x07Name \x1B]8;;http://x.example/\x1B\\link\x1B]8;;\x1B\\", 6, {"Name link"}},
+        {"\x1B(Bplain\x1B=\r\nend\x1B", 6, {"plain", "end"}},
+        {"cut \x1B[1;3", 6, {"cut"}},
         {"", 6, {}},
     };
     for (const Case& c : cases) EXPECT_EQ(DescriptionLines(c.text, c.most), c.lines) << c.text;

@@ -85,9 +85,10 @@ TEST(ArchiveListing, ArchivesMadeByTheirToolsAreListedWhole) {
         const ArchiveListing l = ListArchive(m.file);
         ASSERT_EQ(l.result, ArchiveListOk);
         EXPECT_EQ(l.format, m.format);
-        ASSERT_EQ(l.members.size(), 2u);
-        const ArchiveMember& a = l.members[0].name[0] == 'a' ? l.members[0] : l.members[1];
-        const ArchiveMember& big = &a == &l.members[0] ? l.members[1] : l.members[0];
+        ASSERT_EQ(l.members.Size(), 2u);
+        const bool aFirst = l.members.At(0).name[0] == 'a';
+        const ArchiveMember a = l.members.At(aFirst ? 0 : 1);
+        const ArchiveMember big = l.members.At(aFirst ? 1 : 0);
         EXPECT_EQ(Text(a.name, 12), "a.txt       ");
         EXPECT_TRUE(a.sizeKnown);
         EXPECT_EQ(a.size, 7);
@@ -102,17 +103,39 @@ TEST(ArchiveListing, ArchivesMadeByTheirToolsAreListedWhole) {
     const std::string bytes = dir.Read("t.lzh");
     const ArchiveListing mem = ListArchiveBytes(bytes.data(), bytes.size());
     EXPECT_EQ(mem.result, ArchiveListOk);
-    EXPECT_EQ(mem.members.size(), 2u);
+    EXPECT_EQ(mem.members.Size(), 2u);
 
     // Beyond the limit: the first members and a result that says so.
     const ArchiveListing cut = ListArchive("t.7z", 1);
     EXPECT_EQ(cut.result, ArchiveTooMany);
-    EXPECT_EQ(cut.members.size(), 1u);
+    EXPECT_EQ(cut.members.Size(), 1u);
+    EXPECT_EQ(cut.count, 2u);
     EXPECT_EQ(cut.format, "7Z");
 
     EXPECT_EQ(ListArchive("NONE.LZH").result, ArchiveNotRecognised);
     dir.Write("plain.txt", "not an archive at all\r\n");
     EXPECT_EQ(ListArchive("plain.txt").result, ArchiveNotRecognised);
+}
+
+// The table of a million members stays compact (fixed fields packed, the
+// shown names in one arena, each method once) and gives each member back
+// as it was added.
+TEST(ArchiveListing, AMillionMembersInACompactTable) {
+    ArchiveTable table;
+    const char* methods[] = {"-lh5-", "-lh0-", "-lh7-"};
+    for (int i = 0; i < 1000000; ++i)
+        table.Add("DIR/F" + std::to_string(i) + ".TXT", i % 7 != 0, i, i % 5 != 0,
+                  662688000 + i, methods[i % 3]);
+    ASSERT_EQ(table.Size(), 1000000u);
+    EXPECT_LT(table.Bytes(), std::size_t{40} << 20);
+    for (int i : {0, 1, 14, 999999}) {
+        const ArchiveMember m = table.At(static_cast<std::size_t>(i));
+        EXPECT_EQ(Text(m.name, 12), ("DIR/F" + std::to_string(i) + ".TXT     ").substr(0, 12));
+        EXPECT_EQ(m.sizeKnown, i % 7 != 0);
+        EXPECT_EQ(m.size, i % 7 != 0 ? i : 0);
+        EXPECT_EQ(Text(m.method, 8), (std::string(methods[i % 3]) + "   ").substr(0, 8));
+        EXPECT_EQ(Text(m.date, 10) == std::string(10, ' '), i % 5 == 0);
+    }
 }
 
 // Every made archive cut short at several points and with bytes spoilt in
@@ -139,7 +162,7 @@ TEST(HostileArchive, BrokenArchivesOfEveryFormatEndWithAResult) {
             const ArchiveListing l = ListArchive("broken.bin");
             EXPECT_TRUE(l.result == ArchiveListOk || l.result == ArchiveDamaged ||
                         l.result == ArchiveNotRecognised);
-            EXPECT_LE(l.members.size(), 2u);
+            EXPECT_LE(l.members.Size(), 2u);
             const ArchiveListing mem = ListArchiveBytes(b.data(), b.size());
             EXPECT_EQ(mem.result, l.result);
         }

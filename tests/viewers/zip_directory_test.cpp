@@ -173,6 +173,40 @@ TEST(ZipWalk, Zip64MemberTakesItsSizesFromItsExtraField) {
     EXPECT_EQ(Name(e[1]), "NEXT.TXT    ");
 }
 
+// A streamed ZIP64 member whose central record carries both sizes as
+// 0xFFFFFFFF: its ZIP64 field holds the uncompressed size first, then the
+// compressed one.
+TEST(ZipWalk, Zip64CentralRecordGivesTheUncompressedSizeFirst) {
+    ScratchDir dir;
+    ZipMember big, next;
+    big.flags = 8;
+    big.method = 8;
+    big.compressedSize = big.size = 0;
+    big.crc = 0;
+    big.data = "0123456789"; // 10 bytes as stored, 1,000 unpacked
+    next.name = "NEXT.TXT";
+    const std::string local = LocalMember(big) + "PK\x07\x08" + Le(0xC0FFEE, 4) + Le(10, 8) +
+                              Le(1000, 8);
+    const std::string extra = Le(1, 2) + Le(16, 2) + Le(1000, 8) + Le(10, 8);
+    const std::string central =
+        "PK\x01\x02" + Le(45, 2) + Le(45, 2) + Le(big.flags, 2) + Le(big.method, 2) + Le(0, 2) +
+        Le(big.date, 2) + Le(0xC0FFEE, 4) + Le(0xFFFFFFFF, 4) + Le(0xFFFFFFFF, 4) +
+        Le(big.name.size(), 2) + Le(extra.size(), 2) + Le(0, 2) + Le(0, 2) + Le(0, 2) + Le(0, 4) +
+        Le(0, 4) + big.name + extra +
+        CentralEntry(next, local.size(), next.crc, next.data.size());
+    const std::string members = local + LocalMember(next);
+    dir.Write("B.ZIP", members + central +
+                           EndRecord(2, static_cast<uint32_t>(central.size()),
+                                     static_cast<uint32_t>(members.size())));
+    long long count = 0;
+    std::vector<ZipEntry> e;
+    ASSERT_EQ(Walk("B.ZIP", count, e), ZipWalkOk);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(e[0].size, 1000);
+    EXPECT_EQ(e[0].crc, 0xC0FFEEu);
+    EXPECT_EQ(Name(e[1]), "NEXT.TXT    ");
+}
+
 // A streamed member: its sizes and CRC only in its data descriptor and in
 // the central directory.
 struct Streamed {
