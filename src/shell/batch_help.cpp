@@ -56,8 +56,10 @@ const HelpWords CommandWords[] = {
      "backup, and the summary lists each entry added. A file passed over is a\n"
      "finding: a link (never followed), a directory, a FIFO or device, a name\n"
      "that is not a DOS name, a size that does not fit the size field, a\n"
-     "description member that is larger than 64 KiB, encrypted or damaged, or an\n"
-     "entry the listing has no place for.\n"},
+     "description member that is larger than 64 KiB, encrypted or damaged, an\n"
+     "archive whose directory is encrypted or whose 7z header would unpack to\n"
+     "more than 2 MiB, a name that no longer holds the file that was opened, or\n"
+     "an entry the listing has no place for.\n"},
 };
 
 const char* CommonWords =
