@@ -338,9 +338,12 @@ bool EntryEncrypted(struct archive_entry* e) {
 }
 
 // A failure of the library told as encryption: it found encrypted entries,
-// or its message says the header is encrypted (a 7z with -mhe).
-bool FailedForEncryption(struct archive* a) {
-    if (archive_read_has_encrypted_entries(a) > 0) return true;
+// or its message says the header is encrypted (a 7z with -mhe). Whether
+// it found encrypted entries may be asked only once a format was chosen:
+// after an open that no format took, the library's format pointer stands
+// past its table, and asking would call through it.
+bool FailedForEncryption(struct archive* a, bool formatChosen = true) {
+    if (formatChosen && archive_read_has_encrypted_entries(a) > 0) return true;
     const char* text = archive_error_string(a);
     if (!text) return false;
     std::string lower = text;
@@ -385,9 +388,9 @@ ArchiveOpenResult OpenSource(std::unique_ptr<ArchiveReader> r, std::size_t direc
     archive_read_set_seek_callback(r->a, SourceSeek);
     archive_read_set_skip_callback(r->a, SourceSkip);
     if (archive_read_open1(r->a) != ARCHIVE_OK) {
-        out.status = s.error                     ? ArchiveOpenStatus::CannotRead
-                     : FailedForEncryption(r->a) ? ArchiveOpenStatus::Encrypted
-                                                 : ArchiveOpenStatus::NotArchive;
+        out.status = s.error                            ? ArchiveOpenStatus::CannotRead
+                     : FailedForEncryption(r->a, false) ? ArchiveOpenStatus::Encrypted
+                                                        : ArchiveOpenStatus::NotArchive;
         out.error = s.error;
         archive_read_free(r->a);
         r->a = nullptr;
