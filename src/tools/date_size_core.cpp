@@ -226,6 +226,13 @@ void CompareFile(DateSizeRun& run, const std::string& dir, const DirRecord& reco
     const DiskValues disk = DiskValuesOf(record);
     const int32_t index = run.table.Find(disk.name);
     if (index < 0) return;
+    // The directory's values of a link are those of the file it points
+    // to: a link is told and left alone, and nothing of what it points to
+    // (its size, its date) is compared, listed or changed.
+    const std::string path = dir + "\\" + disk.name;
+    DosFileKind kind = DosFileKind::Missing;
+    if (DosKindOf(path, kind) == 0 && kind != DosFileKind::Missing && !Changeable(run, path, kind))
+        return;
     const ListingRecord rec = run.table.At(index);
     const std::string_view line = run.lines.Line(static_cast<size_t>(index));
     const std::string listingName = ListingMatchName(line);
@@ -238,15 +245,9 @@ void CompareFile(DateSizeRun& run, const std::string& dir, const DirRecord& reco
     if (!dateDiffers && !sizeDiffers) return;
     run.view.Differs(dateDiffers ? MarkedLine(disk.name, disk.date, listingDate) : "",
                      sizeDiffers ? MarkedLine(listingName, disk.size, listingSize) : "");
-    const std::string path = dir + "\\" + disk.name;
     // The finding: the listing's line, and what the disk holds.
     run.out.findings.push_back(std::string(TrimBlanksRight(line)) + "  <>  " + path + " " +
                                disk.size + " " + disk.date);
-    // The directory's values of a link are those of the file it points
-    // to: nothing behind a link is changed, nor its size listed.
-    DosFileKind kind = DosFileKind::Missing;
-    if (DosKindOf(path, kind) == 0 && kind != DosFileKind::Missing && !Changeable(run, path, kind))
-        return;
     if (!run.view.Change()) return;
     Correct(run, path, index, disk, DirRecordSize(record), dateDiffers, sizeDiffers, listingDate);
 }

@@ -97,6 +97,12 @@ TEST_F(DateSizeTrust, ALinkIsLeftAloneByTheBatchAndTheMenu) {
         } else {
             EXPECT_TRUE(Apply(out));
             EXPECT_TRUE(Has(out.findings, "C:\\DL\\LINK.ZIP" + Msg(kIsALinkLeftAlone)));
+            // Nothing of the file behind the link (its size, its date) is listed.
+            for (const std::string& f : out.findings) {
+                if (f.find("LINK.ZIP") != std::string::npos) {
+                    EXPECT_EQ(f, "C:\\DL\\LINK.ZIP" + Msg(kIsALinkLeftAlone));
+                }
+            }
             EXPECT_TRUE(out.changed.empty());
             EXPECT_EQ(out.written, std::vector<std::string>{"LIST.FMS"});
         }
