@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/file_services.h"
+#include "platform/dos_fs.h"
 
 namespace {
 
@@ -12,11 +13,14 @@ constexpr std::size_t WindowBytes = 64 * 1024;
 
 bool ZipReader::Open(const std::string& path) {
     Close();
-    const int handle = OpenForReading(path);
-    if (handle <= 0 || ErrorOccurred()) return false;
-    const long long length = FileLength(handle);
-    if (length < 0) {
-        CloseFile(handle);
+    // Archives stand in directories that uploaders can write: never read
+    // through a link, never blocked on a FIFO.
+    int handle = 0;
+    DosFileKind kind = DosFileKind::Missing;
+    if (DosOpenUntrusted(path, DosOpenMode::Read, handle, kind) != DosOk || handle <= 0) return false;
+    long long length = 0;
+    if (DosLength(handle, length) != DosOk) {
+        DosClose(handle);
         return false;
     }
     handle_ = handle;
@@ -28,7 +32,7 @@ bool ZipReader::Open(const std::string& path) {
 }
 
 void ZipReader::Close() {
-    if (handle_ > 0) CloseFile(handle_);
+    if (handle_ > 0) DosClose(handle_);
     handle_ = 0;
     length_ = 0;
     windowSize_ = 0;

@@ -13,6 +13,7 @@
 #include "console/message_table.h"
 #include "console/screen.h"
 #include "console/text_utils.h"
+#include "platform/dos_fs.h"
 #include "viewers/archive_listing.h"
 #include "viewers/zip_directory.h"
 
@@ -234,6 +235,11 @@ void ShowOtherArchive(const std::string& path) {
 
 void ShowArchive(const std::string& path) {
     ViewerFrame(true);
+    DosFileKind what = DosFileKind::Regular;
+    if (DosKindOf(path, what) == DosOk && what == DosFileKind::Link)
+        return FailureText(path + Msg(kIsALinkLeftAlone));
+    if (what != DosFileKind::Regular && what != DosFileKind::Missing)
+        return FailureText(path + Msg(kNotRegularLeftAlone));
     const ArchiveKind kind = ArchiveKindOf(path);
     if (kind == ArchiveKind::Zip) return ShowZip(path);
     if (kind != ArchiveKind::Other)

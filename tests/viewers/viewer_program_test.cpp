@@ -3,6 +3,8 @@
 // as the whole program on a scratch board.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -12,6 +14,7 @@
 #include "console/message_box.h"
 #include "console/message_table.h"
 #include "console/screen.h"
+#include "viewers/zip_directory.h"
 #include "platform/terminal.h"
 #include "shell/board_fixture.h"
 #include "support/scratch_dir.h"
@@ -185,6 +188,36 @@ TEST_F(Viewers, ZipFileFailures) {
     Choose(s, 'V', "z");
     s.Key(Key::Esc);
     EXPECT_EQ(s.Screen(), before);
+}
+
+// A link in a download directory is never read through (an uploader may
+// point it anywhere), nor does a FIFO hold the viewer: neither is listed,
+// and everything is as it was.
+TEST_F(Viewers, ALinkOrAFifoIsNeverListed) {
+    std::filesystem::create_directory(board.Path("OUT"));
+    board.Write("OUT/SECRET.ZIP", Archive21());
+    std::filesystem::create_symlink(board.Path("OUT/SECRET.ZIP"), board.Path("UPLOADS/LINK.ZIP"));
+    ASSERT_EQ(::mkfifo(board.Path("UPLOADS/PIPE.ZIP").c_str(), 0644), 0);
+    long long count = 0;
+    ASSERT_EQ(CountZipMembers(board.Path("OUT/SECRET.ZIP"), count), ZipWalkOk);
+    EXPECT_NE(CountZipMembers(board.Path("UPLOADS/LINK.ZIP"), count), ZipWalkOk);
+    EXPECT_NE(CountZipMembers(board.Path("UPLOADS/PIPE.ZIP"), count), ZipWalkOk);
+    // From the editor, the archive of the line at the cursor, found in the
+    // download directories.
+    board.Write("DIR01.FMS", Listing({"LINK.ZIP", "PIPE.ZIP"}));
+    Scenario s(RunTarn, Options());
+    Choose(s, 'F', "e"); // FMS Editor
+    ASSERT_TRUE(s.Contains("LINK.ZIP"));
+    for (int line = 0; line < 2; ++line) {
+        const std::string editor = s.Screen();
+        s.Key(Key::AltLetter('V'));
+        s.Type("z");
+        s.Key(Key::Enter);
+        EXPECT_FALSE(s.Contains("M21.TXT")) << line;
+        s.Key(' ');
+        EXPECT_EQ(s.Screen(), editor) << line;
+        s.Key(Key::Down);
+    }
 }
 
 TEST_F(Viewers, EditorViewZipFileShowsTheArchiveOfTheLineAtTheCursor) {
