@@ -123,6 +123,9 @@ class ArjArchives : public ::testing::Test {
     int made = 0;
 };
 
+// Hostile input gets the short timeout of the Hostile suites.
+class HostileArj : public ArjArchives {};
+
 TEST_F(ArjArchives, MatchMemberForMemberWhatArjAndLsarList) {
     const std::string all = "a.txt b.bin words.txt runs.txt empty.txt";
     struct Case {
@@ -190,7 +193,7 @@ TEST_F(ArjArchives, SelfExtractingArchiveIsFoundAfterItsProgram) {
     }
 }
 
-TEST_F(ArjArchives, HostileArjEveryTruncationKeepsWhatWasRead) {
+TEST_F(HostileArj, EveryTruncationKeepsWhatWasRead) {
     const std::string archive = dir.Read(Make("-m1", "a.txt words.txt runs.txt"));
     const WalkedDirectory whole = WalkArj(archive);
     ASSERT_EQ(whole.members.size(), 3u);
@@ -203,7 +206,7 @@ TEST_F(ArjArchives, HostileArjEveryTruncationKeepsWhatWasRead) {
     }
 }
 
-TEST_F(ArjArchives, HostileArjDamageStopsTheWalkAfterTheMembersBefore) {
+TEST_F(HostileArj, DamageStopsTheWalkAfterTheMembersBefore) {
     const std::string archive = dir.Read(Make("-m1", "a.txt words.txt runs.txt"));
     // Offsets of the second member's block.
     const std::size_t mainSize = Le16(reinterpret_cast<const unsigned char*>(&archive[2]));
