@@ -10,31 +10,34 @@ namespace {
 
 constexpr uint32_t Tag = 0xFDC4A7DC;
 constexpr std::size_t ArchiveHeaderBytes = 28;
-constexpr std::size_t EntryBytes = 50;
+constexpr std::size_t EntryBytes = 51;
+constexpr std::size_t TypeTwoBytes = 56; // the entry with the variable part's length, zone and CRC
 constexpr std::size_t NameBytes = 13;
-constexpr std::size_t MaxVariableBytes = 2 + 255 + 255 + 16;
+constexpr std::size_t MaxVariableBytes = 2 + 255 + 255;
 
-// The long name and directory name of a type-2 entry, each empty where the
-// variable part does not hold it whole.
-void TakeLongNames(ByteSource& source, uint64_t at, std::string& longName, std::string& dirName) {
+// The long name and directory name of a type-2 entry at entry, each empty
+// where the variable part does not hold it whole.
+void TakeLongNames(ByteSource& source, uint64_t entry, std::string& longName,
+                   std::string& dirName) {
     unsigned char lengthField[2];
-    if (ReadAt(source, at, lengthField, 2) != WalkStop::None) return;
+    if (ReadAt(source, entry + EntryBytes, lengthField, 2) != WalkStop::None) return;
+    // Only the lengths and the names are read; what follows them is not used.
     const std::size_t length = std::min<std::size_t>(Le16(lengthField), MaxVariableBytes);
     unsigned char v[MaxVariableBytes];
-    if (ReadAt(source, at + 2, v, length) != WalkStop::None) return;
-    // v: 0 time zone, 1 entry CRC (2), 3 long-name length, 4 directory-name
-    // length, 5 the names.
-    if (length < 4) return;
-    const std::size_t nameLength = v[3];
-    const std::size_t dirLength = length >= 5 ? v[4] : 0;
+    // A length that runs past the end of the file keeps what the file holds.
+    const uint64_t start = entry + TypeTwoBytes;
+    if (start >= source.Length()) return;
+    const std::size_t held = static_cast<std::size_t>(std::min<uint64_t>(length, source.Length() - start));
+    if (held < 2 || ReadAt(source, start, v, held) != WalkStop::None) return;
+    const std::size_t nameLength = v[0], dirLength = v[1];
     auto text = [&](std::size_t from, std::size_t n) {
-        if (n == 0 || from + n > length) return std::string();
+        if (n == 0 || from + n > held) return std::string();
         std::string s(reinterpret_cast<const char*>(v + from), n);
         s.resize(std::strlen(s.c_str())); // the lengths count a closing NUL
         return s;
     };
-    longName = text(5, nameLength);
-    dirName = text(5 + nameLength, dirLength);
+    longName = text(2, nameLength);
+    dirName = text(2 + nameLength, dirLength);
 }
 
 } // namespace
@@ -71,7 +74,7 @@ WalkedDirectory WalkZooDirectory(ByteSource& source) {
         const uint64_t next = Le32(e + 6);
         if (next == 0) return dir;
         WalkedMember m;
-        const unsigned char* shortName = e + 37;
+        const unsigned char* shortName = e + 38;
         const void* nul = std::memchr(shortName, 0, NameBytes);
         if (!nul) {
             dir.stop = WalkStop::NameNoEnd;
@@ -81,7 +84,7 @@ WalkedDirectory WalkZooDirectory(ByteSource& source) {
                       static_cast<const unsigned char*>(nul) - shortName);
         if (e[4] == 2) {
             std::string longName, dirName;
-            TakeLongNames(source, offset + EntryBytes, longName, dirName);
+            TakeLongNames(source, offset, longName, dirName);
             if (!longName.empty()) m.name = longName;
             if (!dirName.empty()) m.name = dirName + "/" + m.name;
         }

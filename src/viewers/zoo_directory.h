@@ -7,11 +7,12 @@
 // 2 LZH); 6 offset of the next entry (4); 10 offset of the data (4); 14 DOS
 // date (2); 16 DOS time (2); 18 CRC-16 (2); 20 original size (4); 24 packed
 // size (4); 28 version, 29 minimum version; 30 deleted (1 = deleted); 31
-// comment offset (4); 35 comment length (2); 37 short name (13,
-// NUL-terminated). A type-2 entry goes on at 50 with the length of its
-// variable part (2), then within that length: a time-zone byte, the
-// entry's CRC (2), the long-name length and the directory-name length (1
-// each) and the two names.
+// structure; 32 comment offset (4); 36 comment length (2); 38 short name
+// (13, NUL-terminated). A type-2 entry goes on at 51 with the length of its
+// variable part (2), a time-zone byte and the entry's CRC (2); the
+// variable part at 56 holds the long-name length and the directory-name
+// length (1 each, counting a closing NUL), the two names, then system id,
+// attributes and version, each present only within the length.
 // The entry whose next offset is 0 ends the chain and is no member;
 // deleted entries stay in the chain and are left out.
 #pragma once
