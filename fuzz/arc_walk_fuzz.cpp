@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "fuzz_require.h"
-#include "viewers/byte_source.h"
 #include "viewers/arc_directory.h"
+#include "viewers/byte_source.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MemoryByteSource memory(data, size);
@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(walk.members.size() <= size / 25);
     Require(walk.stop != WalkStop::ReadError);
     Require(walk.archiveStart <= size);
-    for (const WalkedMember& m : walk.members) Require(!m.method.empty() && m.name.size() < size);
+    for (const WalkedMember& m : walk.members)
+        Require(!m.method.empty() && m.name.size() < size);
     {
         std::ofstream out("F.ARC", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(walk.members.size() <= size); // entries may overlap, never repeat
     Require(walk.stop != WalkStop::ReadError);
     Require(walk.archiveStart <= size);
-    for (const WalkedMember& m : walk.members) Require(!m.method.empty() && m.name.size() < size);
+    for (const WalkedMember& m : walk.members)
+        Require(!m.method.empty() && m.name.size() < size);
     {
         std::ofstream out("F.ZOO", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

@@ -38,17 +38,25 @@ bool TakeName(const unsigned char* field, std::string& name, bool& ended) {
 const char* ArcMethodName(unsigned method) {
     switch (method) {
     case 1:
-    case 2: return "Stored";
-    case 3: return "Packed";
-    case 4: return "Squeezed";
+    case 2:
+        return "Stored";
+    case 3:
+        return "Packed";
+    case 4:
+        return "Squeezed";
     case 5:
     case 6:
     case 7:
-    case 8: return "Crunched";
-    case 9: return "Squashed";
-    case 10: return "Crushed";
-    case 11: return "Distilled";
-    default: return "Unknown";
+    case 8:
+        return "Crunched";
+    case 9:
+        return "Squashed";
+    case 10:
+        return "Crushed";
+    case 11:
+        return "Distilled";
+    default:
+        return "Unknown";
     }
 }
 
@@ -77,7 +85,9 @@ WalkedDirectory WalkArcDirectory(ByteSource& source) {
         WalkedMember m;
         bool ended = false;
         if (!TakeName(h + 2, m.name, ended)) {
-            dir.stop = first ? WalkStop::NotArchive : ended ? WalkStop::BadHeader : WalkStop::NameNoEnd;
+            dir.stop = first   ? WalkStop::NotArchive
+                       : ended ? WalkStop::BadHeader
+                               : WalkStop::NameNoEnd;
             return dir;
         }
         m.packedSize = Le32(h + 15);

@@ -11,7 +11,8 @@ std::array<uint32_t, 256> MakeCrcTable() {
     std::array<uint32_t, 256> table{};
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t c = i;
-        for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        for (int k = 0; k < 8; ++k)
+            c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
         table[i] = c;
     }
     return table;
@@ -21,14 +22,22 @@ std::array<uint32_t, 256> MakeCrcTable() {
 
 const char* WalkStopName(WalkStop stop) {
     switch (stop) {
-    case WalkStop::None: return "none";
-    case WalkStop::NotArchive: return "not an archive";
-    case WalkStop::Truncated: return "truncated";
-    case WalkStop::BadHeader: return "bad header";
-    case WalkStop::HeaderCrc: return "header CRC";
-    case WalkStop::NameNoEnd: return "name without an end";
-    case WalkStop::ChainLoop: return "chain loops";
-    case WalkStop::ReadError: return "read error";
+    case WalkStop::None:
+        return "none";
+    case WalkStop::NotArchive:
+        return "not an archive";
+    case WalkStop::Truncated:
+        return "truncated";
+    case WalkStop::BadHeader:
+        return "bad header";
+    case WalkStop::HeaderCrc:
+        return "header CRC";
+    case WalkStop::NameNoEnd:
+        return "name without an end";
+    case WalkStop::ChainLoop:
+        return "chain loops";
+    case WalkStop::ReadError:
+        return "read error";
     }
     return "?";
 }
@@ -54,7 +63,8 @@ void DosFieldsOfUnixTime(int64_t unixTime, uint16_t& date, uint16_t& time) {
 uint32_t Crc32(const unsigned char* data, std::size_t size, uint32_t crc) {
     static const std::array<uint32_t, 256> table = MakeCrcTable();
     crc = ~crc;
-    for (std::size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    for (std::size_t i = 0; i < size; ++i)
+        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
 

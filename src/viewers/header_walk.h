@@ -26,14 +26,14 @@ struct WalkedMember {
 
 // Why a walk ended before the archive's end mark.
 enum class WalkStop {
-    None,         // the archive's own end was reached
-    NotArchive,   // no header of the format where one must be
-    Truncated,    // a header, a name or member data runs past the end of the file
-    BadHeader,    // a header that is not one, or whose fields cannot be right
-    HeaderCrc,    // a header whose CRC does not check
-    NameNoEnd,    // a name or comment without its terminating NUL
-    ChainLoop,    // a chain of entries that leads back to one already read
-    ReadError,    // the file could not be read where it holds bytes
+    None,       // the archive's own end was reached
+    NotArchive, // no header of the format where one must be
+    Truncated,  // a header, a name or member data runs past the end of the file
+    BadHeader,  // a header that is not one, or whose fields cannot be right
+    HeaderCrc,  // a header whose CRC does not check
+    NameNoEnd,  // a name or comment without its terminating NUL
+    ChainLoop,  // a chain of entries that leads back to one already read
+    ReadError,  // the file could not be read where it holds bytes
 };
 
 struct WalkedDirectory {

@@ -27,7 +27,8 @@ void TakeLongNames(ByteSource& source, uint64_t entry, std::string& longName,
     // A length that runs past the end of the file keeps what the file holds.
     const uint64_t start = entry + TypeTwoBytes;
     if (start >= source.Length()) return;
-    const std::size_t held = static_cast<std::size_t>(std::min<uint64_t>(length, source.Length() - start));
+    const std::size_t held =
+        static_cast<std::size_t>(std::min<uint64_t>(length, source.Length() - start));
     if (held < 2 || ReadAt(source, start, v, held) != WalkStop::None) return;
     const std::size_t nameLength = v[0], dirLength = v[1];
     auto text = [&](std::size_t from, std::size_t n) {

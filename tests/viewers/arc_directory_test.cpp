@@ -42,14 +42,13 @@ std::vector<Listed> ParseNomarch(const std::string& text) {
 std::vector<Listed> ParseArcV(const std::string& text) {
     std::vector<Listed> listed;
     std::istringstream in(text);
-    static const std::regex row(
-        R"(^(\S+) +(\d+) +(\S+) +(?:\d+%|---) +(\d+) +.*  ([0-9a-f]{4})$)");
+    static const std::regex row(R"(^(\S+) +(\d+) +(\S+) +(?:\d+%|---) +(\d+) +.*  ([0-9a-f]{4})$)");
     std::string line;
     std::smatch m;
     while (std::getline(in, line))
         if (std::regex_match(line, m, row))
-            listed.push_back({m[1], m[3] == "--" ? "Stored" : std::string(m[3]),
-                              std::stoull(m[2]), std::stoull(m[4]),
+            listed.push_back({m[1], m[3] == "--" ? "Stored" : std::string(m[3]), std::stoull(m[2]),
+                              std::stoull(m[4]),
                               static_cast<uint32_t>(std::stoul(m[5], nullptr, 16)), ""});
     return listed;
 }
@@ -90,7 +89,8 @@ void ExpectMatchesLsar(const WalkedDirectory& walk, const std::string& json) {
 class ArcArchives : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (const auto& [name, bytes] : SampleFiles()) dir.Write(name, bytes);
+        for (const auto& [name, bytes] : SampleFiles())
+            dir.Write(name, bytes);
         // Times with odd and even seconds; arc keeps them to two seconds.
         RunIn(dir.Path(), "touch -d '1993-01-01 23:59:59' a.txt && "
                           "touch -d '2001-06-15 08:30:00' words.txt");
@@ -170,10 +170,10 @@ TEST_F(ArcArchives, OldShortHeadersAndItemsAreReadAsLsarReadsThem) {
 }
 
 TEST_F(ArcArchives, PakMethodsHaveTheirNames) {
-    const char* names[] = {"Unknown", "Stored",   "Stored",   "Packed",
-                           "Squeezed", "Crunched", "Crunched", "Crunched",
-                           "Crunched", "Squashed", "Crushed",  "Distilled"};
-    for (unsigned m = 0; m < std::size(names); ++m) EXPECT_STREQ(ArcMethodName(m), names[m]) << m;
+    const char* names[] = {"Unknown",  "Stored",   "Stored",   "Packed",   "Squeezed", "Crunched",
+                           "Crunched", "Crunched", "Crunched", "Squashed", "Crushed",  "Distilled"};
+    for (unsigned m = 0; m < std::size(names); ++m)
+        EXPECT_STREQ(ArcMethodName(m), names[m]) << m;
 }
 
 TEST_F(HostileArc, EveryTruncationKeepsWhatWasRead) {

@@ -85,8 +85,7 @@ void ExpectMatchesArjV(const WalkedDirectory& walk, const std::string& text) {
 
 // Rewrites the basic header of every block after the main header through
 // change(index, basic) and puts its CRC right again; the sizes must stay.
-template <typename Change>
-std::string RewriteHeaders(std::string bytes, Change change) {
+template <typename Change> std::string RewriteHeaders(std::string bytes, Change change) {
     std::size_t at = 0;
     for (int index = -1;; ++index) {
         const std::size_t size = Le16(reinterpret_cast<const unsigned char*>(&bytes[at + 2]));
@@ -97,20 +96,23 @@ std::string RewriteHeaders(std::string bytes, Change change) {
         if (index >= 0) change(index, basic);
         const uint32_t crc = Crc32(reinterpret_cast<const unsigned char*>(basic.data()), size);
         bytes.replace(at + 4, size, basic);
-        for (int k = 0; k < 4; ++k) bytes[at + 4 + size + k] = static_cast<char>(crc >> (8 * k));
+        for (int k = 0; k < 4; ++k)
+            bytes[at + 4 + size + k] = static_cast<char>(crc >> (8 * k));
         at += 4 + size + 4 + 2 + packed; // no extended headers in these archives
     }
     return bytes;
 }
 
 void Put32(std::string& s, std::size_t at, uint32_t v) {
-    for (int k = 0; k < 4; ++k) s[at + k] = static_cast<char>(v >> (8 * k));
+    for (int k = 0; k < 4; ++k)
+        s[at + k] = static_cast<char>(v >> (8 * k));
 }
 
 class ArjArchives : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (const auto& [name, bytes] : SampleFiles()) dir.Write(name, bytes);
+        for (const auto& [name, bytes] : SampleFiles())
+            dir.Write(name, bytes);
         dir.Write("d1/d2/f.txt", "in a directory\n");
         dir.Write("d1/g.txt", "beside it\n");
     }
@@ -133,9 +135,8 @@ TEST_F(ArjArchives, MatchMemberForMemberWhatArjAndLsarList) {
         std::string files;
         std::size_t members;
     } cases[] = {
-        {"-m0", all, 5},        {"-m1", all, 5},         {"-m2", all, 5},
-        {"-m3", all, 5},        {"-m4", all, 5},         {"-r -a1 -m1", "d1", 3},
-        {"-m1 -gsecret", all, 5},
+        {"-m0", all, 5}, {"-m1", all, 5},         {"-m2", all, 5},          {"-m3", all, 5},
+        {"-m4", all, 5}, {"-r -a1 -m1", "d1", 3}, {"-m1 -gsecret", all, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
@@ -162,15 +163,16 @@ TEST_F(ArjArchives, DosHostTimesAreTheStoredFieldsWhateverTheZone) {
     HeldTimeZone eastern("EST5EDT");
     const std::string dosStamp = "1993-01-01 23:59:58";
     const uint32_t stamp = (13u << 9 | 1u << 5 | 1u) << 16 | (23u << 11 | 59u << 5 | 29u);
-    const std::string bytes = RewriteHeaders(dir.Read(Make("-m1", "a.txt words.txt")),
-                                             [&](int, std::string& basic) {
-                                                 basic[3] = 0; // MS-DOS
-                                                 Put32(basic, 8, stamp);
-                                             });
+    const std::string bytes =
+        RewriteHeaders(dir.Read(Make("-m1", "a.txt words.txt")), [&](int, std::string& basic) {
+            basic[3] = 0; // MS-DOS
+            Put32(basic, 8, stamp);
+        });
     dir.Write("dos.arj", bytes);
     const WalkedDirectory walk = WalkArj(bytes);
     ASSERT_EQ(walk.members.size(), 2u);
-    for (const WalkedMember& m : walk.members) EXPECT_EQ(DosStampText(m.dosDate, m.dosTime), dosStamp);
+    for (const WalkedMember& m : walk.members)
+        EXPECT_EQ(DosStampText(m.dosDate, m.dosTime), dosStamp);
     ExpectMatchesLsar(walk, RunIn(dir.Path(), "lsar -j dos.arj"));
 }
 
@@ -241,17 +243,16 @@ TEST_F(HostileArj, DamageStopsTheWalkAfterTheMembersBefore) {
          1},
         {"first-header size below the fixed part", secondHeader([](std::string& b) { b[0] = 10; }),
          WalkStop::BadHeader, 1},
-        {"name and comment without an end",
-         secondHeader([](std::string& b) {
+        {"name and comment without an end", secondHeader([](std::string& b) {
              for (std::size_t i = static_cast<unsigned char>(b[0]); i < b.size(); ++i)
                  if (b[i] == 0) b[i] = 'N';
          }),
          WalkStop::NameNoEnd, 1},
-        {"packed size past the end", secondHeader([](std::string& b) { Put32(b, 12, 0xFFFFFFF0u); }),
-         WalkStop::Truncated, 2},
-        {"extended header past the end", at(second + 4 + Le16(reinterpret_cast<const unsigned char*>(
-                                                              &archive[second + 2])) + 4,
-                                            std::string("\xFF\xFF", 2)),
+        {"packed size past the end",
+         secondHeader([](std::string& b) { Put32(b, 12, 0xFFFFFFF0u); }), WalkStop::Truncated, 2},
+        {"extended header past the end",
+         at(second + 4 + Le16(reinterpret_cast<const unsigned char*>(&archive[second + 2])) + 4,
+            std::string("\xFF\xFF", 2)),
          WalkStop::Truncated, 1},
         {"main header beyond the scan", std::string(ArjStubScanBytes, 'x') + archive,
          WalkStop::NotArchive, 0},

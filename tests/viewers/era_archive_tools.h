@@ -23,7 +23,8 @@ inline std::string RunIn(const std::string& dir, const std::string& command) {
     if (FILE* p = ::popen(line.c_str(), "r")) {
         char buffer[4096];
         std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
+            out.append(buffer, n);
         ::pclose(p);
     }
     return out;
@@ -94,8 +95,10 @@ class HeldTimeZone {
         ::tzset();
     }
     ~HeldTimeZone() {
-        if (had_) ::setenv("TZ", old_.c_str(), 1);
-        else ::unsetenv("TZ");
+        if (had_)
+            ::setenv("TZ", old_.c_str(), 1);
+        else
+            ::unsetenv("TZ");
         ::tzset();
     }
 
@@ -129,7 +132,7 @@ inline std::map<std::string, std::string> SampleFiles() {
         noise += static_cast<char>(x >> 24);
     }
     static const char* const words[] = {"alpha", "beta", "gamma", "delta",
-                                        "board", "file",  "sysop", "modem"};
+                                        "board", "file", "sysop", "modem"};
     std::string prose;
     for (int i = 0; i < 3000; ++i) {
         x = x * 1103515245u + 12345u;

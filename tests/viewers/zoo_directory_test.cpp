@@ -14,7 +14,8 @@ WalkedDirectory WalkZoo(const std::string& bytes) {
 }
 
 void Put(std::string& s, std::size_t at, uint32_t v, int bytes) {
-    for (int k = 0; k < bytes; ++k) s[at + k] = static_cast<char>(v >> (8 * k));
+    for (int k = 0; k < bytes; ++k)
+        s[at + k] = static_cast<char>(v >> (8 * k));
 }
 
 struct ZooMember {
@@ -93,7 +94,8 @@ std::string BuildZoo(const std::vector<ZooMember>& members) {
 // Where the n-th entry of a built archive stands.
 std::size_t EntryAt(const std::string& zoo, int n) {
     std::size_t at = Le32(reinterpret_cast<const unsigned char*>(&zoo[24]));
-    while (n-- > 0) at = Le32(reinterpret_cast<const unsigned char*>(&zoo[at + 6]));
+    while (n-- > 0)
+        at = Le32(reinterpret_cast<const unsigned char*>(&zoo[at + 6]));
     return at;
 }
 
@@ -115,7 +117,8 @@ TEST(ZooDirectory, MatchesMemberForMemberWhatLsarLists) {
     const std::vector<std::string> names = {"readme.txt", "Long Name Of The Member.text",
                                             "docs/more/nested.txt", "files/Both A Long Name.data"};
     ASSERT_EQ(walk.members.size(), names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(walk.members[i].name, names[i]);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(walk.members[i].name, names[i]);
     const std::string json = RunIn(dir.Path(), "lsar -j t.zoo");
     // lsar lists deleted entries too, marked: the walk leaves them out.
     std::vector<LsarMember> listed;
