@@ -22,22 +22,25 @@ constexpr int Members = 65000;
 
 std::string Le(uint32_t v, int bytes) {
     std::string s;
-    for (int k = 0; k < bytes; ++k) s += static_cast<char>(v >> (8 * k));
+    for (int k = 0; k < bytes; ++k)
+        s += static_cast<char>(v >> (8 * k));
     return s;
 }
 
 std::string MemberName(int i, bool short83) {
     char name[40];
-    if (short83) std::snprintf(name, sizeof name, "F%07d.TXT", i);
-    else std::snprintf(name, sizeof name, "dir%03d/file%05d.txt", i % 500, i);
+    if (short83)
+        std::snprintf(name, sizeof name, "F%07d.TXT", i);
+    else
+        std::snprintf(name, sizeof name, "dir%03d/file%05d.txt", i % 500, i);
     return name;
 }
 
 std::string ArjBlock(unsigned type, const std::string& name, uint32_t size, uint32_t crc) {
     std::string basic = std::string(1, 30) + '\x0B' + '\x01' + '\x00' + '\x00' + '\x00' +
                         static_cast<char>(type) + '\x00' + Le(0x5A210000, 4) + Le(size, 4) +
-                        Le(size, 4) + Le(crc, 4) + Le(0, 2) + Le(0644, 2) + Le(0, 2) + name +
-                        '\0' + '\0';
+                        Le(size, 4) + Le(crc, 4) + Le(0, 2) + Le(0644, 2) + Le(0, 2) + name + '\0' +
+                        '\0';
     const uint32_t headerCrc =
         Crc32(reinterpret_cast<const unsigned char*>(basic.data()), basic.size());
     return "\x60\xEA" + Le(static_cast<uint32_t>(basic.size()), 2) + basic + Le(headerCrc, 4) +
@@ -47,7 +50,8 @@ std::string ArjBlock(unsigned type, const std::string& name, uint32_t size, uint
 void MakeArj(const std::string& path) {
     std::string out = ArjBlock(2, "big.arj", 0, 0);
     const uint32_t crc = Crc32(reinterpret_cast<const unsigned char*>("x"), 1);
-    for (int i = 0; i < Members; ++i) out += ArjBlock(0, MemberName(i, false), 1, crc) + "x";
+    for (int i = 0; i < Members; ++i)
+        out += ArjBlock(0, MemberName(i, false), 1, crc) + "x";
     out += std::string("\x60\xEA\0\0", 4);
     std::ofstream(path, std::ios::binary) << out;
 }
@@ -57,7 +61,8 @@ void MakeArc(const std::string& path) {
     for (int i = 0; i < Members; ++i) {
         std::string name = MemberName(i, true);
         name.resize(13, '\0');
-        out += "\x1A\x02" + name + Le(1, 4) + Le(0x1A21, 2) + Le(0, 2) + Le(0xC0C1, 2) + Le(1, 4) + "x";
+        out += "\x1A\x02" + name + Le(1, 4) + Le(0x1A21, 2) + Le(0, 2) + Le(0xC0C1, 2) + Le(1, 4) +
+               "x";
     }
     out += std::string("\x1A\0", 2);
     std::ofstream(path, std::ios::binary) << out;
@@ -72,8 +77,8 @@ void MakeZoo(const std::string& path) {
         std::string name = last ? "" : MemberName(i, true);
         name.resize(13, '\0');
         const uint32_t data = static_cast<uint32_t>(out.size() + 51);
-        out += Le(0xFDC4A7DC, 4) + "\x01\x00" + Le(last ? 0 : data + 1, 4) + Le(data, 4) +
-               Le(0x1A21, 2) + Le(0, 2) + Le(0xC0C1, 2) + Le(last ? 0 : 1, 4) +
+        out += Le(0xFDC4A7DC, 4) + std::string("\x01\x00", 2) + Le(last ? 0 : data + 1, 4) +
+               Le(data, 4) + Le(0x1A21, 2) + Le(0, 2) + Le(0xC0C1, 2) + Le(last ? 0 : 1, 4) +
                Le(last ? 0 : 1, 4) + "\x02\x01" + std::string(8, '\0') + name;
         if (!last) out += "x";
     }

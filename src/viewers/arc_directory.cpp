@@ -96,7 +96,8 @@ WalkedDirectory WalkArcDirectory(ByteSource& source) {
         m.crc = Le16(h + 23);
         m.size = method == 1 ? m.packedSize : Le32(h + 25);
         m.method = ArcMethodName(method);
-        const uint64_t next = offset + headerBytes + m.packedSize;
+        m.dataOffset = offset + headerBytes;
+        const uint64_t next = m.dataOffset + m.packedSize;
         if (!IsItem(method)) dir.members.push_back(std::move(m));
         if (next > source.Length()) {
             dir.stopOffset = next;

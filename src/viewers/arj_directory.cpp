@@ -143,6 +143,7 @@ WalkedDirectory WalkArjDirectory(ByteSource& source) {
         }
         const unsigned type = block.basic[6];
         WalkedMember m = MemberOf(block.basic, std::move(name));
+        m.dataOffset = block.after;
         const uint64_t next = block.after + m.packedSize;
         if (type != MainHeader && type != VolumeLabel) dir.members.push_back(std::move(m));
         if (next > source.Length()) {

@@ -16,6 +16,7 @@ struct WalkedMember {
     std::string name;        // the stored name (path included), its bytes as stored (CP437)
     uint64_t size = 0;       // original size
     uint64_t packedSize = 0; // size of the member's data in the archive
+    uint64_t dataOffset = 0; // where that data starts
     uint16_t dosDate = 0;    // DOS date and time fields, as stored (or made
     uint16_t dosTime = 0;    // from a Unix time, in local time)
     uint32_t crc = 0;        // CRC-32 (ARJ) or CRC-16 (ARC, ZOO) of the original data

@@ -96,6 +96,7 @@ WalkedDirectory WalkZooDirectory(ByteSource& source) {
         m.crc = Le16(e + 18);
         m.size = Le32(e + 20);
         m.packedSize = Le32(e + 24);
+        m.dataOffset = data;
         const bool deleted = e[30] == 1;
         if (!deleted) dir.members.push_back(std::move(m));
         if (!deleted && data + Le32(e + 24) > source.Length()) {

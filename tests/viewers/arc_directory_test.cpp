@@ -80,6 +80,7 @@ void ExpectMatchesLsar(const WalkedDirectory& walk, const std::string& json) {
         EXPECT_EQ(w.name, l["XADFileName"]);
         EXPECT_EQ(w.size, std::stoull(l["XADFileSize"]));
         EXPECT_EQ(w.packedSize, std::stoull(l["XADCompressedSize"]));
+        EXPECT_EQ(w.dataOffset, std::stoull(l["XADDataOffset"]));
         EXPECT_EQ(w.crc, std::stoul(l["ARCCRC16"]));
         EXPECT_EQ(w.method, ArcMethodName(std::stoul(l["ARCMethod"])));
         EXPECT_EQ(DosStampText(w.dosDate, w.dosTime), l["XADLastModificationDate"].substr(0, 19));

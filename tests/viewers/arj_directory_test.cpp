@@ -61,6 +61,7 @@ void ExpectMatchesLsar(const WalkedDirectory& walk, const std::string& json) {
         EXPECT_EQ(w.name, l["XADFileName"]);
         EXPECT_EQ(w.size, std::stoull(l["XADFileSize"].empty() ? "0" : l["XADFileSize"]));
         EXPECT_EQ(w.packedSize, std::stoull(l["XADCompressedSize"]));
+        EXPECT_EQ(w.dataOffset, std::stoull(l["XADDataOffset"]));
         EXPECT_EQ(w.crc, static_cast<uint32_t>(std::stoll(l["ARJCRC32"])));
         EXPECT_EQ(w.method, ArjMethodName(std::stoul(l["ARJMethod"])));
         EXPECT_EQ(w.directory, l["XADIsDirectory"] == "1");

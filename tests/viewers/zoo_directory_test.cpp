@@ -132,6 +132,7 @@ TEST(ZooDirectory, MatchesMemberForMemberWhatLsarLists) {
         EXPECT_EQ(w.name, l["XADFileName"]);
         EXPECT_EQ(w.size, std::stoull(l["XADFileSize"]));
         EXPECT_EQ(w.packedSize, std::stoull(l["XADCompressedSize"]));
+        EXPECT_EQ(w.dataOffset, std::stoull(l["XADDataOffset"]));
         EXPECT_EQ(DosStampText(w.dosDate, w.dosTime), l["XADLastModificationDate"].substr(0, 19));
         EXPECT_EQ(w.crc, std::stoul(l["ZooCRC16"]));
         EXPECT_EQ(w.method, ZooMethodName(std::stoul(l["ZooMethod"])));
