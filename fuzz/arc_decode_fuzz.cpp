@@ -10,14 +10,14 @@
 #include "viewers/arc_decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 4) return 0;
-    // The first four bytes choose the method, the claimed size and the CRC.
+    if (size < 5) return 0;
+    // The first five bytes choose the method, the claimed size and the CRC.
     static const unsigned methods[] = {2, 3, 4, 8, 9};
     const unsigned method = methods[data[0] % 5];
     const std::size_t claimed = (data[1] | data[2] << 8) % (ArcDecodeLimit + 2);
-    const uint16_t crc = static_cast<uint16_t>(data[3] * 257);
+    const uint16_t crc = static_cast<uint16_t>(data[3] | data[4] << 8);
     std::string out;
-    const ArcDecodeResult r = DecodeArcMember(method, data + 4, size - 4, claimed, crc, out);
+    const ArcDecodeResult r = DecodeArcMember(method, data + 5, size - 5, claimed, crc, out);
     Require(out.size() <= claimed && out.size() <= ArcDecodeLimit);
     Require(r != ArcDecodeResult::Unsupported);
     Require((r == ArcDecodeResult::TooLarge) == (claimed > ArcDecodeLimit));
