@@ -31,8 +31,9 @@ class ArcDecoding : public ::testing::Test {
         for (const auto& [name, bytes] : SampleFiles())
             dir.Write(name, bytes);
         // Repeat marks among runs, and a run longer than one count holds.
-        dir.Write("marks.txt", std::string("\x90\x90\x90 x\x90\x90y") + std::string(600, '\x90') +
-                                   std::string(700, 'q') + "\x90");
+        dir.Write("marks.txt", "A" + std::string(10, '\x90') + std::string(60, 'B') +
+                                  std::string(30, '\x90') + " x\x90y" + std::string(600, '\x90') +
+                                  std::string(700, 'q') + "\x90");
         std::string lines;
         for (int i = 0; i < 2500; ++i)
             lines += "FILE_ID line " + std::to_string(i * 7919 % 100003) + "\r\n";
