@@ -61,6 +61,13 @@ WalkStop ReadBlock(ByteSource& source, uint64_t offset, Block& block) {
 }
 
 bool IsMainHeaderAt(ByteSource& source, uint64_t offset) {
+    // The fixed fields first, so that a program full of "60 EA" costs no
+    // CRC over each one.
+    unsigned char head[11];
+    if (ReadAt(source, offset, head, sizeof head) != WalkStop::None) return false;
+    const std::size_t size = Le16(head + 2);
+    if (size > MaxBasicSize || head[4] < MinFirstSize || head[4] > size || head[10] != MainHeader)
+        return false;
     Block block;
     return ReadBlock(source, offset, block) == WalkStop::None && !block.end &&
            block.basic[6] == MainHeader;

@@ -257,6 +257,14 @@ TEST_F(HostileArj, DamageStopsTheWalkAfterTheMembersBefore) {
          WalkStop::Truncated, 1},
         {"main header beyond the scan", std::string(ArjStubScanBytes, 'x') + archive,
          WalkStop::NotArchive, 0},
+        {"a program full of header ids that claim 2600 bytes",
+         [] {
+             std::string s;
+             while (s.size() < ArjStubScanBytes)
+                 s += std::string("\x60\xEA\x28\x0A\x1E\x0B\x01\x02\x00\x00\x02", 11);
+             return s;
+         }(),
+         WalkStop::NotArchive, 0},
     };
     for (const Case& c : cases) {
         const WalkedDirectory w = WalkArj(c.bytes);
