@@ -170,6 +170,15 @@ TEST_F(ArcArchives, OldShortHeadersAndItemsAreReadAsLsarReadsThem) {
     }
 }
 
+TEST_F(ArcArchives, NamesKeepTheirBytes) {
+    const std::string name = "\x80\x9A\xE1.TXT"; // Çüß in CP437
+    dir.Write(name, "x");
+    const WalkedDirectory walk = WalkFile(Make("a", "'" + name + "'"), WalkArcDirectory);
+    EXPECT_EQ(walk.stop, WalkStop::None) << WalkStopName(walk.stop);
+    ASSERT_EQ(walk.members.size(), 1u);
+    EXPECT_EQ(walk.members[0].name, name);
+}
+
 TEST_F(ArcArchives, PakMethodsHaveTheirNames) {
     const char* names[] = {"Unknown",  "Stored",   "Stored",   "Packed",   "Squeezed", "Crunched",
                            "Crunched", "Crunched", "Crunched", "Squashed", "Crushed",  "Distilled"};

@@ -160,6 +160,14 @@ TEST_F(ArjArchives, MatchMemberForMemberWhatArjAndLsarList) {
     }
 }
 
+TEST_F(ArjArchives, NamesKeepTheirBytes) {
+    const std::string name = "\x80\x9A\xE1.TXT"; // Çüß in CP437
+    dir.Write(name, "x");
+    const WalkedDirectory walk = WalkFile(Make("-m0", "'" + name + "'"), WalkArjDirectory);
+    ASSERT_EQ(walk.members.size(), 1u);
+    EXPECT_EQ(walk.members[0].name, name);
+}
+
 TEST_F(ArjArchives, DosHostTimesAreTheStoredFieldsWhateverTheZone) {
     HeldTimeZone eastern("EST5EDT");
     const std::string dosStamp = "1993-01-01 23:59:58";
