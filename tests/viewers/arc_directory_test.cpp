@@ -3,9 +3,11 @@
 // hostile archives.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <regex>
 #include <sstream>
 
+#include "platform/fault_seam.h"
 #include "support/scratch_dir.h"
 #include "viewers/arc_directory.h"
 #include "viewers/era_archive_tools.h"
@@ -177,6 +179,28 @@ TEST_F(ArcArchives, NamesKeepTheirBytes) {
     EXPECT_EQ(walk.stop, WalkStop::None) << WalkStopName(walk.stop);
     ASSERT_EQ(walk.members.size(), 1u);
     EXPECT_EQ(walk.members[0].name, name);
+}
+
+TEST_F(ArcArchives, AReadThatFailsEndsTheWalkAfterTheMembersRead) {
+    // Twenty stored members of 5000 bytes: past the first window of reads.
+    std::string names;
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "n" + std::to_string(i) + ".bin";
+        dir.Write(name, SampleFiles()["b.bin"].substr(i) + std::string(i, 'p'));
+        names += " " + name;
+    }
+    const std::string archive = Make("a", names);
+    FileByteSource source;
+    ASSERT_TRUE(source.Open(archive));
+    FaultArm(FaultOp::Read, 2, EIO);
+    const WalkedDirectory walk = WalkArcDirectory(source);
+    const bool struck = FaultStruck();
+    FaultDisarm();
+    EXPECT_TRUE(struck);
+    EXPECT_EQ(walk.stop, WalkStop::ReadError) << WalkStopName(walk.stop);
+    EXPECT_GT(walk.members.size(), 5u);
+    EXPECT_LT(walk.members.size(), 20u);
+    EXPECT_EQ(WalkFile(archive, WalkArcDirectory).members.size(), 20u);
 }
 
 TEST_F(ArcArchives, PakMethodsHaveTheirNames) {
