@@ -17,6 +17,10 @@ command -v bsdtar >/dev/null || need+=(libarchive-tools) # yardstick and referen
 command -v lha >/dev/null || need+=(jlha-utils)          # tests make real LZH archives
 command -v 7z >/dev/null || need+=(p7zip-full)           # ... 7z archives
 command -v gcab >/dev/null || need+=(gcab)               # ... CAB archives
+command -v arj >/dev/null || need+=(arj)                 # ... ARJ archives, listed by arj v
+command -v arc >/dev/null || need+=(arc)                 # ... ARC archives, listed by arc v
+command -v nomarch >/dev/null || need+=(nomarch)         # reference listing of ARC
+command -v lsar >/dev/null || need+=(unar)               # reference listing of ARJ, ARC, ZOO
 locale -a 2>/dev/null | grep -qiE '^(C|en_US)\.utf-?8$' || need+=(locales)
 if [ ${#need[@]} -gt 0 ]; then
     if [ "$(id -u)" -ne 0 ]; then
