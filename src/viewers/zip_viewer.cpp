@@ -14,8 +14,13 @@
 #include "console/screen.h"
 #include "console/text_utils.h"
 #include "platform/dos_fs.h"
+#include "viewers/arc_directory.h"
 #include "viewers/archive_listing.h"
+#include "viewers/arj_directory.h"
+#include "viewers/byte_source.h"
+#include "viewers/header_walk.h"
 #include "viewers/zip_directory.h"
+#include "viewers/zoo_directory.h"
 
 namespace {
 
@@ -233,6 +238,40 @@ void ShowOtherArchive(const std::string& path) {
                 title);
 }
 
+// An ARJ, ARC or ZOO archive, through our own header walk: the members it
+// read, with their CRCs; a walk that stopped before the archive's end is
+// told first ("damaged after member 3"), and nothing read at all is "File
+// Does Not Exist" as for a ZIP.
+void ShowWalkedArchive(const std::string& path, ArchiveKind kind) {
+    FileByteSource source;
+    if (!source.Open(path)) return Failure(kFileDoesNotExist);
+    const WalkedDirectory d = kind == ArchiveKind::Arj   ? WalkArjDirectory(source)
+                              : kind == ArchiveKind::Arc ? WalkArcDirectory(source)
+                                                         : WalkZooDirectory(source);
+    const std::string title = ArchiveKindName(kind);
+    if (d.members.empty()) {
+        if (d.stop == WalkStop::None || d.stop == WalkStop::NotArchive)
+            return Failure(kFileDoesNotExist);
+        return FailureText(title + " archive: its directory cannot be read");
+    }
+    if (d.stop != WalkStop::None)
+        NoticeAndWait(title + " archive: damaged after member " + std::to_string(d.members.size()),
+                      NoticeRow);
+    auto put = [&](std::size_t i, int row) {
+        const WalkedMember& m = d.members[i];
+        char size[32];
+        std::snprintf(size, sizeof size, "%11llu", static_cast<unsigned long long>(m.size));
+        const std::string sizeText = size;
+        PutColumn(PadRight(m.name.substr(0, NameCol.width), NameCol.width), row, NameCol);
+        PutColumn(sizeText.substr(sizeText.size() - SizeCol.width), row, SizeCol);
+        PutColumn(ZipTimeText(m.dosTime), row, TimeCol);
+        PutColumn(ZipDateText(m.dosDate), row, DateCol);
+        PutColumn(ZipCrcText(m.crc), row, CrcCol);
+        PutColumn(m.method + (m.encrypted ? "*" : ""), row, MethodCol);
+    };
+    ShowListing(path, {d.members.size(), put}, title + " archive");
+}
+
 void ShowArchive(const std::string& path) {
     ViewerFrame(true);
     DosFileKind what = DosFileKind::Regular;
@@ -242,9 +281,7 @@ void ShowArchive(const std::string& path) {
         return FailureText(path + Msg(kNotRegularLeftAlone));
     const ArchiveKind kind = ArchiveKindOf(path);
     if (kind == ArchiveKind::Zip) return ShowZip(path);
-    if (kind != ArchiveKind::Other)
-        return FailureText(std::string(ArchiveKindName(kind)) +
-                           " archive: its directory cannot be shown");
+    if (kind != ArchiveKind::Other) return ShowWalkedArchive(path, kind);
     ShowOtherArchive(path);
 }
 

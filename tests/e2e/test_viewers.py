@@ -3,7 +3,7 @@
 the FMS editor lists the archive of the entry at the cursor, View > Comments
 shows the comments file, and AnyFile pages a large log to its end and back.
 Archives beyond ZIP, made by their own tools, show the rows bsdtar -tvf
-lists; an ARJ gets its notice."""
+lists; an ARJ made by arj lists its members."""
 
 import os
 import re
@@ -159,14 +159,33 @@ class OtherArchivesInTerminal(SampleBoardCase):
                 p.wait_gone("[FileName]")
 
             with open(os.path.join(self.board, "OLD.ARJ"), "wb") as f:
-                f.write(b"\x60\xea" + bytes(60))
+                f.write(b"\x60\xea\x29\x00" + bytes(60))  # no header whose CRC checks: no archive
             p.send_keys("M-v")
             p.wait_for("Zip File")
             p.send_keys("z", "Enter")
             p.wait_for("Enter ZIP File to View")
             p.send_text("OLD.ARJ")
             p.send_keys("Enter")
-            p.wait_for("ARJ archive: its directory cannot be shown")
+            p.wait_for("File Does Not Exist")
+            p.wait_gone("File Does Not Exist")
+
+            # A real ARJ, made by arj: its members in the same window, with
+            # their CRCs and methods.
+            for n, text in (("ONE.TXT", b"one\r\n" * 50), ("TWO.TXT", b"two\r\n")):
+                with open(os.path.join(self.board, n), "wb") as f:
+                    f.write(text)
+            subprocess.run(["arj", "a", "-y", "NEW.ARJ", "ONE.TXT", "TWO.TXT"], cwd=self.board,
+                           check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            p.send_keys("M-v")
+            p.wait_for("Zip File")
+            p.send_keys("z", "Enter")
+            p.wait_for("Enter ZIP File to View")
+            p.send_text("NEW.ARJ")
+            p.send_keys("Enter")
+            s = p.wait_until(lambda s: "ARJ archive" in row(s, 23), what="the ARJ's rows")
+            self.assertEqual(screen_row(row(s, 3))[:2], ("ONE.TXT", 250))
+            self.assertEqual(screen_row(row(s, 4))[:2], ("TWO.TXT", 5))
+            p.send_keys("Escape")
             p.wait_gone("ARJ archive")
 
     def test_an_lzh_in_a_download_directory_from_the_editor(self):

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "console/app_state.h"
@@ -14,6 +16,7 @@
 #include "console/message_box.h"
 #include "console/message_table.h"
 #include "console/screen.h"
+#include "viewers/era_archive_tools.h"
 #include "viewers/zip_directory.h"
 #include "platform/terminal.h"
 #include "shell/board_fixture.h"
@@ -218,6 +221,42 @@ TEST_F(Viewers, ALinkOrAFifoIsNeverListed) {
         EXPECT_EQ(s.Screen(), editor) << line;
         s.Key(Key::Down);
     }
+}
+
+// An ARC made by arc lists in the same window; one cut off in its second
+// member's data says where the walk stopped, then lists what it read.
+TEST_F(Viewers, AnArcListsAndADamagedOneSaysWhereItStopped) {
+    std::string noise;
+    for (unsigned v = 1; noise.size() < 900; v = v * 1103515245u + 12345u)
+        noise += static_cast<char>(v >> 24);
+    board.Write("X/A.TXT", noise.substr(0, 300));
+    board.Write("X/B.TXT", noise);
+    RunIn(board.Path("X"), "arc a WHOLE.ARC A.TXT B.TXT");
+    std::ifstream in(board.Path("X/WHOLE.ARC"), std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 100u);
+    board.Write("X/CUT.ARC", whole.substr(0, whole.size() - 40));
+    Scenario s(RunTarn, Options());
+    const std::string before = SettledScreen(s);
+    Choose(s, 'V', "z");
+    s.Type("x\\whole.arc");
+    s.Key(Key::Enter);
+    EXPECT_EQ(Cut(s, 3, 8, 7), "A.TXT  ");
+    EXPECT_EQ(Cut(s, 4, 8, 7), "B.TXT  ");
+    EXPECT_TRUE(s.Contains("ARC archive"));
+    s.Key(Key::Esc);
+    EXPECT_EQ(s.Screen(), before);
+
+    Choose(s, 'V', "z");
+    s.Type("x\\cut.arc");
+    s.Key(Key::Enter);
+    // The second member's header was read whole; its data runs past the end.
+    EXPECT_TRUE(s.Contains("ARC archive: damaged after member 2")) << s.Screen();
+    s.Key(' ');
+    EXPECT_EQ(Cut(s, 3, 8, 7), "A.TXT  ");
+    EXPECT_EQ(Cut(s, 4, 8, 7), "B.TXT  ");
+    s.Key(Key::Esc);
+    EXPECT_EQ(s.Screen(), before);
 }
 
 TEST_F(Viewers, EditorViewZipFileShowsTheArchiveOfTheLineAtTheCursor) {
