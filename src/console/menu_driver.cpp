@@ -321,100 +321,139 @@ int MenuBarKey(const std::string& key) {
     return -1;
 }
 
-void RunMenu(int& menu, int& item, int& key, MenuMode mode) {
-    if (menu < 0 || menu >= MenuCount) menu = 0;
+namespace {
+
+// The pull-down that RunMenu works in, with row 1 as it was before.
+struct OpenMenu {
     SavedBlock row1;
     Pulldown pd;
     int current = 0;
+};
+
+// The menu the caller left open while polling, when it goes on with the
+// same one: it is on the screen as it was, over the areas saved when it
+// opened. Otherwise the menu opened afresh, on `item` when it was the
+// last one shown, else on its first item.
+OpenMenu ResumeOrOpen(int menu, int item, MenuMode mode) {
+    OpenMenu m;
     if (Held.open && Held.mode == mode && mode == MenuMode::Poll && Held.pd.menu == menu &&
         Held.item == item) {
-        // The caller goes on with the menu it left open: it is on the screen
-        // as it was, over the areas saved when it opened.
-        row1 = std::move(Held.row1);
-        pd = std::move(Held.pd);
-        current = Held.item;
+        m.row1 = std::move(Held.row1);
+        m.pd = std::move(Held.pd);
+        m.current = Held.item;
         Held.open = false;
-    } else {
-        CloseHeld();
-        row1 = SaveRect(1, 1, 1, ScreenCols);
-        DrawMenuBar();
-        current = (item != 0 && menu == LastShownMenu) ? item : 1;
-        OpenPulldown(pd, menu);
-        if (current < 1 || current > pd.count) current = 1;
-        int shown = 0;
-        Select(pd, shown, current);
-        current = shown;
+        return m;
     }
+    CloseHeld();
+    m.row1 = SaveRect(1, 1, 1, ScreenCols);
+    DrawMenuBar();
+    int current = (item != 0 && menu == LastShownMenu) ? item : 1;
+    OpenPulldown(m.pd, menu);
+    if (current < 1 || current > m.pd.count) current = 1;
+    Select(m.pd, m.current, current);
+    return m;
+}
 
-    auto finish = [&](int k) {
-        if (mode == MenuMode::Wait) ClosePulldown(pd);
-        RestoreRect(1, 1, 1, ScreenCols, row1);
-        menu = pd.menu;
-        item = current;
-        key = k;
-    };
-    // No key waiting while polling: back to the caller with the menu
-    // left open on the screen (the caller waits with it in view) until it
-    // calls again.
-    auto hold = [&] {
-        menu = pd.menu;
-        item = current;
-        key = 0;
-        Held.open = true;
-        Held.mode = mode;
-        Held.item = current;
-        Held.row1 = std::move(row1);
-        Held.pd = std::move(pd);
-    };
-
+// The next key for the menu: Enter once Alt is let go after an Alt+letter
+// chose an item, else a key read (waited for in Wait mode). False while
+// polling and no key is waiting.
+bool NextMenuCode(MenuMode mode, int& code, bool& withAlt) {
+    withAlt = false;
     for (;;) {
-        int code;
         if (PendingAltEnter && !AltHeld()) {
             PendingAltEnter = false;
             code = Key::Enter;
-        } else {
-            if (mode == MenuMode::Wait && KeysWaiting() == 0) {
-                if (PendingAltEnter)
-                    Pause(1); // Alt still held down: look again shortly
-                else
-                    WaitForKeyboard();
-            }
-            std::string k = PollKey();
-            if (k.empty()) {
-                if (mode == MenuMode::Poll) return hold();
-                continue;
-            }
+            return true;
+        }
+        if (mode == MenuMode::Wait && KeysWaiting() == 0) {
+            if (PendingAltEnter)
+                Pause(1); // Alt still held down: look again shortly
+            else
+                WaitForKeyboard();
+        }
+        std::string k = PollKey();
+        if (!k.empty()) {
             code = KeyCode(k);
+            break;
         }
+        if (mode == MenuMode::Poll) return false;
+    }
+    if (char c = Key::AltKeyChar(code)) {
+        code = static_cast<unsigned char>(c);
+        withAlt = true;
+    }
+    return true;
+}
+
+// Moves in the open menu by one key; true when the key ends the menu
+// (Enter on an enabled item, or Esc).
+bool MenuKeyEnds(OpenMenu& m, int code, bool withAlt) {
+    Pulldown& pd = m.pd;
+    if (code == Key::Enter) return ItemEnabled(pd.menu, m.current);
+    if (code == Key::Esc) {
+        PendingAltEnter = false;
+        return true;
+    }
+    if (code == Key::Up || code == Key::Down) {
+        Select(pd, m.current, StepItem(pd, m.current, code == Key::Up ? -1 : 1));
+    } else if (code == Key::Home) {
+        Select(pd, m.current, 1);
+    } else if (code == Key::End) {
+        Select(pd, m.current, pd.count);
+    } else if ((code == Key::Left || code == Key::Right) && !Flag(MenuFromEditor)) {
+        int next = (pd.menu + (code == Key::Left ? MenuCount - 1 : 1)) % MenuCount;
+        ClosePulldown(pd);
+        DrawMenuBar();
+        OpenPulldown(pd, next);
+        m.current = 0;
+        Select(pd, m.current, 1);
+    } else if (code > 32 && code < 256 && code != 127 && code != '-') {
+        int found = FindByLetter(pd, m.current, Upper(code));
+        if (found) {
+            Select(pd, m.current, found);
+            if (withAlt) PendingAltEnter = true;
+        }
+    }
+    return false;
+}
+
+// No key waiting while polling: back to the caller with the menu left
+// open on the screen (the caller waits with it in view) until it calls
+// again.
+void HoldOpen(OpenMenu& m, MenuMode mode) {
+    Held.open = true;
+    Held.mode = mode;
+    Held.item = m.current;
+    Held.row1 = std::move(m.row1);
+    Held.pd = std::move(m.pd);
+}
+
+// The menu ended by `code`: closed in Wait mode, row 1 given back.
+void CloseEnded(OpenMenu& m, MenuMode mode) {
+    if (mode == MenuMode::Wait) ClosePulldown(m.pd);
+    RestoreRect(1, 1, 1, ScreenCols, m.row1);
+}
+
+} // namespace
+
+void RunMenu(int& menu, int& item, int& key, MenuMode mode) {
+    if (menu < 0 || menu >= MenuCount) menu = 0;
+    OpenMenu m = ResumeOrOpen(menu, item, mode);
+    for (;;) {
+        int code = 0;
         bool withAlt = false;
-        if (char c = Key::AltKeyChar(code)) {
-            code = static_cast<unsigned char>(c);
-            withAlt = true;
+        if (!NextMenuCode(mode, code, withAlt)) {
+            menu = m.pd.menu;
+            item = m.current;
+            key = 0;
+            return HoldOpen(m, mode);
         }
-        if (code == Key::Enter) {
-            if (ItemEnabled(pd.menu, current)) return finish(Key::Enter);
-        } else if (code == Key::Esc) {
-            PendingAltEnter = false;
-            return finish(Key::Esc);
-        } else if (code == Key::Up || code == Key::Down) {
-            Select(pd, current, StepItem(pd, current, code == Key::Up ? -1 : 1));
-        } else if (code == Key::Home) {
-            Select(pd, current, 1);
-        } else if (code == Key::End) {
-            Select(pd, current, pd.count);
-        } else if ((code == Key::Left || code == Key::Right) && !Flag(MenuFromEditor)) {
-            int next = (pd.menu + (code == Key::Left ? MenuCount - 1 : 1)) % MenuCount;
-            ClosePulldown(pd);
-            DrawMenuBar();
-            OpenPulldown(pd, next);
-            current = 0;
-            Select(pd, current, 1);
-        } else if (code > 32 && code < 256 && code != 127 && code != '-') {
-            int found = FindByLetter(pd, current, Upper(code));
-            if (found) {
-                Select(pd, current, found);
-                if (withAlt) PendingAltEnter = true;
-            }
+        if (MenuKeyEnds(m, code, withAlt)) {
+            CloseEnded(m, mode);
+            menu = m.pd.menu;
+            item = m.current;
+            key = code;
+            return;
         }
     }
 }

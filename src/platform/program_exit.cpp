@@ -17,15 +17,23 @@ void LeaveExitNotice(std::string_view text) { exitNotice = text; }
 
 namespace {
 void (*EndHook)(int) = nullptr;
-}
+void (*Teardown)() = nullptr;
+} // namespace
 
 void SetEndProgramHook(void (*hook)(int status)) { EndHook = hook; }
+
+void SetProgramTeardown(void (*teardown)()) { Teardown = teardown; }
 
 void EndProgram(int status) {
     NoteProgramEnding();
     PresentConsole();
     ActiveTerminal().Suspend();
     if (!exitNotice.empty()) ActiveTerminal().WriteLine(exitNotice);
+    // After the screen is given back: nothing the teardown does is shown.
+    if (void (*teardown)() = Teardown) {
+        Teardown = nullptr; // once, even if it ends up here again
+        teardown();
+    }
     std::fflush(nullptr);
     if (EndHook) EndHook(status);
     std::exit(status);

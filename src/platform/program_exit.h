@@ -6,6 +6,11 @@
 // Shows the screen's last state, gives the terminal back in its normal
 // state (echo, cursor, line mode) and ends the program with `status`.
 [[noreturn]] void EndProgram(int status);
+// The routine that gives back what the program holds (its work files
+// removed, its files and locks let go, its expanded-memory pages released)
+// before it ends: EndProgram calls it once, whichever way the program
+// ends, since ending the process runs no destructor. Null: none.
+void SetProgramTeardown(void (*teardown)());
 // Test support: a routine called by EndProgram instead of ending the
 // process, for fuzz targets that run the whole program in their own
 // process. It must not return (it throws to the target's loop).

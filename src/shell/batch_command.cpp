@@ -1,7 +1,6 @@
 #include "shell/batch_command.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "console/app_state.h"
@@ -16,109 +15,32 @@ namespace {
 
 constexpr long long RetryPauseMs = 200;
 constexpr long long ProgressPaceMs = 250;
-constexpr long long LongestWaitSeconds = 86400;
 constexpr int SharingConflict = 86;
 
 // Everything the command line said.
 struct BatchArgs {
-    std::string config = "TARN-MGR.CFG";
-    std::string listing;
-    bool json = false;
-    bool quiet = false;
-    bool help = false;
-    long long waitMs = 0;
+    BatchSettings settings;
     ToolRequest request;
 };
 
-// The row options the dispatcher knows, and what each sets in the request.
-struct RowOption {
-    const char* name;
-    bool takesValue;
-    // Returns false when the value is refused.
-    bool (*apply)(ToolRequest& r, const std::string& value);
-};
-
-const RowOption RowOptions[] = {
-    {"--chained", false, [](ToolRequest& r, const std::string&) { return r.chained = true; }},
-    {"--no-report", false,
-     [](ToolRequest& r, const std::string&) { return !(r.writeReport = false); }},
-    {"--no-cross-check", false,
-     [](ToolRequest& r, const std::string&) { return !(r.crossCheck = false); }},
-    {"--by", true,
-     [](ToolRequest& r, const std::string& v) {
-         r.sortBy = v;
-         return v == "date" || v == "name";
-     }},
-    {"--length-only", false, [](ToolRequest& r, const std::string&) { return r.lengthOnly = true; }},
-    {"--single", false, [](ToolRequest& r, const std::string&) { return r.single = true; }},
-    {"--apply", false, [](ToolRequest& r, const std::string&) { return r.apply = true; }},
-    // A category code: one to three printable characters, no blank and no
-    // comma (the category file separates its codes with commas).
-    {"--code", true,
-     [](ToolRequest& r, const std::string& v) {
-         r.code = v;
-         if (v.empty() || v.size() > 3) return false;
-         for (char c : v)
-             if (c <= ' ' || c > '~' || c == ',') return false;
-         return true;
-     }},
-};
-
-// The operands a row takes, by the names its options give them.
-const RowOption RowOperands[] = {
-    {"DIR", true,
-     [](ToolRequest& r, const std::string& v) {
-         r.importDir = v;
-         return !v.empty();
-     }},
-};
-
-const RowOption* FindIn(const RowOption* begin, const RowOption* end, const std::string& name) {
-    for (const RowOption* o = begin; o != end; ++o)
-        if (name == o->name) return o;
+const CommonOption* FindCommon(const std::string& name) {
+    for (const CommonOption& o : CommonOptions())
+        if (name == o.name) return &o;
     return nullptr;
 }
 
-// The blank-separated words of a row's options; "--by=" is "--by".
-std::vector<std::string> RowWords(const BatchCommand& row) {
-    std::vector<std::string> words;
-    std::string word;
-    for (const char* p = row.options ? row.options : "";; ++p) {
-        if (*p == ' ' || *p == '\0') {
-            if (!word.empty() && word.back() == '=') word.pop_back();
-            if (!word.empty()) words.push_back(word);
-            word.clear();
-            if (*p == '\0') break;
-        } else {
-            word += *p;
-        }
-    }
-    return words;
-}
-
-bool Contains(const std::vector<std::string>& words, const std::string& w) {
-    for (const std::string& x : words)
-        if (x == w) return true;
-    return false;
-}
-
-// Seconds as a whole or decimal number, 0 .. a day; -1 when refused.
-long long WaitMillis(const std::string& text) {
-    if (text.empty() || text.size() > 12) return -1;
-    char* end = nullptr;
-    double seconds = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || !(seconds >= 0) || seconds > LongestWaitSeconds)
-        return -1;
-    return static_cast<long long>(seconds * 1000.0 + 0.5);
+const BatchOption* FindOption(const BatchCommand& row, const std::string& name) {
+    for (const BatchOption& o : row.options)
+        if (o.name[0] == '-' && name == o.name) return &o;
+    return nullptr;
 }
 
 // Reads the arguments after the command word; empty when they are good,
 // else what was wrong with them.
 std::string ParseArgs(const BatchCommand& row, const std::vector<std::string>& args, BatchArgs& a) {
-    const std::vector<std::string> words = RowWords(row);
-    std::vector<std::string> operands;
-    for (const std::string& w : words)
-        if (w[0] != '-') operands.push_back(w);
+    std::vector<const BatchOption*> operands;
+    for (const BatchOption& o : row.options)
+        if (o.name[0] != '-') operands.push_back(&o);
     size_t nextOperand = 0;
 
     for (size_t i = 1; i < args.size(); ++i) {
@@ -139,34 +61,28 @@ std::string ParseArgs(const BatchCommand& row, const std::vector<std::string>& a
             value = args[++i];
             return true;
         };
-        if (arg == "--help") {
-            a.help = true;
-        } else if (arg == "--json" || arg == "--quiet") {
-            if (hasValue) return "option " + arg + " takes no value";
-            (arg == "--json" ? a.json : a.quiet) = true;
-        } else if (arg == "--config" || arg == "--listing" || arg == "--wait") {
-            if (!takeValue() || value.empty()) return "option " + arg + " needs a value";
-            if (arg == "--config") a.config = value;
-            if (arg == "--listing") a.listing = value;
-            if (arg == "--wait" && (a.waitMs = WaitMillis(value)) < 0)
-                return "--wait takes a number of seconds, not " + value;
+        if (arg == "--help") { // a value after it is not looked at
+            a.settings.help = true;
+        } else if (const CommonOption* c = FindCommon(arg)) {
+            if (c->value && !takeValue()) return "option " + arg + " needs a value";
+            if (!c->value && hasValue) return "option " + arg + " takes no value";
+            std::string refused = c->set(a.settings, value);
+            if (!refused.empty()) return refused;
         } else if (arg.rfind("-", 0) == 0 && arg.size() > 1) {
-            const RowOption* o = Contains(words, arg)
-                                     ? FindIn(std::begin(RowOptions), std::end(RowOptions), arg)
-                                     : nullptr;
+            const BatchOption* o = FindOption(row, arg);
             if (!o) return "unknown option " + args[i];
-            if (o->takesValue && !takeValue()) return "option " + arg + " needs a value";
-            if (!o->takesValue && hasValue) return "option " + arg + " takes no value";
-            if (!o->apply(a.request, value)) return "option " + arg + " does not take " + value;
+            if (o->value && !takeValue()) return "option " + arg + " needs a value";
+            if (!o->value && hasValue) return "option " + arg + " takes no value";
+            if (!o->set(a.request, value)) return "option " + arg + " does not take " + value;
         } else {
             if (nextOperand >= operands.size()) return "unexpected argument " + arg;
-            const RowOption* o = FindIn(std::begin(RowOperands), std::end(RowOperands),
-                                        operands[nextOperand]);
-            if (!o || !o->apply(a.request, arg)) return "bad " + operands[nextOperand] + " " + arg;
+            const BatchOption* o = operands[nextOperand];
+            if (!o->set(a.request, arg)) return std::string("bad ") + o->name + " " + arg;
             ++nextOperand;
         }
     }
-    if (!a.help && nextOperand < operands.size()) return operands[nextOperand] + " is missing";
+    if (!a.settings.help && nextOperand < operands.size())
+        return std::string(operands[nextOperand]->name) + " is missing";
     return "";
 }
 
@@ -279,7 +195,7 @@ void MakeStatusAgree(ToolOutcome& out) {
 Attempt RunAttempt(const BatchCommand& row, const ToolRequest& request, const BatchArgs& a) {
     Attempt at;
     ProgramRun run;
-    std::string fault = run.PrepareQuietly(a.config, a.listing);
+    std::string fault = run.PrepareQuietly(a.settings.config, a.settings.listing);
     if (!fault.empty()) {
         at.listing = CurFile;
         at.out.status = ToolStatus::Failed;
@@ -324,26 +240,26 @@ std::string SecondsText(long long ms) {
 // the wait ends in failure.
 Attempt RunWithWait(const BatchCommand& row, const ToolRequest& request, const BatchArgs& a,
                     const BatchStreams& io) {
-    const long long deadline = io.nowMs() + a.waitMs;
+    const long long deadline = io.nowMs() + a.settings.waitMs;
     std::string firstReason;
     bool told = false, noticeTold = false;
     for (;;) {
         Attempt at = RunAttempt(row, request, a);
-        if (!at.notice.empty() && !noticeTold && !a.quiet) {
+        if (!at.notice.empty() && !noticeTold && !a.settings.quiet) {
             io.err(Cp437TextToUtf8(at.notice) + "\n");
             noticeTold = true;
         }
         if (!WorthAnotherAttempt(at.out)) return at;
         long long now = io.nowMs();
         if (now >= deadline) {
-            if (!firstReason.empty() && !told && !a.quiet)
-                io.err(Cp437TextToUtf8(firstReason) + "; waited " + SecondsText(a.waitMs) + " s\n");
+            if (!firstReason.empty() && !told && !a.settings.quiet)
+                io.err(Cp437TextToUtf8(firstReason) + "; waited " + SecondsText(a.settings.waitMs) + " s\n");
             return at;
         }
         if (firstReason.empty()) {
             firstReason = at.out.errorText;
-            if (io.errIsTerminal && !a.quiet) {
-                io.err(Cp437TextToUtf8(firstReason) + "; waiting up to " + SecondsText(a.waitMs) + " s\n");
+            if (io.errIsTerminal && !a.settings.quiet) {
+                io.err(Cp437TextToUtf8(firstReason) + "; waiting up to " + SecondsText(a.settings.waitMs) + " s\n");
                 told = true;
             }
         }
@@ -418,7 +334,7 @@ int RunBatch(const std::vector<BatchCommand>& table, const std::vector<std::stri
 
     BatchArgs a;
     std::string wrong = ParseArgs(*row, args, a);
-    if (a.help && wrong.empty()) {
+    if (a.settings.help && wrong.empty()) {
         io.out(BatchCommandHelp(*row));
         return BatchOk;
     }
@@ -427,8 +343,8 @@ int RunBatch(const std::vector<BatchCommand>& table, const std::vector<std::stri
     const long long started = io.nowMs();
     ProgressLine progress{&io};
     ToolRequest request = a.request;
-    request.listing = a.listing;
-    if (io.errIsTerminal && !a.quiet)
+    request.listing = a.settings.listing;
+    if (io.errIsTerminal && !a.settings.quiet)
         request.progress = [&](int percent, std::string_view step) { progress.Show(percent, step); };
     Attempt at = RunWithWait(*row, request, a, io);
     progress.Clear();
@@ -438,9 +354,9 @@ int RunBatch(const std::vector<BatchCommand>& table, const std::vector<std::stri
     if (failed)
         error = out.errorText.empty() ? "tarn-mgr: " + std::string(row->name) + " failed" : out.errorText;
     if (failed) io.err(Cp437TextToUtf8(error) + "\n");
-    if (a.json)
+    if (a.settings.json)
         io.out(JsonSummary(row->name, StatusWord(out.status), at.listing, out, error, io.nowMs() - started));
-    else if (!a.quiet)
+    else if (!a.settings.quiet)
         io.out(TextSummary(out));
     return ExitOf(out.status);
 }

@@ -8,6 +8,7 @@
 #include "fms/ems_store.h"
 #include "fms/listing_store.h"
 #include "platform/dos_fs.h"
+#include "platform/program_exit.h"
 #include "shell/config_reader.h"
 #include "shell/startup.h"
 
@@ -20,6 +21,13 @@ std::string NamePart(const std::string& path) {
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+// The menu program's run, given back when the program ends.
+ProgramRun* ProgramsRun = nullptr;
+
+void ReleaseProgramsRun() {
+    if (ProgramsRun) ProgramsRun->Release();
+}
+
 } // namespace
 
 ProgramRun::ProgramRun() : handlesBefore_(DosOpenHandles()), workFilesBefore_(DosWorkFilesMade()) {
@@ -27,7 +35,24 @@ ProgramRun::ProgramRun() : handlesBefore_(DosOpenHandles()), workFilesBefore_(Do
     EmsForgetFailure();
 }
 
+ProgramRun::ProgramRun(WholeProgram) : wholeProgram_(true) {
+    ResetSharedState();
+    EmsForgetFailure();
+    ProgramsRun = this;
+    SetProgramTeardown(ReleaseProgramsRun);
+}
+
 ProgramRun::~ProgramRun() {
+    Release();
+    if (wholeProgram_ && ProgramsRun == this) {
+        ProgramsRun = nullptr;
+        SetProgramTeardown(nullptr);
+    }
+}
+
+void ProgramRun::Release() {
+    if (released_) return;
+    released_ = true;
     if (Flag(FmsLoaded)) UnloadListing();
     EmsRelease(); // gives the pages back when a handle is held
     EmsForgetFailure();

@@ -12,6 +12,7 @@
 #include "shell/config_reader.h"
 #include "shell/main_loop.h"
 #include "shell/menus.h"
+#include "shell/program_run.h"
 #include "shell/status_line.h"
 #include "shell/title_screen.h"
 #include "shell/unsaved_changes.h"
@@ -42,7 +43,8 @@ void ResetSharedState() {
 }
 
 int TarnMain(int argc, char** argv) {
-    ResetSharedState();
+    // Held for the program's life; every ending (EndProgram) gives it back.
+    ProgramRun run(ProgramRun::ForTheProgram);
     BuildMenus();
     bool colour = DetectDisplay() == DisplayKind::Colour && !MonochromeAsked(argc, argv);
     Attr = colour ? ColourAttributes : MonoAttributes;

@@ -5,7 +5,9 @@
 // Prepares the shared tables and the screen, reads the configuration
 // (TARN-MGR.CFG in the current directory) and runs the main loop. Returns
 // only through the end of the program (EndProgram): status 0 after the exit
-// commands, non-zero when the configuration is missing or faulty.
+// commands, non-zero when the configuration is missing or faulty. What the
+// program held (work files, open files and their locks, expanded-memory
+// pages) is given back before it ends, on every path.
 // Expects the console to be open (main() opens the terminal; tests the
 // headless console).
 int TarnMain(int argc, char** argv);

@@ -1,4 +1,6 @@
-// `tarn-mgr help COMMAND` and the manual page say the same words.
+// `tarn-mgr help COMMAND` and the manual page say the same words: the
+// page's COMMANDS section and common options are what the batch table
+// makes of them, byte for byte.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,6 +8,7 @@
 #include <sstream>
 
 #include "shell/batch_help.h"
+#include "shell/batch_table.h"
 
 namespace {
 
@@ -19,10 +22,24 @@ std::string Words(const std::string& text) {
 
 // The manual page's text as it reads: macro names dropped, escapes
 // resolved, quotes of macro arguments removed.
-std::string ManualText() {
+std::string ManualSource() {
     const char* source = std::getenv("TARN_SOURCE_DIR");
     EXPECT_NE(source, nullptr) << "TARN_SOURCE_DIR names the source tree";
-    std::ifstream in(std::string(source ? source : ".") + "/man/tarn-mgr.1");
+    std::ifstream in(std::string(source ? source : ".") + "/man/tarn-mgr.1", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The lines of the page from the one that starts with `first` up to the
+// one before the next line that starts with `next`.
+std::string Stretch(const std::string& page, const std::string& first, const std::string& next) {
+    size_t from = page.find("\n" + first);
+    if (from == std::string::npos) return "";
+    size_t to = page.find("\n" + next, ++from);
+    return page.substr(from, to == std::string::npos ? std::string::npos : to + 1 - from);
+}
+
+std::string ManualText() {
+    std::istringstream in(ManualSource());
     std::string line, text;
     while (std::getline(in, line)) {
         if (!line.empty() && line[0] == '.') {
@@ -50,8 +67,7 @@ std::string ManualText() {
 TEST(ManualPage, SaysWhatHelpSays) {
     const std::string manual = ManualText();
     ASSERT_FALSE(manual.empty());
-    for (const char* name : {"reconcile", "sort", "format", "tagged", "download", "datesize", "codes", "import"}) {
-        BatchCommand row{name, "", "", nullptr};
+    for (const BatchCommand& row : BatchCommands()) {
         const std::string help = BatchCommandHelp(row);
         const size_t body = help.find("\n\n");
         const size_t common = help.find("Common options:");
@@ -60,7 +76,7 @@ TEST(ManualPage, SaysWhatHelpSays) {
         std::string synopsis = help.substr(7, help.find(" [common options]") - 7);
         EXPECT_NE(manual.find(Words(synopsis)), std::string::npos) << synopsis;
         std::string words = Words(help.substr(body, common - body));
-        EXPECT_NE(manual.find(words), std::string::npos) << name << ": " << words;
+        EXPECT_NE(manual.find(words), std::string::npos) << row.name << ": " << words;
     }
     std::istringstream common(BatchCommonHelp());
     for (std::string line; std::getline(common, line);) {
@@ -70,6 +86,12 @@ TEST(ManualPage, SaysWhatHelpSays) {
     }
     const std::string rest = BatchCommonHelp().substr(BatchCommonHelp().find("Exit status"));
     EXPECT_NE(manual.find(Words(rest)), std::string::npos);
+}
+
+TEST(ManualPage, CommandsAndCommonOptionsAreTheTable) {
+    const std::string page = ManualSource();
+    EXPECT_EQ(Stretch(page, ".SH COMMANDS", ".SH "), BatchManualCommands(BatchCommands()));
+    EXPECT_EQ(Stretch(page, "Common options:", ".PP"), BatchManualCommonOptions());
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include "platform/dos_fs.h"
 #include "platform/fault_seam.h"
 #include "platform/terminal.h"
-#include "shell/batch_table.h"
 #include "tools/format_check.h"
 #include "tools/sort_listing.h"
 
@@ -233,14 +232,6 @@ TEST_F(SortFormatBatchTest, FormatFailures) {
     EXPECT_EQ(ReadAll("NewForm.Fms"), "previous");
     EXPECT_FALSE(Exists("NewForm.$$$"));
     ExpectUntouchedConsole();
-}
-
-// The two rows of the command table run these fronts.
-TEST(BatchRows, SortAndFormat) {
-    ASSERT_NE(FindBatchCommand("sort"), nullptr);
-    ASSERT_NE(FindBatchCommand("format"), nullptr);
-    EXPECT_EQ(FindBatchCommand("sort")->run, &BatchSort);
-    EXPECT_EQ(FindBatchCommand("format")->run, &BatchFormat);
 }
 
 } // namespace
