@@ -2,9 +2,18 @@
 
 #include "platform/text_basics.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "viewers/arc_decode.h"
+#include "viewers/arc_directory.h"
+#include "viewers/archive_listing.h"
 #include "viewers/archive_reader.h"
+#include "viewers/arj_decode.h"
+#include "viewers/arj_directory.h"
+#include "viewers/byte_source.h"
+#include "viewers/header_walk.h"
+#include "viewers/zoo_directory.h"
 
 namespace {
 
@@ -63,6 +72,98 @@ ArchiveDescription Walk(ArchiveReader* r) {
         d.member = info.path;
         d.kind = ReadMember(r, info, d.text);
         best = std::move(d);
+        bestRank = rank;
+        if (rank == 2) break;
+    }
+    return best;
+}
+
+// ---- ARJ, ARC and ZOO: our own walks and decoders ----
+
+// An upload read through the handle its caller opened.
+class HandleSource : public ByteSource {
+  public:
+    explicit HandleSource(int handle) : handle_(handle) {
+        long long length = 0;
+        if (DosLength(handle, length) == DosOk) length_ = static_cast<uint64_t>(length);
+    }
+    uint64_t Length() const override { return length_; }
+    bool Read(uint64_t offset, void* out, std::size_t count) override {
+        if (offset > length_ || count > length_ - offset) return false;
+        std::size_t got = 0;
+        return DosSeek(handle_, static_cast<long long>(offset)) == DosOk &&
+               DosRead(handle_, out, count, got) == DosOk && got == count;
+    }
+
+  private:
+    int handle_;
+    uint64_t length_ = 0;
+};
+
+// The kind of an archive that our walks read, by its first bytes; Other
+// for the rest.
+ArchiveKind EraKindOf(ByteSource& source) {
+    unsigned char head[32];
+    const std::size_t have = static_cast<std::size_t>(std::min<uint64_t>(sizeof head, source.Length()));
+    if (have == 0 || !source.Read(0, head, have)) return ArchiveKind::Other;
+    const ArchiveKind kind = ArchiveKindOfBytes(head, have);
+    return kind == ArchiveKind::Arj || kind == ArchiveKind::Arc || kind == ArchiveKind::Zoo
+               ? kind
+               : ArchiveKind::Other;
+}
+
+// A member's data decoded whole, at most the limit. ZOO members are read
+// when stored; ZOO's LZW and LZH, and the ARC methods not decoded here,
+// are damaged for this purpose (the member cannot be read).
+DescriptionKind DecodeEraMember(ArchiveKind kind, ByteSource& source, const WalkedMember& m,
+                                std::string& text) {
+    if (m.encrypted) return DescriptionKind::Encrypted;
+    if (m.size > DescriptionLimit) return DescriptionKind::TooLarge;
+    // Packed data larger than twice the limit is no small member's.
+    if (m.packedSize > 2 * DescriptionLimit + 1024) return DescriptionKind::Damaged;
+    std::string packed(static_cast<std::size_t>(m.packedSize), '\0');
+    if (!packed.empty() && !source.Read(m.dataOffset, packed.data(), packed.size()))
+        return DescriptionKind::Damaged;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(packed.data());
+    if (kind == ArchiveKind::Arj) {
+        const ArjDecodeResult r = DecodeArjMember(m.methodCode, bytes, packed.size(), m.size, m.crc,
+                                                  text, DescriptionLimit);
+        if (r == ArjDecodeResult::Ok) return DescriptionKind::Found;
+        return r == ArjDecodeResult::TooLarge ? DescriptionKind::TooLarge : DescriptionKind::Damaged;
+    }
+    if (kind == ArchiveKind::Arc) {
+        const ArcDecodeResult r =
+            DecodeArcMember(m.methodCode, bytes, packed.size(), m.size,
+                            static_cast<uint16_t>(m.crc), text, DescriptionLimit);
+        if (r == ArcDecodeResult::Ok) return DescriptionKind::Found;
+        return r == ArcDecodeResult::TooLarge ? DescriptionKind::TooLarge : DescriptionKind::Damaged;
+    }
+    if (m.methodCode != 0 || packed.size() != m.size ||
+        ArcCrc16(bytes, packed.size()) != static_cast<uint16_t>(m.crc))
+        return DescriptionKind::Damaged;
+    text = std::move(packed);
+    return DescriptionKind::Found;
+}
+
+// The description of an ARJ, ARC or ZOO archive: FILE_ID.DIZ, else DESC.SDI,
+// among the members the walk read.
+ArchiveDescription EraDescription(ArchiveKind kind, ByteSource& source) {
+    const WalkedDirectory d = kind == ArchiveKind::Arj   ? WalkArjDirectory(source)
+                              : kind == ArchiveKind::Arc ? WalkArcDirectory(source)
+                                                         : WalkZooDirectory(source);
+    ArchiveDescription best;
+    best.kind = d.members.empty() && d.stop != WalkStop::None && d.stop != WalkStop::NotArchive
+                    ? DescriptionKind::Damaged
+                : d.members.empty() && d.stop == WalkStop::NotArchive ? DescriptionKind::NotArchive
+                                                                      : DescriptionKind::None;
+    int bestRank = 0;
+    for (const WalkedMember& m : d.members) {
+        const int rank = MemberRank(m.name);
+        if (rank <= bestRank || m.directory) continue;
+        best.member = m.name;
+        best.text.clear();
+        best.kind = DecodeEraMember(kind, source, m, best.text);
+        if (best.kind != DescriptionKind::Found) best.text.clear();
         bestRank = rank;
         if (rank == 2) break;
     }
@@ -133,14 +234,33 @@ size_t EscapeLength(std::string_view text, size_t i) {
 } // namespace
 
 ArchiveDescription ReadUploadDescription(const std::string& dosName) {
-    return Described(OpenArchive(dosName, DirectoryLimit));
+    int handle = 0;
+    DosFileKind kind = DosFileKind::Missing;
+    const int err = DosOpenUntrusted(dosName, DosOpenMode::Read, handle, kind);
+    if (err) {
+        ArchiveDescription d;
+        d.kind = kind != DosFileKind::Missing && kind != DosFileKind::Regular
+                     ? DescriptionKind::NotRegular
+                 : err == DosErrFileNotFound ? DescriptionKind::Missing
+                                             : DescriptionKind::Damaged;
+        return d;
+    }
+    ArchiveDescription d = ReadUploadDescription(handle);
+    DosClose(handle);
+    return d;
 }
 
 ArchiveDescription ReadUploadDescription(int handle) {
+    HandleSource source(handle);
+    const ArchiveKind kind = EraKindOf(source);
+    if (kind != ArchiveKind::Other) return EraDescription(kind, source);
     return Described(OpenArchiveHandle(handle, DirectoryLimit));
 }
 
 ArchiveDescription ReadArchiveDescription(const void* data, size_t size) {
+    MemoryByteSource source(data ? data : "", data ? size : 0);
+    const ArchiveKind kind = EraKindOf(source);
+    if (kind != ArchiveKind::Other) return EraDescription(kind, source);
     return Described(OpenArchiveBytes(data, size, DirectoryLimit));
 }
 

@@ -96,6 +96,7 @@ WalkedDirectory WalkArcDirectory(ByteSource& source) {
         m.crc = Le16(h + 23);
         m.size = method == 1 ? m.packedSize : Le32(h + 25);
         m.method = ArcMethodName(method);
+        m.methodCode = method;
         m.dataOffset = offset + headerBytes;
         const uint64_t next = m.dataOffset + m.packedSize;
         if (!IsItem(method)) dir.members.push_back(std::move(m));

@@ -102,6 +102,7 @@ WalkedMember MemberOf(const std::vector<unsigned char>& basic, std::string name)
     WalkedMember m;
     m.name = std::move(name);
     m.method = ArjMethodName(b[5]);
+    m.methodCode = b[5];
     m.encrypted = (b[4] & Garbled) != 0;
     m.directory = b[6] == Directory;
     const uint32_t stamp = Le32(b + 8);

@@ -21,6 +21,7 @@ struct WalkedMember {
     uint16_t dosTime = 0;    // from a Unix time, in local time)
     uint32_t crc = 0;        // CRC-32 (ARJ) or CRC-16 (ARC, ZOO) of the original data
     std::string method;      // the method's name
+    unsigned methodCode = 0; // the method's number as the header holds it
     bool directory = false;
     bool encrypted = false;
 };

@@ -91,6 +91,7 @@ WalkedDirectory WalkZooDirectory(ByteSource& source) {
         }
         const uint64_t data = Le32(e + 10);
         m.method = ZooMethodName(e[5]);
+        m.methodCode = e[5];
         m.dosDate = Le16(e + 14);
         m.dosTime = Le16(e + 16);
         m.crc = Le16(e + 18);

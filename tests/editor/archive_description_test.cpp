@@ -4,6 +4,14 @@
 
 #include "editor/archive_description.h"
 #include "support/archive_builder.h"
+#include "support/scratch_dir.h"
+#include "viewers/arc_directory.h"
+#include "viewers/arj_directory.h"
+#include "viewers/byte_source.h"
+#include "viewers/era_archive_tools.h"
+
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -91,3 +99,57 @@ TEST(ArchiveDescription, LinesOfADescription) {
 }
 
 } // namespace
+
+// ---- ARJ and ARC: the description through our own walks and decoders ----
+
+namespace {
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+// Archives made by arj with each of its methods and by arc with each of
+// its commands give the FILE_ID.DIZ they hold, byte for byte, as read by
+// name (an upload) and from memory; one with its member's data spoiled is
+// damaged, never a wrong description.
+TEST(ArchiveDescription, ArjAndArcMembersDecodedByTheirMethods) {
+    ScratchDir dir;
+    std::string diz = "SUPER TOOL v1.0 - does everything\r\n";
+    for (int i = 0; i < 40; ++i)
+        diz += "Line " + std::to_string(i) + " of the description, with some words again\r\n";
+    dir.Write("FILE_ID.DIZ", diz);
+    dir.Write("OTHER.TXT", std::string(5000, 'x'));
+    const char* commands[] = {"arj a -m0 -y M0.ARJ", "arj a -m1 -y M1.ARJ", "arj a -m2 -y M2.ARJ",
+                              "arj a -m3 -y M3.ARJ", "arj a -m4 -y M4.ARJ", "arc a A.ARC",
+                              "arc as S.ARC", "arc aq Q.ARC"};
+    for (const char* command : commands) {
+        const std::string line = command;
+        const std::string name = line.substr(line.find_last_of(' ') + 1);
+        RunIn(dir.Path(), line + " OTHER.TXT FILE_ID.DIZ");
+        const std::string bytes = FileBytes(dir.Host(name));
+        ASSERT_FALSE(bytes.empty()) << command;
+        const ArchiveDescription byName = ReadUploadDescription(name);
+        EXPECT_EQ(byName.kind, DescriptionKind::Found) << command;
+        EXPECT_EQ(byName.text, diz) << command;
+        const ArchiveDescription inMemory = ReadArchiveDescription(bytes.data(), bytes.size());
+        EXPECT_EQ(inMemory.text, diz) << command;
+
+        // The description's data spoiled in its middle: its CRC fails.
+        MemoryByteSource source(bytes.data(), bytes.size());
+        const WalkedDirectory walked =
+            name.ends_with(".ARJ") ? WalkArjDirectory(source) : WalkArcDirectory(source);
+        ASSERT_EQ(walked.members.size(), 2u) << command;
+        const WalkedMember& member =
+            walked.members[walked.members[0].name == "FILE_ID.DIZ" ? 0 : 1];
+        ASSERT_EQ(member.name, "FILE_ID.DIZ") << command;
+        const size_t at = static_cast<size_t>(member.dataOffset + member.packedSize / 2);
+        std::string spoiled = bytes;
+        spoiled[at] = static_cast<char>(spoiled[at] ^ 0x5A);
+        const ArchiveDescription bad = ReadArchiveDescription(spoiled.data(), spoiled.size());
+        EXPECT_NE(bad.text, diz) << command;
+        EXPECT_NE(bad.kind, DescriptionKind::Found) << command;
+    }
+}
