@@ -9,6 +9,7 @@
 #include "console/app_state.h"
 #include "console/file_services.h"
 #include "console/message_table.h"
+#include "console/result_file.h"
 #include "editor/add_file_form.h"
 #include "editor/archive_description.h"
 #include "editor/entry_placement.h"
@@ -115,7 +116,9 @@ bool BatchImport(const ToolRequest& request, ToolOutcome& out) {
     const std::string pattern = prefix + "*.*";
     std::vector<Upload> uploads;
     const int scanError = ScanUploads(prefix, uploads);
-    if (scanError != DosOk) return Fail(out, scanError, pattern + Msg(kEmptyCannotLocate));
+    if (scanError != DosOk && CannotLocate(scanError))
+        return Fail(out, scanError, pattern + Msg(kEmptyCannotLocate));
+    if (scanError != DosOk) return Fail(out, scanError, pattern + " " + ErrorNotice(scanError));
     if (uploads.empty()) return true; // nothing to import: the listing is not even read
 
     StoreReport load = LoadListingCore();

@@ -86,7 +86,7 @@ std::string CanonicalDir(const std::string& path) {
 
 bool IsDirectoryPath(const std::string& path) {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return hostcall::Stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The host directory named by a drive's variable. Every name resolves
@@ -236,16 +236,36 @@ bool Settled(const std::string& dir, const timespec& mtime) {
     return sinceNs > grain;
 }
 
+int LastHostError();
+
+// The next entry of a directory being read; null at its end, or with err
+// set when the read fails.
+dirent* ReadEntry(DIR* d, int& err) {
+    dirent* e = hostcall::ReadDir(d);
+    if (!e && errno != 0) err = LastHostError();
+    return e;
+}
+
 // The index of dir; with fresh the directory is read again in any case.
-const DirIndex* IndexOf(const std::string& dir, bool fresh) {
+// Null with err 0 when dir is no directory; null with the error when it
+// cannot be read (no index is then kept of what was read of it).
+const DirIndex* IndexOf(const std::string& dir, bool fresh, int& err) {
+    err = DosOk;
     struct stat st;
-    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+    if (hostcall::Stat(dir.c_str(), &st) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) err = LastHostError();
+        return nullptr;
+    }
+    if (!S_ISDIR(st.st_mode)) return nullptr;
     auto it = g_indexes.find(dir);
     if (!fresh && it != g_indexes.end() && it->second.dev == st.st_dev &&
         it->second.ino == st.st_ino && SameStamp(it->second.mtime, st.st_mtim))
         return &it->second;
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return nullptr;
+    DIR* d = hostcall::OpenDir(dir.c_str());
+    if (!d) {
+        err = LastHostError();
+        return nullptr;
+    }
     if (g_indexes.size() >= 32) g_indexes.clear();
     DirIndex& idx = g_indexes[dir];
     idx = DirIndex{};
@@ -253,7 +273,7 @@ const DirIndex* IndexOf(const std::string& dir, bool fresh) {
     idx.ino = st.st_ino;
     idx.mtime = st.st_mtim;
     idx.settled = Settled(dir, st.st_mtim);
-    while (dirent* e = ::readdir(d)) {
+    while (dirent* e = ReadEntry(d, err)) {
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
         auto [slot, added] = idx.byUpper.emplace(Upper(name), DirIndex::Name{name, e->d_type});
@@ -264,7 +284,11 @@ const DirIndex* IndexOf(const std::string& dir, bool fresh) {
             slot->second.type = e->d_type;
         }
     }
-    ::closedir(d);
+    hostcall::CloseDir(d);
+    if (err) {
+        g_indexes.erase(dir);
+        return nullptr;
+    }
     return &idx;
 }
 
@@ -287,27 +311,33 @@ bool MissBelieved(const std::string& dir, const DirIndex& idx) {
 }
 
 // The host name of part inside dir: exact match first, then without regard
-// to case. Empty when there is none.
-std::string FindPart(const std::string& dir, const std::string& part) {
+// to case. Empty when there is none; the error when dir cannot be read.
+int FindPart(const std::string& dir, const std::string& part, std::string& found) {
+    found.clear();
     struct stat st;
-    if (::lstat(Join(dir, part).c_str(), &st) == 0) return part;
-    if (!HasLetter(part)) return {}; // no other case can match it
+    if (hostcall::Lstat(Join(dir, part).c_str(), &st) == 0) {
+        found = part;
+        return DosOk;
+    }
+    if (!HasLetter(part)) return DosOk; // no other case can match it
     const std::string upper = Upper(part);
-    const DirIndex* idx = IndexOf(dir, false);
-    if (!idx) return {};
+    int err = DosOk;
+    const DirIndex* idx = IndexOf(dir, false, err);
+    if (!idx) return err;
     auto it = idx->byUpper.find(upper);
-    const bool gone = it != idx->byUpper.end() && ::lstat(Join(dir, it->second.host).c_str(), &st) != 0;
+    const bool gone = it != idx->byUpper.end() && hostcall::Lstat(Join(dir, it->second.host).c_str(), &st) != 0;
     if (gone || (it == idx->byUpper.end() && !MissBelieved(dir, *idx))) {
-        idx = IndexOf(dir, true);
-        if (!idx) return {};
+        idx = IndexOf(dir, true, err);
+        if (!idx) return err;
         it = idx->byUpper.find(upper);
     }
-    return it == idx->byUpper.end() ? std::string() : it->second.host;
+    if (it != idx->byUpper.end()) found = it->second.host;
+    return DosOk;
 }
 
 bool IsDirectory(const std::string& path) {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return hostcall::Stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // ---- Keeping indexes up to date with this program's own changes ----
@@ -335,7 +365,7 @@ DirChange BeginChange(const std::string& host) {
     if (it == g_indexes.end()) return c;
     struct stat st;
     DirIndex& idx = it->second;
-    if (::stat(c.dir.c_str(), &st) == 0 && idx.dev == st.st_dev && idx.ino == st.st_ino &&
+    if (hostcall::Stat(c.dir.c_str(), &st) == 0 && idx.dev == st.st_dev && idx.ino == st.st_ino &&
         SameStamp(idx.mtime, st.st_mtim))
         c.idx = &idx;
     else
@@ -377,7 +407,7 @@ void NoteAdded(DirChange& c, const std::string& host, unsigned char type) {
 void EndChange(DirChange& c) {
     if (!c.idx) return;
     struct stat st;
-    if (::stat(c.dir.c_str(), &st) != 0) return DropIndex(c);
+    if (hostcall::Stat(c.dir.c_str(), &st) != 0) return DropIndex(c);
     c.idx->mtime = st.st_mtim;
     c.idx->settled = false;
     c.idx->ownStamp = true;
@@ -472,7 +502,8 @@ int Resolve(const std::string& name, bool forCreate, Resolved& r) {
         }
         if (!last && HasWildcard(part)) return DosErrPathNotFound;
         // A part found in cur shows cur to be a directory; only a miss asks.
-        std::string found = FindPart(cur, part);
+        std::string found;
+        if (int err = FindPart(cur, part, found)) return err;
         if (found.empty()) {
             if (!last || !IsDirectory(cur)) return DosErrPathNotFound;
             r.exists = false;
@@ -628,7 +659,7 @@ int OpenFlags(DosOpenMode mode) {
 // misbehave) and puts the descriptor back into blocking mode.
 int CheckRegular(int fd) {
     struct stat st;
-    if (::fstat(fd, &st) != 0) return LastHostError();
+    if (hostcall::Fstat(fd, &st) != 0) return LastHostError();
     if (!S_ISREG(st.st_mode)) return DosErrAccessDenied;
     int fl = ::fcntl(fd, F_GETFL);
     if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
@@ -666,6 +697,10 @@ DosDirEntry EntryFor(const std::string& dosName, const struct stat& st, uint8_t 
     e.attributes = attr;
     return e;
 }
+
+// Whether a failed look at a directory's entry means only that it is gone
+// (or a link that leads nowhere), so that the entry is passed over.
+bool EntryGone(int hostErrno) { return hostErrno == ENOENT || hostErrno == ENOTDIR || hostErrno == ELOOP; }
 
 // The directory part of a file fileSpec (with its drive) and the pattern after it.
 void SplitSpec(const std::string& fileSpec, std::string& dirPart, std::string& pattern) {
@@ -714,19 +749,21 @@ int DosFindFiles(const std::string& fileSpec, uint8_t attributes, std::vector<Do
     if (pattern.empty() || pattern == "." || pattern == "..") return DosOk;
     if (!HasWildcard(pattern)) {
         // A name given in full is found whatever its length.
-        std::string host = FindPart(dir, pattern);
+        std::string host;
+        if (int err = FindPart(dir, pattern, host)) return err;
         struct stat st;
         uint8_t attr = 0;
-        if (!host.empty() && ::stat(Join(dir, host).c_str(), &st) == 0 &&
-            FindFilter(st, attributes, attr))
-            found.push_back(EntryFor(Upper(host), st, attr));
+        if (host.empty()) return DosOk;
+        if (hostcall::Stat(Join(dir, host).c_str(), &st) != 0) return EntryGone(errno) ? DosOk : LastHostError();
+        if (FindFilter(st, attributes, attr)) found.push_back(EntryFor(Upper(host), st, attr));
         return DosOk;
     }
-    const DirIndex* idx = IndexOf(dir, true); // a listing reads the directory itself
-    if (!idx) return DosErrPathNotFound;
+    int err = DosOk;
+    const DirIndex* idx = IndexOf(dir, true, err); // a listing reads the directory itself
+    if (!idx) return err ? err : DosErrPathNotFound;
     // Each entry is asked for relative to the directory, not by its whole
     // path: a directory of thousands of files then costs no path walk each.
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = hostcall::OpenDirFd(dir.c_str());
     for (const auto& [upper, name] : idx->byUpper) {
         const std::string& host = name.host;
         std::string shortName;
@@ -734,13 +771,20 @@ int DosFindFiles(const std::string& fileSpec, uint8_t attributes, std::vector<Do
         // Of names differing only in case the index keeps the byte-smallest,
         // which is the one written in capitals when there is one.
         struct stat st;
-        const int got = dirFd >= 0 ? ::fstatat(dirFd, host.c_str(), &st, 0)
-                                   : ::stat(Join(dir, host).c_str(), &st);
-        if (got != 0) continue;
+        const int got = dirFd >= 0 ? hostcall::Fstatat(dirFd, host.c_str(), &st, 0)
+                                   : hostcall::Stat(Join(dir, host).c_str(), &st);
+        if (got != 0 && !EntryGone(errno)) {
+            err = LastHostError();
+            break;
+        }
         uint8_t attr = 0;
-        if (FindFilter(st, attributes, attr)) found.push_back(EntryFor(shortName, st, attr));
+        if (got == 0 && FindFilter(st, attributes, attr)) found.push_back(EntryFor(shortName, st, attr));
     }
-    if (dirFd >= 0) ::close(dirFd);
+    if (dirFd >= 0) hostcall::CloseDirFd(dirFd);
+    if (err) {
+        found.clear();
+        return err;
+    }
     std::sort(found.begin(), found.end(),
               [](const DosDirEntry& a, const DosDirEntry& b) { return a.name < b.name; });
     return DosOk;
@@ -756,7 +800,7 @@ bool FoundKind(const std::string& dir, const std::string& host, unsigned char ty
     if (type != DT_LNK && type != DT_UNKNOWN) return false;
     struct stat st;
     uint8_t attr = 0;
-    return ::stat(Join(dir, host).c_str(), &st) == 0 && FindFilter(st, attributes, attr);
+    return hostcall::Stat(Join(dir, host).c_str(), &st) == 0 && FindFilter(st, attributes, attr);
 }
 
 const std::vector<DirIndex::ShortName>& ShortNamesOf(const DirIndex& idx) {
@@ -795,13 +839,14 @@ bool ScannedBefore(const ScannedName& a, const ScannedName& b) {
 }
 
 // The names in dir that fit 8.3 and match the 11-character pattern form,
-// read in one pass without building the directory's index. False when the
-// directory cannot be read.
-bool ScanMatches(const std::string& dir, const std::string& form, std::vector<ScannedName>& out) {
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return false;
+// read in one pass without building the directory's index. The error when
+// the directory cannot be read.
+int ScanMatches(const std::string& dir, const std::string& form, std::vector<ScannedName>& out) {
+    DIR* d = hostcall::OpenDir(dir.c_str());
+    if (!d) return LastHostError();
     std::string dos;
-    while (dirent* e = ::readdir(d)) {
+    int err = DosOk;
+    while (dirent* e = ReadEntry(d, err)) {
         const char* name = e->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
         if (!DosShortName(name, dos)) continue;
@@ -816,8 +861,9 @@ bool ScanMatches(const std::string& dir, const std::string& form, std::vector<Sc
         n.type = e->d_type;
         out.push_back(n);
     }
-    ::closedir(d);
-    return true;
+    hostcall::CloseDir(d);
+    if (err) out.clear();
+    return err;
 }
 
 // The current, settled index of dir, if one is held.
@@ -825,7 +871,7 @@ const DirIndex* HeldIndex(const std::string& dir) {
     auto it = g_indexes.find(dir);
     if (it == g_indexes.end() || !it->second.settled) return nullptr;
     struct stat st;
-    if (::stat(dir.c_str(), &st) != 0 || it->second.dev != st.st_dev || it->second.ino != st.st_ino ||
+    if (hostcall::Stat(dir.c_str(), &st) != 0 || it->second.dev != st.st_dev || it->second.ino != st.st_ino ||
         !SameStamp(it->second.mtime, st.st_mtim))
         return nullptr;
     return &it->second;
@@ -857,7 +903,7 @@ int DosFindNames(const std::string& fileSpec, uint8_t attributes, std::vector<st
         return DosOk;
     }
     std::vector<ScannedName> scanned;
-    if (!ScanMatches(dir, form, scanned)) return DosErrPathNotFound;
+    if (int err = ScanMatches(dir, form, scanned)) return err;
     std::sort(scanned.begin(), scanned.end(), ScannedBefore);
     names.reserve(scanned.size());
     for (std::size_t i = 0; i < scanned.size(); ++i) {
@@ -903,7 +949,7 @@ int DosOpen(const std::string& name, DosOpenMode mode, int& handle) {
     if (HasWildcard(r.lastPart)) return DosErrBadFileName;
     const bool writing = mode != DosOpenMode::Read;
     struct stat st;
-    if (::stat(r.host.c_str(), &st) != 0) return LastHostError();
+    if (hostcall::Stat(r.host.c_str(), &st) != 0) return LastHostError();
     if (S_ISDIR(st.st_mode)) return DosErrAccessDenied;
     if (writing && ReadOnlyMode(st)) return DosErrAccessDenied;
     int fd = hostcall::Open(r.host.c_str(), OpenFlags(mode));
@@ -927,7 +973,7 @@ int DosKindOf(const std::string& name, DosFileKind& kind) {
     Resolved r;
     if (int err = Resolve(name, false, r)) return err == DosErrFileNotFound ? DosOk : err;
     struct stat st;
-    if (::lstat(r.host.c_str(), &st) != 0) return errno == ENOENT ? DosOk : LastHostError();
+    if (hostcall::Lstat(r.host.c_str(), &st) != 0) return errno == ENOENT ? DosOk : LastHostError();
     kind = KindOfMode(st.st_mode);
     return DosOk;
 }
@@ -943,7 +989,7 @@ int DosOpenUntrusted(const std::string& name, DosOpenMode mode, int& handle, Dos
     if (fd < 0) {
         int e = errno;
         struct stat st;
-        if (::lstat(r.host.c_str(), &st) == 0) {
+        if (hostcall::Lstat(r.host.c_str(), &st) == 0) {
             kind = KindOfMode(st.st_mode);
             if (kind != DosFileKind::Regular) return DosErrAccessDenied;
         }
@@ -954,7 +1000,7 @@ int DosOpenUntrusted(const std::string& name, DosOpenMode mode, int& handle, Dos
         return DosErrorFromErrno(e);
     }
     struct stat st;
-    if (::fstat(fd, &st) != 0) {
+    if (hostcall::Fstat(fd, &st) != 0) {
         int err = LastHostError();
         CloseQuietly(fd);
         return err;
@@ -973,33 +1019,32 @@ int DosListEntries(const std::string& dir, std::vector<DosRawEntry>& entries) {
     if (dir.find('\0') != std::string::npos) return DosErrBadFileName;
     std::string host;
     if (int err = ResolveDirectory(dir, host)) return err;
-    const int fd = hostcall::Open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = hostcall::OpenDirFd(host.c_str());
     if (fd < 0) return LastHostError();
-    DIR* d = ::fdopendir(fd);
+    DIR* d = hostcall::FdOpenDir(fd, host.c_str());
     if (!d) {
         int err = LastHostError();
-        CloseQuietly(fd);
+        hostcall::CloseDirFd(fd);
         return err;
     }
     int err = DosOk;
-    for (;;) {
-        errno = 0;
-        dirent* e = ::readdir(d);
-        if (!e) {
-            if (errno != 0) err = LastHostError();
-            break;
-        }
+    while (dirent* e = ReadEntry(d, err)) {
         const char* name = e->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
         DosRawEntry entry;
         entry.host = name;
         struct stat st;
         // An entry gone since the directory was read stays Missing.
-        if (::fstatat(::dirfd(d), name, &st, AT_SYMLINK_NOFOLLOW) == 0) entry.kind = KindOfMode(st.st_mode);
+        if (hostcall::Fstatat(::dirfd(d), name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            entry.kind = KindOfMode(st.st_mode);
+        } else if (!EntryGone(errno)) {
+            err = LastHostError();
+            break;
+        }
         if (!DosShortName(entry.host, entry.dos)) entry.dos.clear();
         entries.push_back(std::move(entry));
     }
-    ::closedir(d);
+    hostcall::CloseDir(d);
     if (err) {
         entries.clear();
         return err;
@@ -1033,7 +1078,7 @@ int CreateOrEmpty(const std::string& name, int& handle) {
     if (r.lastPart.empty()) return DosErrAccessDenied; // a directory, or a drive's root
     if (HasWildcard(r.lastPart)) return DosErrBadFileName;
     struct stat st;
-    if (r.exists && ::stat(r.host.c_str(), &st) == 0) {
+    if (r.exists && hostcall::Stat(r.host.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return DosErrAccessDenied;
         if (ReadOnlyMode(st)) return DosErrReadOnlyConflict;
     }
@@ -1213,7 +1258,7 @@ int DosLength(int handle, long long& length) {
     int fd = FdOf(handle);
     if (fd < 0) return DosErrBadFileNumber;
     struct stat st;
-    if (::fstat(fd, &st) != 0) return LastHostError();
+    if (hostcall::Fstat(fd, &st) != 0) return LastHostError();
     length = st.st_size;
     return DosOk;
 }
@@ -1223,7 +1268,7 @@ int DosFileIdentity(int handle, uint64_t& device, uint64_t& file) {
     int fd = FdOf(handle);
     if (fd < 0) return DosErrBadFileNumber;
     struct stat st;
-    if (::fstat(fd, &st) != 0) return LastHostError();
+    if (hostcall::Fstat(fd, &st) != 0) return LastHostError();
     device = st.st_dev;
     file = st.st_ino;
     return DosOk;
@@ -1233,7 +1278,7 @@ int DosGetStamp(int handle, DosDateTime& written) {
     int fd = FdOf(handle);
     if (fd < 0) return DosErrBadFileNumber;
     struct stat st;
-    if (::fstat(fd, &st) != 0) return LastHostError();
+    if (hostcall::Fstat(fd, &st) != 0) return LastHostError();
     written = FromTime(st.st_mtim.tv_sec);
     return DosOk;
 }
@@ -1264,7 +1309,7 @@ int DosDelete(const std::string& name) {
     if (int err = Resolve(name, false, r)) return err;
     if (HasWildcard(r.lastPart)) return DosErrBadFileName;
     struct stat st;
-    if (::lstat(r.host.c_str(), &st) != 0) return LastHostError();
+    if (hostcall::Lstat(r.host.c_str(), &st) != 0) return LastHostError();
     if (S_ISDIR(st.st_mode)) return DosErrAccessDenied;
     if (S_ISREG(st.st_mode) && ReadOnlyMode(st)) return DosErrAccessDenied;
     DirChange change = BeginChange(r.host);
@@ -1309,7 +1354,7 @@ int DosRename(const std::string& oldName, const std::string& newName) {
         if (errno != EINVAL && errno != ENOSYS) return LastHostError();
         // File systems without the no-replace rename: test, then rename.
         struct stat st;
-        if (::lstat(target.c_str(), &st) == 0) return DosErrFileExists;
+        if (hostcall::Lstat(target.c_str(), &st) == 0) return DosErrFileExists;
         if (hostcall::Rename(from.host.c_str(), target.c_str()) != 0) return LastHostError();
     }
     EndMove(move, from.host, target);
@@ -1322,7 +1367,7 @@ namespace {
 // read-only file in `to`'s place, and keeps the directory indexes in step.
 int RenameOver(const Resolved& from, const Resolved& to) {
     struct stat st;
-    if (to.exists && ::stat(to.host.c_str(), &st) == 0) {
+    if (to.exists && hostcall::Stat(to.host.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return DosErrAccessDenied;
         if (ReadOnlyMode(st)) return DosErrReadOnlyConflict;
     }
@@ -1395,7 +1440,7 @@ int DosIdentity(const std::string& name, DosFileId& id) {
     int err = Resolve(name, true, r);
     if (err) return err;
     struct stat st;
-    if (::stat(r.host.c_str(), &st) != 0) return errno == ENOENT ? DosOk : LastHostError();
+    if (hostcall::Stat(r.host.c_str(), &st) != 0) return errno == ENOENT ? DosOk : LastHostError();
     if (!S_ISREG(st.st_mode)) return DosErrAccessDenied;
     id = IdOfStat(st);
     return DosOk;
@@ -1406,7 +1451,7 @@ int DosHandleIdentity(int handle, DosFileId& id) {
     int fd = FdOf(handle);
     if (fd < 0) return DosErrBadFileNumber;
     struct stat st;
-    if (::fstat(fd, &st) != 0) return LastHostError();
+    if (hostcall::Fstat(fd, &st) != 0) return LastHostError();
     id = IdOfStat(st);
     return DosOk;
 }
@@ -1437,14 +1482,14 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 // name, so a file of several names is a link, whoever holds the file.
 int RemoveLeftover(const std::string& host) {
     struct stat st;
-    if (::lstat(host.c_str(), &st) != 0) return errno == ENOENT ? DosOk : LastHostError();
+    if (hostcall::Lstat(host.c_str(), &st) != 0) return errno == ENOENT ? DosOk : LastHostError();
     if (S_ISDIR(st.st_mode)) return DosErrAccessDenied;
     if (S_ISREG(st.st_mode) && st.st_nlink == 1) {
         int fd = hostcall::Open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0 && errno != ENOENT) return LastHostError();
         if (fd >= 0) {
             struct stat held;
-            const bool busy = ::fstat(fd, &held) == 0 && SameFile(held, st) && DeniedWrite(fd);
+            const bool busy = hostcall::Fstat(fd, &held) == 0 && SameFile(held, st) && DeniedWrite(fd);
             CloseQuietly(fd);
             if (busy) return DosErrSharingConflict;
         }
@@ -1468,7 +1513,7 @@ std::size_t DosWorkFilesMade() { return g_madeWork.size(); }
 void DosRemoveWorkFilesFrom(std::size_t mark) {
     for (std::size_t i = mark; i < g_madeWork.size(); ++i) {
         struct stat now;
-        if (::lstat(g_madeWork[i].host.c_str(), &now) == 0 && SameFile(now, g_madeWork[i].file))
+        if (hostcall::Lstat(g_madeWork[i].host.c_str(), &now) == 0 && SameFile(now, g_madeWork[i].file))
             hostcall::Unlink(g_madeWork[i].host.c_str());
     }
     if (mark < g_madeWork.size()) g_madeWork.resize(mark);
@@ -1500,7 +1545,7 @@ int DosCreateWork(const std::string& name, int& handle) {
         // Another copy may have taken the new file for a leftover before the
         // lock was on it: the name must still hold this file.
         struct stat mine, named;
-        if (::fstat(fd, &mine) == 0 && ::lstat(r.host.c_str(), &named) == 0 && SameFile(mine, named)) {
+        if (hostcall::Fstat(fd, &mine) == 0 && hostcall::Lstat(r.host.c_str(), &named) == 0 && SameFile(mine, named)) {
             NoteAdded(change, r.host, DT_REG);
             EndChange(change);
             g_madeWork.push_back(MadeWork{r.host, mine});
@@ -1517,7 +1562,7 @@ int DosReplaceChecked(const std::string& oldName, const std::string& newName, ui
     Resolved from, to;
     if (int err = ResolvePair(oldName, newName, from, to)) return err;
     struct stat st;
-    if (::lstat(from.host.c_str(), &st) != 0) return LastHostError();
+    if (hostcall::Lstat(from.host.c_str(), &st) != 0) return LastHostError();
     if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_dev) != device ||
         static_cast<uint64_t>(st.st_ino) != inode)
         return DosErrSharingConflict;
