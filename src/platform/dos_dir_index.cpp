@@ -78,9 +78,8 @@ bool MissBelieved(const std::string& dir, const DirIndex& idx) {
 
 // The directory and name of a host path.
 void SplitHost(const std::string& host, std::string& dir, std::string& name) {
-    const std::size_t slash = host.rfind('/');
-    dir = slash == 0 ? std::string("/") : host.substr(0, slash);
-    name = host.substr(slash + 1);
+    dir = ParentOf(host);
+    name = host.substr(host.rfind('/') + 1);
 }
 
 void DropIndex(DirChange& c) {
@@ -94,6 +93,10 @@ namespace dos_internal {
 
 // The next entry of a directory being read; null at its end, or with err
 // set when the read fails.
+bool DotEntry(const char* name) {
+    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
 dirent* ReadEntry(DIR* d, int& err) {
     dirent* e = hostcall::ReadDir(d);
     if (!e && errno != 0) err = LastHostError();
@@ -128,8 +131,8 @@ const DirIndex* IndexOf(const std::string& dir, bool fresh, int& err) {
     idx.mtime = st.st_mtim;
     idx.settled = Settled(dir, st.st_mtim);
     while (dirent* e = ReadEntry(d, err)) {
+        if (DotEntry(e->d_name)) continue;
         std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
         auto [slot, added] = idx.byUpper.emplace(Upper(name), DirIndex::Name{name, e->d_type});
         if (added) continue;
         ++slot->second.variants;

@@ -94,12 +94,9 @@ int ScanMatches(const std::string& dir, const std::string& form, std::vector<Sca
     int err = DosOk;
     while (dirent* e = ReadEntry(d, err)) {
         const char* name = e->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+        if (DotEntry(name)) continue;
         if (!DosShortName(name, dos)) continue;
-        const std::string eleven = ElevenCharForm(dos);
-        bool match = true;
-        for (int i = 0; i < 11 && match; ++i) match = form[i] == '?' || form[i] == eleven[i];
-        if (!match) continue;
+        if (!FormMatches(form, ElevenCharForm(dos))) continue;
         ScannedName n{};
         std::memcpy(n.dos, dos.data(), dos.size());
         for (std::size_t i = 0; name[i]; ++i)
@@ -115,11 +112,7 @@ int ScanMatches(const std::string& dir, const std::string& form, std::vector<Sca
 } // namespace
 
 bool DosWildcardMatch(const std::string& pattern, const std::string& name) {
-    std::string p = ElevenCharForm(pattern);
-    std::string n = ElevenCharForm(name);
-    for (int i = 0; i < 11; ++i)
-        if (p[i] != '?' && p[i] != n[i]) return false;
-    return true;
+    return FormMatches(ElevenCharForm(pattern), ElevenCharForm(name));
 }
 
 int DosFindFiles(const std::string& fileSpec, uint8_t attributes, std::vector<DosDirEntry>& found) {
@@ -189,9 +182,7 @@ int DosFindNames(const std::string& fileSpec, uint8_t attributes, std::vector<st
     // read; else the directory is read once, as the host gives it.
     if (const DirIndex* idx = HeldIndex(dir)) {
         for (const DirIndex::ShortName& n : ShortNamesOf(*idx)) {
-            bool match = true;
-            for (int i = 0; i < 11 && match; ++i) match = form[i] == '?' || form[i] == n.eleven[i];
-            if (match && FoundKind(dir, n.name->host, n.name->type, attributes)) names.push_back(n.dos);
+            if (FormMatches(form, n.eleven) && FoundKind(dir, n.name->host, n.name->type, attributes)) names.push_back(n.dos);
         }
         return DosOk;
     }
@@ -225,7 +216,7 @@ int DosListEntries(const std::string& dir, std::vector<DosRawEntry>& entries) {
     int err = DosOk;
     while (dirent* e = ReadEntry(d, err)) {
         const char* name = e->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+        if (DotEntry(name)) continue;
         DosRawEntry entry;
         entry.host = name;
         struct stat st;

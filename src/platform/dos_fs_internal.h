@@ -26,7 +26,12 @@ bool DosShortName(std::string_view host, std::string& out);
 // blank-padded to 8, extension to 3, "*" filling the rest of its field
 // with "?".
 std::string ElevenCharForm(std::string_view s);
+// Whether an 11-character name matches an 11-character pattern ("?" any
+// character there).
+bool FormMatches(std::string_view pattern, std::string_view name);
 std::string Join(const std::string& dir, const std::string& name);
+// The directory that holds a host path ("/" for a name at the root).
+std::string ParentOf(const std::string& host);
 bool IsDirectory(const std::string& path);
 
 struct Resolved {
@@ -39,6 +44,9 @@ struct Resolved {
 // Turns a DOS name into a host path, part by part. A missing last part is
 // an error (53) unless forCreate; a missing directory on the way is 76.
 int Resolve(const std::string& name, bool forCreate, Resolved& r);
+// Resolve for a file to be made at `name`: 75 for a directory or a
+// drive's root, 64 for a wildcard name.
+int ResolveNewFile(const std::string& name, Resolved& r);
 // The host directory a directory part names ("" and a bare drive: its
 // current directory); 76 when it is none.
 int ResolveDirectory(const std::string& dirPart, std::string& host);
@@ -73,6 +81,8 @@ struct DirIndex {
     mutable bool shortNamesMade = false;
 };
 
+// "." or "..": the entries a directory read passes over.
+bool DotEntry(const char* name);
 // The next entry of a directory being read; null at its end, or with err
 // set when the read fails.
 dirent* ReadEntry(DIR* d, int& err);

@@ -44,16 +44,6 @@ void WriteBehind(OpenEntry& e) {
 
 std::vector<OpenEntry> g_open; // handle n is g_open[n - 1]; fd -1 for a free slot
 
-int NewHandle(int fd) {
-    for (std::size_t i = 0; i < g_open.size(); ++i)
-        if (g_open[i].fd < 0) {
-            g_open[i] = OpenEntry{fd, 0};
-            return static_cast<int>(i + 1);
-        }
-    g_open.push_back(OpenEntry{fd, 0});
-    return static_cast<int>(g_open.size());
-}
-
 OpenEntry* EntryOf(int handle) {
     if (handle <= 0 || static_cast<std::size_t>(handle) > g_open.size()) return nullptr;
     OpenEntry* e = &g_open[static_cast<std::size_t>(handle) - 1];
@@ -92,9 +82,7 @@ int FinishOpen(int fd, DosOpenMode mode, int& handle) {
 int CreateOrEmpty(const std::string& name, int& handle) {
     handle = -1;
     Resolved r;
-    if (int err = Resolve(name, true, r)) return err;
-    if (r.lastPart.empty()) return DosErrAccessDenied; // a directory, or a drive's root
-    if (HasWildcard(r.lastPart)) return DosErrBadFileName;
+    if (int err = ResolveNewFile(name, r)) return err;
     struct stat st;
     if (r.exists && hostcall::Stat(r.host.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return DosErrAccessDenied;

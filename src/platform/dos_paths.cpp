@@ -177,6 +177,17 @@ std::string ElevenCharForm(std::string_view s) {
     return out;
 }
 
+std::string ParentOf(const std::string& host) {
+    std::size_t slash = host.rfind('/');
+    return slash == 0 ? std::string("/") : host.substr(0, slash);
+}
+
+bool FormMatches(std::string_view pattern, std::string_view name) {
+    for (std::size_t i = 0; i < 11; ++i)
+        if (pattern[i] != '?' && pattern[i] != name[i]) return false;
+    return true;
+}
+
 std::string Join(const std::string& dir, const std::string& name) {
     return dir == "/" ? "/" + name : dir + "/" + name;
 }
@@ -215,10 +226,7 @@ int Resolve(const std::string& name, bool forCreate, Resolved& r) {
         if (part.size() > NAME_MAX) return DosErrBadFileName;
         if (part == ".") continue;
         if (part == "..") {
-            if (cur != r.root && Inside(cur, r.root)) {
-                std::size_t slash = cur.rfind('/');
-                cur = slash == 0 ? std::string("/") : cur.substr(0, slash);
-            }
+            if (cur != r.root && Inside(cur, r.root)) cur = ParentOf(cur);
             continue;
         }
         if (!last && HasWildcard(part)) return DosErrPathNotFound;
@@ -236,6 +244,13 @@ int Resolve(const std::string& name, bool forCreate, Resolved& r) {
         cur = Join(cur, found);
     }
     r.host = cur;
+    return DosOk;
+}
+
+int ResolveNewFile(const std::string& name, Resolved& r) {
+    if (int err = Resolve(name, true, r)) return err;
+    if (r.lastPart.empty()) return DosErrAccessDenied; // a directory, or a drive's root
+    if (HasWildcard(r.lastPart)) return DosErrBadFileName;
     return DosOk;
 }
 

@@ -28,10 +28,6 @@ int ResolvePair(const std::string& oldName, const std::string& newName, Resolved
     return DosOk;
 }
 
-std::string ParentOf(const std::string& host) {
-    std::size_t slash = host.rfind('/');
-    return slash == 0 ? std::string("/") : host.substr(0, slash);
-}
 
 // Renames `from` over `to` in one step, refusing a directory or a
 // read-only file in `to`'s place, and keeps the directory indexes in step.
@@ -152,9 +148,7 @@ void DosRemoveWorkFilesFrom(std::size_t mark) {
 int DosCreateWork(const std::string& name, int& handle) {
     handle = -1;
     Resolved r;
-    if (int err = Resolve(name, true, r)) return err;
-    if (r.lastPart.empty()) return DosErrAccessDenied; // a directory, or a drive's root
-    if (HasWildcard(r.lastPart)) return DosErrBadFileName;
+    if (int err = ResolveNewFile(name, r)) return err;
     DirChange change = BeginChange(r.host);
     constexpr int Attempts = 3;
     for (int attempt = 0; attempt < Attempts; ++attempt) {

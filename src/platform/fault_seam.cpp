@@ -177,40 +177,44 @@ int Open(const char* path, int flags, mode_t mode) {
     return fd;
 }
 
-ssize_t Pread(int fd, void* buf, std::size_t count, off_t offset) {
-    RecordFd(FaultOp::Read, fd);
-    switch (Next(FaultOp::Read)) {
+namespace {
+
+// A read or write through the seam: `whole` makes the call asked for,
+// `half` the short one that moves half of it (for pieces, half the first).
+template <class Whole, class Half>
+ssize_t Transfer(FaultOp op, int fd, Whole whole, Half half) {
+    RecordFd(op, fd);
+    switch (Next(op)) {
     case Verdict::Fail: return -1;
-    case Verdict::Short: return ::pread(fd, buf, count / 2, offset);
-    default: return ::pread(fd, buf, count, offset);
+    case Verdict::Short: return half();
+    default: return whole();
     }
+}
+
+} // namespace
+
+ssize_t Pread(int fd, void* buf, std::size_t count, off_t offset) {
+    return Transfer(
+        FaultOp::Read, fd, [&] { return ::pread(fd, buf, count, offset); },
+        [&] { return ::pread(fd, buf, count / 2, offset); });
 }
 
 ssize_t Pwrite(int fd, const void* buf, std::size_t count, off_t offset) {
-    RecordFd(FaultOp::Write, fd);
-    switch (Next(FaultOp::Write)) {
-    case Verdict::Fail: return -1;
-    case Verdict::Short: return ::pwrite(fd, buf, count / 2, offset);
-    default: return ::pwrite(fd, buf, count, offset);
-    }
+    return Transfer(
+        FaultOp::Write, fd, [&] { return ::pwrite(fd, buf, count, offset); },
+        [&] { return ::pwrite(fd, buf, count / 2, offset); });
 }
 
 ssize_t Pwritev(int fd, const struct iovec* pieces, int count, off_t offset) {
-    RecordFd(FaultOp::Write, fd);
-    switch (Next(FaultOp::Write)) {
-    case Verdict::Fail: return -1;
-    case Verdict::Short: return count > 0 ? ::pwrite(fd, pieces[0].iov_base, pieces[0].iov_len / 2, offset) : 0;
-    default: return ::pwritev(fd, pieces, count, offset);
-    }
+    return Transfer(
+        FaultOp::Write, fd, [&] { return ::pwritev(fd, pieces, count, offset); },
+        [&] { return count > 0 ? ::pwrite(fd, pieces[0].iov_base, pieces[0].iov_len / 2, offset) : 0; });
 }
 
 ssize_t Preadv(int fd, const struct iovec* pieces, int count, off_t offset) {
-    RecordFd(FaultOp::Read, fd);
-    switch (Next(FaultOp::Read)) {
-    case Verdict::Fail: return -1;
-    case Verdict::Short: return count > 0 ? ::pread(fd, pieces[0].iov_base, pieces[0].iov_len / 2, offset) : 0;
-    default: return ::preadv(fd, pieces, count, offset);
-    }
+    return Transfer(
+        FaultOp::Read, fd, [&] { return ::preadv(fd, pieces, count, offset); },
+        [&] { return count > 0 ? ::pread(fd, pieces[0].iov_base, pieces[0].iov_len / 2, offset) : 0; });
 }
 
 int Fsync(int fd) {
