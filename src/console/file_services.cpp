@@ -387,3 +387,7 @@ std::string ErrorText(int number) {
         if (e.number == number) return e.text;
     return "Undefined error";
 }
+
+std::string ErrorNotice(int number) {
+    return "Error " + std::to_string(number) + " occurred - " + ErrorText(number);
+}

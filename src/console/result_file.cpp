@@ -27,10 +27,6 @@ std::string ResultWorkName(const std::string& target) {
     return stem + ".$$$";
 }
 
-std::string ErrorNotice(int number) {
-    return "Error " + std::to_string(number) + " occurred - " + ErrorText(number);
-}
-
 ResultFile::~ResultFile() {
     if (Open()) Abandon();
 }

@@ -9,7 +9,6 @@
 #include "console/app_state.h"
 #include "console/file_services.h"
 #include "console/message_table.h"
-#include "console/result_file.h"
 #include "editor/add_file_form.h"
 #include "editor/archive_description.h"
 #include "editor/entry_placement.h"
@@ -125,7 +124,7 @@ bool BatchImport(const ToolRequest& request, ToolOutcome& out) {
     if (load.error != 0 || load.refused || !Flag(FmsLoaded)) {
         std::string text = load.text.empty() ? CurFile + " " + Msg(kNoFileLoaded) : load.text;
         if (load.error != 0 && text.find(" occurred - ") == std::string::npos)
-            text = "Error " + std::to_string(load.error) + " occurred - " + ErrorText(load.error) + ".  " + text;
+            text = ErrorNotice(load.error) + ".  " + text;
         return Fail(out, load.error, text);
     }
 

@@ -287,7 +287,7 @@ std::string SlotLine(const std::string& slot) {
 
 // "Error 61 occurred - Disk is full" for the file services' last error.
 std::string ErrorLine(int number) {
-    return "Error " + std::to_string(number) + " occurred - " + ErrorText(number);
+    return ErrorNotice(number);
 }
 
 int OpenListingFile(const std::string& name) {
