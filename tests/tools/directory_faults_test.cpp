@@ -8,6 +8,8 @@
 #include "editor/import_dir.h"
 #include "platform/dos_fs.h"
 #include "platform/fault_seam.h"
+#include "tools/category_check.h"
+#include "tools/download_listing.h"
 #include "tools/date_size_check.h"
 #include "tools/reconcile.h"
 
@@ -122,6 +124,34 @@ TEST_F(DirectoryFaults, BatchToolsFailWithTheErrorAndChangeNothing) {
             EXPECT_EQ(Entries(), entries);
             UnloadListing();
         }
+    }
+}
+
+// The codes tools read no download directory, but finding the category
+// file under another case reads the directory that holds it.
+TEST_F(DirectoryFaults, CodesToolsTellAFailedLookUpOfTheCategoryFile) {
+    dir_->Write("dir.cat", "UTILS,ABC,Utilities\r\n");
+    ManagerConfig.CategoryFile = "DIR.CAT";
+    const std::string scratch = std::filesystem::path(dir_->Path()).filename().string();
+    const BatchTool tools[] = {
+        {"codes", [](ToolOutcome& out) { return BatchCodes(ToolRequest{}, out); }, nullptr},
+        {"download", [](ToolOutcome& out) { return BatchDownload(ToolRequest{}, out); }, nullptr},
+    };
+    const std::vector<std::string> entries = Entries();
+    for (const BatchTool& tool : tools) {
+        SCOPED_TRACE(tool.name);
+        ToolOutcome out;
+        DosForgetDirectories();
+        FaultArmOn(FaultOp::ReadDir, scratch, 1, EIO);
+        const bool ok = tool.run(out);
+        const bool struck = FaultStruck();
+        FaultDisarm();
+        ASSERT_TRUE(struck);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(out.status, ToolStatus::Failed);
+        EXPECT_EQ(out.error, 57);
+        EXPECT_EQ(out.errorText, "** Check Paths - Cannot open **DIR.CAT  " + IoErrorText);
+        EXPECT_EQ(Entries(), entries);
     }
 }
 
