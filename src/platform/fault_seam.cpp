@@ -63,6 +63,12 @@ void RecordFd(FaultOp op, int fd) {
     Record(op, it == g_log.paths.end() ? "" : it->second.c_str());
 }
 
+bool PathFaultArmed() {
+    for (const Fault& f : g_plan.faults)
+        if (!f.onPath.empty()) return true;
+    return false;
+}
+
 enum class Verdict { Pass, Fail, Short };
 
 // Counts the call and tells whether it is the one to fail. `path` is what
@@ -284,8 +290,13 @@ int Fstat(int fd, struct stat* st) {
 
 int Fstatat(int dirFd, const char* name, struct stat* st, int flags) {
     const FaultOp op = (flags & AT_SYMLINK_NOFOLLOW) ? FaultOp::Lstat : FaultOp::Stat;
-    auto dir = g_dirFds.find(dirFd);
-    const std::string path = dir == g_dirFds.end() ? std::string(name) : dir->second + "/" + name;
+    // The whole path is made only when the log or a fault asks for it: a
+    // search looks at every entry of a directory this way.
+    std::string path;
+    if (g_log.on || PathFaultArmed()) {
+        auto dir = g_dirFds.find(dirFd);
+        path = dir == g_dirFds.end() ? std::string(name) : dir->second + "/" + name;
+    }
     Record(op, path.c_str());
     return Next(op, path.c_str()) == Verdict::Fail ? -1 : ::fstatat(dirFd, name, st, flags);
 }

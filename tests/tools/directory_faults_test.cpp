@@ -9,8 +9,8 @@
 #include "platform/dos_fs.h"
 #include "platform/fault_seam.h"
 #include "tools/category_check.h"
-#include "tools/download_listing.h"
 #include "tools/date_size_check.h"
+#include "tools/download_listing.h"
 #include "tools/reconcile.h"
 
 #include "batch_fixture.h"
@@ -177,13 +177,15 @@ TEST_F(DirectoryFaults, MenuToolsTellTheError) {
             bool told = false;
             std::vector<int> keys = t.keys;
             for (std::size_t i = 0; i < 30 && !s.Ended(); ++i) {
-                told = told || s.Contains(IoErrorText) || s.ConsoleOutput().find(IoErrorText) != std::string::npos;
+                told = told || s.Contains(IoErrorText) ||
+                       s.ConsoleOutput().find(IoErrorText) != std::string::npos;
                 if (told) break;
                 s.Key(i < keys.size() ? keys[i] : Key::Enter);
             }
             told = told || s.ConsoleOutput().find(IoErrorText) != std::string::npos;
             EXPECT_TRUE(told) << s.Screen();
-            for (int i = 0; i < 30 && !s.Ended(); ++i) s.Key(Key::Enter);
+            for (int i = 0; i < 30 && !s.Ended(); ++i)
+                s.Key(Key::Enter);
             ASSERT_TRUE(s.Ended());
             if (!s.Reports().empty()) {
                 EXPECT_EQ(s.Reports().back(), "struck");
