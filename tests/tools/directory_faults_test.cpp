@@ -73,6 +73,19 @@ class DirectoryFaults : public BatchTest {
             return 0;
         };
     }
+    // Runs the tool with the fault armed: it must meet the fault and fail
+    // with its error.
+    static void RunFailing(const BatchTool& tool, const DirFault& f, ToolOutcome& out) {
+        DosForgetDirectories();
+        FaultArmOn(f.op, f.path, f.nth, EIO);
+        const bool ok = tool.run(out);
+        const bool struck = FaultStruck();
+        FaultDisarm();
+        ASSERT_TRUE(struck);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(out.status, ToolStatus::Failed);
+        EXPECT_EQ(out.error, DosErrDeviceIo);
+    }
     std::vector<std::string> Entries() const {
         std::vector<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(dir_->Path()))
@@ -108,15 +121,7 @@ TEST_F(DirectoryFaults, BatchToolsFailWithTheErrorAndChangeNothing) {
         for (const DirFault& f : faults) {
             SCOPED_TRACE(std::string(tool.name) + ", " + f.name);
             ToolOutcome out;
-            DosForgetDirectories();
-            FaultArmOn(f.op, f.path, f.nth, EIO);
-            const bool ok = tool.run(out);
-            const bool struck = FaultStruck();
-            FaultDisarm();
-            ASSERT_TRUE(struck);
-            EXPECT_FALSE(ok);
-            EXPECT_EQ(out.status, ToolStatus::Failed);
-            EXPECT_EQ(out.error, 57);
+            ASSERT_NO_FATAL_FAILURE(RunFailing(tool, f, out));
             EXPECT_NE(out.errorText.find(IoErrorText), std::string::npos) << out.errorText;
             EXPECT_TRUE(out.written.empty());
             EXPECT_TRUE(out.changed.empty());
@@ -141,15 +146,8 @@ TEST_F(DirectoryFaults, CodesToolsTellAFailedLookUpOfTheCategoryFile) {
     for (const BatchTool& tool : tools) {
         SCOPED_TRACE(tool.name);
         ToolOutcome out;
-        DosForgetDirectories();
-        FaultArmOn(FaultOp::ReadDir, scratch, 1, EIO);
-        const bool ok = tool.run(out);
-        const bool struck = FaultStruck();
-        FaultDisarm();
-        ASSERT_TRUE(struck);
-        EXPECT_FALSE(ok);
-        EXPECT_EQ(out.status, ToolStatus::Failed);
-        EXPECT_EQ(out.error, 57);
+        ASSERT_NO_FATAL_FAILURE(
+            RunFailing(tool, {"look-up", FaultOp::ReadDir, scratch.c_str(), 1}, out));
         EXPECT_EQ(out.errorText, "** Check Paths - Cannot open **DIR.CAT  " + IoErrorText);
         EXPECT_EQ(Entries(), entries);
     }
