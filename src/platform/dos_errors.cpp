@@ -45,8 +45,8 @@ constexpr ErrnoEntry kErrnoTable[] = {
     {EDEADLK, DosErrLockingConflict},
     {ENOLCK, DosErrLockingConflict},
     {ENOMEM, DosErrOutOfMemory},
-    {ENONET, 73},
-    {ENETDOWN, 73},
+    {ENONET, DosErrNetworkNotInstalled},
+    {ENETDOWN, DosErrNetworkNotInstalled},
     {EHOSTDOWN, DosErrNotReady},
     {ESTALE, DosErrNotReady},
 };
