@@ -18,7 +18,7 @@ FileReplace::~FileReplace() {
 }
 
 bool FileReplace::Fail() {
-    if (error_ == 0) error_ = LastError() ? LastError() : 57;
+    if (error_ == 0) error_ = LastError() ? LastError() : DosErrDeviceIo;
     return false;
 }
 
@@ -50,7 +50,7 @@ bool FileReplace::Lock(const std::string& target, const std::string& backup) {
         CloseFile(lock_);
         lock_ = 0;
     }
-    error_ = 86; // another program keeps replacing it
+    error_ = DosErrSharingConflict; // another program keeps replacing it
     return false;
 }
 
@@ -152,7 +152,7 @@ void FileReplace::RepairBackup(const std::string& backup) {
 
 bool FileReplace::Commit(const std::string& backup, bool durable) {
     if (!locked_ || work_ <= 0) {
-        if (error_ == 0) error_ = 52;
+        if (error_ == 0) error_ = DosErrBadFileNumber;
         return false;
     }
     if (durable) FlushFile(work_);

@@ -187,3 +187,6 @@ int LastError();
 // The text of an error number ("Undefined error" for numbers without one;
 // numbers of 128 and above count as 127).
 std::string ErrorText(int number);
+// "Error 61 occurred - Disk is full": the notice for a failed file
+// operation, from its error number. Every such notice is made here.
+std::string ErrorNotice(int number);

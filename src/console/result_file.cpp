@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "console/file_services.h"
+#include "platform/dos_fs.h"
 
 namespace {
 
@@ -25,10 +26,6 @@ std::string ResultWorkName(const std::string& target) {
     size_t dot = target.find('.', nameStart);
     std::string stem = dot == std::string::npos ? target : target.substr(0, dot);
     return stem + ".$$$";
-}
-
-std::string ErrorNotice(int number) {
-    return "Error " + std::to_string(number) + " occurred - " + ErrorText(number);
 }
 
 ResultFile::~ResultFile() {
@@ -83,7 +80,7 @@ void ResultFile::Line(std::string_view text) {
 
 bool ResultFile::Finish() {
     if (!Open()) {
-        if (error_ == 0) error_ = 52; // no work file: a bad file number
+        if (error_ == 0) error_ = DosErrBadFileNumber; // no work file: a bad file number
         return false;
     }
     Drain();
@@ -120,7 +117,7 @@ std::string DirectoryOf(const std::string& name) {
 
 bool ResultFile::Prepare() {
     if (!Open()) {
-        if (error_ == 0) error_ = 52;
+        if (error_ == 0) error_ = DosErrBadFileNumber;
         return false;
     }
     Drain();
@@ -138,7 +135,7 @@ bool ResultFile::Place() {
 }
 
 bool ResultBatch::Fail(int error) {
-    if (error_ == 0) error_ = error != 0 ? error : 57;
+    if (error_ == 0) error_ = error != 0 ? error : DosErrDeviceIo;
     Abandon();
     return false;
 }

@@ -118,6 +118,3 @@ class ResultBatch {
 // The work file name ResultFile uses for a target.
 std::string ResultWorkName(const std::string& target);
 
-// "Error 61 occurred - Disk is full": the notice for a failed file
-// operation, from its error number.
-std::string ErrorNotice(int number);

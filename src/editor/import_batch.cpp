@@ -115,14 +115,16 @@ bool BatchImport(const ToolRequest& request, ToolOutcome& out) {
     const std::string pattern = prefix + "*.*";
     std::vector<Upload> uploads;
     const int scanError = ScanUploads(prefix, uploads);
-    if (scanError != DosOk) return Fail(out, scanError, pattern + Msg(kEmptyCannotLocate));
+    if (scanError != DosOk && CannotLocate(scanError))
+        return Fail(out, scanError, pattern + Msg(kEmptyCannotLocate));
+    if (scanError != DosOk) return Fail(out, scanError, pattern + " " + ErrorNotice(scanError));
     if (uploads.empty()) return true; // nothing to import: the listing is not even read
 
     StoreReport load = LoadListingCore();
     if (load.error != 0 || load.refused || !Flag(FmsLoaded)) {
         std::string text = load.text.empty() ? CurFile + " " + Msg(kNoFileLoaded) : load.text;
         if (load.error != 0 && text.find(" occurred - ") == std::string::npos)
-            text = "Error " + std::to_string(load.error) + " occurred - " + ErrorText(load.error) + ".  " + text;
+            text = ErrorNotice(load.error) + ".  " + text;
         return Fail(out, load.error, text);
     }
 

@@ -34,12 +34,6 @@ bool ChooseDirectory(std::string& dir) {
     return AskImportName(Msg(kEnterDirectoryImportCurFile), ManagerConfig.DefaultDir, dir);
 }
 
-// What the scan of a missing directory gives: told as an empty one.
-bool CannotLocate(int err) {
-    return err == DosErrPathNotFound || err == DosErrFileNotFound || err == DosErrInvalidDrive ||
-           err == DosErrBadFileName;
-}
-
 // A host name as a notice shows it: UTF-8 characters that code page 437
 // has become those codes, anything else (control codes, invalid bytes,
 // characters it lacks) a "?", so that no name can break a line of the
@@ -155,6 +149,11 @@ std::string UploadSlot(const std::string& name, int64_t size, const DosDateTime&
     slot[static_cast<size_t>(D) + 36] = '\r';
     slot[static_cast<size_t>(D) + 37] = '\n';
     return slot;
+}
+
+bool CannotLocate(int err) {
+    return err == DosErrPathNotFound || err == DosErrFileNotFound || err == DosErrInvalidDrive ||
+           err == DosErrBadFileName;
 }
 
 int ScanUploads(const std::string& dir, std::vector<Upload>& uploads) {

@@ -35,6 +35,9 @@ struct Upload {
 // DOS names, those without one after them. 0 or the error number of
 // reading the directory (76 when it is missing).
 int ScanUploads(const std::string& dir, std::vector<Upload>& uploads);
+// Whether a scan's error is that of a directory not found (told as an
+// empty one) rather than of one that could not be read.
+bool CannotLocate(int err);
 
 // A file of the scan, opened for its entry.
 struct OpenedUpload {

@@ -112,7 +112,7 @@ std::string IoctlText(int error) {
 }
 
 std::string ErrorLine(int number) {
-    return "Error " + std::to_string(number) + " occurred - " + ErrorText(number);
+    return ErrorNotice(number);
 }
 
 EmsTellers Tellers;

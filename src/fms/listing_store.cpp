@@ -31,6 +31,7 @@
 #include "fms/ems_store.h"
 #include "fms/fms_line.h"
 #include "fms/record_shape.h"
+#include "platform/dos_fs.h"
 #include "platform/fault_seam.h"
 #include "platform/memory.h"
 
@@ -253,7 +254,7 @@ FileIdentity LoadedIdentity;
 FileIdentity ToldIdentity;
 bool ChangeTold = false;
 
-constexpr int DeviceIoError = 57;
+constexpr int DeviceIoError = DosErrDeviceIo;
 // What the write tells, after the listing's name.
 constexpr const char* NotWrittenText = " Not Written";
 constexpr const char* BackupNotMadeText = " Written, Backup Not Made";
@@ -287,7 +288,7 @@ std::string SlotLine(const std::string& slot) {
 
 // "Error 61 occurred - Disk is full" for the file services' last error.
 std::string ErrorLine(int number) {
-    return "Error " + std::to_string(number) + " occurred - " + ErrorText(number);
+    return ErrorNotice(number);
 }
 
 int OpenListingFile(const std::string& name) {
@@ -533,13 +534,13 @@ StoreReport InsertListingLines(int32_t position, const std::vector<std::string>&
     if (total > INT32_MAX || (EmsMode() && !EmsHasRoomFor(total))) {
         report.refused = true;
         report.text = EmsMode() ? Msg(kNotEnoughFreePages) + ".  Nothing Inserted"
-                                : ErrorText(7) + ".  Nothing Inserted";
+                                : ErrorText(DosErrOutOfMemory) + ".  Nothing Inserted";
         return report;
     }
     if (!(EmsMode() ? EmsInsertLines(position, lines) : Lines.Insert(position - 1, lines))) {
         // A failed map in expanded memory has been told already.
         report.refused = true;
-        if (!EmsMode()) report.text = ErrorText(7) + ".  Nothing Inserted";
+        if (!EmsMode()) report.text = ErrorText(DosErrOutOfMemory) + ".  Nothing Inserted";
         return report;
     }
     SetFlag(FmsWritten, false);

@@ -44,6 +44,7 @@ enum DosErr : int {
     DosErrWriteProtect = 70,
     DosErrNotReady = 71,
     DosErrMediaError = 72,
+    DosErrNetworkNotInstalled = 73,
     DosErrRenameAcrossDisks = 74,
     DosErrAccessDenied = 75,
     DosErrPathNotFound = 76,

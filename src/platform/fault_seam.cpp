@@ -17,6 +17,8 @@ struct Fault {
     bool shortCount = false;
     bool struck = false;
     int signal = 0; // sent instead of failing
+    std::string onPath; // only calls concerning a path ending in it count
+    long long seen = 0; // of those calls
 };
 
 struct Plan {
@@ -42,6 +44,15 @@ struct Log {
 };
 Log g_log;
 
+// The directories being read, by their paths: a read of one concerns it.
+std::map<DIR*, std::string> g_dirs;
+std::map<int, std::string> g_dirFds; // the same for descriptors of OpenDirFd
+
+bool EndsWithPath(const std::string& path, const std::string& end) {
+    if (path.size() < end.size() || path.compare(path.size() - end.size(), end.size(), end) != 0) return false;
+    return path.size() == end.size() || path[path.size() - end.size() - 1] == '/';
+}
+
 void Record(FaultOp op, const char* path, const char* to = "") {
     if (g_log.on) g_log.calls.push_back(FaultCall{op, path ? path : "", to ? to : ""});
 }
@@ -52,13 +63,26 @@ void RecordFd(FaultOp op, int fd) {
     Record(op, it == g_log.paths.end() ? "" : it->second.c_str());
 }
 
+bool PathFaultArmed() {
+    for (const Fault& f : g_plan.faults)
+        if (!f.onPath.empty()) return true;
+    return false;
+}
+
 enum class Verdict { Pass, Fail, Short };
 
-// Counts the call and tells whether it is the one to fail.
-Verdict Next(FaultOp op) {
+// Counts the call and tells whether it is the one to fail. `path` is what
+// the call concerns, when a fault may ask for it.
+Verdict Next(FaultOp op, const char* path = nullptr) {
     long long n = ++g_plan.calls[static_cast<int>(op)];
     for (Fault& f : g_plan.faults) {
-        if (f.op != op || (f.nth != FaultEveryCall && (f.struck || n != f.nth))) continue;
+        if (f.op != op) continue;
+        long long at = n;
+        if (!f.onPath.empty()) {
+            if (!path || !EndsWithPath(path, f.onPath)) continue;
+            at = ++f.seen;
+        }
+        if (f.nth != FaultEveryCall && (f.struck || at != f.nth)) continue;
         f.struck = true;
         if (f.signal) {
             ::kill(::getpid(), f.signal);
@@ -79,12 +103,17 @@ void FaultArm(FaultOp op, long long nth, int hostErrno, bool shortCount) {
 }
 
 void FaultAlso(FaultOp op, long long nth, int hostErrno, bool shortCount) {
-    g_plan.faults.push_back(Fault{op, nth, hostErrno, shortCount, false, 0});
+    g_plan.faults.push_back(Fault{op, nth, hostErrno, shortCount, false, 0, {}, 0});
+}
+
+void FaultArmOn(FaultOp op, const std::string& path, long long nth, int hostErrno) {
+    g_plan = Plan{};
+    g_plan.faults.push_back(Fault{op, nth, hostErrno, false, false, 0, path, 0});
 }
 
 void FaultSignal(FaultOp op, long long nth, int signal) {
     g_plan = Plan{};
-    g_plan.faults.push_back(Fault{op, nth, 0, false, false, signal});
+    g_plan.faults.push_back(Fault{op, nth, 0, false, false, signal, {}, 0});
 }
 
 void FaultDisarm() {
@@ -154,40 +183,44 @@ int Open(const char* path, int flags, mode_t mode) {
     return fd;
 }
 
-ssize_t Pread(int fd, void* buf, std::size_t count, off_t offset) {
-    RecordFd(FaultOp::Read, fd);
-    switch (Next(FaultOp::Read)) {
+namespace {
+
+// A read or write through the seam: `whole` makes the call asked for,
+// `half` the short one that moves half of it (for pieces, half the first).
+template <class Whole, class Half>
+ssize_t Transfer(FaultOp op, int fd, Whole whole, Half half) {
+    RecordFd(op, fd);
+    switch (Next(op)) {
     case Verdict::Fail: return -1;
-    case Verdict::Short: return ::pread(fd, buf, count / 2, offset);
-    default: return ::pread(fd, buf, count, offset);
+    case Verdict::Short: return half();
+    default: return whole();
     }
+}
+
+} // namespace
+
+ssize_t Pread(int fd, void* buf, std::size_t count, off_t offset) {
+    return Transfer(
+        FaultOp::Read, fd, [&] { return ::pread(fd, buf, count, offset); },
+        [&] { return ::pread(fd, buf, count / 2, offset); });
 }
 
 ssize_t Pwrite(int fd, const void* buf, std::size_t count, off_t offset) {
-    RecordFd(FaultOp::Write, fd);
-    switch (Next(FaultOp::Write)) {
-    case Verdict::Fail: return -1;
-    case Verdict::Short: return ::pwrite(fd, buf, count / 2, offset);
-    default: return ::pwrite(fd, buf, count, offset);
-    }
+    return Transfer(
+        FaultOp::Write, fd, [&] { return ::pwrite(fd, buf, count, offset); },
+        [&] { return ::pwrite(fd, buf, count / 2, offset); });
 }
 
 ssize_t Pwritev(int fd, const struct iovec* pieces, int count, off_t offset) {
-    RecordFd(FaultOp::Write, fd);
-    switch (Next(FaultOp::Write)) {
-    case Verdict::Fail: return -1;
-    case Verdict::Short: return count > 0 ? ::pwrite(fd, pieces[0].iov_base, pieces[0].iov_len / 2, offset) : 0;
-    default: return ::pwritev(fd, pieces, count, offset);
-    }
+    return Transfer(
+        FaultOp::Write, fd, [&] { return ::pwritev(fd, pieces, count, offset); },
+        [&] { return count > 0 ? ::pwrite(fd, pieces[0].iov_base, pieces[0].iov_len / 2, offset) : 0; });
 }
 
 ssize_t Preadv(int fd, const struct iovec* pieces, int count, off_t offset) {
-    RecordFd(FaultOp::Read, fd);
-    switch (Next(FaultOp::Read)) {
-    case Verdict::Fail: return -1;
-    case Verdict::Short: return count > 0 ? ::pread(fd, pieces[0].iov_base, pieces[0].iov_len / 2, offset) : 0;
-    default: return ::preadv(fd, pieces, count, offset);
-    }
+    return Transfer(
+        FaultOp::Read, fd, [&] { return ::preadv(fd, pieces, count, offset); },
+        [&] { return count > 0 ? ::pread(fd, pieces[0].iov_base, pieces[0].iov_len / 2, offset) : 0; });
 }
 
 int Fsync(int fd) {
@@ -238,6 +271,76 @@ int Close(int fd) {
 int Syncfs(int fd) {
     RecordFd(FaultOp::Syncfs, fd);
     return Next(FaultOp::Syncfs) == Verdict::Fail ? -1 : ::syncfs(fd);
+}
+
+int Stat(const char* path, struct stat* st) {
+    Record(FaultOp::Stat, path);
+    return Next(FaultOp::Stat, path) == Verdict::Fail ? -1 : ::stat(path, st);
+}
+
+int Lstat(const char* path, struct stat* st) {
+    Record(FaultOp::Lstat, path);
+    return Next(FaultOp::Lstat, path) == Verdict::Fail ? -1 : ::lstat(path, st);
+}
+
+int Fstat(int fd, struct stat* st) {
+    RecordFd(FaultOp::Fstat, fd);
+    return Next(FaultOp::Fstat) == Verdict::Fail ? -1 : ::fstat(fd, st);
+}
+
+int Fstatat(int dirFd, const char* name, struct stat* st, int flags) {
+    const FaultOp op = (flags & AT_SYMLINK_NOFOLLOW) ? FaultOp::Lstat : FaultOp::Stat;
+    // The whole path is made only when the log or a fault asks for it: a
+    // search looks at every entry of a directory this way.
+    std::string path;
+    if (g_log.on || PathFaultArmed()) {
+        auto dir = g_dirFds.find(dirFd);
+        path = dir == g_dirFds.end() ? std::string(name) : dir->second + "/" + name;
+    }
+    Record(op, path.c_str());
+    return Next(op, path.c_str()) == Verdict::Fail ? -1 : ::fstatat(dirFd, name, st, flags);
+}
+
+int OpenDirFd(const char* path) {
+    Record(FaultOp::OpenDir, path);
+    if (Next(FaultOp::OpenDir, path) == Verdict::Fail) return -1;
+    const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) g_dirFds[fd] = path;
+    return fd;
+}
+
+int CloseDirFd(int fd) {
+    g_dirFds.erase(fd);
+    return ::close(fd);
+}
+
+DIR* OpenDir(const char* path) {
+    Record(FaultOp::OpenDir, path);
+    if (Next(FaultOp::OpenDir, path) == Verdict::Fail) return nullptr;
+    DIR* d = ::opendir(path);
+    if (d) g_dirs[d] = path;
+    return d;
+}
+
+DIR* FdOpenDir(int fd, const char* path) {
+    DIR* d = ::fdopendir(fd);
+    if (d) g_dirs[d] = path;
+    return d;
+}
+
+dirent* ReadDir(DIR* dir) {
+    auto known = g_dirs.find(dir);
+    const char* path = known == g_dirs.end() ? "" : known->second.c_str();
+    Record(FaultOp::ReadDir, path);
+    if (Next(FaultOp::ReadDir, path) == Verdict::Fail) return nullptr;
+    errno = 0;
+    return ::readdir(dir);
+}
+
+int CloseDir(DIR* dir) {
+    g_dirs.erase(dir);
+    g_dirFds.erase(::dirfd(dir));
+    return ::closedir(dir);
 }
 
 } // namespace hostcall

@@ -1,7 +1,9 @@
 // The host calls under the DOS file view, with a fault injector for tests.
 //
-// dos_fs.cpp makes its open, read, write, fsync, link, rename, unlink,
-// truncate, close and syncfs calls through these. Normally each is the POSIX call
+// The DOS file view makes its open, read, write, fsync, link, rename,
+// unlink, truncate, close and syncfs calls, its looks at files (stat,
+// lstat, fstat) and its directory reads (the open of a directory and each
+// read of its entries) through these. Normally each is the POSIX call
 // itself. A test arms a fault: the Nth call of one kind (counted from the
 // arming) fails with a chosen errno, or, for reads and writes, moves only
 // half the bytes asked (a short count). Calls are counted per kind, so a
@@ -15,12 +17,18 @@
 
 #include <cstddef>
 #include <string>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
 #include <vector>
 
-enum class FaultOp { Open, Read, Write, Fsync, Link, Rename, Unlink, Truncate, Close, Syncfs };
-constexpr int FaultOpCount = 10;
+enum class FaultOp {
+    Open, Read, Write, Fsync, Link, Rename, Unlink, Truncate, Close, Syncfs,
+    Stat, Lstat, Fstat, // looks at a file: by name, by name not following a link, by descriptor
+    OpenDir, ReadDir,   // the open of a directory for reading its entries, and each read of one
+};
+constexpr int FaultOpCount = 15;
 
 // Fails the nth call (from 1) of `op` from now on; hostErrno 0 with
 // shortCount makes it a short read or write instead. Counting restarts.
@@ -32,6 +40,10 @@ void FaultAlso(FaultOp op, long long nth, int hostErrno, bool shortCount = false
 // SIGKILL to end it there, SIGSTOP to hold it there until continued.
 // Counting restarts.
 void FaultSignal(FaultOp op, long long nth, int signal);
+// Fails the nth call of `op` that concerns a path ending in `path` (a
+// host path's last parts, "DIR1" or "DL/A.ZIP"), counted among those
+// calls alone; other calls pass. Counting restarts.
+void FaultArmOn(FaultOp op, const std::string& path, long long nth, int hostErrno);
 // nth value for FaultAlso: every call of that kind fails.
 constexpr long long FaultEveryCall = -1;
 // No fault of any kind; counting restarts.
@@ -94,4 +106,19 @@ int Ftruncate(int fd, off_t length);
 int Close(int fd);
 // syncfs: every file of the file system that holds fd made durable.
 int Syncfs(int fd);
+int Stat(const char* path, struct stat* st);
+int Lstat(const char* path, struct stat* st);
+int Fstat(int fd, struct stat* st);
+// fstatat, counted as a Stat, or as an Lstat with AT_SYMLINK_NOFOLLOW.
+int Fstatat(int dirFd, const char* name, struct stat* st, int flags);
+// A descriptor on a directory for looking at its entries by name.
+int OpenDirFd(const char* path);
+int CloseDirFd(int fd); // not a call that fails or counts
+DIR* OpenDir(const char* path);
+// The directory a descriptor of OpenDirFd has open, for reading its
+// entries (not counted: the open was); the descriptor belongs to it.
+DIR* FdOpenDir(int fd, const char* path);
+// The next entry; null at the end (errno left 0) or on a failure (errno set).
+dirent* ReadDir(DIR* dir);
+int CloseDir(DIR* dir); // not a call that fails or counts
 } // namespace hostcall

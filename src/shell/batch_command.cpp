@@ -8,6 +8,7 @@
 #include "console/message_table.h"
 #include "fms/ems_store.h"
 #include "platform/cp437.h"
+#include "platform/dos_fs.h"
 #include "shell/batch_help.h"
 #include "shell/program_run.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 constexpr long long RetryPauseMs = 200;
 constexpr long long ProgressPaceMs = 250;
-constexpr int SharingConflict = 86;
+constexpr int SharingConflict = DosErrSharingConflict;
 
 // Everything the command line said.
 struct BatchArgs {

@@ -74,7 +74,7 @@ std::string ReadErrorText(int error) { return "Error: " + ErrorText(error); }
 // error's number (0 when the lines were read).
 int ReadConfigLines(std::vector<std::string>& lines) {
     int handle = OpenFile(CfgName);
-    if (ErrorOccurred() || handle <= 0) return ErrorOccurred() ? LastError() : 52;
+    if (ErrorOccurred() || handle <= 0) return ErrorOccurred() ? LastError() : DosErrBadFileNumber;
     lines.clear();
     std::string pending;
     auto finishLine = [&]() {

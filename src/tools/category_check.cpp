@@ -87,7 +87,7 @@ bool BatchCodes(const ToolRequest& request, ToolOutcome& out) {
     CategoryRead read;
     LoadCategoryRecords(records, read);
     if (read.error != 0) {
-        Failed(out, read.error, CategoryOpenNotice());
+        Failed(out, read.error, CategoryOpenNotice(read.error));
         return false;
     }
     if (!request.listing.empty()) CurFile = request.listing;

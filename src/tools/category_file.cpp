@@ -6,6 +6,7 @@
 #include "console/file_services.h"
 #include "console/message_table.h"
 #include "console/text_utils.h"
+#include "platform/dos_fs.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ int LoadCategoryRecords(std::vector<std::string>& records, CategoryRead& read) {
     const std::string& path = ManagerConfig.CategoryFile;
     const int handle = path.empty() || !FileExists(path) ? -1 : OpenFile(path);
     if (handle <= 0) {
-        read.error = handle < 0 || LastError() == 0 ? ErrorFileNotFound : LastError();
+        read.error = path.empty() || LastError() == 0 ? ErrorFileNotFound : LastError();
         return 0;
     }
     std::string line;
@@ -96,8 +97,11 @@ int LoadCategoryRecords(std::vector<std::string>& records, CategoryRead& read) {
     return static_cast<int>(records.size());
 }
 
-std::string CategoryOpenNotice() {
-    return Msg(kCheckPathsCannotOpen) + ManagerConfig.CategoryFile;
+std::string CategoryOpenNotice(int error) {
+    const std::string notice = Msg(kCheckPathsCannotOpen) + ManagerConfig.CategoryFile;
+    if (error == 0 || error == ErrorFileNotFound || error == DosErrFileNotFound || error == DosErrPathNotFound)
+        return notice;
+    return notice + "  " + ErrorNotice(error);
 }
 
 std::string RecordCodeField(std::string_view record) {

@@ -42,8 +42,10 @@ struct CategoryRead {
 // that tells both on the screen is ReadCategories (category_codes.h).
 int LoadCategoryRecords(std::vector<std::string>& records, CategoryRead& read);
 
-// "** Check Paths - Cannot open **" and the category file's path.
-std::string CategoryOpenNotice();
+// "** Check Paths - Cannot open **" and the category file's path; with
+// the error of a file that is there but could not be read (not one that
+// is missing), its notice after them.
+std::string CategoryOpenNotice(int error = 0);
 
 // The record's code field (columns 10-21) without its trailing blanks.
 std::string RecordCodeField(std::string_view record);

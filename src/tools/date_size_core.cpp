@@ -90,7 +90,7 @@ std::string StampDate(DateSizeRun& run, const std::string& listingDate) {
     std::string date;
     for (char ch : listingDate)
         if (ch != ' ') date += ch;
-    if (date.empty()) run.view.Problem(ErrorNotice(81));
+    if (date.empty()) run.view.Problem(ErrorNotice(DosErrInvalidDate));
     return date;
 }
 
@@ -102,7 +102,7 @@ void SetDate(DateSizeRun& run, const std::string& path, const std::string& date)
     SetHandleStamp(handle, "12:00", date);
     const int error = LastError();
     CloseFile(handle);
-    if (error == 80 || error == 81)
+    if (error == DosErrInvalidTime || error == DosErrInvalidDate)
         run.view.Problem(ErrorNotice(error));
     else if (error != 0)
         Fatal(run, error);

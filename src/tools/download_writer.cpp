@@ -463,7 +463,7 @@ bool BatchDownload(const ToolRequest& request, ToolOutcome& out) {
     std::vector<std::string> records;
     CategoryRead read;
     LoadCategoryRecords(records, read);
-    if (read.error != 0) return failed(read.error, CategoryOpenNotice());
+    if (read.error != 0) return failed(read.error, CategoryOpenNotice(read.error));
     if (read.cut) out.findings.push_back("Only the first 100 categories are read");
     bool cut = false;
     const std::vector<DownloadCode> codes = BuildCodeList(records, &cut);

@@ -120,7 +120,11 @@ void Reconcile() {
         NoticeAndWait(out.errorText, 10);
         return;
     }
-    ReconcileDuplicates(run);
+    if (!ReconcileDuplicates(run)) {
+        NoticeAndWait(out.errorText, 10);
+        NoticeAndWait(CurFile + Msg(kUnloadedFromMemory249), 17);
+        return;
+    }
     const bool crossCheck = CrossCheckWanted();
     if (crossCheck) ReconcileCrossCheck(run);
     if (!ReconcileFinish(run))

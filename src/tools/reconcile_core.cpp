@@ -214,7 +214,7 @@ void DuplicateListedNames(ReconcileRun& run) {
 // earlier directory's sorted names; the first earlier directory holding a
 // name is the one that added it first. Only one directory's names are held
 // by the directory search at a time.
-void DuplicateDiskNames(ReconcileRun& run) {
+bool DuplicateDiskNames(ReconcileRun& run) {
     const std::vector<ReconcileDirectory>& dirs = run.dirs;
     SectionHeading(run, kFILESSUBDIRECTORIESTHATAPPEAR);
     run.view.Show(Msg(kFILESSUBDIRECTORIESTHATAPPEAR));
@@ -224,7 +224,18 @@ void DuplicateDiskNames(ReconcileRun& run) {
     for (std::size_t k = 0; k < dirs.size(); ++k) {
         const bool last = k + 1 == dirs.size();
         std::vector<std::string> listed = ListFiles(dirs[k].pattern);
+        const int error = LastError();
         DosForgetDirectories();
+        // A directory that is not there holds no files; any other failure
+        // to read it ends the run, the report not written.
+        if (error != 0 && error != DosErrFileNotFound && error != DosErrPathNotFound) {
+            run.writing = false;
+            run.report.Abandon();
+            run.out.status = ToolStatus::Failed;
+            run.out.error = error;
+            run.out.errorText = dirs[k].path + " " + ErrorNotice(error);
+            return false;
+        }
         if (listed.empty() && !last) {
             Warn(run, Msg(kNoMatchingFilesFound) + dirs[k].pattern);
             continue;
@@ -258,6 +269,7 @@ void DuplicateDiskNames(ReconcileRun& run) {
     }
     if (!found) NoneFound(run, kNoMultipleFilenamesWere);
     run.view.FreeMemory();
+    return true;
 }
 
 // The listing names in their sorted order.
@@ -369,14 +381,15 @@ bool ReconcileStartReport(ReconcileRun& run) {
     return true;
 }
 
-void ReconcileDuplicates(ReconcileRun& run) {
+bool ReconcileDuplicates(ReconcileRun& run) {
     Progress(run, 25, "names listed more than once");
     DuplicateListedNames(run);
     Progress(run, 40, "names in more than one directory");
-    DuplicateDiskNames(run);
+    if (!DuplicateDiskNames(run)) return false;
     // The disk-name table is sorted already: its directories' names are
     // merged as they are walked.
     run.view.Sort([] {});
+    return true;
 }
 
 void ReconcileCrossCheck(ReconcileRun& run) {
@@ -421,7 +434,7 @@ bool RunReconcile(ReconcileRun& run) {
     }
     if (!ReconcilePrepare(run) || !ReconcileReadNames(run) || !ReconcileStartReport(run))
         return false;
-    ReconcileDuplicates(run);
+    if (!ReconcileDuplicates(run)) return false;
     if (run.request.crossCheck) ReconcileCrossCheck(run);
     return ReconcileFinish(run);
 }

@@ -68,8 +68,9 @@ bool ReconcilePrepare(ReconcileRun& run);
 bool ReconcileReadNames(ReconcileRun& run);
 // The report begun, when the request wants one.
 bool ReconcileStartReport(ReconcileRun& run);
-// Sections 1 and 2; the disk-name table read and sorted.
-void ReconcileDuplicates(ReconcileRun& run);
+// Sections 1 and 2; the disk-name table read and sorted. False when a
+// directory cannot be read (the report is then not written).
+bool ReconcileDuplicates(ReconcileRun& run);
 // Sections 3 and 4.
 void ReconcileCrossCheck(ReconcileRun& run);
 // The report put in place; the status set. False when it failed.

@@ -1,0 +1,263 @@
+// Text lines of the file services: ReadLine, the one reader of lines, with
+// its read-ahead, and CountLines, which counts lines as ReadLine reads
+// them. A line ends at CR LF, LF or a lone CR.
+
+#include "console/file_services.h"
+#include "console/file_services_internal.h"
+
+#include "platform/dos_fs.h"
+#include "platform/text_basics.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+
+using namespace file_services_internal;
+
+namespace {
+
+constexpr char CR = '\r';
+
+constexpr char LF = '\n';
+
+constexpr char CtrlZ = 26;
+
+// ReadLine reads ahead: a piece of the file, at least ReadAheadBytes long,
+// is kept per handle and lines are served from it, so that a line costs no
+// system call. A handle's piece is dropped when it seeks, writes or closes;
+// ReadLine moves the handle's position exactly as a read of the line would.
+constexpr std::size_t ReadAheadBytes = 64 * 1024;
+
+struct ReadAhead {
+    long long start = 0; // file position of bytes[0]
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0, room = 0;
+    bool atEnd = false;            // the bytes reach the end of the file
+    uint64_t device = 0, file = 0; // the file they came from
+    long long textAt = -1;         // a position known to hold a byte that is not a LF
+};
+
+std::unordered_map<int, ReadAhead> g_readAhead;
+
+// The piece last used, so that a run of lines from one file finds it at once.
+int g_lastReadHandle = 0;
+
+ReadAhead* g_lastRead = nullptr;
+
+ReadAhead& PieceOf(int handle) {
+    if (handle != g_lastReadHandle || !g_lastRead) {
+        g_lastRead = &g_readAhead[handle];
+        g_lastReadHandle = handle;
+    }
+    return *g_lastRead;
+}
+
+// The `count` bytes of the file from `position` (fewer at its end), from
+// the handle's piece or from a new piece read there.
+bool ReadAt(int handle, long long position, std::string_view& out, std::size_t count) {
+    ReadAhead& ra = PieceOf(handle);
+    const long long end = ra.start + static_cast<long long>(ra.size);
+    const bool inside = position >= ra.start && position <= end;
+    if (!inside || (end - position < static_cast<long long>(count) && !ra.atEnd)) {
+        const std::size_t want = std::max(count, ReadAheadBytes);
+        if (ra.room < want) {
+            ra.bytes = std::make_unique_for_overwrite<char[]>(want);
+            ra.room = want;
+        }
+        std::size_t got = 0;
+        if (Failed(DosSeek(handle, position)) || Failed(DosRead(handle, ra.bytes.get(), want, got))) {
+            DropReadAhead(handle);
+            return false;
+        }
+        ra.size = got;
+        ra.start = position;
+        ra.atEnd = got < want;
+        DosFileIdentity(handle, ra.device, ra.file);
+    }
+    out = std::string_view(ra.bytes.get(), ra.size).substr(static_cast<std::size_t>(position - ra.start), count);
+    return true;
+}
+
+// The first line end (CR or LF) among the first `count` bytes at p, or null.
+const char* LineEnd(const char* p, std::size_t count) {
+    const auto* lf = static_cast<const char*>(std::memchr(p, LF, count));
+    const auto* cr = static_cast<const char*>(std::memchr(p, CR, lf ? static_cast<std::size_t>(lf - p) : count));
+    return cr ? cr : lf;
+}
+
+// The position after the line end at `end` (file position `at`): a CR LF
+// is one line end; a lone CR or LF ends the line by itself.
+long long AfterLineEnd(long long at, char end, char following) {
+    return at + (end == CR && following == LF ? 2 : 1);
+}
+
+// True when nothing but line feeds, and a Ctrl-Z ending the data, is left
+// in the file from `position`: they end the file rather than make lines of
+// their own, as CountLines counts them.
+bool OnlyLineFeedsLeft(int handle, long long position) {
+    ReadAhead& ra = PieceOf(handle);
+    if (position < ra.textAt) return false;
+    char buffer[4096];
+    for (long long at = position;;) {
+        std::size_t got = 0;
+        if (DosSeek(handle, at) != DosOk || DosRead(handle, buffer, sizeof buffer, got) != DosOk) return false;
+        for (std::size_t i = 0; i < got; ++i) {
+            if (buffer[i] == LF) continue;
+            if (buffer[i] == CtrlZ && i + 1 == got && got < sizeof buffer) return true;
+            PieceOf(handle).textAt = at + static_cast<long long>(i);
+            return false;
+        }
+        if (got < sizeof buffer) return true;
+        at += static_cast<long long>(got);
+    }
+}
+
+// The common case of ReadLine, from the piece last used: the line's end
+// and the byte after it are there. False when the general way must serve.
+bool LineInPiece(int handle, long long start, std::size_t width, std::string& line) {
+    if (handle != g_lastReadHandle || !g_lastRead) return false;
+    const ReadAhead& ra = *g_lastRead;
+    if (start < ra.start || static_cast<std::size_t>(start - ra.start) + width + 2 > ra.size) return false;
+    const char* p = ra.bytes.get() + (start - ra.start);
+    const char* end = LineEnd(p, width + 1);
+    if (!end || (end == p && *end == LF)) return false; // an empty line may be the file's last LFs
+    line.assign(p, static_cast<std::size_t>(end - p));
+    Failed(DosSeek(handle, AfterLineEnd(start + (end - p), *end, end[1])));
+    return true;
+}
+
+} // namespace
+
+namespace file_services_internal {
+
+void DropReadAhead(int handle) {
+    if (handle == g_lastReadHandle) g_lastRead = nullptr;
+    g_readAhead.erase(handle);
+}
+
+// Before a write through `handle`: the pieces of every handle on the same
+// file go, so that no reader serves bytes the write replaces.
+void DropReadAheadOfFile(int handle) {
+    DropReadAhead(handle);
+    if (g_readAhead.empty()) return;
+    uint64_t device = 0, file = 0;
+    if (DosFileIdentity(handle, device, file) != DosOk) return;
+    for (auto it = g_readAhead.begin(); it != g_readAhead.end();) {
+        if (it->second.device == device && it->second.file == file) {
+            if (it->first == g_lastReadHandle) g_lastRead = nullptr;
+            it = g_readAhead.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+} // namespace file_services_internal
+
+long long CountLines(const std::string& name, int bufferSize) {
+    Begin();
+    if (bufferSize < 256) {
+        Failed(DosErrBufferTooSmall);
+        return -1;
+    }
+    int handle = -1;
+    if (Failed(DosOpen(name, DosOpenMode::Read, handle))) return -1;
+    // Pieces of any size give the same count; a huge buffer is not allocated.
+    std::string buffer(static_cast<std::size_t>(std::min(bufferSize, 1 << 20)), '\0');
+    long long crs = 0;
+    long long loneLfs = 0; // LFs not right after a CR: each ends a line by itself
+    long long tailLfs = 0; // of them, those after the last byte that is not a LF
+    int lastNotLf = -1;    // the last byte that is not a LF, -1 before any
+    char before = 0;       // the byte before the piece
+    while (true) {
+        std::size_t got = 0;
+        if (Failed(DosRead(handle, buffer.data(), buffer.size(), got))) {
+            DosClose(handle);
+            return -1;
+        }
+        const char* data = buffer.data();
+        crs += CountByte(data, got, CR);
+        for (const char* lf = data; (lf = static_cast<const char*>(std::memchr(lf, LF, got - static_cast<std::size_t>(lf - data))));) {
+            if ((lf == data ? before : lf[-1]) != CR) ++loneLfs;
+            ++lf;
+        }
+        std::size_t i = got;
+        while (i > 0 && data[i - 1] == LF) --i;
+        const auto trailing = static_cast<long long>(got - i);
+        if (i > 0) {
+            lastNotLf = static_cast<unsigned char>(data[i - 1]);
+            tailLfs = trailing - (lastNotLf == CR && trailing > 0 ? 1 : 0);
+        } else if (got > 0) {
+            tailLfs += trailing - (before == CR ? 1 : 0);
+        }
+        if (got > 0) before = data[got - 1];
+        if (got < buffer.size()) break;
+    }
+    Failed(DosClose(handle));
+    // LFs that only end the file (after the last line end) are no line.
+    return crs + loneLfs - tailLfs + (lastNotLf >= 0 && lastNotLf != CR ? 1 : 0);
+}
+
+void ReadLine(int handle, int bufferWidth, std::string& line) {
+    Begin();
+    line.clear();
+    if (bufferWidth < 1) {
+        Failed(handle > 0 ? DosErrInvalidParameter : DosErrBadFileNumber);
+        return;
+    }
+    long long start = 0;
+    if (Failed(DosTell(handle, start))) return;
+    const auto width = static_cast<std::size_t>(bufferWidth);
+    if (LineInPiece(handle, start, width, line)) return;
+    // One byte beyond the buffer tells a line of exactly its width from a
+    // longer one. A huge buffer reads no more than the file still holds.
+    std::size_t want = width + 1;
+    long long length = 0;
+    if (want > 65536 && DosLength(handle, length) == DosOk)
+        want = static_cast<std::size_t>(std::clamp<long long>(length - start, 0, static_cast<long long>(want)));
+    std::string_view data;
+    if (!ReadAt(handle, start, data, want)) return;
+    if (data.empty()) {
+        Failed(DosErrInputPastEnd);
+        return;
+    }
+    const std::size_t end = data.find_first_of("\r\n");
+    if (end == 0 && data[0] == LF && OnlyLineFeedsLeft(handle, start)) {
+        long long length = 0;
+        if (!Failed(DosLength(handle, length))) Failed(DosSeek(handle, length));
+        Failed(DosErrInputPastEnd);
+        return;
+    }
+    if (end != std::string::npos && end <= width) {
+        const char ending = data[end];
+        line.assign(data.substr(0, end));
+        const long long at = start + static_cast<long long>(end);
+        std::string_view after;
+        if (end + 1 < data.size()) after = data.substr(end + 1, 1);
+        else if (ending == CR && !ReadAt(handle, at + 1, after, 1)) return;
+        Failed(DosSeek(handle, AfterLineEnd(at, ending, after.empty() ? 0 : after[0])));
+        return;
+    }
+    if (data.size() <= width) { // the last line, without CR
+        Failed(DosSeek(handle, start + static_cast<long long>(data.size())));
+        if (data.back() == CtrlZ) data.remove_suffix(1);
+        // Line feeds after the last CR LF end the file rather than make a
+        // line of their own, as CountLines counts them.
+        if (data.find_first_not_of(LF) == std::string_view::npos) {
+            Failed(DosErrInputPastEnd);
+            return;
+        }
+        line.assign(data);
+        return;
+    }
+    Failed(DosSeek(handle, start + static_cast<long long>(width)));
+    Failed(DosErrBufferTooSmall);
+    line.assign(data.substr(0, width));
+}
+
+std::string ReadLine(int handle, int bufferWidth) {
+    std::string line;
+    ReadLine(handle, bufferWidth, line);
+    return line;
+}

@@ -1,0 +1,216 @@
+// Changing names on the disk: deletes, renames and replacements, links,
+// work files made new and removed again, and the identity of what a name
+// stands for.
+
+#include "platform/dos_fs.h"
+#include "platform/dos_fs_internal.h"
+
+#include "platform/fault_seam.h"
+#include "platform/text_basics.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <vector>
+
+using namespace dos_internal;
+
+namespace {
+
+// Resolves both names of a rename; the new one may not exist yet.
+int ResolvePair(const std::string& oldName, const std::string& newName, Resolved& from,
+                Resolved& to) {
+    if (int err = Resolve(oldName, false, from)) return err;
+    if (int err = Resolve(newName, true, to)) return err;
+    if (from.drive != to.drive) return DosErrRenameAcrossDisks;
+    if (HasWildcard(from.lastPart) || HasWildcard(to.lastPart)) return DosErrBadFileName;
+    if (from.lastPart.empty() || to.lastPart.empty()) return DosErrAccessDenied;
+    return DosOk;
+}
+
+
+// Renames `from` over `to` in one step, refusing a directory or a
+// read-only file in `to`'s place, and keeps the directory indexes in step.
+int RenameOver(const Resolved& from, const Resolved& to) {
+    struct stat st;
+    if (to.exists && hostcall::Stat(to.host.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return DosErrAccessDenied;
+        if (ReadOnlyMode(st)) return DosErrReadOnlyConflict;
+    }
+    MoveChange move = BeginMove(from.host, to.host);
+    if (hostcall::Rename(from.host.c_str(), to.host.c_str()) != 0) return LastHostError();
+    EndMove(move, from.host, to.host);
+    return DosOk;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes what stands at host unless a running program holds it: the entry
+// itself, never what a link points to. 86 while the regular file there is
+// under a sharing lock. A work file in use was made new and has that one
+// name, so a file of several names is a link, whoever holds the file.
+int RemoveLeftover(const std::string& host) {
+    struct stat st;
+    if (hostcall::Lstat(host.c_str(), &st) != 0) return errno == ENOENT ? DosOk : LastHostError();
+    if (S_ISDIR(st.st_mode)) return DosErrAccessDenied;
+    if (S_ISREG(st.st_mode) && st.st_nlink == 1) {
+        int fd = hostcall::Open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0 && errno != ENOENT) return LastHostError();
+        if (fd >= 0) {
+            struct stat held;
+            const bool busy = hostcall::Fstat(fd, &held) == 0 && SameFile(held, st) && DeniedWrite(fd);
+            CloseQuietly(fd);
+            if (busy) return DosErrSharingConflict;
+        }
+    }
+    if (hostcall::Unlink(host.c_str()) != 0 && errno != ENOENT) return LastHostError();
+    return DosOk;
+}
+
+// The work files made, by host path and file: a run of the program removes
+// those it made and left behind when it ends.
+struct MadeWork {
+    std::string host;
+    struct stat file;
+};
+std::vector<MadeWork> g_madeWork;
+
+} // namespace
+
+int DosDelete(const std::string& name) {
+    Resolved r;
+    if (int err = Resolve(name, false, r)) return err;
+    if (HasWildcard(r.lastPart)) return DosErrBadFileName;
+    struct stat st;
+    if (hostcall::Lstat(r.host.c_str(), &st) != 0) return LastHostError();
+    if (S_ISDIR(st.st_mode)) return DosErrAccessDenied;
+    if (S_ISREG(st.st_mode) && ReadOnlyMode(st)) return DosErrAccessDenied;
+    DirChange change = BeginChange(r.host);
+    if (hostcall::Unlink(r.host.c_str()) != 0) return LastHostError();
+    NoteRemoved(change, r.host);
+    EndChange(change);
+    return DosOk;
+}
+
+int DosRename(const std::string& oldName, const std::string& newName) {
+    Resolved from, to;
+    if (int err = ResolvePair(oldName, newName, from, to)) return err;
+    std::string target = to.host;
+    if (to.exists) {
+        // Only the file itself may stand under the new name: a change of case.
+        if (to.host != from.host) return DosErrFileExists;
+        target = Join(ParentOf(to.host), to.lastPart);
+        if (target == from.host) return DosOk;
+    }
+    MoveChange move = BeginMove(from.host, target);
+    if (hostcall::RenameNoReplace(from.host.c_str(), target.c_str()) != 0) {
+        if (errno != EINVAL && errno != ENOSYS) return LastHostError();
+        // File systems without the no-replace rename: test, then rename.
+        struct stat st;
+        if (hostcall::Lstat(target.c_str(), &st) == 0) return DosErrFileExists;
+        if (hostcall::Rename(from.host.c_str(), target.c_str()) != 0) return LastHostError();
+    }
+    EndMove(move, from.host, target);
+    return DosOk;
+}
+
+int DosReplace(const std::string& oldName, const std::string& newName) {
+    Resolved from, to;
+    if (int err = ResolvePair(oldName, newName, from, to)) return err;
+    return RenameOver(from, to);
+}
+
+int DosIdentity(const std::string& name, DosFileId& id) {
+    id = DosFileId{};
+    Resolved r;
+    int err = Resolve(name, true, r);
+    if (err) return err;
+    struct stat st;
+    if (hostcall::Stat(r.host.c_str(), &st) != 0) return errno == ENOENT ? DosOk : LastHostError();
+    if (!S_ISREG(st.st_mode)) return DosErrAccessDenied;
+    id = IdOfStat(st);
+    return DosOk;
+}
+
+std::size_t DosWorkFilesMade() { return g_madeWork.size(); }
+
+void DosRemoveWorkFilesFrom(std::size_t mark) {
+    for (std::size_t i = mark; i < g_madeWork.size(); ++i) {
+        struct stat now;
+        if (hostcall::Lstat(g_madeWork[i].host.c_str(), &now) == 0 && SameFile(now, g_madeWork[i].file))
+            hostcall::Unlink(g_madeWork[i].host.c_str());
+    }
+    if (mark < g_madeWork.size()) g_madeWork.resize(mark);
+}
+
+int DosCreateWork(const std::string& name, int& handle) {
+    handle = -1;
+    Resolved r;
+    if (int err = ResolveNewFile(name, r)) return err;
+    DirChange change = BeginChange(r.host);
+    constexpr int Attempts = 3;
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        if (int err = RemoveLeftover(r.host)) return err;
+        int fd = hostcall::Open(r.host.c_str(),
+                                OpenFlags(DosOpenMode::ReadWrite) | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue; // made again meanwhile: looked at once more
+            return errno == ENOSPC ? DosErrDirectoryFull : LastHostError();
+        }
+        int err = CheckRegular(fd);
+        if (!err) err = TakeDenyWrite(fd);
+        if (err) {
+            CloseQuietly(fd);
+            if (err != DosErrSharingConflict) hostcall::Unlink(r.host.c_str());
+            return err;
+        }
+        // Another copy may have taken the new file for a leftover before the
+        // lock was on it: the name must still hold this file.
+        struct stat mine, named;
+        if (hostcall::Fstat(fd, &mine) == 0 && hostcall::Lstat(r.host.c_str(), &named) == 0 && SameFile(mine, named)) {
+            NoteAdded(change, r.host, DT_REG);
+            EndChange(change);
+            g_madeWork.push_back(MadeWork{r.host, mine});
+            handle = NewHandle(fd);
+            return DosOk;
+        }
+        CloseQuietly(fd);
+    }
+    return DosErrSharingConflict;
+}
+
+int DosReplaceChecked(const std::string& oldName, const std::string& newName, uint64_t device,
+                      uint64_t inode) {
+    Resolved from, to;
+    if (int err = ResolvePair(oldName, newName, from, to)) return err;
+    struct stat st;
+    if (hostcall::Lstat(from.host.c_str(), &st) != 0) return LastHostError();
+    if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_dev) != device ||
+        static_cast<uint64_t>(st.st_ino) != inode)
+        return DosErrSharingConflict;
+    return RenameOver(from, to);
+}
+
+int DosLink(const std::string& oldName, const std::string& newName) {
+    Resolved from, to;
+    if (int err = ResolvePair(oldName, newName, from, to)) return err;
+    if (to.exists) return DosErrFileExists;
+    DirChange change = BeginChange(to.host);
+    if (hostcall::Link(from.host.c_str(), to.host.c_str()) != 0) return LastHostError();
+    NoteAdded(change, to.host, DT_UNKNOWN);
+    EndChange(change);
+    return DosOk;
+}
+
+int DosSyncDirectory(const std::string& name) {
+    Resolved r;
+    if (int err = Resolve(name, true, r)) return err;
+    const std::string dir = r.lastPart.empty() ? r.host : ParentOf(r.host);
+    int fd = hostcall::Open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return LastHostError();
+    int err = hostcall::Fsync(fd) == 0 || errno == EINVAL ? DosOk : LastHostError();
+    if (hostcall::Close(fd) != 0 && !err) err = LastHostError();
+    return err;
+}
