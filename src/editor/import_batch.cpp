@@ -15,6 +15,7 @@
 #include "editor/import_dir.h"
 #include "fms/fms_line.h"
 #include "fms/listing_store.h"
+#include "fms/tool_listing_load.h"
 #include "platform/dos_fs.h"
 
 namespace {
@@ -118,13 +119,7 @@ bool BatchImport(const ToolRequest& request, ToolOutcome& out) {
     if (scanError != DosOk) return Fail(out, scanError, pattern + Msg(kEmptyCannotLocate));
     if (uploads.empty()) return true; // nothing to import: the listing is not even read
 
-    StoreReport load = LoadListingCore();
-    if (load.error != 0 || load.refused || !Flag(FmsLoaded)) {
-        std::string text = load.text.empty() ? CurFile + " " + Msg(kNoFileLoaded) : load.text;
-        if (load.error != 0 && text.find(" occurred - ") == std::string::npos)
-            text = "Error " + std::to_string(load.error) + " occurred - " + ErrorText(load.error) + ".  " + text;
-        return Fail(out, load.error, text);
-    }
+    if (!LoadListingForTool(out, LoadErrorText::Numbered)) return false;
 
     std::string hostDir;
     if (DosHostPath(prefix.empty() ? "." : prefix, false, hostDir) != DosOk) hostDir.clear();
@@ -177,7 +172,7 @@ bool BatchImport(const ToolRequest& request, ToolOutcome& out) {
     if (placing.refused || placing.error != 0) {
         UnloadListing();
         return Fail(out, placing.error,
-                    placing.text.empty() ? CurFile + " Not Written" : placing.text);
+                    placing.text.empty() ? CurFile + Msg(kNotWritten) : placing.text);
     }
     std::vector<std::string> added;
     for (size_t i = 0, e = 0; i < pending.size(); ++i) {

@@ -184,7 +184,7 @@ std::string OpenUpload(const std::string& path, OpenedUpload& file) {
         file.handle = -1;
         if (kind != DosFileKind::Regular && (kind != DosFileKind::Missing || err == DosErrFileNotFound))
             return KindNotice(kind);
-        return ErrorNotice(err) + "; passed over";
+        return ErrorNotice(err) + Msg(kPassedOver);
     }
     long long length = 0;
     err = DosLength(file.handle, length);
@@ -192,12 +192,12 @@ std::string OpenUpload(const std::string& path, OpenedUpload& file) {
     if (err == DosOk) err = DosHandleIdentity(file.handle, file.id);
     if (err != DosOk) {
         CloseUpload(file);
-        return ErrorNotice(err) + "; passed over";
+        return ErrorNotice(err) + Msg(kPassedOver);
     }
     file.size = length;
     if (!SizeFitsField(length)) {
         CloseUpload(file);
-        return std::to_string(length) + " bytes do not fit the size field";
+        return std::to_string(length) + Msg(kBytesDoNotFitSizeField);
     }
     return "";
 }

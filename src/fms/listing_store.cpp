@@ -28,6 +28,7 @@
 #include "console/file_replace.h"
 #include "console/file_services.h"
 #include "console/message_table.h"
+#include "console/result_file.h"
 #include "fms/ems_store.h"
 #include "fms/fms_line.h"
 #include "fms/record_shape.h"
@@ -255,7 +256,6 @@ bool ChangeTold = false;
 
 constexpr int DeviceIoError = 57;
 // What the write tells, after the listing's name.
-constexpr const char* NotWrittenText = " Not Written";
 constexpr const char* BackupNotMadeText = " Written, Backup Not Made";
 constexpr const char* NotYetSafeText = " Written, Not Yet Safe on Disk";
 
@@ -283,11 +283,6 @@ std::string SlotLine(const std::string& slot) {
     if (t.size() < 2 || t.substr(t.size() - 2) != "\r\n")
         line = WithLineEnd(t, ManagerConfig.DescLength);
     return line;
-}
-
-// "Error 61 occurred - Disk is full" for the file services' last error.
-std::string ErrorLine(int number) {
-    return "Error " + std::to_string(number) + " occurred - " + ErrorText(number);
 }
 
 int OpenListingFile(const std::string& name) {
@@ -392,7 +387,7 @@ StoreReport LoadOrdinaryCore() {
         // Blank lines in place of a file that could not be read would be
         // written over it: nothing is loaded.
         report.error = LastError();
-        report.text = ErrorLine(report.error) + ".  " + CurFile + " Not Loaded";
+        report.text = ErrorNotice(report.error) + ".  " + CurFile + Msg(kNotLoaded);
         CloseFile(handle);
         Lines.Clear();
         LoadLostLines = true;
@@ -532,14 +527,14 @@ StoreReport InsertListingLines(int32_t position, const std::vector<std::string>&
     const int64_t total = static_cast<int64_t>(FmsStore.Count()) + static_cast<int64_t>(lines.size());
     if (total > INT32_MAX || (EmsMode() && !EmsHasRoomFor(total))) {
         report.refused = true;
-        report.text = EmsMode() ? Msg(kNotEnoughFreePages) + ".  Nothing Inserted"
-                                : ErrorText(7) + ".  Nothing Inserted";
+        report.text = EmsMode() ? Msg(kNotEnoughFreePages) + Msg(kNothingInserted)
+                                : ErrorText(7) + Msg(kNothingInserted);
         return report;
     }
     if (!(EmsMode() ? EmsInsertLines(position, lines) : Lines.Insert(position - 1, lines))) {
         // A failed map in expanded memory has been told already.
         report.refused = true;
-        if (!EmsMode()) report.text = ErrorText(7) + ".  Nothing Inserted";
+        if (!EmsMode()) report.text = ErrorText(7) + Msg(kNothingInserted);
         return report;
     }
     SetFlag(FmsWritten, false);
@@ -607,7 +602,7 @@ StoreReport ShuntEntryCore() {
     int handle = ErrorOccurred() ? 0 : OpenListingFile(ShuntFile);
     if (handle <= 0) {
         report.error = LastError() ? LastError() : DeviceIoError;
-        report.text = ErrorLine(report.error) + ".  " + ShuntFile + NotWrittenText;
+        report.text = ErrorNotice(report.error) + ".  " + ShuntFile + Msg(kNotWritten);
         return report;
     }
     std::string text;
@@ -626,7 +621,7 @@ StoreReport ShuntEntryCore() {
     if (error == 0) error = LastError();
     if (error != 0) {
         report.error = error;
-        report.text = ErrorLine(error) + ".  " + ShuntFile + NotWrittenText;
+        report.text = ErrorNotice(error) + ".  " + ShuntFile + Msg(kNotWritten);
     }
     return report;
 }
@@ -696,8 +691,8 @@ int WriteThroughWork(FileReplace& replace, const std::function<int(int)>& write,
     report.written = replace.Replaced();
     if (error != 0) {
         report.error = error;
-        report.text = ErrorLine(error) + ".  " + CurFile +
-                      (!replace.Replaced()     ? NotWrittenText
+        report.text = ErrorNotice(error) + ".  " + CurFile +
+                      (!replace.Replaced()     ? Msg(kNotWritten)
                        : !replace.BackupMade() ? BackupNotMadeText
                                                : NotYetSafeText);
     }
@@ -714,13 +709,13 @@ StoreReport WriteListingCore(bool overwriteChanged) {
     if (!replace.Lock(CurFile, ListingBackupName())) {
         error = replace.Error();
         report.error = error;
-        report.text = ErrorLine(error) + ".  " + CurFile + NotWrittenText;
+        report.text = ErrorNotice(error) + ".  " + CurFile + Msg(kNotWritten);
         return report;
     }
     if (!(replace.Found() == LoadedIdentity) &&
         (!overwriteChanged || (ChangeTold && !(replace.Found() == ToldIdentity)))) {
         report.changedOnDisk = true;
-        report.text = CurFile + NotWrittenText;
+        report.text = CurFile + Msg(kNotWritten);
         ChangeTold = true;
         ToldIdentity = replace.Found();
         return report;
@@ -746,7 +741,7 @@ StoreReport WriteListingBytesCore(FileReplace& replace, const FileIdentity& read
     const FileIdentity now = IdentityOf(CurFile);
     if (!(replace.Found() == read) || !(now == read)) {
         report.changedOnDisk = true;
-        report.text = CurFile + NotWrittenText;
+        report.text = CurFile + Msg(kNotWritten);
         return report;
     }
     WriteThroughWork(
@@ -777,7 +772,7 @@ StoreReport WriteListingCopyCore(const std::string& name) {
     report.written = replace.Replaced();
     if (error != 0) {
         report.error = error;
-        report.text = ErrorLine(error) + ".  " + name + NotWrittenText;
+        report.text = ErrorNotice(error) + ".  " + name + Msg(kNotWritten);
     }
     return report;
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/tool_outcome.h"
+#include "console/tool_outcome.h"
 
 struct BatchCommand {
     const char* name;     // the command word: "sort", "reconcile", ...

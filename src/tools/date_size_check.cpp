@@ -81,7 +81,7 @@ class CheckWindow : public DateSizeView {
     }
     void SortBegins() override {
         ShowFreeMemory();
-        PutText("Sorting ...", 25, 34, Attr.Normal);
+        PutText(Msg(kSortingDots), 25, 34, Attr.Normal);
         PresentWhileWorking();
     }
     void SortEnds() override { PutText(std::string(11, ' '), 25, 34, Attr.Normal); }
@@ -104,7 +104,7 @@ class CheckWindow : public DateSizeView {
 void EndSearch() {
     ShadowFrame(21, 65, 23, 77, 1, Attr.Normal, ShadowAttr);
     FillRect(22, 66, 22, 76, Attr.Normal);
-    PutText("End Search ", 22, 66, Attr.Normal);
+    PutText(Msg(kEndSearch), 22, 66, Attr.Normal);
     WaitKey();
 }
 

@@ -6,7 +6,7 @@
 // in columns 14-21 of the listing file's line, written in place.
 #pragma once
 
-#include "tools/tool_outcome.h"
+#include "console/tool_outcome.h"
 
 void DateSizeCheck();
 // `tarn-mgr datesize`: every difference listed (the listing's line, then

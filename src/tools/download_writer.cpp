@@ -464,10 +464,10 @@ bool BatchDownload(const ToolRequest& request, ToolOutcome& out) {
     CategoryRead read;
     LoadCategoryRecords(records, read);
     if (read.error != 0) return failed(read.error, CategoryOpenNotice());
-    if (read.cut) out.findings.push_back("Only the first 100 categories are read");
+    if (read.cut) out.findings.push_back(Msg(kFirst100CategoriesRead));
     bool cut = false;
     const std::vector<DownloadCode> codes = BuildCodeList(records, &cut);
-    if (cut) out.findings.push_back("Only the first 100 category codes are used");
+    if (cut) out.findings.push_back(Msg(kFirst100CodesUsed));
     const std::string listing = request.listing.empty() ? CurFile : request.listing;
     if (listing.empty()) return failed(0, Msg(kNoDirectorySpecifiedUse));
     // The answers that change least: all codes, the layout asked for,
@@ -479,7 +479,7 @@ bool BatchDownload(const ToolRequest& request, ToolOutcome& out) {
     if (request.progress) {
         hooks.lineRead = [&](long long) { request.progress(-1, "Processing Line"); };
         hooks.codeDone = [&](size_t k) {
-            request.progress(static_cast<int>(100 * (k + 1) / codes.size()), "Writing New File(s)");
+            request.progress(static_cast<int>(100 * (k + 1) / codes.size()), Msg(kWritingNewFileS));
         };
     }
     const DownloadResult result = WriteDownloadCore(listing, codes, options, hooks);

@@ -151,7 +151,7 @@ void FormatCore(const ToolRequest& request, ToolOutcome& out) {
     if (error == 0 && !run.out.Finish()) error = run.out.Error();
     if (error != 0) {
         run.out.Abandon(); // the work file goes before the front tells anything
-        Fail(out, error, ErrorNotice(error) + ".  " + ResultName + " Not Written");
+        Fail(out, error, ErrorNotice(error) + ".  " + ResultName + Msg(kNotWritten));
         return;
     }
     out.written.push_back(ResultName);
