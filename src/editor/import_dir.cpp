@@ -79,26 +79,23 @@ const char* KindNotice(DosFileKind kind) {
     return "";
 }
 
-void ImportDirectory() {
+ProgramEnd ImportDirectory() {
     std::string dir;
-    if (!ChooseDirectory(dir)) return;
+    if (!ChooseDirectory(dir)) return {};
     while (!dir.empty() && dir.back() == '\\')
         dir.pop_back();
     const std::string pattern = dir + "\\*.*";
     std::vector<Upload> uploads;
     const int err = ScanUploads(dir + "\\", uploads);
-    if (err != 0 && !CannotLocate(err)) {
-        EndProgramUnlessUnwritten(ErrorNotice(err));
-        return;
-    }
+    if (err != 0 && !CannotLocate(err)) return TellServiceFailure(ErrorNotice(err));
     if (err != 0 || uploads.empty()) {
         ImportNotice(pattern + Msg(kEmptyCannotLocate));
-        return;
+        return {};
     }
     const long long files = static_cast<long long>(uploads.size());
     if (files * 128 + 2560 >= FreeMemoryBytes()) {
         ImportNotice(Msg(kTooManyFilesNot));
-        return;
+        return {};
     }
     ShowFreeMemory();
     PutText(PadRight(pattern, 25), 25, 10, Attr.Frame);
@@ -120,6 +117,7 @@ void ImportDirectory() {
         if (!passed.empty()) ImportNotice(upload.shown + ": " + passed);
         if (!ContinueImport(k + 1, files, kContinueImport36)) break;
     }
+    return {};
 }
 
 } // namespace
@@ -139,8 +137,8 @@ std::string DirEntrySlot(const DirRecord& record, int D) {
     return slot;
 }
 
-void ImportDirCommand() {
-    RunImport(ImportDirectory);
+ProgramEnd ImportDirCommand() {
+    return RunImport(ImportDirectory);
 }
 
 std::string UploadSlot(const std::string& name, int64_t size, const DosDateTime& written, int D) {
