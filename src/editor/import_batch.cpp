@@ -94,9 +94,8 @@ void ShuntPlaced(const std::vector<ShuntCopy>& copies, const std::vector<bool>& 
 // line end and the trailing blanks.
 std::string AddedText(const PendingEntry& entry) {
     if (entry.lines.empty()) return "";
-    std::string line = entry.lines.back().substr(0, static_cast<size_t>(VisibleWidth()));
-    line.erase(line.find_last_not_of(' ') + 1);
-    return line;
+    return std::string(
+        TrimBlanksRight(std::string_view(entry.lines.back()).substr(0, static_cast<size_t>(VisibleWidth()))));
 }
 
 bool Fail(ToolOutcome& out, int error, const std::string& text) {
@@ -110,9 +109,8 @@ bool Fail(ToolOutcome& out, int error, const std::string& text) {
 
 bool BatchImport(const ToolRequest& request, ToolOutcome& out) {
     out = ToolOutcome{};
-    std::string dir = request.importDir;
-    while (dir.size() > 1 && dir.back() == '\\' && !(dir.size() == 3 && dir[1] == ':')) dir.pop_back();
-    const std::string prefix = dir.empty() || dir.back() == '\\' || dir.back() == ':' ? dir : dir + "\\";
+    // The directory as a prefix of its files' names ("" for the current one).
+    const std::string prefix = JoinDosPath(request.importDir, "");
     const std::string pattern = prefix + "*.*";
     std::vector<Upload> uploads;
     const int scanError = ScanUploads(prefix, uploads);

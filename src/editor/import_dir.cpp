@@ -1,4 +1,5 @@
 #include "editor/import_dir.h"
+#include "platform/text_basics.h"
 
 #include <cstdio>
 #include <vector>
@@ -82,11 +83,9 @@ const char* KindNotice(DosFileKind kind) {
 ProgramEnd ImportDirectory() {
     std::string dir;
     if (!ChooseDirectory(dir)) return {};
-    while (!dir.empty() && dir.back() == '\\')
-        dir.pop_back();
-    const std::string pattern = dir + "\\*.*";
+    const std::string pattern = JoinDosPath(dir, "*.*");
     std::vector<Upload> uploads;
-    const int err = ScanUploads(dir + "\\", uploads);
+    const int err = ScanUploads(JoinDosPath(dir, ""), uploads);
     if (err != 0 && !CannotLocate(err)) return TellServiceFailure(ErrorNotice(err));
     if (err != 0 || uploads.empty()) {
         ImportNotice(pattern + Msg(kEmptyCannotLocate));
@@ -105,7 +104,7 @@ ProgramEnd ImportDirectory() {
         std::string passed = upload.passed;
         if (passed.empty()) {
             OpenedUpload file;
-            passed = OpenUpload(dir + "\\" + upload.name, file);
+            passed = OpenUpload(JoinDosPath(dir, upload.name), file);
             if (passed.empty()) {
                 ClearEntryBuffer();
                 EntryBuffer.slot[0] = UploadSlot(upload.name, file.size, file.written, D);
@@ -127,10 +126,13 @@ std::string DirEntrySlot(const DirRecord& record, int D) {
     PutField(slot, NameCol, NameWidth - 1, DirRecordName(record));
     const std::string size = std::to_string(DirRecordSize(record));
     PutField(slot, SizeCol, static_cast<int>(size.size()), size);
-    std::string date;
-    for (int i = 15; i < 23; ++i)
-        if (record[static_cast<size_t>(i)] != ' ') date += record[static_cast<size_t>(i)];
-    if (date.size() == 7) date.insert(0, "0");
+    // The record's date without its blanks; a one-digit month gets its 0.
+    char digits[8];
+    size_t n = 0;
+    for (size_t i = 15; i < 23; ++i)
+        if (record[i] != ' ') digits[n++] = record[i];
+    std::string date(n == 7 ? 1 : 0, '0');
+    date.append(digits, n);
     PutField(slot, DateCol, DateWidth, date);
     slot[static_cast<size_t>(D) + 36] = '\r';
     slot[static_cast<size_t>(D) + 37] = '\n';

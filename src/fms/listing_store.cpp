@@ -264,8 +264,7 @@ bool EmsMode() {
 }
 
 size_t LengthWithoutLeadingBlanks(std::string_view s) {
-    size_t lead = s.find_first_not_of(' ');
-    return lead == std::string_view::npos ? 0 : s.size() - lead;
+    return TrimBlanksLeft(s).size();
 }
 
 // A slot counts for an insert or the shunt file when its text, leading

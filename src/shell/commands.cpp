@@ -1,4 +1,5 @@
 #include "shell/commands.h"
+#include "platform/text_basics.h"
 
 #include <algorithm>
 #include <string>
@@ -105,8 +106,7 @@ void MessageEditCommand() {
 
 void ClearReturnCommand() {
     ShowBox(Msg(kReallyClearFilenameReturn), NoticeRow);
-    int key = NextKeyCode();
-    if (key >= 'a' && key <= 'z') key -= 32;
+    const int key = Upper(NextKeyCode());
     CloseBox();
     if (key == Key::Enter || key == 'Y') {
         FreshEntryCommand();

@@ -1,4 +1,5 @@
 #include "tools/category_file.h"
+#include "platform/text_basics.h"
 
 #include <algorithm>
 
@@ -70,7 +71,7 @@ std::string CategoryRecord(std::string_view line) {
     size_t pos = 0;
     std::string name = NextField(line, pos);
     std::string codes = NextField(line, pos);
-    return " " + PadRight(name, 8) + PadRight(codes, CodeFieldWidth) + LastField(line, pos);
+    return WithBefore(' ', PadRight(name, 8) + PadRight(codes, CodeFieldWidth) + LastField(line, pos));
 }
 
 int LoadCategoryRecords(std::vector<std::string>& records, CategoryRead& read) {
@@ -101,11 +102,9 @@ std::string CategoryOpenNotice() {
 }
 
 std::string RecordCodeField(std::string_view record) {
-    std::string field =
+    const std::string field =
         PadRight(record.substr(std::min<size_t>(record.size(), CodeFieldCol - 1)), CodeFieldWidth);
-    while (!field.empty() && field.back() == ' ')
-        field.pop_back();
-    return field;
+    return std::string(TrimBlanksRight(field));
 }
 
 std::string RecordDescription(std::string_view record) {
@@ -114,8 +113,10 @@ std::string RecordDescription(std::string_view record) {
 }
 
 ValidCodes::ValidCodes(const std::vector<std::string>& records) : text_("***,  .") {
-    for (const std::string& record : records)
-        text_ += "," + RecordCodeField(record);
+    for (const std::string& record : records) {
+        text_ += ',';
+        text_ += RecordCodeField(record);
+    }
     text_ += ",";
     for (size_t i = 0; i + 3 <= text_.size(); ++i)
         runs_.insert(RunKey(std::string_view(text_).substr(i, 3)));

@@ -1,4 +1,5 @@
 #include "tools/date_size_core.h"
+#include "platform/text_basics.h"
 
 #include "console/app_state.h"
 #include "console/message_table.h"
@@ -238,7 +239,7 @@ void CompareFile(DateSizeRun& run, const std::string& dir, const DirRecord& reco
     if (!dateDiffers && !sizeDiffers) return;
     run.view.Differs(dateDiffers ? MarkedLine(disk.name, disk.date, listingDate) : "",
                      sizeDiffers ? MarkedLine(listingName, disk.size, listingSize) : "");
-    const std::string path = dir + "\\" + disk.name;
+    const std::string path = JoinDosPath(dir, disk.name);
     // The finding: the listing's line, and what the disk holds.
     run.out.findings.push_back(std::string(TrimBlanksRight(line)) + "  <>  " + path + " " +
                                disk.size + " " + disk.date);
@@ -350,11 +351,8 @@ bool DateSizeLoad(DateSizeRun& run) {
 
 bool DateSizeDirectory(DateSizeRun& run, int k) {
     run.view.Directory(k);
-    std::string dir =
-        std::string(TrimBlanks(ManagerConfig.DownloadDirs[static_cast<size_t>(k - 1)]));
-    while (!dir.empty() && dir.back() == '\\')
-        dir.pop_back();
-    const std::string pattern = dir + "\\*.*";
+    const std::string dir(TrimBlanks(ManagerConfig.DownloadDirs[static_cast<size_t>(k - 1)]));
+    const std::string pattern = JoinDosPath(dir, "*.*");
     // One read of the directory serves as the look-up, the count and the
     // table: each of them is a scan of the whole directory.
     uint32_t total = 0;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "console/app_state.h"
+#include "platform/text_basics.h"
 #include "console/file_services.h"
 #include "console/message_table.h"
 #include "console/result_file.h"
@@ -374,9 +375,7 @@ int WriteSingleFile(WorkStore& store, const std::vector<DownloadCode>& codes,
 // The file of a code: "DOWNLOAD." and the code without trailing blanks.
 // Empty when the code would not make a plain file name here.
 std::string CodeFileName(const std::string& code) {
-    std::string ext = code;
-    while (!ext.empty() && ext.back() == ' ')
-        ext.pop_back();
+    const std::string ext(TrimBlanksRight(code));
     if (ext.empty() || ext.find_first_of("\\/:.") != std::string::npos) return {};
     std::string name = "DOWNLOAD." + ext;
     return ValidFileName(name) ? name : std::string();
@@ -397,9 +396,7 @@ int WriteFilePerCode(WorkStore& store, const std::vector<DownloadCode>& codes,
         if (codes[k].blanked || done[k]) continue;
         const std::string name = CodeFileName(codes[k].code);
         if (name.empty()) {
-            RefusedCode = codes[k].code;
-            while (!RefusedCode.empty() && RefusedCode.back() == ' ')
-                RefusedCode.pop_back();
+            RefusedCode = TrimBlanksRight(codes[k].code);
             return ErrorBadName;
         }
         if (IsListing(name, listing)) return ErrorAccessDenied;

@@ -6,6 +6,7 @@
 // "NewForm.Fms", written whole and then put in place. A line counts as
 // changed when its record differs from the line as it stood.
 #include "tools/format_check.h"
+#include "platform/text_basics.h"
 
 #include "console/app_state.h"
 #include "console/file_services.h"
@@ -60,8 +61,7 @@ struct CheckRun {
 std::string_view AsStored(std::string_view line) {
     size_t end = line.find("\r\n");
     if (end != std::string_view::npos) return line.substr(0, end + 2);
-    size_t last = line.find_last_not_of(' ');
-    return line.substr(0, last == std::string_view::npos ? 0 : last + 1);
+    return TrimBlanksRight(line);
 }
 
 // The loaded listing's lines; a record that is wholly blank is no line

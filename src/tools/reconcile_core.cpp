@@ -1,4 +1,5 @@
 #include "tools/reconcile_core.h"
+#include "platform/text_basics.h"
 
 #include "console/app_state.h"
 #include "console/file_services.h"
@@ -139,10 +140,7 @@ std::string ListingKey(const std::string& file) {
     DosFileId id;
     if (DosIdentity(file, id) == 0 && id.exists)
         return std::to_string(id.device) + ":" + std::to_string(id.inode);
-    std::string upper = file;
-    for (char& ch : upper)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    return upper;
+    return Upper(file);
 }
 
 // The main listing's names, then those of up to three chained listings,
@@ -337,7 +335,7 @@ bool ReconcilePrepare(ReconcileRun& run) {
     for (const std::string& d : ManagerConfig.DownloadDirs) {
         if (static_cast<int>(run.dirs.size()) == MaxDirectories) break;
         std::string path = std::string(TrimBlanks(d));
-        run.dirs.push_back({path, path + "\\*.*"});
+        run.dirs.push_back({path, JoinDosPath(path, "*.*")});
     }
     if (Flag(FmsLoaded) && Flag(EmsStoreInUse)) return true;
     if ((ListingLines() + SpareLines) * BytesPerLine <= FreeMemoryBytes()) return true;
