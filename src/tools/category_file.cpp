@@ -1,4 +1,5 @@
 #include "tools/category_file.h"
+#include "console/line_reading.h"
 #include "platform/text_basics.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@ namespace {
 
 constexpr int LineBuffer = 4096;
 constexpr int ErrorFileNotFound = 2;
-constexpr int ErrorLineTooLong = 83;
 constexpr int ErrorPastEnd = 62;
 
 // One field starting at `pos`: a quoted field runs to its closing quote and
@@ -47,18 +47,6 @@ std::string LastField(std::string_view line, size_t pos) {
     return std::string(rest);
 }
 
-// The next line of the file without its line end; the rest of a line
-// longer than the buffer is passed over. False at the end of the file.
-bool NextLine(int handle, std::string& line) {
-    line = ReadLine(handle, LineBuffer);
-    if (LastError() == ErrorPastEnd) return false;
-    while (LastError() == ErrorLineTooLong) {
-        ReadLine(handle, LineBuffer);
-        if (LastError() == ErrorPastEnd) break;
-    }
-    return true;
-}
-
 unsigned RunKey(std::string_view three) {
     return static_cast<unsigned char>(three[0]) << 16 | static_cast<unsigned char>(three[1]) << 8 |
            static_cast<unsigned char>(three[2]);
@@ -83,8 +71,8 @@ int LoadCategoryRecords(std::vector<std::string>& records, CategoryRead& read) {
         read.error = handle < 0 || LastError() == 0 ? ErrorFileNotFound : LastError();
         return 0;
     }
-    std::string line;
-    while (NextLine(handle, line)) {
+    std::string line, rest;
+    while (ReadLineCut(handle, LineBuffer, line, rest)) {
         std::string record = CategoryRecord(line);
         if (record.empty()) continue;
         if (static_cast<int>(records.size()) == MaxCategoryRecords) {
@@ -93,6 +81,8 @@ int LoadCategoryRecords(std::vector<std::string>& records, CategoryRead& read) {
         }
         records.push_back(std::move(record));
     }
+    // A read that failed is the file's failure, not its end.
+    if (!read.cut && LastError() != ErrorPastEnd) read.error = LastError();
     CloseFile(handle);
     return static_cast<int>(records.size());
 }

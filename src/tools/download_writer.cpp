@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "console/app_state.h"
+#include "console/line_reading.h"
 #include "platform/text_basics.h"
 #include "console/file_services.h"
 #include "console/message_table.h"
@@ -43,7 +44,6 @@ constexpr int ProgressEvery = 512;
 constexpr int ErrorBadName = 64;
 constexpr int ErrorAccessDenied = 75;
 constexpr int ErrorPastEnd = 62;     // ReadLine at the end of the file
-constexpr int ErrorLineTooLong = 83; // ReadLine's part of a longer line
 const std::string_view LineEnd = "\r\n";
 std::string RefusedCode; // the code of the last "Bad filename" failure
 
@@ -69,14 +69,9 @@ class ListingReader {
 
 bool ListingReader::Next(std::string_view& line) {
     if (error_ != 0) return false;
-    ReadLine(handle_, width_, line_);
-    if (LastError() == ErrorPastEnd) return false;
-    // The part of a longer line past the width is read and left out; the
-    // end of the file after it (a Ctrl-Z, line feeds) ends only that part.
-    while (LastError() == ErrorLineTooLong)
-        ReadLine(handle_, width_, rest_);
-    if (ErrorOccurred() && LastError() != ErrorPastEnd) {
-        error_ = LastError();
+    // The part of a longer line past the width is read and left out.
+    if (!ReadLineCut(handle_, width_, line_, rest_)) {
+        if (LastError() != ErrorPastEnd) error_ = LastError();
         return false;
     }
     line_.resize(static_cast<size_t>(width_), ' ');

@@ -1,4 +1,5 @@
 #include "tools/reconcile_core.h"
+#include "console/line_reading.h"
 #include "platform/text_basics.h"
 
 #include "console/app_state.h"
@@ -96,17 +97,17 @@ bool PlainNames(ReconcileRun& run) {
     const int handle = OpenListing(CurFile);
     if (handle <= 0) return CannotOpen(run, CurFile, LastError());
     std::string line, rest;
-    long long i = 1;
-    for (;; ++i) {
-        ReadLine(handle, FmsTextWidth, line);
-        if (LastError() == DosErrInputPastEnd) break;
-        while (LastError() == DosErrBufferTooSmall)
-            ReadLine(handle, FmsTextWidth, rest); // the rest
-        run.view.Item(i);
+    long long i = 0;
+    while (ReadLineCut(handle, FmsTextWidth, line, rest)) {
+        run.view.Item(++i);
         if (NameOfLine(line, NameRules::Plain, name)) names.push_back(name);
     }
-    run.out.lines = i - 1;
+    const int error = LastError();
     CloseFile(handle);
+    // A listing read only in part would make the files it does not name
+    // look unlisted.
+    if (error != DosErrInputPastEnd) return CannotOpen(run, CurFile, error);
+    run.out.lines = i;
     return true;
 }
 
