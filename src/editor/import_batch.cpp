@@ -212,7 +212,8 @@ bool BatchImport(const ToolRequest& request, ToolOutcome& out) {
     if (scanError != DosOk) return Fail(out, scanError, prefix + "*.*" + Msg(kEmptyCannotLocate));
     if (uploads.empty()) return true; // nothing to import: the listing is not even read
 
-    if (!LoadListingForTool(out, LoadErrorText::Numbered)) return false;
+    // The entries go into the listing as it stands on disk.
+    if (!LoadListingForTool(out, LoadErrorText::Numbered, ListingSource::Disk)) return false;
     const bool shunting = Flag(ShuntOn) && !ShuntFile.empty();
     Gathered g;
     GatherUploads(request, prefix, uploads, shunting, g);

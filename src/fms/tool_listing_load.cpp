@@ -5,8 +5,8 @@
 #include "console/result_file.h"
 #include "fms/listing_store.h"
 
-bool LoadListingForTool(ToolOutcome& out, LoadErrorText form) {
-    if (Flag(FmsLoaded)) return true;
+bool LoadListingForTool(ToolOutcome& out, LoadErrorText form, ListingSource source) {
+    if (Flag(FmsLoaded) && source == ListingSource::LoadedOrDisk) return true;
     const StoreReport load = LoadListingCore();
     if (load.error == 0 && !load.refused && Flag(FmsLoaded)) return true;
     // The store names every failure but a listing that opens and cannot be

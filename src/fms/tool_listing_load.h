@@ -10,7 +10,14 @@ enum class LoadErrorText {
     Numbered,     // with "Error N occurred - text.  " before it where it lacks the number
 };
 
-// Loads CurFile when no listing is loaded. True when a listing is loaded
+// Which listing the tool works on.
+enum class ListingSource {
+    LoadedOrDisk, // the loaded one; CurFile read from disk when none is loaded
+    Disk,         // CurFile read from disk afresh, whatever is loaded
+};
+
+// Loads CurFile as `source` says. True when a listing is loaded
 // afterwards; otherwise `out` is reset to a failure that holds the
 // store's error number and notice, and false is returned.
-bool LoadListingForTool(ToolOutcome& out, LoadErrorText form = LoadErrorText::AsStoreTells);
+bool LoadListingForTool(ToolOutcome& out, LoadErrorText form = LoadErrorText::AsStoreTells,
+                        ListingSource source = ListingSource::LoadedOrDisk);
