@@ -342,7 +342,7 @@ void LoadNewConfig() {
     }
     SetFlag(ShuntOn, false);
     ShuntFile.clear();
-    std::string loaded = CfgName + " Loaded";
+    std::string loaded = CfgName + Msg(kLoaded);
     MessageBox(loaded, std::min(static_cast<int>(loaded.size()), ScreenCols - 4), NoticeRow);
     Pause(24);
     CloseBox();
