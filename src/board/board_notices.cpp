@@ -30,7 +30,7 @@ void TellBoardReport(const BoardFileReport& report) {
 
 bool ConfirmRecordOverwrite(const std::string& path, long long record) {
     const std::string text = path + " Record " + std::to_string(record) +
-                             " Changed on Disk Since Loaded.  Y Writes Over It";
+                             Msg(kChangedOnDiskWritesOver);
     ShowBox(text, NoticeRow);
     const int key = WaitKey();
     CloseBox();

@@ -1,4 +1,5 @@
 #include "board/message_file.h"
+#include "platform/text_basics.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,7 +12,7 @@ namespace {
 // The last two characters of a byte's decimal text with its leading blank:
 // " 5" for 5, "91" for 91, "23" for 123.
 std::string TwoDigits(unsigned char value) {
-    std::string text = " " + std::to_string(value);
+    const std::string text = WithBefore(' ', std::to_string(value));
     return text.substr(text.size() - 2);
 }
 
@@ -48,7 +49,7 @@ int FieldInt16(const MessageRecord& record, int offset) {
 }
 
 std::string SignedNumberText(long long value) {
-    return value < 0 ? std::to_string(value) : " " + std::to_string(value);
+    return value < 0 ? std::to_string(value) : WithBefore(' ', std::to_string(value));
 }
 
 MessageBounds CheckpointBounds(const MessageRecord& checkpoint) {

@@ -5,6 +5,7 @@
 // over a blanked area of the value's width; while a record is edited the
 // editable areas take the input-field attribute.
 #include "board/user_editor_fields.h"
+#include "platform/text_basics.h"
 
 #include <cctype>
 #include <charconv>
@@ -301,7 +302,7 @@ void DrawUserRecord(const UserRecord& rec, long long slot) {
         DrawValue(Shown(rec, r), r.row, r.valueCol, r.width, InteriorAttr);
     for (int bit = 0; bit < ToggleCount; ++bit)
         DrawValue(ToggleDisplay(rec, bit), ToggleRow + bit, ToggleCol, 1, InteriorAttr);
-    DrawValue(" " + std::to_string(slot), SlotRow, SlotCol, SlotWidth, InteriorAttr);
+    DrawValue(WithBefore(' ', std::to_string(slot)), SlotRow, SlotCol, SlotWidth, InteriorAttr);
 }
 
 bool EditUserRecord(UserRecord& rec) {

@@ -1,4 +1,5 @@
 #include "board/user_record.h"
+#include "platform/text_basics.h"
 
 #include <cmath>
 #include <cstdio>
@@ -49,7 +50,10 @@ std::string TwoDigits(int value) {
 // the first, then E, the sign and at least two exponent digits.
 std::string ExponentForm(const std::string& digits, int exponent) {
     std::string text = digits.substr(0, 1);
-    if (digits.size() > 1) text += "." + digits.substr(1);
+    if (digits.size() > 1) {
+        text += '.';
+        text.append(digits, 1);
+    }
     char tail[16];
     std::snprintf(tail, sizeof tail, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
     return text + tail;
@@ -57,7 +61,7 @@ std::string ExponentForm(const std::string& digits, int exponent) {
 
 // Fixed form: the digits with the point placed for 10^exponent of the first.
 std::string FixedForm(const std::string& digits, int exponent) {
-    if (exponent < 0) return "." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+    if (exponent < 0) return WithBefore('.', std::string(static_cast<size_t>(-exponent - 1), '0') + digits);
     const auto whole = static_cast<size_t>(exponent + 1);
     if (digits.size() <= whole) return digits + std::string(whole - digits.size(), '0');
     return digits.substr(0, whole) + "." + digits.substr(whole);
@@ -200,7 +204,7 @@ std::string DisplayForm(const UserRecord& rec, UserField field) {
     case UserField::DateLastOn:
         return GetText(rec, field).substr(0, 9);
     case UserField::GraphicsPreference:
-        return " " + std::to_string(GetInt(rec, field));
+        return WithBefore(' ', std::to_string(GetInt(rec, field)));
     case UserField::MarginWidth: {
         const int margin = GetInt(rec, field);
         return margin < 80 ? std::to_string(margin) : "";
@@ -211,7 +215,7 @@ std::string DisplayForm(const UserRecord& rec, UserField field) {
     }
     case UserField::DateLastDirList: {
         const UserDate d = GetDirListDate(rec);
-        const std::string year = " " + std::to_string(d.year);
+        const std::string year = WithBefore(' ', std::to_string(d.year));
         return TwoDigits(d.month) + "-" + TwoDigits(d.day) + "-" + year.substr(year.size() - 2);
     }
     default:

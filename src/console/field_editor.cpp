@@ -80,9 +80,8 @@ void DeleteAt(Field& f, int at) {
 }
 
 int EndColumn(const Field& f) {
-    size_t last = f.cells.find_last_not_of(' ');
-    if (last == std::string::npos) return 0;
-    return std::min(static_cast<int>(last) + 1, f.width - 1);
+    const int used = static_cast<int>(TrimBlanksRight(f.cells).size());
+    return used == 0 ? 0 : std::min(used, f.width - 1);
 }
 
 // Handles one key. Returns true when the key ends the edit; `endKey` is
@@ -178,8 +177,7 @@ void EditField(std::string& text, int& usedLength, int& key, FieldInput input, F
 
     lastField = {f.row, f.col, width, f.cursor, f.insert};
     key = endKey;
-    size_t last = f.cells.find_last_not_of(' ');
-    usedLength = last == std::string::npos ? 0 : static_cast<int>(last) + 1;
+    usedLength = static_cast<int>(TrimBlanksRight(f.cells).size());
     text = f.cells;
     ShowFrom(f, 0, attrAfter);
     SetCursorShape(shapeAtStart);

@@ -204,8 +204,7 @@ void AskChoice(std::string& answer, std::string_view prompt, int& key, int promp
     SetCursor(aRow, aCol, true);
     SetCursorShape(CursorShape::Underline);
 
-    int k = NextKeyCode();
-    if (k >= 'a' && k <= 'z') k -= 32;
+    int k = Upper(NextKeyCode());
     if ((k == 'Y' || k == 'N') && !answer.empty()) answer = std::string(1, static_cast<char>(k));
 
     if (!answer.empty()) PutText(answer.substr(0, 1), aRow, aCol, promptAttr);
@@ -286,14 +285,13 @@ int SelectableNear(const PickWindow& w, int item, int preferStep) {
 }
 
 int FirstLetterMatch(const PickWindow& w, int current, int key) {
-    auto fold = [](int c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; };
     const int n = w.count();
     for (int step = 1; step <= n; ++step) {
         int item = (current - 1 + step) % n + 1;
         if (IsSeparator(w, item)) continue;
         const std::string& t = w.items[item - 1];
         size_t at = t.find_first_not_of(' ');
-        if (at != std::string::npos && fold(static_cast<unsigned char>(t[at])) == fold(key))
+        if (at != std::string::npos && Upper(static_cast<int>(static_cast<unsigned char>(t[at]))) == Upper(key))
             return item;
     }
     return current;

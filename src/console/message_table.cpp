@@ -340,6 +340,17 @@ constexpr NumberedText kTexts[] = {
     {337, " was looked for in "},
     {338, " is not mapped: set TARN_DRIVE_"},
     {339, " to the host directory that holds the drive; see \"DOS paths on the host\" in the README."},
+    // Loads and writes told by name, the category file's limits, work notices
+    {340, " Not Written"},
+    {341, " Not Loaded"},
+    {342, " Loaded"},
+    {343, " Remains in Memory"},
+    {344, "Only the first 100 categories are read"},
+    {345, "Only the first 100 category codes are used"},
+    {346, " Changed on Disk Since Loaded.  Y Writes Over It"},
+    {347, ".  Nothing Inserted"},
+    {348, "Sorting ..."},
+    {349, "; passed over"},
 };
 
 // The table is read by number, so each number may appear once and only

@@ -304,7 +304,17 @@ enum MessageId : int {
     kWasLookedForIn = 337,            //  was looked for in
     kIsNotMappedSet = 338,            //  is not mapped: set TARN_DRIVE_
     kToHostDirectoryDrive = 339,      //  to the host directory that holds the drive; see ...
+    kNotWritten = 340,                //  Not Written
+    kNotLoaded = 341,                 //  Not Loaded
+    kLoaded = 342,                    //  Loaded
+    kRemainsInMemory = 343,           //  Remains in Memory
+    kFirst100CategoriesRead = 344,    // Only the first 100 categories are read
+    kFirst100CodesUsed = 345,         // Only the first 100 category codes are used
+    kChangedOnDiskWritesOver = 346,   //  Changed on Disk Since Loaded.  Y Writes Over It
+    kNothingInserted = 347,           // .  Nothing Inserted
+    kSortingDots = 348,               // Sorting ...
+    kPassedOver = 349,                // ; passed over
 };
 
-constexpr int MessageCount = 339;
+constexpr int MessageCount = 349;
 const std::string& Msg(int number); // empty for numbers outside 1-MessageCount

@@ -1,4 +1,5 @@
 #include "console/text_utils.h"
+#include "platform/text_basics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,12 +122,9 @@ std::vector<long long> NumericKeyOrder(const Byte* base, long long count, bool d
 
 bool IsBlankChar(char c) { return c == ' ' || c == '\0'; }
 
-Byte Capital(Byte c) { return (c >= 'a' && c <= 'z') ? static_cast<Byte>(c - 32) : c; }
 
 bool MatchesAt(std::string_view text, std::size_t at, std::string_view pattern) {
-    for (std::size_t k = 0; k < pattern.size(); ++k)
-        if (pattern[k] != '?' && pattern[k] != text[at + k]) return false;
-    return true;
+    return MatchesWild(text.substr(at, pattern.size()), pattern);
 }
 
 // The bytes as the search compares them: capitals for a-z when case is
@@ -135,7 +133,7 @@ struct ByteFold {
     Byte to[256];
     explicit ByteFold(bool ignoreCase) {
         for (int c = 0; c < 256; ++c)
-            to[c] = ignoreCase ? Capital(static_cast<Byte>(c)) : static_cast<Byte>(c);
+            to[c] = static_cast<Byte>(ignoreCase ? Upper(static_cast<char>(c)) : static_cast<char>(c));
     }
 };
 
@@ -279,7 +277,7 @@ int CountWild(std::string_view text, std::string_view pattern) {
 void FindRecordText(const void* records, int recordLength, long long& count, std::string& pattern,
                     bool ignoreCase) {
     if (ignoreCase)
-        for (char& c : pattern) c = static_cast<char>(Capital(static_cast<Byte>(c)));
+        for (char& c : pattern) c = Upper(c);
     const long long last = count;
     count = -1;
     if (records == nullptr || recordLength <= 0 || last < 0) return;

@@ -172,7 +172,7 @@ void InsertSecurity(Form& fm) {
         ApplySecurityLevel(fm.f, level, fm.D);
         PutText(PadRight(fm.f.desc, fm.D), T + 4, DescCol, Attr.InputField);
     } else {
-        fm.f.name = "=" + std::string(TrimBlanks(fm.f.name));
+        fm.f.name = WithBefore('=', TrimBlanks(fm.f.name));
         fm.pendingLevel = level;
     }
     PutText(PadRight(fm.f.name, 13), T + 2, NameCol, Attr.InputField);

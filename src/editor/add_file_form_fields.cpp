@@ -87,6 +87,6 @@ std::string LevelDescription(const std::string& level, const std::string& desc, 
 }
 
 void ApplySecurityLevel(FormFields& f, const std::string& level, int D) {
-    f.name = "=" + std::string(TrimBlanks(f.name));
+    f.name = WithBefore('=', TrimBlanks(f.name));
     f.desc = LevelDescription(level, f.desc, D);
 }

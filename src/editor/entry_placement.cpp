@@ -1,4 +1,5 @@
 #include "editor/entry_placement.h"
+#include "platform/text_basics.h"
 
 #include <algorithm>
 #include <functional>
@@ -26,8 +27,7 @@ bool Marked(std::string_view key) {
 // The name key: columns 1-13 without trailing blanks, cut before the first
 // "."; a marked new name loses its first character first.
 std::string NameKey(std::string_view line, bool dropMarked) {
-    std::string key = FieldText(line, NameCol, NameWidth);
-    key.erase(key.find_last_not_of(' ') + 1);
+    std::string key(TrimBlanksRight(FieldText(line, NameCol, NameWidth)));
     if (dropMarked && Marked(key) && !key.empty()) key.erase(0, 1);
     size_t dot = key.find('.');
     if (dot != std::string::npos) key.resize(dot);

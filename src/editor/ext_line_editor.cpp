@@ -34,8 +34,8 @@ std::string ComposeOtherLine(const std::string& original, const std::string& tex
     // An extended line keeps its indent (at least the two blanks), as far
     // as the typed text leaves room for it.
     const int width = D + 33;
-    const int lead = static_cast<int>(std::min(original.find_first_not_of(' '), original.size()));
-    const int typed = static_cast<int>(text.find_last_not_of(' ') + 1);
+    const int lead = static_cast<int>(original.size() - TrimBlanksLeft(original).size());
+    const int typed = static_cast<int>(TrimBlanksRight(text).size());
     const int indent = std::max(2, std::min(lead, width - typed));
     return std::string(indent, ' ') + PadRight(text, width - indent) + code + "\r\n";
 }

@@ -7,7 +7,7 @@
 // the entry is taken as the form would fill it.
 #pragma once
 
-#include "tools/tool_outcome.h"
+#include "console/tool_outcome.h"
 
 // The directory is request.importDir (a DOS path); the listing CurFile;
 // every entry added gets request.code as its category code and is listed

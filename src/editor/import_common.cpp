@@ -58,12 +58,14 @@ void ImportNotice(const std::string& text) {
     NoticeAndWait(text, BoxRow);
 }
 
-void RunImport(void (*import)()) {
+ProgramEnd RunImport(ProgramEnd (*import)()) {
     const SavedBlock rows = SaveRect(2, 1, 25, ScreenCols);
-    import();
+    const ProgramEnd end = import();
+    if (end.requested) return end;
     ClearEntryBuffer();
     SetFlag(FormPrefilled, false);
     SetFlag(ImportEnded, false);
     RestoreRect(2, 1, 25, ScreenCols, rows);
     StatusLine();
+    return {};
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/message_table.h"
+#include "console/program_end.h"
 
 // Shows `message` in a box at row 10 and edits `text` (starting from
 // `start`) in a 25-character field at row 25, column 10, until Enter or
@@ -27,6 +28,7 @@ void ImportNotice(const std::string& text);
 
 // Runs an import as the Tools menu does: rows 2-25 saved and restored
 // around it; at its end the buffer is emptied and the form's import flag
-// cleared.
-void RunImport(void (*import)());
+// cleared. An import that asks for the end of the program returns at once
+// and leaves the screen as it stands.
+ProgramEnd RunImport(ProgramEnd (*import)());
 

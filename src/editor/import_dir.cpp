@@ -1,4 +1,5 @@
 #include "editor/import_dir.h"
+#include "platform/text_basics.h"
 
 #include <cstdio>
 #include <vector>
@@ -73,26 +74,21 @@ const char* KindNotice(DosFileKind kind) {
     return "";
 }
 
-void ImportDirectory() {
+ProgramEnd ImportDirectory() {
     std::string dir;
-    if (!ChooseDirectory(dir)) return;
-    while (!dir.empty() && dir.back() == '\\')
-        dir.pop_back();
-    const std::string pattern = dir + "\\*.*";
+    if (!ChooseDirectory(dir)) return {};
+    const std::string pattern = JoinDosPath(dir, "*.*");
     std::vector<Upload> uploads;
-    const int err = ScanUploads(dir + "\\", uploads);
-    if (err != 0 && !CannotLocate(err)) {
-        EndProgramUnlessUnwritten(ErrorNotice(err));
-        return;
-    }
+    const int err = ScanUploads(JoinDosPath(dir, ""), uploads);
+    if (err != 0 && !CannotLocate(err)) return TellServiceFailure(ErrorNotice(err));
     if (err != 0 || uploads.empty()) {
         ImportNotice(pattern + Msg(kEmptyCannotLocate));
-        return;
+        return {};
     }
     const long long files = static_cast<long long>(uploads.size());
     if (files * 128 + 2560 >= FreeMemoryBytes()) {
         ImportNotice(Msg(kTooManyFilesNot));
-        return;
+        return {};
     }
     ShowFreeMemory();
     PutText(PadRight(pattern, 25), 25, 10, Attr.Frame);
@@ -102,7 +98,7 @@ void ImportDirectory() {
         std::string passed = upload.passed;
         if (passed.empty()) {
             OpenedUpload file;
-            passed = OpenUpload(dir + "\\" + upload.name, file);
+            passed = OpenUpload(JoinDosPath(dir, upload.name), file);
             if (passed.empty()) {
                 ClearEntryBuffer();
                 EntryBuffer.slot[0] = UploadSlot(upload.name, file.size, file.written, D);
@@ -114,6 +110,7 @@ void ImportDirectory() {
         if (!passed.empty()) ImportNotice(upload.shown + ": " + passed);
         if (!ContinueImport(k + 1, files, kContinueImport36)) break;
     }
+    return {};
 }
 
 } // namespace
@@ -123,18 +120,21 @@ std::string DirEntrySlot(const DirRecord& record, int D) {
     PutField(slot, NameCol, NameWidth - 1, DirRecordName(record));
     const std::string size = std::to_string(DirRecordSize(record));
     PutField(slot, SizeCol, static_cast<int>(size.size()), size);
-    std::string date;
-    for (int i = 15; i < 23; ++i)
-        if (record[static_cast<size_t>(i)] != ' ') date += record[static_cast<size_t>(i)];
-    if (date.size() == 7) date.insert(0, "0");
+    // The record's date without its blanks; a one-digit month gets its 0.
+    char digits[8];
+    size_t n = 0;
+    for (size_t i = 15; i < 23; ++i)
+        if (record[i] != ' ') digits[n++] = record[i];
+    std::string date(n == 7 ? 1 : 0, '0');
+    date.append(digits, n);
     PutField(slot, DateCol, DateWidth, date);
     slot[static_cast<size_t>(D) + 36] = '\r';
     slot[static_cast<size_t>(D) + 37] = '\n';
     return slot;
 }
 
-void ImportDirCommand() {
-    RunImport(ImportDirectory);
+ProgramEnd ImportDirCommand() {
+    return RunImport(ImportDirectory);
 }
 
 std::string UploadSlot(const std::string& name, int64_t size, const DosDateTime& written, int D) {
@@ -183,7 +183,7 @@ std::string OpenUpload(const std::string& path, OpenedUpload& file) {
         file.handle = -1;
         if (kind != DosFileKind::Regular && (kind != DosFileKind::Missing || err == DosErrFileNotFound))
             return KindNotice(kind);
-        return ErrorNotice(err) + "; passed over";
+        return ErrorNotice(err) + Msg(kPassedOver);
     }
     long long length = 0;
     err = DosLength(file.handle, length);
@@ -191,12 +191,12 @@ std::string OpenUpload(const std::string& path, OpenedUpload& file) {
     if (err == DosOk) err = DosHandleIdentity(file.handle, file.id);
     if (err != DosOk) {
         CloseUpload(file);
-        return ErrorNotice(err) + "; passed over";
+        return ErrorNotice(err) + Msg(kPassedOver);
     }
     file.size = length;
     if (!SizeFitsField(length)) {
         CloseUpload(file);
-        return std::to_string(length) + " bytes do not fit the size field";
+        return std::to_string(length) + Msg(kBytesDoNotFitSizeField);
     }
     return "";
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/file_services.h"
+#include "console/program_end.h"
 #include "platform/dos_fs.h"
 
 // EntryBuffer slot 0 for a directory record (D the description length):
@@ -60,4 +61,4 @@ std::string UploadUnchanged(const std::string& path, const OpenedUpload& file);
 void CloseUpload(OpenedUpload& file);
 
 // The command: rows 2-25 saved and restored around the import.
-void ImportDirCommand();
+ProgramEnd ImportDirCommand();

@@ -85,5 +85,8 @@ std::string ImportEntrySlot(std::string_view line, int D) {
 }
 
 void ImportLinesCommand() {
-    RunImport(ImportFormattedLines);
+    RunImport([] {
+        ImportFormattedLines();
+        return ProgramEnd{};
+    });
 }

@@ -18,7 +18,7 @@
 namespace {
 
 char Fold(char c, bool ignoreCase) {
-    return (ignoreCase && c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    return ignoreCase ? Upper(c) : c;
 }
 
 // Does the pattern match the line at 0-based offset `at`?

@@ -8,6 +8,7 @@
 #include "console/app_state.h"
 #include "console/file_services.h"
 #include "console/message_table.h"
+#include "console/result_file.h"
 #include "fms/fms_line.h"
 #include "fms/listing_store.h"
 #include "fms/record_shape.h"
@@ -109,10 +110,6 @@ std::string IoctlText(int error) {
     default:
         return Msg(kDonTHaveClue);
     }
-}
-
-std::string ErrorLine(int number) {
-    return ErrorNotice(number);
 }
 
 EmsTellers Tellers;
@@ -255,7 +252,7 @@ EmsSetupReport SetupSteps() {
         return true;
     };
     if (int error = EmsOpenDevice(); error != 0) {
-        r.fatal = ErrorLine(error) + "  Must Have EMS Memory";
+        r.fatal = ErrorNotice(error) + "  Must Have EMS Memory";
         return r;
     }
     bool characterDevice = false;
@@ -364,7 +361,7 @@ int EmsLoad() {
         if (ErrorOccurred()) {
             int error = LastError();
             CloseFile(file);
-            FailReleasing(ErrorLine(error));
+            FailReleasing(ErrorNotice(error));
             return -2;
         }
         // Each page's records, checked while fresh: lines that are not

@@ -20,7 +20,6 @@ namespace {
 constexpr int NoticeRow = 10;
 
 // What the write asks, after the listing's name.
-constexpr const char* ChangedOnDiskText = " Changed on Disk Since Loaded.  Y Writes Over It";
 
 void ShowMemoryNeed(int64_t need) {
     std::string text = " ";
@@ -101,7 +100,7 @@ bool WriteListing() {
     while (report.changedOnDisk) {
         // Only Y writes over it, and only a key typed after the question.
         CloseBox();
-        ShowBox(CurFile + ChangedOnDiskText, NoticeRow);
+        ShowBox(CurFile + Msg(kChangedOnDiskWritesOver), NoticeRow);
         int key = WaitKey();
         CloseBox();
         ShowBox(Msg(kWritingCurrentFile), 14);
@@ -158,14 +157,14 @@ void NewListing() {
             loaded = false;
         } else if (Flag(LoadFailed)) {
             // The previous listing is named only when one stays loaded.
-            NoticeAndWait(wasLoaded ? CurFile + " Not Loaded " + remembered + " Remains in Memory"
-                                    : CurFile + " Not Loaded",
+            NoticeAndWait(wasLoaded ? CurFile + Msg(kNotLoaded) + " " + remembered + Msg(kRemainsInMemory)
+                                    : CurFile + Msg(kNotLoaded),
                           NoticeRow);
             CurFile = remembered;
             loaded = wasLoaded; // the previous listing stays as it was
         } else {
             loaded = Flag(FmsLoaded);
-            if (loaded) NoticeAndWait(CurFile + " Loaded", NoticeRow);
+            if (loaded) NoticeAndWait(CurFile + Msg(kLoaded), NoticeRow);
         }
     }
     SetFlag(FmsWritten, false);

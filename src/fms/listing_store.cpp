@@ -28,6 +28,7 @@
 #include "console/file_replace.h"
 #include "console/file_services.h"
 #include "console/message_table.h"
+#include "console/result_file.h"
 #include "fms/ems_store.h"
 #include "fms/fms_line.h"
 #include "fms/record_shape.h"
@@ -256,7 +257,6 @@ bool ChangeTold = false;
 
 constexpr int DeviceIoError = DosErrDeviceIo;
 // What the write tells, after the listing's name.
-constexpr const char* NotWrittenText = " Not Written";
 constexpr const char* BackupNotMadeText = " Written, Backup Not Made";
 constexpr const char* NotYetSafeText = " Written, Not Yet Safe on Disk";
 
@@ -265,8 +265,7 @@ bool EmsMode() {
 }
 
 size_t LengthWithoutLeadingBlanks(std::string_view s) {
-    size_t lead = s.find_first_not_of(' ');
-    return lead == std::string_view::npos ? 0 : s.size() - lead;
+    return TrimBlanksLeft(s).size();
 }
 
 // A slot counts for an insert or the shunt file when its text, leading
@@ -284,11 +283,6 @@ std::string SlotLine(const std::string& slot) {
     if (t.size() < 2 || t.substr(t.size() - 2) != "\r\n")
         line = WithLineEnd(t, ManagerConfig.DescLength);
     return line;
-}
-
-// "Error 61 occurred - Disk is full" for the file services' last error.
-std::string ErrorLine(int number) {
-    return ErrorNotice(number);
 }
 
 int OpenListingFile(const std::string& name) {
@@ -393,7 +387,7 @@ StoreReport LoadOrdinaryCore() {
         // Blank lines in place of a file that could not be read would be
         // written over it: nothing is loaded.
         report.error = LastError();
-        report.text = ErrorLine(report.error) + ".  " + CurFile + " Not Loaded";
+        report.text = ErrorNotice(report.error) + ".  " + CurFile + Msg(kNotLoaded);
         CloseFile(handle);
         Lines.Clear();
         LoadLostLines = true;
@@ -533,14 +527,14 @@ StoreReport InsertListingLines(int32_t position, const std::vector<std::string>&
     const int64_t total = static_cast<int64_t>(FmsStore.Count()) + static_cast<int64_t>(lines.size());
     if (total > INT32_MAX || (EmsMode() && !EmsHasRoomFor(total))) {
         report.refused = true;
-        report.text = EmsMode() ? Msg(kNotEnoughFreePages) + ".  Nothing Inserted"
-                                : ErrorText(DosErrOutOfMemory) + ".  Nothing Inserted";
+        report.text = EmsMode() ? Msg(kNotEnoughFreePages) + Msg(kNothingInserted)
+                                : ErrorText(DosErrOutOfMemory) + Msg(kNothingInserted);
         return report;
     }
     if (!(EmsMode() ? EmsInsertLines(position, lines) : Lines.Insert(position - 1, lines))) {
         // A failed map in expanded memory has been told already.
         report.refused = true;
-        if (!EmsMode()) report.text = ErrorText(DosErrOutOfMemory) + ".  Nothing Inserted";
+        if (!EmsMode()) report.text = ErrorText(DosErrOutOfMemory) + Msg(kNothingInserted);
         return report;
     }
     SetFlag(FmsWritten, false);
@@ -608,7 +602,7 @@ StoreReport ShuntEntryCore() {
     int handle = ErrorOccurred() ? 0 : OpenListingFile(ShuntFile);
     if (handle <= 0) {
         report.error = LastError() ? LastError() : DeviceIoError;
-        report.text = ErrorLine(report.error) + ".  " + ShuntFile + NotWrittenText;
+        report.text = ErrorNotice(report.error) + ".  " + ShuntFile + Msg(kNotWritten);
         return report;
     }
     std::string text;
@@ -627,7 +621,7 @@ StoreReport ShuntEntryCore() {
     if (error == 0) error = LastError();
     if (error != 0) {
         report.error = error;
-        report.text = ErrorLine(error) + ".  " + ShuntFile + NotWrittenText;
+        report.text = ErrorNotice(error) + ".  " + ShuntFile + Msg(kNotWritten);
     }
     return report;
 }
@@ -697,8 +691,8 @@ int WriteThroughWork(FileReplace& replace, const std::function<int(int)>& write,
     report.written = replace.Replaced();
     if (error != 0) {
         report.error = error;
-        report.text = ErrorLine(error) + ".  " + CurFile +
-                      (!replace.Replaced()     ? NotWrittenText
+        report.text = ErrorNotice(error) + ".  " + CurFile +
+                      (!replace.Replaced()     ? Msg(kNotWritten)
                        : !replace.BackupMade() ? BackupNotMadeText
                                                : NotYetSafeText);
     }
@@ -715,13 +709,13 @@ StoreReport WriteListingCore(bool overwriteChanged) {
     if (!replace.Lock(CurFile, ListingBackupName())) {
         error = replace.Error();
         report.error = error;
-        report.text = ErrorLine(error) + ".  " + CurFile + NotWrittenText;
+        report.text = ErrorNotice(error) + ".  " + CurFile + Msg(kNotWritten);
         return report;
     }
     if (!(replace.Found() == LoadedIdentity) &&
         (!overwriteChanged || (ChangeTold && !(replace.Found() == ToldIdentity)))) {
         report.changedOnDisk = true;
-        report.text = CurFile + NotWrittenText;
+        report.text = CurFile + Msg(kNotWritten);
         ChangeTold = true;
         ToldIdentity = replace.Found();
         return report;
@@ -747,7 +741,7 @@ StoreReport WriteListingBytesCore(FileReplace& replace, const FileIdentity& read
     const FileIdentity now = IdentityOf(CurFile);
     if (!(replace.Found() == read) || !(now == read)) {
         report.changedOnDisk = true;
-        report.text = CurFile + NotWrittenText;
+        report.text = CurFile + Msg(kNotWritten);
         return report;
     }
     WriteThroughWork(
@@ -778,7 +772,7 @@ StoreReport WriteListingCopyCore(const std::string& name) {
     report.written = replace.Replaced();
     if (error != 0) {
         report.error = error;
-        report.text = ErrorLine(error) + ".  " + name + NotWrittenText;
+        report.text = ErrorNotice(error) + ".  " + name + Msg(kNotWritten);
     }
     return report;
 }

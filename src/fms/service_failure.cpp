@@ -4,14 +4,12 @@
 #include "console/message_box.h"
 #include "console/screen.h"
 #include "fms/listing_store.h"
-#include "platform/program_exit.h"
 
-void EndProgramUnlessUnwritten(const std::string& text) {
+ProgramEnd TellServiceFailure(const std::string& text) {
     if (Flag(FmsLoaded) && ListingChanged()) {
         NoticeAndWait(text, 10);
-        return;
+        return {};
     }
     PutTextAtCursor(text, Attr.Normal);
-    ConsoleLine(text);
-    EndProgram(1);
+    return ProgramEnd{true, 1, text};
 }

@@ -2,8 +2,11 @@
 // offset at which it starts: for the tools that change a line of a listing
 // in place, and for the imports, which read files other programs wrote.
 // A line ends at CR LF, at a LF alone or at a CR alone; a last line without
-// an end counts; a Ctrl-Z ending the data is dropped. Unlike the listing
-// loader, nothing here assumes fixed-width records.
+// an end counts; a Ctrl-Z ending the data is dropped: the rule of the file
+// services' ReadLine. ReadLine serves a line at a time and forgets it; this
+// reader keeps the bytes and where each line starts, which a change written
+// into the file at a line's offset needs. Unlike the listing loader, which
+// reads fixed records of R bytes, nothing here assumes fixed-width records.
 #pragma once
 
 #include <cstdint>

@@ -35,6 +35,30 @@ std::string_view TrimBlanks(std::string_view text) {
     return TrimBlanksRight(TrimBlanksLeft(text));
 }
 
+std::string JoinDosPath(std::string_view dir, std::string_view name) {
+    while (dir.size() > 1 && dir.back() == '\\' && !(dir.size() == 3 && dir[1] == ':'))
+        dir.remove_suffix(1);
+    std::string path(dir);
+    if (!path.empty() && path.back() != '\\' && path.back() != ':') path += '\\';
+    path += name;
+    return path;
+}
+
+bool MatchesWild(std::string_view name, std::string_view pattern) {
+    if (name.size() != pattern.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (pattern[i] != '?' && pattern[i] != name[i]) return false;
+    return true;
+}
+
+std::string WithBefore(char first, std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 1);
+    out += first;
+    out += text;
+    return out;
+}
+
 std::string PadRight(std::string_view text, int width) {
     if (width <= 0) return {};
     std::string s(

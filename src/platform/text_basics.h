@@ -25,6 +25,21 @@ std::string_view TrimBlanks(std::string_view text);
 std::string_view TrimBlanksLeft(std::string_view text);
 std::string_view TrimBlanksRight(std::string_view text);
 
+// A DOS directory and a name in it joined by one backslash. The directory's
+// trailing backslashes go, but for a root's ("\\", "C:\\"); an empty
+// directory (the current one) or a drive alone ("C:", that drive's current
+// directory) takes the name directly.
+std::string JoinDosPath(std::string_view dir, std::string_view name);
+
+// True when `name` matches `pattern` position by position, a "?" in the
+// pattern standing for any one character; the lengths must be equal.
+bool MatchesWild(std::string_view name, std::string_view pattern);
+
+// `first`, then the text: the leading blank of a number's text (" 5"), the
+// mark before a name ("=NAME"). Built by appending, which GCC 12 does not
+// take for an overlapping copy as it does a literal + a temporary string.
+std::string WithBefore(char first, std::string_view text);
+
 // The text cut, or filled with blanks on the right, to exactly `width`.
 std::string PadRight(std::string_view text, int width);
 

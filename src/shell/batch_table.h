@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/tool_outcome.h"
+#include "console/tool_outcome.h"
 
 // One option of a row, or one operand (a name without dashes, "DIR").
 struct BatchOption {

@@ -1,4 +1,5 @@
 #include "shell/commands.h"
+#include "platform/text_basics.h"
 
 #include <algorithm>
 #include <string>
@@ -72,6 +73,22 @@ void CreateFileCommand() {
         NoticeAndWait(name + Msg(kNowDisk), NoticeRow);
 }
 
+// Ends the program when the command asked for it: the terminal is given
+// back with the command's line on the console.
+void EndAsAsked(const ProgramEnd& end) {
+    if (!end.requested) return;
+    if (!end.consoleLine.empty()) ConsoleLine(end.consoleLine);
+    EndProgram(end.status);
+}
+
+void DateSizeCommand() {
+    EndAsAsked(DateSizeCheck());
+}
+
+void ImportDirectoryCommand() {
+    EndAsAsked(ImportDirCommand());
+}
+
 void ExitSaveCommand() {
     if (ExitSaveListing()) KeepRunning = false;
 }
@@ -89,8 +106,7 @@ void MessageEditCommand() {
 
 void ClearReturnCommand() {
     ShowBox(Msg(kReallyClearFilenameReturn), NoticeRow);
-    int key = NextKeyCode();
-    if (key >= 'a' && key <= 'z') key -= 32;
+    const int key = Upper(NextKeyCode());
     CloseBox();
     if (key == Key::Enter || key == 'Y') {
         FreshEntryCommand();
@@ -238,9 +254,9 @@ const CommandRow Commands[] = {
     {MenuTools, 1, ReconcileCommand},
     {MenuTools, 2, DownloadableCommand},
     {MenuTools, 3, FormatCheckCommand},
-    {MenuTools, 4, DateSizeCheck},
+    {MenuTools, 4, DateSizeCommand},
     {MenuTools, 5, ImportLinesCommand},
-    {MenuTools, 6, ImportDirCommand},
+    {MenuTools, 6, ImportDirectoryCommand},
     {MenuTools, 7, SortCommand},
     {MenuTools, 8, TaggedListCommand},
     {MenuTools, 10, ShellCommand},

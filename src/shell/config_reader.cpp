@@ -6,6 +6,7 @@
 
 #include "console/app_state.h"
 #include "console/file_services.h"
+#include "console/line_reading.h"
 #include "console/keys.h"
 #include "console/message_box.h"
 #include "console/message_table.h"
@@ -32,7 +33,7 @@ bool IsEndMarker(const std::string& line) { return Upper(line) == "<ENDOFPARAMET
 // lines after it.
 bool ConfigLineText(std::string raw, std::string& out) {
     std::replace(raw.begin(), raw.end(), '\t', ' ');
-    while (!raw.empty() && raw.back() == ' ') raw.pop_back();
+    raw.resize(TrimBlanksRight(raw).size());
     if (raw.empty() || raw[0] == ';') return false;
     size_t semicolon = raw.find(';');
     if (semicolon != std::string::npos) raw.erase(semicolon);
@@ -76,41 +77,17 @@ int ReadConfigLines(std::vector<std::string>& lines) {
     int handle = OpenFile(CfgName);
     if (ErrorOccurred() || handle <= 0) return ErrorOccurred() ? LastError() : DosErrBadFileNumber;
     lines.clear();
-    std::string pending;
-    auto finishLine = [&]() {
-        std::string text;
-        bool counts = ConfigLineText(pending, text);
-        pending.clear();
-        if (!counts) return false;
-        lines.push_back(text);
-        return IsEndMarker(text);
-    };
-    auto addPiece = [&](const std::string& piece) {
-        // Lines ended by a bare LF are taken as lines too.
-        size_t start = 0;
-        for (size_t lf; (lf = piece.find('\n', start)) != std::string::npos; start = lf + 1) {
-            if (pending.size() < LineKeepLimit) pending.append(piece, start, lf - start);
-            if (finishLine()) return true;
-        }
-        if (pending.size() < LineKeepLimit) pending.append(piece, start, std::string::npos);
-        if (pending.size() > LineKeepLimit) pending.resize(LineKeepLimit);
-        return false;
-    };
+    std::string raw, piece, text;
     for (;;) {
-        std::string piece = ReadLine(handle, ReadBuffer);
-        int error = LastError();
-        if (error == DosErrInputPastEnd && piece.empty()) {
-            if (!pending.empty() && finishLine()) break;
+        // A file that ends, or fails, before its end marker is refused.
+        if (!ReadWholeLine(handle, ReadBuffer, raw, piece, LineKeepLimit)) {
+            const int error = LastError();
             CloseFile(handle);
             return error;
         }
-        if (addPiece(piece)) break;
-        if (error == DosErrBufferTooSmall) continue;
-        if (error != 0) {
-            CloseFile(handle);
-            return error;
-        }
-        if (finishLine()) break;
+        if (!ConfigLineText(raw, text)) continue;
+        lines.push_back(text);
+        if (IsEndMarker(text)) break;
     }
     CloseFile(handle);
     lines.pop_back(); // the end marker
@@ -365,7 +342,7 @@ void LoadNewConfig() {
     }
     SetFlag(ShuntOn, false);
     ShuntFile.clear();
-    std::string loaded = CfgName + " Loaded";
+    std::string loaded = CfgName + Msg(kLoaded);
     MessageBox(loaded, std::min(static_cast<int>(loaded.size()), ScreenCols - 4), NoticeRow);
     Pause(24);
     CloseBox();

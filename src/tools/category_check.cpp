@@ -6,6 +6,7 @@
 #include "console/text_utils.h"
 #include "fms/fms_line.h"
 #include "fms/listing_store.h"
+#include "fms/tool_listing_load.h"
 #include "tools/category_file.h"
 
 const char* const CodeCheckFile = "CHCKCODE.DAT";
@@ -91,14 +92,7 @@ bool BatchCodes(const ToolRequest& request, ToolOutcome& out) {
         return false;
     }
     if (!request.listing.empty()) CurFile = request.listing;
-    if (!Flag(FmsLoaded)) {
-        const StoreReport report = LoadListingCore();
-        if (report.error != 0 || report.refused || !Flag(FmsLoaded)) {
-            Failed(out, report.error,
-                   report.text.empty() ? ErrorNotice(report.error) : report.text);
-            return false;
-        }
-    }
+    if (!LoadListingForTool(out)) return false;
     CodeCheckHooks hooks;
     if (request.progress)
         hooks.working = [&](int32_t line, int32_t count) {
@@ -107,6 +101,6 @@ bool BatchCodes(const ToolRequest& request, ToolOutcome& out) {
         };
     CheckCodesCore(records, hooks, out);
     if (read.cut && out.status != ToolStatus::Failed)
-        out.findings.insert(out.findings.begin(), "Only the first 100 categories are read");
+        out.findings.insert(out.findings.begin(), Msg(kFirst100CategoriesRead));
     return out.status != ToolStatus::Failed;
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/tool_outcome.h"
+#include "console/tool_outcome.h"
 
 extern const char* const CodeCheckFile; // "CHCKCODE.DAT"
 

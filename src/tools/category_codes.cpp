@@ -97,7 +97,7 @@ int ReadCategories(std::vector<std::string>& records) {
     CategoryRead read;
     const int count = LoadCategoryRecords(records, read);
     if (read.error != 0) Notice(CategoryOpenNotice());
-    if (read.cut) Notice("Only the first 100 categories are read");
+    if (read.cut) Notice(Msg(kFirst100CategoriesRead));
     return count;
 }
 

@@ -1,4 +1,6 @@
 #include "tools/category_file.h"
+#include "console/line_reading.h"
+#include "platform/text_basics.h"
 
 #include <algorithm>
 
@@ -12,7 +14,6 @@ namespace {
 
 constexpr int LineBuffer = 4096;
 constexpr int ErrorFileNotFound = 2;
-constexpr int ErrorLineTooLong = 83;
 constexpr int ErrorPastEnd = 62;
 
 // One field starting at `pos`: a quoted field runs to its closing quote and
@@ -47,18 +48,6 @@ std::string LastField(std::string_view line, size_t pos) {
     return std::string(rest);
 }
 
-// The next line of the file without its line end; the rest of a line
-// longer than the buffer is passed over. False at the end of the file.
-bool NextLine(int handle, std::string& line) {
-    line = ReadLine(handle, LineBuffer);
-    if (LastError() == ErrorPastEnd) return false;
-    while (LastError() == ErrorLineTooLong) {
-        ReadLine(handle, LineBuffer);
-        if (LastError() == ErrorPastEnd) break;
-    }
-    return true;
-}
-
 unsigned RunKey(std::string_view three) {
     return static_cast<unsigned char>(three[0]) << 16 | static_cast<unsigned char>(three[1]) << 8 |
            static_cast<unsigned char>(three[2]);
@@ -71,7 +60,7 @@ std::string CategoryRecord(std::string_view line) {
     size_t pos = 0;
     std::string name = NextField(line, pos);
     std::string codes = NextField(line, pos);
-    return " " + PadRight(name, 8) + PadRight(codes, CodeFieldWidth) + LastField(line, pos);
+    return WithBefore(' ', PadRight(name, 8) + PadRight(codes, CodeFieldWidth) + LastField(line, pos));
 }
 
 int LoadCategoryRecords(std::vector<std::string>& records, CategoryRead& read) {
@@ -83,8 +72,8 @@ int LoadCategoryRecords(std::vector<std::string>& records, CategoryRead& read) {
         read.error = path.empty() || LastError() == 0 ? ErrorFileNotFound : LastError();
         return 0;
     }
-    std::string line;
-    while (NextLine(handle, line)) {
+    std::string line, rest;
+    while (ReadLineCut(handle, LineBuffer, line, rest)) {
         std::string record = CategoryRecord(line);
         if (record.empty()) continue;
         if (static_cast<int>(records.size()) == MaxCategoryRecords) {
@@ -93,6 +82,8 @@ int LoadCategoryRecords(std::vector<std::string>& records, CategoryRead& read) {
         }
         records.push_back(std::move(record));
     }
+    // A read that failed is the file's failure, not its end.
+    if (!read.cut && LastError() != ErrorPastEnd) read.error = LastError();
     CloseFile(handle);
     return static_cast<int>(records.size());
 }
@@ -105,11 +96,9 @@ std::string CategoryOpenNotice(int error) {
 }
 
 std::string RecordCodeField(std::string_view record) {
-    std::string field =
+    const std::string field =
         PadRight(record.substr(std::min<size_t>(record.size(), CodeFieldCol - 1)), CodeFieldWidth);
-    while (!field.empty() && field.back() == ' ')
-        field.pop_back();
-    return field;
+    return std::string(TrimBlanksRight(field));
 }
 
 std::string RecordDescription(std::string_view record) {
@@ -118,8 +107,10 @@ std::string RecordDescription(std::string_view record) {
 }
 
 ValidCodes::ValidCodes(const std::vector<std::string>& records) : text_("***,  .") {
-    for (const std::string& record : records)
-        text_ += "," + RecordCodeField(record);
+    for (const std::string& record : records) {
+        text_ += ',';
+        text_ += RecordCodeField(record);
+    }
     text_ += ",";
     for (size_t i = 0; i + 3 <= text_.size(); ++i)
         runs_.insert(RunKey(std::string_view(text_).substr(i, 3)));

@@ -75,13 +75,13 @@ class CheckWindow : public DateSizeView {
     void Notice(const std::string& text) override { NoticeAndWait(text, BoxRow); }
     // The services' errors end the program; where that would lose
     // unwritten changes of the loaded listing, the check ends.
-    void Fatal(const std::string& text) override { EndProgramUnlessUnwritten(text); }
+    void Fatal(const std::string& text) override { end_ = TellServiceFailure(text); }
     void Directory(int k) override {
         PutText(" Loading Disk Directory  " + std::to_string(k), 5, 28, Attr.Normal);
     }
     void SortBegins() override {
         ShowFreeMemory();
-        PutText("Sorting ...", 25, 34, Attr.Normal);
+        PutText(Msg(kSortingDots), 25, 34, Attr.Normal);
         PresentWhileWorking();
     }
     void SortEnds() override { PutText(std::string(11, ' '), 25, 34, Attr.Normal); }
@@ -96,19 +96,23 @@ class CheckWindow : public DateSizeView {
     }
     bool Change() override { return !prompt_ || AskChange(); }
     void Problem(const std::string& text) override { PutText(text, 14, 24, Attr.InputField); }
+    // The end of the program asked for by a service failure: nothing more
+    // is drawn, so the screen stays as the failure left it.
+    const ProgramEnd& End() const { return end_; }
 
   private:
     bool prompt_;
+    ProgramEnd end_;
 };
 
 void EndSearch() {
     ShadowFrame(21, 65, 23, 77, 1, Attr.Normal, ShadowAttr);
     FillRect(22, 66, 22, 76, Attr.Normal);
-    PutText("End Search ", 22, 66, Attr.Normal);
+    PutText(Msg(kEndSearch), 22, 66, Attr.Normal);
     WaitKey();
 }
 
-void RunCheck(DateSizeRun& c, const SavedBlock& rows) {
+void RunCheck(DateSizeRun& c, const CheckWindow& window, const SavedBlock& rows) {
     DrawCompareWindow();
     const int dirs = static_cast<int>(ManagerConfig.DownloadDirs.size());
     if (dirs == 0) {
@@ -118,6 +122,7 @@ void RunCheck(DateSizeRun& c, const SavedBlock& rows) {
     }
     for (int k = 1; k <= dirs; ++k) {
         if (!DateSizeDirectory(c, k)) {
+            if (window.End().requested) return;
             RestoreRect(2, 1, 24, ScreenCols, rows);
             return;
         }
@@ -131,16 +136,16 @@ void RunCheck(DateSizeRun& c, const SavedBlock& rows) {
 
 } // namespace
 
-void DateSizeCheck() {
+ProgramEnd DateSizeCheck() {
     if (CurFile.empty()) {
         NoticeAndWait(Msg(kNoDirectorySpecifiedUse), BoxRow);
-        return;
+        return {};
     }
     const SavedBlock rows = SaveRect(2, 1, 24, ScreenCols);
     bool prompt = false;
     if (!AskMode(prompt)) {
         RestoreRect(2, 1, 24, ScreenCols, rows);
-        return;
+        return {};
     }
     SetFlag(DateSizePrompt, prompt);
     PutText(" Loading... ", 9, 34, Attr.Frame);
@@ -153,14 +158,16 @@ void DateSizeCheck() {
     const bool unload = Flag(FmsLoaded) && !c.storeKept;
     if (unload && !ConfirmUnloadChanges()) {
         RestoreRect(2, 1, 24, ScreenCols, rows);
-        return;
+        return {};
     }
     // The listing file is read before the loaded lines are let go: when it
     // cannot be read, the loaded copy stays.
     const bool loaded = DateSizeLoad(c);
     if (loaded && unload) UnloadListing();
     RestoreRect(2, 1, 24, ScreenCols, rows);
-    if (loaded) RunCheck(c, rows);
+    if (loaded) RunCheck(c, window, rows);
     if (c.handle > 0) CloseFile(c.handle);
+    if (window.End().requested) return window.End();
     StatusLine();
+    return {};
 }

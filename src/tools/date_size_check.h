@@ -6,9 +6,12 @@
 // in columns 14-21 of the listing file's line, written in place.
 #pragma once
 
-#include "tools/tool_outcome.h"
+#include "console/program_end.h"
+#include "console/tool_outcome.h"
 
-void DateSizeCheck();
+// Asks for the end of the program when a directory or date service fails
+// (see TellServiceFailure).
+ProgramEnd DateSizeCheck();
 // `tarn-mgr datesize`: every difference listed (the listing's line, then
 // "<>" and the disk file's path, size and date), nothing changed; with
 // `apply`, every difference corrected as the Auto answer corrects it.

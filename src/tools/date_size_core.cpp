@@ -1,4 +1,5 @@
 #include "tools/date_size_core.h"
+#include "platform/text_basics.h"
 
 #include "console/app_state.h"
 #include "console/message_table.h"
@@ -229,7 +230,7 @@ void CompareFile(DateSizeRun& run, const std::string& dir, const DirRecord& reco
     // The directory's values of a link are those of the file it points
     // to: a link is told and left alone, and nothing of what it points to
     // (its size, its date) is compared, listed or changed.
-    const std::string path = dir + "\\" + disk.name;
+    const std::string path = JoinDosPath(dir, disk.name);
     DosFileKind kind = DosFileKind::Missing;
     if (DosKindOf(path, kind) == 0 && kind != DosFileKind::Missing && !Changeable(run, path, kind))
         return;
@@ -351,11 +352,8 @@ bool DateSizeLoad(DateSizeRun& run) {
 
 bool DateSizeDirectory(DateSizeRun& run, int k) {
     run.view.Directory(k);
-    std::string dir =
-        std::string(TrimBlanks(ManagerConfig.DownloadDirs[static_cast<size_t>(k - 1)]));
-    while (!dir.empty() && dir.back() == '\\')
-        dir.pop_back();
-    const std::string pattern = dir + "\\*.*";
+    const std::string dir(TrimBlanks(ManagerConfig.DownloadDirs[static_cast<size_t>(k - 1)]));
+    const std::string pattern = JoinDosPath(dir, "*.*");
     // One read of the directory serves as the look-up, the count and the
     // table: each of them is a scan of the whole directory.
     uint32_t total = 0;

@@ -11,7 +11,7 @@
 #include "console/file_services.h"
 #include "fms/text_lines.h"
 #include "tools/date_size_tables.h"
-#include "tools/tool_outcome.h"
+#include "console/tool_outcome.h"
 
 #include <string>
 #include <unordered_map>

@@ -230,7 +230,7 @@ void MakeDownloadableListing() {
     bool cut = false;
     std::vector<DownloadCode> codes = BuildCodeList(records, &cut);
     if (cut) {
-        PutText("Only the first 100 category codes are used", 15, 21, Attr.Bold);
+        PutText(Msg(kFirst100CodesUsed), 15, 21, Attr.Bold);
         Pause(DoneTicks * 2);
     }
     DownloadOptions options;

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/tool_outcome.h"
+#include "console/tool_outcome.h"
 
 constexpr int MaxDownloadCodes = 100;
 

@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "console/app_state.h"
+#include "console/line_reading.h"
+#include "platform/text_basics.h"
 #include "console/file_services.h"
 #include "console/message_table.h"
 #include "console/result_file.h"
@@ -42,7 +44,6 @@ constexpr int ProgressEvery = 512;
 constexpr int ErrorBadName = 64;
 constexpr int ErrorAccessDenied = 75;
 constexpr int ErrorPastEnd = 62;     // ReadLine at the end of the file
-constexpr int ErrorLineTooLong = 83; // ReadLine's part of a longer line
 const std::string_view LineEnd = "\r\n";
 std::string RefusedCode; // the code of the last "Bad filename" failure
 
@@ -68,14 +69,9 @@ class ListingReader {
 
 bool ListingReader::Next(std::string_view& line) {
     if (error_ != 0) return false;
-    ReadLine(handle_, width_, line_);
-    if (LastError() == ErrorPastEnd) return false;
-    // The part of a longer line past the width is read and left out; the
-    // end of the file after it (a Ctrl-Z, line feeds) ends only that part.
-    while (LastError() == ErrorLineTooLong)
-        ReadLine(handle_, width_, rest_);
-    if (ErrorOccurred() && LastError() != ErrorPastEnd) {
-        error_ = LastError();
+    // The part of a longer line past the width is read and left out.
+    if (!ReadLineCut(handle_, width_, line_, rest_)) {
+        if (LastError() != ErrorPastEnd) error_ = LastError();
         return false;
     }
     line_.resize(static_cast<size_t>(width_), ' ');
@@ -374,9 +370,7 @@ int WriteSingleFile(WorkStore& store, const std::vector<DownloadCode>& codes,
 // The file of a code: "DOWNLOAD." and the code without trailing blanks.
 // Empty when the code would not make a plain file name here.
 std::string CodeFileName(const std::string& code) {
-    std::string ext = code;
-    while (!ext.empty() && ext.back() == ' ')
-        ext.pop_back();
+    const std::string ext(TrimBlanksRight(code));
     if (ext.empty() || ext.find_first_of("\\/:.") != std::string::npos) return {};
     std::string name = "DOWNLOAD." + ext;
     return ValidFileName(name) ? name : std::string();
@@ -397,9 +391,7 @@ int WriteFilePerCode(WorkStore& store, const std::vector<DownloadCode>& codes,
         if (codes[k].blanked || done[k]) continue;
         const std::string name = CodeFileName(codes[k].code);
         if (name.empty()) {
-            RefusedCode = codes[k].code;
-            while (!RefusedCode.empty() && RefusedCode.back() == ' ')
-                RefusedCode.pop_back();
+            RefusedCode = TrimBlanksRight(codes[k].code);
             return ErrorBadName;
         }
         if (IsListing(name, listing)) return ErrorAccessDenied;
@@ -464,10 +456,10 @@ bool BatchDownload(const ToolRequest& request, ToolOutcome& out) {
     CategoryRead read;
     LoadCategoryRecords(records, read);
     if (read.error != 0) return failed(read.error, CategoryOpenNotice(read.error));
-    if (read.cut) out.findings.push_back("Only the first 100 categories are read");
+    if (read.cut) out.findings.push_back(Msg(kFirst100CategoriesRead));
     bool cut = false;
     const std::vector<DownloadCode> codes = BuildCodeList(records, &cut);
-    if (cut) out.findings.push_back("Only the first 100 category codes are used");
+    if (cut) out.findings.push_back(Msg(kFirst100CodesUsed));
     const std::string listing = request.listing.empty() ? CurFile : request.listing;
     if (listing.empty()) return failed(0, Msg(kNoDirectorySpecifiedUse));
     // The answers that change least: all codes, the layout asked for,
@@ -479,7 +471,7 @@ bool BatchDownload(const ToolRequest& request, ToolOutcome& out) {
     if (request.progress) {
         hooks.lineRead = [&](long long) { request.progress(-1, "Processing Line"); };
         hooks.codeDone = [&](size_t k) {
-            request.progress(static_cast<int>(100 * (k + 1) / codes.size()), "Writing New File(s)");
+            request.progress(static_cast<int>(100 * (k + 1) / codes.size()), Msg(kWritingNewFileS));
         };
     }
     const DownloadResult result = WriteDownloadCore(listing, codes, options, hooks);

@@ -6,7 +6,7 @@
 // current listing file. The listing's own file is never written.
 #pragma once
 
-#include "tools/tool_outcome.h"
+#include "console/tool_outcome.h"
 
 // The check without a screen: rewrites the loaded listing, or else the
 // current listing file, into "NewForm.Fms"; the full check unless

@@ -6,6 +6,9 @@
 // "NewForm.Fms", written whole and then put in place. A line counts as
 // changed when its record differs from the line as it stood.
 #include "tools/format_check.h"
+#include "console/line_reading.h"
+#include "platform/dos_fs.h"
+#include "platform/text_basics.h"
 
 #include "console/app_state.h"
 #include "console/file_services.h"
@@ -60,8 +63,7 @@ struct CheckRun {
 std::string_view AsStored(std::string_view line) {
     size_t end = line.find("\r\n");
     if (end != std::string_view::npos) return line.substr(0, end + 2);
-    size_t last = line.find_last_not_of(' ');
-    return line.substr(0, last == std::string_view::npos ? 0 : last + 1);
+    return TrimBlanksRight(line);
 }
 
 // The loaded listing's lines; a record that is wholly blank is no line
@@ -79,25 +81,19 @@ int CheckLoaded(CheckRun& run, bool full) {
 
 // The next line of the file, cut to ReadWidth characters. False at its end
 // or on an error (kept in `error`).
-bool NextLine(int handle, std::string& line, int& error) {
-    line = ReadLine(handle, ReadWidth);
-    if (LastError() == 62) return false;
-    while (LastError() == 83)
-        ReadLine(handle, ReadWidth);
-    if (ErrorOccurred() && LastError() != 62) {
-        error = LastError();
-        return false;
-    }
-    return true;
+bool NextLine(int handle, std::string& line, std::string& rest, int& error) {
+    if (ReadLineCut(handle, ReadWidth, line, rest)) return true;
+    if (LastError() != DosErrInputPastEnd) error = LastError();
+    return false;
 }
 
 // The lines of the open listing file. Returns the error or 0.
 int CheckFile(CheckRun& run, int handle, bool full) {
-    std::string line, was;
+    std::string line, rest, was;
     int error = 0;
     int64_t i = 0;
     long long at = FilePosition(handle);
-    while (run.out.Error() == 0 && NextLine(handle, line, error)) {
+    while (run.out.Error() == 0 && NextLine(handle, line, rest, error)) {
         // What the line stood as: its text and its line end. Only CR LF is
         // kept as it was; a line ended by LF or CR alone, or by the end of
         // the file, is rewritten with CR LF and so is changed.
@@ -151,7 +147,7 @@ void FormatCore(const ToolRequest& request, ToolOutcome& out) {
     if (error == 0 && !run.out.Finish()) error = run.out.Error();
     if (error != 0) {
         run.out.Abandon(); // the work file goes before the front tells anything
-        Fail(out, error, ErrorNotice(error) + ".  " + ResultName + " Not Written");
+        Fail(out, error, ErrorNotice(error) + ".  " + ResultName + Msg(kNotWritten));
         return;
     }
     out.written.push_back(ResultName);

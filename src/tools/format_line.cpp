@@ -62,10 +62,8 @@ void FormatEntry(std::string_view text, int d, char* rec) {
 // The text from column 3; it is at most D + 32 characters, so that it
 // ends before column D + 35.
 void FormatExtended(std::string_view text, char* rec) {
-    size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return;
-    size_t last = text.find_last_not_of(' ');
-    Put(rec, ExtTextCol, text.substr(first, last - first + 1));
+    const std::string_view trimmed = TrimBlanks(text);
+    if (!trimmed.empty()) Put(rec, ExtTextCol, trimmed);
 }
 
 } // namespace

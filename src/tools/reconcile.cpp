@@ -72,7 +72,7 @@ bool AskQuestions(ToolRequest& request) {
         return false;
     }
     request.writeReport = key == 'Y' || key == Key::Enter;
-    answer = "N";
+    answer = std::string(1, 'N');
     AskChoice(answer, "", key, Attr.Normal, Attr.InputField, 13, 60);
     RestoreRect(10, 1, 16, ScreenCols, saved);
     request.chained = key == 'Y';

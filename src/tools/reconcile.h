@@ -11,7 +11,7 @@
 // unwritten changes); an unloaded one is only read from its file.
 #pragma once
 
-#include "tools/tool_outcome.h"
+#include "console/tool_outcome.h"
 
 // The tool itself; the caller saves and restores rows 2-24.
 void Reconcile();

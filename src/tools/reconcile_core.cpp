@@ -1,4 +1,6 @@
 #include "tools/reconcile_core.h"
+#include "console/line_reading.h"
+#include "platform/text_basics.h"
 
 #include "console/app_state.h"
 #include "console/file_services.h"
@@ -95,17 +97,17 @@ bool PlainNames(ReconcileRun& run) {
     const int handle = OpenListing(CurFile);
     if (handle <= 0) return CannotOpen(run, CurFile, LastError());
     std::string line, rest;
-    long long i = 1;
-    for (;; ++i) {
-        ReadLine(handle, FmsTextWidth, line);
-        if (LastError() == DosErrInputPastEnd) break;
-        while (LastError() == DosErrBufferTooSmall)
-            ReadLine(handle, FmsTextWidth, rest); // the rest
-        run.view.Item(i);
+    long long i = 0;
+    while (ReadLineCut(handle, FmsTextWidth, line, rest)) {
+        run.view.Item(++i);
         if (NameOfLine(line, NameRules::Plain, name)) names.push_back(name);
     }
-    run.out.lines = i - 1;
+    const int error = LastError();
     CloseFile(handle);
+    // A listing read only in part would make the files it does not name
+    // look unlisted.
+    if (error != DosErrInputPastEnd) return CannotOpen(run, CurFile, error);
+    run.out.lines = i;
     return true;
 }
 
@@ -139,10 +141,7 @@ std::string ListingKey(const std::string& file) {
     DosFileId id;
     if (DosIdentity(file, id) == 0 && id.exists)
         return std::to_string(id.device) + ":" + std::to_string(id.inode);
-    std::string upper = file;
-    for (char& ch : upper)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    return upper;
+    return Upper(file);
 }
 
 // The main listing's names, then those of up to three chained listings,
@@ -349,7 +348,7 @@ bool ReconcilePrepare(ReconcileRun& run) {
     for (const std::string& d : ManagerConfig.DownloadDirs) {
         if (static_cast<int>(run.dirs.size()) == MaxDirectories) break;
         std::string path = std::string(TrimBlanks(d));
-        run.dirs.push_back({path, path + "\\*.*"});
+        run.dirs.push_back({path, JoinDosPath(path, "*.*")});
     }
     if (Flag(FmsLoaded) && Flag(EmsStoreInUse)) return true;
     if ((ListingLines() + SpareLines) * BytesPerLine <= FreeMemoryBytes()) return true;

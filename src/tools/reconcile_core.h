@@ -7,7 +7,7 @@
 
 #include "console/result_file.h"
 #include "tools/reconcile_names.h"
-#include "tools/tool_outcome.h"
+#include "console/tool_outcome.h"
 
 #include <functional>
 #include <string>

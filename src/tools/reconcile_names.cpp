@@ -1,4 +1,5 @@
 #include "tools/reconcile_names.h"
+#include "console/line_reading.h"
 
 #include "console/app_state.h"
 #include "console/file_services.h"
@@ -17,17 +18,6 @@ constexpr int ChainReadWidth = 1024;
 
 bool Holds(std::string_view text, std::string_view set) {
     return text.find_first_of(set) != std::string_view::npos;
-}
-
-// The next whole line of the file (read again while it is longer than the
-// buffer); false at the end of the file or on an error (kept in LastError).
-bool ReadWholeLine(int handle, std::string& line, std::string& piece) {
-    ReadLine(handle, ChainReadWidth, line);
-    while (LastError() == DosErrBufferTooSmall) {
-        ReadLine(handle, ChainReadWidth, piece);
-        line += piece;
-    }
-    return !ErrorOccurred();
 }
 
 } // namespace
@@ -81,7 +71,7 @@ ChainedListing ReadChainedListing(const std::string& file) {
     }
     result.opened = true;
     std::string line, piece;
-    for (bool first = true; ReadWholeLine(handle, line, piece); first = false) {
+    for (bool first = true; ReadWholeLine(handle, ChainReadWidth, line, piece); first = false) {
         ++result.lines;
         if (first) result.link = NextChainName(line, result.nextName);
         ListedName name;

@@ -30,6 +30,7 @@
 #include "fms/ems_store.h"
 #include "fms/fms_line.h"
 #include "fms/listing_store.h"
+#include "fms/tool_listing_load.h"
 #include "platform/fault_seam.h"
 #include "tools/sort_parse.h"
 #include "tools/sort_work_file.h"
@@ -365,7 +366,7 @@ void SortCore(const ToolRequest& request, ToolOutcome& out) {
     if (error != 0) {
         out.status = ToolStatus::Failed;
         out.error = error;
-        out.errorText = ErrorNotice(error) + ".  " + SortedName + " Not Written";
+        out.errorText = ErrorNotice(error) + ".  " + SortedName + Msg(kNotWritten);
         return;
     }
     out.written.push_back(SortedName);
@@ -380,16 +381,7 @@ bool BatchSort(const ToolRequest& request, ToolOutcome& out) {
         return false;
     }
     if (!request.listing.empty()) CurFile = request.listing;
-    if (!Flag(FmsLoaded)) {
-        StoreReport load = LoadListingCore();
-        if (load.error != 0 || load.refused || !Flag(FmsLoaded)) {
-            out = ToolOutcome{};
-            out.status = ToolStatus::Failed;
-            out.error = load.error;
-            out.errorText = load.text.empty() ? load.file + " Not Loaded" : load.text;
-            return false;
-        }
-    }
+    if (!LoadListingForTool(out)) return false;
     SortCore(request, out);
     if (out.status == ToolStatus::Failed) return false;
     UnloadListing();

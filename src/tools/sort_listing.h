@@ -4,7 +4,7 @@
 // listing's own file is never written.
 #pragma once
 
-#include "tools/tool_outcome.h"
+#include "console/tool_outcome.h"
 
 // The sort without a screen: sorts the loaded listing into "SORTED.FMS"
 // in the order of request.sortBy ("date", "name", or "" for the configured

@@ -1,4 +1,5 @@
 #include "tools/sort_parse.h"
+#include "platform/text_basics.h"
 
 #include "fms/fms_line.h"
 
@@ -147,10 +148,8 @@ void AppendSortedExtendedLine(std::string& out, std::string_view stored, int des
 size_t SortedEntryLineSize(std::string_view text) {
     const size_t n = text.size();
     if (n >= 2 && text[0] != ' ' && text[n - 2] == '\r' && text[n - 1] == '\n') return n;
-    size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return 0;
-    size_t last = text.find_last_not_of(' ');
-    std::string_view line = text.substr(first, last - first + 1);
+    const std::string_view line = TrimBlanks(text);
+    if (line.empty()) return 0;
     const bool ended = line.size() >= 2 && line.substr(line.size() - 2) == "\r\n";
     return line.size() + (ended ? 0 : 2);
 }
@@ -162,10 +161,8 @@ void AppendSortedEntryLine(std::string& out, std::string_view text) {
         out.append(text);
         return;
     }
-    size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return;
-    size_t last = text.find_last_not_of(' ');
-    std::string_view line = text.substr(first, last - first + 1);
+    const std::string_view line = TrimBlanks(text);
+    if (line.empty()) return;
     out.append(line);
     if (line.size() < 2 || line.substr(line.size() - 2) != "\r\n") out.append("\r\n");
 }

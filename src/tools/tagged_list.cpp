@@ -8,6 +8,7 @@
 #include "console/screen.h"
 #include "console/text_utils.h"
 #include "fms/listing_store.h"
+#include "fms/tool_listing_load.h"
 #include "tools/category_file.h" // TrimBlanks
 #include "tools/work_display.h"
 
@@ -75,16 +76,7 @@ bool WriteTaggedList(const ToolRequest& request, ToolOutcome& out,
 bool BatchTaggedList(const ToolRequest& request, ToolOutcome& out) {
     const bool wasLoaded = Flag(FmsLoaded);
     if (!request.listing.empty() && !wasLoaded) CurFile = request.listing;
-    if (!wasLoaded) {
-        const StoreReport load = LoadListingCore();
-        if (load.error != 0 || load.refused || !Flag(FmsLoaded)) {
-            out = ToolOutcome{};
-            out.status = ToolStatus::Failed;
-            out.error = load.error;
-            out.errorText = load.text.empty() ? Msg(kFMSMustLoaded) : load.text;
-            return false;
-        }
-    }
+    if (!LoadListingForTool(out)) return false;
     const bool done = WriteTaggedList(request, out, nullptr);
     if (!wasLoaded) UnloadListing();
     return done;

@@ -4,7 +4,7 @@
 // followed by an empty line. The listing stays loaded and unchanged.
 #pragma once
 
-#include "tools/tool_outcome.h"
+#include "console/tool_outcome.h"
 
 #include <functional>
 

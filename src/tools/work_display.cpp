@@ -3,6 +3,7 @@
 #include "console/app_state.h"
 #include "console/free_memory_figure.h"
 #include "console/message_box.h"
+#include "console/message_table.h"
 #include "console/screen.h"
 
 #include <string>
@@ -20,7 +21,7 @@ void WorkStep(long long item) {
 }
 
 void SortWithDisplay(const std::function<void()>& sort) {
-    const std::string notice = "Sorting ...";
+    const std::string& notice = Msg(kSortingDots);
     PutText(notice, Row, SortingCol, Attr.Normal);
     PresentWhileWorking();
     sort();

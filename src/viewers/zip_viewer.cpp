@@ -1,4 +1,5 @@
 #include "viewers/zip_viewer.h"
+#include "platform/text_basics.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -45,23 +46,14 @@ void NotFound() {
     NoticeAndWait(NotFoundText, NoticeRow);
 }
 
-std::string JoinPath(const std::string& dir, const std::string& name) {
-    if (dir.empty() || dir.back() == '\\' || dir.back() == ':') return dir + name;
-    return dir + "\\" + name;
-}
-
 // A directory name (12 characters, blank-padded) is the wanted name, a "?"
 // in the wanted name standing for any character.
 bool NameMatches(const std::string& listed, const std::string& wanted) {
-    const std::string name = std::string(TrimBlanks(listed));
-    if (wanted.empty() || name.size() != wanted.size()) return false;
-    for (std::size_t i = 0; i < name.size(); ++i)
-        if (wanted[i] != '?' && wanted[i] != name[i]) return false;
-    return true;
+    return !wanted.empty() && MatchesWild(TrimBlanks(listed), wanted);
 }
 
 bool DirectoryHolds(const std::string& dir, const std::string& name) {
-    for (const std::string& listed : ListFiles(JoinPath(dir, "*.*")))
+    for (const std::string& listed : ListFiles(JoinDosPath(dir, "*.*")))
         if (NameMatches(listed, name)) return true;
     return false;
 }
@@ -333,5 +325,5 @@ void ViewZipForListingLine(const std::string& line) {
     const std::string& dir = k == DefaultDirFound
                                  ? ManagerConfig.DefaultDir
                                  : ManagerConfig.DownloadDirs[static_cast<std::size_t>(k - 1)];
-    ShowNamedArchive(JoinPath(std::string(TrimBlanks(dir)), name));
+    ShowNamedArchive(JoinDosPath(std::string(TrimBlanks(dir)), name));
 }

@@ -9,6 +9,7 @@
 #include "console/keys.h"
 #include "console/message_table.h"
 #include "console/result_file.h"
+#include "console/screen.h"
 #include "editor/editor_fixture.h"
 #include "editor/import_dir.h"
 #include "editor/import_lines.h"
@@ -28,7 +29,7 @@ std::string Trim(std::string s) {
 
 const std::vector<std::string> Base = {"\\ Header", Entry("A.ZIP", "100", "01-05-91", "first")};
 
-std::function<int()> Import(void (*command)(), std::string importFile = "",
+std::function<int()> Import(std::function<void()> command, std::string importFile = "",
                             std::vector<std::string> lines = Base) {
     return [=] {
         Load(lines, false);
@@ -212,31 +213,38 @@ TEST(ImportDir, UploadsPassedOverAreToldAndTheImportGoesOn) {
 
 } // namespace
 
-// A directory service failure ends the program, except while the loaded
-// listing holds changes not yet written: then it is told and the command
-// ends, the program and the listing staying.
-TEST(ServiceFailure, EndsTheProgramUnlessTheListingHoldsUnwrittenChanges) {
+// A directory service failure asks for the end of the program, except
+// while the loaded listing holds changes not yet written: then it is told
+// and the command ends, the program and the listing staying. Either way
+// the call returns; ending is the shell's.
+TEST(ServiceFailure, AsksForTheEndUnlessTheListingHoldsUnwrittenChanges) {
     for (bool changed : {false, true}) {
         ScratchDir sDir;
         Scenario s(
             [changed] {
                 Load(Base, false);
                 if (changed) FmsStore.SetLine(1, "* changed");
-                EndProgramUnlessUnwritten(ErrorNotice(57));
-                ScenarioReport("returned");
+                SetCursor(7, 3, true);
+                const ProgramEnd end = TellServiceFailure(ErrorNotice(57));
+                ScenarioReport("returned " + std::to_string(end.requested) + " " +
+                               std::to_string(end.status) + " " + end.consoleLine);
+                ScenarioReport(RowText(7).substr(2, 36));
                 return 0;
             },
             sDir.Options());
         if (changed) {
             ASSERT_TRUE(s.Contains("Error 57 occurred - Device I/O error"));
             s.Key(Key::Enter);
-            ASSERT_TRUE(s.Ended());
-            EXPECT_EQ(s.Reports().at(0), "returned");
+        }
+        ASSERT_TRUE(s.Ended());
+        EXPECT_EQ(s.ExitStatus(), 0);
+        EXPECT_EQ(s.ConsoleOutput(), "");
+        ASSERT_EQ(s.Reports().size(), 2u);
+        if (changed) {
+            EXPECT_EQ(s.Reports()[0], "returned 0 0 ");
         } else {
-            ASSERT_TRUE(s.Ended());
-            EXPECT_EQ(s.ExitStatus(), 1);
-            EXPECT_TRUE(s.Reports().empty());
-            EXPECT_EQ(s.ConsoleOutput(), "Error 57 occurred - Device I/O error\n");
+            EXPECT_EQ(s.Reports()[0], "returned 1 1 Error 57 occurred - Device I/O error");
+            EXPECT_EQ(s.Reports()[1], "Error 57 occurred - Device I/O error");
         }
     }
 }

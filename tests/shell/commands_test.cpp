@@ -6,6 +6,12 @@
 #include "board_fixture.h"
 #include "console/app_state.h"
 #include "console/keys.h"
+#include "fms/fms_line.h"
+#include "platform/fault_seam.h"
+#include "shell/commands.h"
+#include "shell/menus.h"
+
+#include <cerrno>
 
 namespace {
 
@@ -374,3 +380,37 @@ TEST(Commands, WriteAndUnloadWithoutListing) {
 }
 
 } // namespace
+
+// A date service that fails in the date/size check ends the program: the
+// check returns, and the command table ends it with status 1 and the error
+// on the console, the screen as the failure left it.
+TEST(Commands, ADateServiceFailureInTheCheckEndsTheProgram) {
+    ScratchBoard board;
+    board.Write("DIR01.FMS", BuildEntryLine({"A.ZIP", "5", "01-01-91", "a file", "AB"}, 44)
+                                 .substr(0, RecordWidth(44)));
+    board.Write("FILES/A.ZIP", "12345"); // dated today: the date differs
+    Scenario s(
+        [] {
+            Attr = ColourAttributes;
+            BuildMenus();
+            ManagerConfig.DescLength = 44;
+            ManagerConfig.DownloadDirs = {"FILES"};
+            CurFile = "DIR01.FMS";
+            // The listing's two opens, then the download's open for its size.
+            FaultArm(FaultOp::Open, 3, EIO);
+            RunCommand(MenuTools, 4);
+            ScenarioReport("the program went on");
+            return 0;
+        },
+        board.Options());
+    ASSERT_TRUE(s.Contains("[A]uto")) << s.Screen();
+    s.Type("a");
+    ASSERT_TRUE(s.Ended()) << s.Screen();
+    EXPECT_EQ(s.ExitStatus(), 1);
+    EXPECT_TRUE(s.Reports().empty());
+    EXPECT_EQ(s.ConsoleOutput(), "Error 57 occurred - Device I/O error\n");
+    std::string screen = s.Screen();
+    std::erase(screen, '\n');
+    EXPECT_NE(screen.find("Error 57 occurred - Device I/O error"), std::string::npos) << s.Screen();
+    EXPECT_TRUE(s.Contains("Disk Entry")) << "the check's window stays";
+}

@@ -1,8 +1,12 @@
 // The category file: records from its lines, the valid codes, the reader.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "console/app_state.h"
 #include "console/screen.h"
+#include "platform/dos_fs.h"
+#include "platform/fault_seam.h"
 #include "support/scratch_dir.h"
 #include "tools/category_codes.h"
 #include "tools/category_file.h"
@@ -87,3 +91,22 @@ TEST(CategoryFile, AMissingFileIsToldWithItsPathAndReadsAsEmpty) {
 }
 
 } // namespace
+
+// A read that fails is the file's failure, never its end: the records
+// before it are not taken for the whole file.
+TEST(CategoryFile, AFailedReadIsAFailureNotTheEnd) {
+    ScratchDir dir;
+    dir.Write("CATS.DAT", "A,AAA,First\r\nB,BBB,Second\r\n");
+    ManagerConfig.CategoryFile = "CATS.DAT";
+    std::vector<std::string> records;
+    CategoryRead read;
+    FaultArm(FaultOp::Read, 1, EIO);
+    LoadCategoryRecords(records, read);
+    FaultDisarm();
+    EXPECT_EQ(read.error, DosErrDeviceIo);
+    EXPECT_TRUE(records.empty());
+
+    LoadCategoryRecords(records, read);
+    EXPECT_EQ(read.error, 0);
+    EXPECT_EQ(records.size(), 2u);
+}

@@ -1,9 +1,12 @@
+#include "console/file_services.h"
 #include "console/message_table.h"
+#include "platform/fault_seam.h"
 #include "tools/reconcile.h"
 #include "tools/reconcile_core.h"
 
 #include "batch_fixture.h"
 
+#include <cerrno>
 #include <filesystem>
 
 namespace tools_test {
@@ -137,6 +140,27 @@ TEST_F(BatchTest, ReconcileFindingsPastTheFirstThousandStayInTheReport) {
             EXPECT_EQ(out.findings.size(), static_cast<std::size_t>(listed));
         }
     }
+}
+
+// A read of the listing that fails ends the check as a failure: the names
+// before it are not taken for the whole listing, whose other files would
+// then be reported as unlisted.
+TEST_F(ReconcileBatch, AFailedReadOfTheListingFailsTheCheck) {
+    FaultDisarm();
+    CountLines(CurFile, 4096); // the line count the check makes first
+    const long long countReads = FaultCalls(FaultOp::Read);
+    ToolRequest request;
+    request.writeReport = false;
+    ToolOutcome out;
+    FaultArm(FaultOp::Read, countReads + 1, EIO);
+    EXPECT_FALSE(BatchReconcile(request, out));
+    const bool struck = FaultStruck();
+    FaultDisarm();
+    ASSERT_TRUE(struck);
+    EXPECT_EQ(out.status, ToolStatus::Failed);
+    EXPECT_EQ(out.error, 57);
+    EXPECT_EQ(out.errorText, "LIST.FMS" + Msg(kCanNotOpened));
+    EXPECT_TRUE(out.findings.empty());
 }
 
 } // namespace
