@@ -49,6 +49,17 @@ def new_fms(p, ems, listing="DIR01.FMS"):
     p.wait_for("FmsL")
 
 
+def set_ems(board):
+    """Turns expanded memory on in the TARN-MGR.CFG of the board in `board`."""
+    cfg = os.path.join(board, "TARN-MGR.CFG")
+    with open(cfg, "rb") as f:
+        lines = f.read().split(b"\r\n")
+    at = next(i for i, l in enumerate(lines) if b"expanded memory" in l)
+    lines[at] = b"YES" + lines[at][3:]
+    with open(cfg, "wb") as f:
+        f.write(b"\r\n".join(lines))
+
+
 class SampleBoardCase(unittest.TestCase):
     """A test case with a fresh sample board in self.board and its drive
     mapping in self.env, removed after each test."""
@@ -64,10 +75,4 @@ class SampleBoardCase(unittest.TestCase):
 
     def use_ems(self):
         """Turns expanded memory on in the board's TARN-MGR.CFG."""
-        cfg = os.path.join(self.board, "TARN-MGR.CFG")
-        with open(cfg, "rb") as f:
-            lines = f.read().split(b"\r\n")
-        at = next(i for i, l in enumerate(lines) if b"expanded memory" in l)
-        lines[at] = b"YES" + lines[at][3:]
-        with open(cfg, "wb") as f:
-            f.write(b"\r\n".join(lines))
+        set_ems(self.board)

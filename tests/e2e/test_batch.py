@@ -20,7 +20,7 @@ import zipfile
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tmux_harness import Pane  # noqa: E402
-from board_setup import PROGRAM, SOURCE, SampleBoardCase, make_board, board_env, new_fms, read  # noqa: E402
+from board_setup import PROGRAM, SOURCE, SampleBoardCase, make_board, board_env, new_fms, read, set_ems  # noqa: E402
 
 RUN_DEADLINE = 120
 
@@ -455,15 +455,6 @@ def cron_env(board, extra=None):
 
 def listing_lines(path):
     return len(read(path).split(b"\r\n")) - 1
-
-
-def set_ems(board):
-    cfg = os.path.join(board, "TARN-MGR.CFG")
-    lines = read(cfg).split(b"\r\n")
-    at = next(i for i, l in enumerate(lines) if b"expanded memory" in l)
-    lines[at] = b"YES" + lines[at][3:]
-    with open(cfg, "wb") as f:
-        f.write(b"\r\n".join(lines))
 
 
 class NightOfCron(unittest.TestCase):

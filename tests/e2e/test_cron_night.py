@@ -25,7 +25,7 @@ import unittest
 import zipfile
 
 sys.path.insert(0, os.path.dirname(__file__))
-from board_setup import PROGRAM, make_board, board_env  # noqa: E402
+from board_setup import PROGRAM, make_board, board_env, set_ems  # noqa: E402
 
 RUN_DEADLINE = 60
 
@@ -154,13 +154,7 @@ class CronNight(unittest.TestCase):
             for n in os.listdir(games):
                 os.remove(os.path.join(games, n))
         if ems:
-            cfg = os.path.join(board, "TARN-MGR.CFG")
-            with open(cfg, "rb") as f:
-                lines = f.read().split(b"\r\n")
-            at = next(i for i, l in enumerate(lines) if b"expanded memory" in l)
-            lines[at] = b"YES" + lines[at][3:]
-            with open(cfg, "wb") as f:
-                f.write(b"\r\n".join(lines))
+            set_ems(board)
 
         env = {"PATH": tools + ":/usr/bin:/bin"}
         env.update(drive_vars)

@@ -20,7 +20,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from board_setup import PROGRAM, board_env, make_board, read  # noqa: E402
+from board_setup import PROGRAM, board_env, make_board, read, set_ems  # noqa: E402
 
 RUN_DEADLINE = 120
 WIDTH = 80  # the sample board's lines: description length 44
@@ -91,12 +91,7 @@ class LineEnds(unittest.TestCase):
         with open(os.path.join(board, "DIR01.FMS"), "wb") as f:
             f.write(listing)
         if ems:
-            cfg = os.path.join(board, "TARN-MGR.CFG")
-            lines = read(cfg).split(b"\r\n")
-            at = next(i for i, line in enumerate(lines) if b"expanded memory" in line)
-            lines[at] = b"YES" + lines[at][3:]
-            with open(cfg, "wb") as f:
-                f.write(b"\r\n".join(lines))
+            set_ems(board)
         env = {"PATH": "/usr/bin:/bin"}
         env.update(board_env(board))
         if "ASAN_OPTIONS" in os.environ:
