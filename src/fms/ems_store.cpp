@@ -12,6 +12,7 @@
 #include "fms/fms_line.h"
 #include "fms/listing_store.h"
 #include "fms/record_shape.h"
+#include "platform/dos_fs.h"
 #include "platform/ems_manager.h"
 
 #include <algorithm>
@@ -35,6 +36,8 @@ struct EmsState {
 EmsState Ems;
 // The first line of the file last loaded that is not a record.
 RecordFault LoadFault;
+// What the listing file was when the last load measured it.
+FileIdentity LoadedFile;
 
 // The record width and the records a page holds, for the description
 // length they were last worked out for: a record read costs no division
@@ -319,12 +322,25 @@ int32_t EmsLineCount() {
 
 int EmsLoad() {
     if (Ems.handle <= 0) return -1;
-    long long size = FileSize(CurFile);
+    // Measured through the handle it is read from (see the ordinary load):
+    // a listing replaced around the load is never read at the old length.
+    int file = ManagerConfig.FileSharing ? OpenShared(CurFile) : OpenFile(CurFile);
+    if (file <= 0) return LastError() ? LastError() : DosErrFileNotFound;
+    LoadedFile = IdentityOfHandle(file);
+    if (ErrorOccurred()) {
+        const int error = LastError();
+        CloseFile(file);
+        return error;
+    }
+    const long long size = LoadedFile.size;
     // A file of more lines than the store can number is refused whole,
     // never loaded cut short (and written back cut).
-    if (size > 0 && (size + R() - 1) / R() > INT32_MAX) return -1;
-    int32_t lines = LinesOfFile(CurFile);
+    if (size > 0 && (size + R() - 1) / R() > INT32_MAX) {
+        CloseFile(file);
+        return -1;
+    }
     const int l = L(), r = R();
+    const int32_t lines = size > 0 ? static_cast<int32_t>((size + r - 1) / r) : 0;
     int32_t pagesUsed = (lines + l - 1) / l;
     if (pagesUsed > Ems.pagesHeld) {
         // The file grew since the pages were taken: take enough anew.
@@ -332,12 +348,13 @@ int EmsLoad() {
         int handle = 0;
         EmsReleasePages(Ems.handle);
         Ems = EmsState{};
-        if (EmsAllocatePages(pages, handle) != EmsOk) return -1;
+        if (EmsAllocatePages(pages, handle) != EmsOk) {
+            CloseFile(file);
+            return -1;
+        }
         Ems.handle = handle;
         Ems.pagesHeld = pages;
     }
-    int file = ManagerConfig.FileSharing ? OpenShared(CurFile) : OpenFile(CurFile);
-    if (file <= 0) return LastError() ? LastError() : 53;
     ForgetWindow();
     // Runs of a MiB of pages are read in one call each, straight into the
     // pages; each page's records part is filled whole (or the read fails)
@@ -383,6 +400,10 @@ int EmsLoad() {
     CloseFile(file);
     Ems.lines = lines;
     return 0;
+}
+
+const FileIdentity& EmsLoadedFile() {
+    return LoadedFile;
 }
 
 const RecordFault& EmsLoadFault() {

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/file_services.h"
 #include "fms/record_shape.h"
 
 int EmsLinesPerPage(int descLength); // L
@@ -83,6 +84,10 @@ int EmsHandle(); // the handle held, 0 when none
 constexpr int EmsNotRecords = -3;
 int EmsLoad();
 const RecordFault& EmsLoadFault();
+// What the listing file was (its identity, size and stamp) when the last
+// load measured it through the handle it read: what a later write of the
+// listing compares the name with.
+const FileIdentity& EmsLoadedFile();
 int32_t EmsLineCount(); // N
 
 // Fills the window with lines start .. start + L (the paging teller shows

@@ -357,17 +357,13 @@ StoreReport LoadOrdinaryCore() {
     report.file = CurFile;
     LoadLostLines = false;
     const int r = RecordWidth();
-    // A listing is records of R bytes, one a line (its last may be short):
-    // the file size gives the line count.
-    const int64_t size = FileSize(CurFile);
-    int64_t count = size > 0 ? (size + r - 1) / r : 0;
-    LastNeed = MemoryNeed(count);
-    const int64_t available = FreeMemoryBytes() + (LoadedEstimate > 0 ? LoadedEstimate : 0);
-    if (available < LastNeed || count > INT32_MAX) return RefuseLoad(report, false);
-    SetFlag(LoadFailed, false);
-    LoadedEstimate = LastNeed;
-
+    // The file is measured through the handle it is read from, and what it
+    // was when measured is what a later write compares with: a listing
+    // replaced or written by another program around the load is never
+    // read at the old length, nor taken for the one that was read.
     int handle = OpenListingFile(CurFile);
+    const FileIdentity opened = handle > 0 ? IdentityOfHandle(handle) : FileIdentity{};
+    const int64_t size = handle > 0 && !ErrorOccurred() ? opened.size : -1;
     if (handle <= 0 || size < 0) {
         report.error = LastError() ? LastError() : DeviceIoError;
         // A file that opens but cannot be measured ends the load untold, as
@@ -377,6 +373,17 @@ StoreReport LoadOrdinaryCore() {
         Lines.Clear();
         return report;
     }
+    // A listing is records of R bytes, one a line (its last may be short):
+    // the file size gives the line count.
+    int64_t count = size > 0 ? (size + r - 1) / r : 0;
+    LastNeed = MemoryNeed(count);
+    const int64_t available = FreeMemoryBytes() + (LoadedEstimate > 0 ? LoadedEstimate : 0);
+    if (available < LastNeed || count > INT32_MAX) {
+        CloseFile(handle);
+        return RefuseLoad(report, false);
+    }
+    SetFlag(LoadFailed, false);
+    LoadedEstimate = LastNeed;
     if (!Lines.Reset(static_cast<int32_t>(count), r)) {
         CloseFile(handle);
         return RefuseLoad(report, true);
@@ -411,7 +418,7 @@ StoreReport LoadOrdinaryCore() {
         return report;
     }
     if (lines > 0) MakeLastRecordWhole(Lines.At(static_cast<int32_t>(lines - 1)), r);
-    LoadedIdentity = IdentityOfHandle(handle);
+    LoadedIdentity = opened;
     CloseFile(handle);
     SetFlag(FmsLoaded, true);
     return report;
@@ -445,7 +452,7 @@ StoreReport LoadExpandedCore() {
     }
     SetFlag(LoadFailed, result < 0);
     if (result == 0) {
-        LoadedIdentity = IdentityOf(CurFile);
+        LoadedIdentity = EmsLoadedFile();
         SortFields.clear();
         SetFlag(FmsLoaded, true);
     }

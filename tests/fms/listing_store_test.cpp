@@ -7,6 +7,9 @@
 #include "support/scenario.h"
 #include "platform/fault_seam.h"
 
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <random>
 
 namespace listing_test {
@@ -489,6 +492,64 @@ TEST_F(StoreTest, ReadOnlyDirectoryLosesNothing) {
     std::filesystem::permissions("RO", std::filesystem::perms::owner_all);
     EXPECT_EQ(s.Reports().at(0), "not written");
     EXPECT_EQ(ReadAll("RO/LIST.FMS"), original);
+}
+
+// Another program replaces the listing just as the load opens it (a second
+// tarn-mgr writing it, an editor saving it): the load reads the file it
+// opened whole, at that file's length, and remembers that file, so a write
+// after it puts back no old length and loses none of the new lines.
+namespace swapped {
+const char* Prepared = nullptr;
+const char* Target = nullptr;
+void ReplaceAtOpen(int) {
+    ::rename(Prepared, Target);
+}
+} // namespace swapped
+
+TEST_P(StoreInBothModes, AListingReplacedAsTheLoadOpensItIsReadWhole) {
+    const int d = ManagerConfig.DescLength;
+    WriteAll("LIST.FMS", TestListing(40, d));
+    WriteAll("NEW.FMS", TestListing(43, d));
+    const std::string prepared = std::filesystem::absolute("NEW.FMS").string();
+    const std::string target = std::filesystem::absolute("LIST.FMS").string();
+    swapped::Prepared = prepared.c_str();
+    swapped::Target = target.c_str();
+    CurFile = "LIST.FMS";
+    if (GetParam() == Mode::Expanded) {
+        ManagerConfig.UseEms = true;
+        ASSERT_GT(EmsSetup(), 0);
+        SetFlag(EmsStoreInUse, true);
+    }
+    // The first open of the listing's own name, found by a dry run.
+    FaultLogStart();
+    ASSERT_EQ(LoadListingCore().error, 0);
+    FaultLogStop();
+    long long nth = 0, opens = 0;
+    for (const FaultCall& call : FaultLog()) {
+        if (call.op != FaultOp::Open) continue;
+        ++opens;
+        if (nth == 0 && call.path == target) nth = opens;
+    }
+    ASSERT_GT(nth, 0);
+    DiscardListingInBothModes();
+    if (GetParam() == Mode::Expanded) {
+        ASSERT_GT(EmsSetup(), 0);
+        SetFlag(EmsStoreInUse, true);
+    }
+    struct sigaction act {}, old {};
+    act.sa_handler = swapped::ReplaceAtOpen;
+    ::sigaction(SIGUSR1, &act, &old);
+    FaultSignal(FaultOp::Open, nth, SIGUSR1);
+    const StoreReport report = LoadListingCore();
+    FaultDisarm();
+    ::sigaction(SIGUSR1, &old, nullptr);
+    ASSERT_FALSE(std::filesystem::exists("NEW.FMS")) << "the listing was not replaced";
+    EXPECT_EQ(report.error, 0);
+    ASSERT_EQ(FmsStore.Count(), 43);
+    EXPECT_EQ(FmsStore.LineAt(43), TestLine(43, d));
+    // A write now is of the file that was read: nothing is refused or lost.
+    EXPECT_TRUE(WriteListingCore(false).written);
+    EXPECT_EQ(ReadAll("LIST.FMS"), TestListing(43, d));
 }
 
 } // namespace
