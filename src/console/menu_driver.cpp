@@ -1,4 +1,5 @@
 #include "console/menu_driver.h"
+#include "console/screen_help.h"
 
 #include "platform/text_basics.h"
 
@@ -437,6 +438,7 @@ void CloseEnded(OpenMenu& m, MenuMode mode) {
 } // namespace
 
 void RunMenu(int& menu, int& item, int& key, MenuMode mode) {
+    ScreenHelp help(kHelpPullDown);
     if (menu < 0 || menu >= MenuCount) menu = 0;
     OpenMenu m = ResumeOrOpen(menu, item, mode);
     for (;;) {
