@@ -492,6 +492,21 @@ constexpr NumberedText kTexts[] = {
          "Esc|Leaves the viewer"},
     {369, "Notice\n"
          "Any key|Closes the notice and goes on"},
+    {370, "One-Key Question\n"
+         "Enter|The answer the question gives Enter\n"
+         "Y|Yes, where the question offers it\n"
+         "Other keys|The answer it gives any other key\n"
+         "F1|Shows this help and answers nothing"},
+    {371, "Category Codes\n"
+         "Up/Down|Scrolls one code\n"
+         "Home/End|First/last codes\n"
+         "Left/Right|Shifts the text one column\n"
+         "Alt+C|Checks the listing's codes against these\n"
+         "Esc or Enter|Leaves the codes"},
+    {372, "Categories to List\n"
+         "Space|Selects or clears the code and moves on\n"
+         "Up/Down|Moves to the previous/next code\n"
+         "Enter or Esc|Takes the codes selected"},
 };
 
 // The table is read by number, so each number may appear once and only

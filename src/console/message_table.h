@@ -335,7 +335,10 @@ enum MessageId : int {
     kHelpZipViewer = 367, // Archive Members
     kHelpTextViewer = 368, // Text Viewer
     kHelpNotice = 369, // Notice
+    kHelpKeyQuestion = 370, // One-Key Question
+    kHelpCatCodes = 371, // Category Codes
+    kHelpCodeSelect = 372, // Categories to List
 };
 
-constexpr int MessageCount = 369;
+constexpr int MessageCount = 372;
 const std::string& Msg(int number); // empty for numbers outside 1-MessageCount

@@ -82,6 +82,10 @@ const std::vector<HelpCase>& Cases() {
          "The answer shown under the cursor"},
         {"tool question", {{AltT}, {Key::Enter}}, "Write Result File", "Question",
          "The answer shown under the cursor"},
+        {"one-key question", {{Key::AltLetter('R')}, {Key::Down}, {Key::Enter}},
+         "Really Clear Filename", "One-Key Question", "answers nothing"},
+        {"category codes", {{AltV}, {0, "t"}, {Key::Enter}}, "", "Category Codes",
+         "Checks the listing's codes"},
     };
     return cases;
 }
