@@ -491,7 +491,8 @@ constexpr NumberedText kTexts[] = {
          "Left/Right|Shifts the text one column\n"
          "Esc|Leaves the viewer"},
     {369, "Notice\n"
-         "Any key|Closes the notice and goes on"},
+         "Any key|Closes the notice and goes on\n"
+         "Esc|During a scan: stops it, or asks whether to"},
     {370, "One-Key Question\n"
          "Enter|The answer the question gives Enter\n"
          "Y|Yes, where the question offers it\n"

@@ -275,6 +275,9 @@ void RunCommand(int menu, int item) {
     if (item <= 0 || !ItemEnabled(menu, item)) return;
     for (const CommandRow& row : Commands)
         if (row.menu == menu && row.item == item) {
+            // A command's waits that name no help of their own are its
+            // notices: F1 there says that any key goes on.
+            ScreenHelp help(kHelpNotice);
             row.run();
             return;
         }

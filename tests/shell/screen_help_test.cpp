@@ -84,6 +84,8 @@ const std::vector<HelpCase>& Cases() {
          "The answer shown under the cursor"},
         {"one-key question", {{Key::AltLetter('R')}, {Key::Down}, {Key::Enter}},
          "Really Clear Filename", "One-Key Question", "answers nothing"},
+        {"command notice", {{AltF}, {0, "l"}, {Key::Enter}}, "No file loaded", "Notice",
+         "Closes the notice and goes on"},
         {"category codes", {{AltV}, {0, "t"}, {Key::Enter}}, "", "Category Codes",
          "Checks the listing's codes"},
     };
