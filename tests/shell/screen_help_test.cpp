@@ -8,6 +8,7 @@
 #include "support/sample_board.h"
 #include "support/scenario.h"
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,9 @@ const std::vector<HelpCase>& Cases() {
          "Really Clear Filename", "One-Key Question", "answers nothing"},
         {"command notice", {{AltF}, {0, "l"}, {Key::Enter}}, "No file loaded", "Notice",
          "Closes the notice and goes on"},
+        {"command's own wait",
+         {{Key::AltLetter('C')}, {0, "l"}, {Key::Enter}, {0, "B"}, {Key::Enter}}, // BAD.CFG
+         "Not Loaded; Kept", "Notice", "Closes the notice and goes on"},
         {"category codes", {{AltV}, {0, "t"}, {Key::Enter}}, "", "Category Codes",
          "Checks the listing's codes"},
     };
@@ -102,6 +106,7 @@ void Press(Scenario& s, const std::vector<Step>& keys) {
 }
 
 TEST_F(ScreenHelpKeys, F1ShowsEachScreensKeysAndEscGivesTheScreenBack) {
+    std::ofstream(board_ + "/BAD.CFG") << "not a configuration\r\n";
     for (const HelpCase& c : Cases()) {
         SCOPED_TRACE(c.screen);
         Scenario s(TarnMain, {board_, {}, {{"TARN_DRIVE_D", board_ + "/drive_d"},
