@@ -387,10 +387,10 @@ constexpr NumberedText kTexts[] = {
          "Home/End|Goes to the first/last line\n"
          "Left/Right|Shifts the view one column (up to 3)\n"
          "Alt+S|Search menu: Find, Repeat Last Find\n"
-         "Alt+E|Edit menu: Mark, Delete, ClipBoard, Paste, ...\n"
-         "Alt+V|View menu: ClipBoard, Cat Codes, Zip File\n"
+         "Alt+E|Edit menu: Line Editor, Mark, Insert, Delete, ClipBoard\n"
+         "Alt+V|View menu; its Zip File lists the archive at the cursor\n"
          "Ctrl+B|Marks a block (Up/Down size it, Enter marks)\n"
-         "Tab or Ctrl+I|Inserts a new entry above the cursor\n"
+         "Tab or Ctrl+I|Pastes the marked or cut lines below the cursor\n"
          "Ctrl+L|Edits the line at the cursor\n"
          "Ctrl+T|Tags the entry off-line, or clears the tag\n"
          "Esc|Leaves the editor (Write File keeps the changes)"},
@@ -461,11 +461,11 @@ constexpr NumberedText kTexts[] = {
          "Esc|Asks Save Any Changes? (Y or Enter saves)"},
     {364, "Message Edit\n"
          "Up/Down|Moves in the command list\n"
-         "Next/Prev|Shows the next/previous message\n"
+         "Next/Prev|Shows the next/previous message and its text\n"
          "First/Last|Shows the first/last message\n"
          "Search|Goes to a message by its number\n"
-         "Edit|Reads the message text\n"
-         "Delete|Marks the message killed (asks first)\n"
+         "Edit|Changes nothing\n"
+         "Delete|Marks the message killed (only Y kills)\n"
          "Enter|Runs the highlighted command\n"
          "Esc|Leaves the message file"},
     {365, "Message Text\n"
@@ -477,7 +477,7 @@ constexpr NumberedText kTexts[] = {
          "Enter|Shows it, newest call first\n"
          "Esc|Leaves the callers log\n"
          "At Continue?:\n"
-         "Y or Enter|Next page\n"
+         "Other keys|Next page\n"
          "N or Esc|Ends the view\n"
          "B|Shows the page before (whole log, statistics)"},
     {367, "Archive Members\n"

@@ -71,7 +71,7 @@ const std::vector<HelpCase>& Cases() {
          "Callers Log", "Shows the page before"},
         {"message editor", {{AltF}, {0, "m"}, {Key::Enter}}, "Message CheckPoint Record",
          "Message Edit", "Marks the message killed"},
-        {"message text", {{AltF}, {0, "m"}, {Key::Enter}, {Key::Enter}, {0, "e"}, {Key::Enter}},
+        {"message text", {{AltF}, {0, "m"}, {Key::Enter}, {Key::Enter}},
          "Message Number", "Message Text", "Back to the command list"},
         {"users editor", {{AltF}, {0, "u"}, {Key::Enter}}, "First/Last Name", "Users Edit",
          "Marks the user deleted"},
