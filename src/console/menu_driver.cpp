@@ -438,10 +438,10 @@ void CloseEnded(OpenMenu& m, MenuMode mode) {
 } // namespace
 
 void RunMenu(int& menu, int& item, int& key, MenuMode mode) {
-    ScreenHelp help(kHelpPullDown);
     if (menu < 0 || menu >= MenuCount) menu = 0;
     OpenMenu m = ResumeOrOpen(menu, item, mode);
     for (;;) {
+        ScreenHelp menuHelp(PullDownHelp(m.pd.menu)); // follows Left/Right to the menu open
         int code = 0;
         bool withAlt = false;
         if (!NextMenuCode(mode, code, withAlt)) {

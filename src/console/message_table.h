@@ -338,7 +338,14 @@ enum MessageId : int {
     kHelpKeyQuestion = 370, // One-Key Question
     kHelpCatCodes = 371, // Category Codes
     kHelpCodeSelect = 372, // Categories to List
+    kHelpFilesMenu = 373, // Files Menu
+    kHelpRecordMenu = 374, // Record Menu
+    kHelpEditMenu = 375, // Edit Menu (in the FMS editor)
+    kHelpSearchMenu = 376, // Search Menu (in the FMS editor)
+    kHelpViewMenu = 377, // View Menu
+    kHelpToolsMenu = 378, // Tools Menu
+    kHelpConfigMenu = 379, // Config Menu
 };
 
-constexpr int MessageCount = 372;
+constexpr int MessageCount = 379;
 const std::string& Msg(int number); // empty for numbers outside 1-MessageCount

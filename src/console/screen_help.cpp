@@ -103,6 +103,13 @@ QuestionHelp::~QuestionHelp() {
     if (named_) named = previous_;
 }
 
+MessageId PullDownHelp(int menu) {
+    constexpr MessageId ByMenu[] = {kHelpFilesMenu,  kHelpRecordMenu, kHelpEditMenu,  kHelpSearchMenu,
+                                    kHelpViewMenu,   kHelpToolsMenu,  kHelpConfigMenu};
+    constexpr int Menus = static_cast<int>(sizeof ByMenu / sizeof ByMenu[0]);
+    return menu >= 0 && menu < Menus ? ByMenu[menu] : kHelpPullDown;
+}
+
 MessageId CurrentHelp() { return static_cast<MessageId>(named); }
 
 void ShowScreenHelp(MessageId help) {

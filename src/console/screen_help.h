@@ -41,6 +41,10 @@ class QuestionHelp {
     int previous_;
 };
 
+// The help of pull-down menu `menu` (0-6 from Files to Config); the keys
+// of any pull-down for another number.
+MessageId PullDownHelp(int menu);
+
 // The help named now (kNoMessage when none).
 MessageId CurrentHelp();
 

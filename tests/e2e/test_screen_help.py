@@ -40,7 +40,7 @@ class HelpInTerminal(SampleBoardCase):
 
             p.send_keys("M-f")
             p.wait_for("FMS Add File")
-            self.look(p, "Pull-Down Menu", "Runs the highlighted item", close="F1")
+            self.look(p, "Files Menu", "Drops the loaded listing", close="F1")
 
             p.send_keys("Enter")  # FMS Add File
             p.wait_for("TARN Manager FMSAdd File")
