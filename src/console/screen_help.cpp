@@ -59,7 +59,9 @@ void DrawHelp(const std::string& title, const std::vector<HelpLine>& lines) {
     const std::string& closes = Msg(kHelpClosesBox);
     width = std::max(width, closes.size());
     for (const HelpLine& l : lines) {
-        std::string s = l.key.empty() ? l.what : l.key + std::string(keyWidth - l.key.size() + 2, ' ') + l.what;
+        std::string s = l.key;
+        if (!l.key.empty()) s.append(keyWidth - l.key.size() + 2, ' ');
+        s += l.what;
         width = std::max(width, s.size());
         shown.push_back(s);
     }
@@ -71,7 +73,9 @@ void DrawHelp(const std::string& title, const std::vector<HelpLine>& lines) {
     const int bottom = top + height - 1, right = left + inner + 1;
     ShadowFrame(top, left, bottom, right, 2, Attr.Frame, ShadowAttr);
     FillRect(top + 1, left + 1, bottom - 1, right - 1, Attr.Normal);
-    const std::string heading = " " + Cut(title, width - 2) + " ";
+    std::string heading(1, ' ');
+    heading += Cut(title, width - 2);
+    heading += ' ';
     PutText(heading, top, left + 1 + (inner - static_cast<int>(heading.size())) / 2, Attr.Bold);
     PutText(Cut(closes, width), bottom, right - 1 - static_cast<int>(std::min(closes.size(), width)),
             Attr.Frame);
