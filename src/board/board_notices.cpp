@@ -6,6 +6,7 @@
 #include "console/message_table.h"
 #include "console/result_file.h"
 #include "console/screen.h"
+#include "console/screen_help.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ void TellBoardReport(const BoardFileReport& report) {
 }
 
 bool ConfirmRecordOverwrite(const std::string& path, long long record) {
+    QuestionHelp help(kHelpKeyQuestion);
     const std::string text = path + " Record " + std::to_string(record) +
                              Msg(kChangedOnDiskWritesOver);
     ShowBox(text, NoticeRow);

@@ -1,4 +1,5 @@
 #include "board/callers_viewer.h"
+#include "console/screen_help.h"
 
 #include <string>
 #include <vector>
@@ -48,6 +49,7 @@ void ShowKeptPage() {
 // The prompt at a full page. False when the view is to end (Esc or N);
 // otherwise the page is blanked for the next one.
 bool PagePrompt(int view) {
+    ScreenHelp help(kHelpCallersViews, true);
     for (;;) {
         SmallFrame();
         if (KeepsPages(view)) {
@@ -169,7 +171,10 @@ const std::vector<std::string>& ViewList() {
 void CallersViewer() {
     SetCursor(2, 30, false);
     int view = 1, key = 0;
-    PickList(ViewList(), view, 24, 10, key);
+    {
+        ScreenHelp help(kHelpCallersViews, true);
+        PickList(ViewList(), view, 24, 10, key);
+    }
     const std::string& path = ManagerConfig.CallersFile;
     const int handle = OpenBoardFile(path);
     if (handle == 0) return StatusLine();

@@ -1,4 +1,5 @@
 #include "board/message_editor.h"
+#include "console/screen_help.h"
 
 #include <string>
 #include <vector>
@@ -86,6 +87,7 @@ void DrawText(const MessageText& text, int top, int fromCol) {
 // The message text, 11 lines at a time: Up and Down move the top line (at
 // most to 10 below the last line kept), Left and Right the first column.
 void TextViewer(const MessageText& lines) {
+    ScreenHelp help(kHelpMessageText);
     const SavedBlock saved = SaveRect(ViewerTop, 1, 24, ScreenCols);
     PutText(std::string("\x18\x19") + Msg(kEscQuits), 24, 50, TextAttr);
     int top = 1, fromCol = 1;
@@ -224,7 +226,10 @@ void MessageEditor() {
     for (;;) {
         SetCursor(3, 64, false);
         int key = 0;
-        PickList(CommandList(), selected, 9, 12, key);
+        {
+            ScreenHelp help(kHelpMessageEditor, true);
+            PickList(CommandList(), selected, 9, 12, key);
+        }
         if (key == Key::Esc) break;
         editor.Run(selected);
     }

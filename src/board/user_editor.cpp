@@ -1,6 +1,7 @@
 // The user editor: loading the users file, the command list of the
 // browser, Search, Edit and Delete.
 #include "board/user_editor.h"
+#include "console/screen_help.h"
 
 #include <string>
 #include <vector>
@@ -130,6 +131,7 @@ void SearchCommand(Editor& ed) {
 // ---- Edit and Delete ----
 
 void EditCommand(Editor& ed) {
+    ScreenHelp help(kHelpUserFields);
     const UserRecord loaded = Current(ed);
     if (EditUserRecord(Current(ed))) Save(ed, loaded);
 }
@@ -148,8 +150,12 @@ void Browse(Editor& ed) {
     int selected = 1;
     for (;;) {
         DrawUserRecord(Current(ed), ed.current);
-        const int command =
-            PopUp({kNext, kPrev, kFirst, kLast, kSearch, kEdit, kDelete}, selected, CommandsLowest);
+        int command = 0;
+        {
+            ScreenHelp help(kHelpUserEditor, true); // the command list
+            command = PopUp({kNext, kPrev, kFirst, kLast, kSearch, kEdit, kDelete}, selected,
+                            CommandsLowest);
+        }
         const long long slots = ed.slots.Count();
         switch (command) {
         case 0:

@@ -1,4 +1,5 @@
 #include "console/menu_driver.h"
+#include "console/screen_help.h"
 
 #include "platform/text_basics.h"
 
@@ -440,6 +441,7 @@ void RunMenu(int& menu, int& item, int& key, MenuMode mode) {
     if (menu < 0 || menu >= MenuCount) menu = 0;
     OpenMenu m = ResumeOrOpen(menu, item, mode);
     for (;;) {
+        ScreenHelp menuHelp(PullDownHelp(m.pd.menu)); // follows Left/Right to the menu open
         int code = 0;
         bool withAlt = false;
         if (!NextMenuCode(mode, code, withAlt)) {

@@ -10,6 +10,7 @@
 #include "console/keys.h"
 #include "console/message_table.h"
 #include "console/screen.h"
+#include "console/screen_help.h"
 #include "platform/terminal.h"
 
 #include <algorithm>
@@ -96,6 +97,7 @@ void CloseBox() {
 }
 
 void NoticeAndWait(std::string_view text, int topRow, int width) {
+    QuestionHelp help(kHelpNotice);
     ShowBox(text, topRow, width);
     WaitKey();
     CloseBox();
@@ -137,6 +139,7 @@ void MessageBox(std::string_view text, int width, int topRow) {
 
 std::string PromptLine(std::string& text, bool numeric, int row, int col, int width,
                        bool& cancelled) {
+    QuestionHelp help(kHelpPrompt);
     const SavedBlock statusRow = SaveRect(ScreenRows, 1, ScreenRows, ScreenCols);
     width = std::max(width, 1);
     int key = 0, used = 0;
@@ -171,6 +174,7 @@ MessageId FileNameRefusal(const std::string& name, bool creating) {
 } // namespace
 
 void FileNamePrompt(std::string& name, int row, int col, int width, int& key) {
+    QuestionHelp help(kHelpFileNamePrompt);
     const int fieldWidth = std::max(36, width);
     int k = 0, used = 0;
     for (;;) {
@@ -195,6 +199,7 @@ void FileNamePrompt(std::string& name, int row, int col, int width, int& key) {
 
 void AskChoice(std::string& answer, std::string_view prompt, int& key, int promptAttr,
                int answerAttr, int row, int col) {
+    QuestionHelp help(kHelpChoice);
     PutText(prompt, row, col, promptAttr);
     const int answerCol = col + static_cast<int>(prompt.size());
     const int pos = (row - 1) * ScreenCols + (answerCol - 1); // may run on to the next row
@@ -332,6 +337,7 @@ void KeepInWindow(PickWindow& w, int selected) {
 
 void PickList(const std::vector<std::string>& items, int& selected, int width, int lowestRow,
               int& lastKey) {
+    QuestionHelp help(kHelpPickList);
     if (items.empty()) { // nothing to choose from
         lastKey = Key::Esc;
         return;

@@ -314,7 +314,38 @@ enum MessageId : int {
     kNothingInserted = 347,           // .  Nothing Inserted
     kSortingDots = 348,               // Sorting ...
     kPassedOver = 349,                // ; passed over
+    // Help boxes (F1): first line the title, then key|what lines.
+    kHelpClosesBox = 350, //  Esc or F1 closes 
+    kHelpMenuBar = 351, // Main Menu and Status Row
+    kHelpPullDown = 352, // Pull-Down Menu
+    kHelpFmsEditor = 353, // FMS Editor
+    kHelpMarkBlock = 354, // Mark Block
+    kHelpSearch = 355, // Find
+    kHelpLineEditor = 356, // Line Editor
+    kHelpAddFileForm = 357, // Add File Form
+    kHelpPrompt = 358, // Typed Answer
+    kHelpFileNamePrompt = 359, // File Name
+    kHelpChoice = 360, // Question
+    kHelpPickList = 361, // Pick List
+    kHelpUserEditor = 362, // Users Edit
+    kHelpUserFields = 363, // Editing a User
+    kHelpMessageEditor = 364, // Message Edit
+    kHelpMessageText = 365, // Message Text
+    kHelpCallersViews = 366, // Callers Log
+    kHelpZipViewer = 367, // Archive Members
+    kHelpTextViewer = 368, // Text Viewer
+    kHelpNotice = 369, // Notice
+    kHelpKeyQuestion = 370, // One-Key Question
+    kHelpCatCodes = 371, // Category Codes
+    kHelpCodeSelect = 372, // Categories to List
+    kHelpFilesMenu = 373, // Files Menu
+    kHelpRecordMenu = 374, // Record Menu
+    kHelpEditMenu = 375, // Edit Menu (in the FMS editor)
+    kHelpSearchMenu = 376, // Search Menu (in the FMS editor)
+    kHelpViewMenu = 377, // View Menu
+    kHelpToolsMenu = 378, // Tools Menu
+    kHelpConfigMenu = 379, // Config Menu
 };
 
-constexpr int MessageCount = 349;
+constexpr int MessageCount = 379;
 const std::string& Msg(int number); // empty for numbers outside 1-MessageCount

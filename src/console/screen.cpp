@@ -1,5 +1,7 @@
 #include "console/screen.h"
 
+#include "console/screen_help.h"
+
 #include <algorithm>
 
 namespace {
@@ -150,6 +152,7 @@ std::string PollKey() {
     if (q.empty()) return {};
     std::string k = std::move(q.front());
     q.pop_front();
+    if (HelpTakesKey(KeyCode(k))) return {}; // F1 showed the screen's help
     return k;
 }
 
@@ -158,10 +161,12 @@ int WaitKey() {
     FetchKeys(false);
     auto& q = ConsoleKeys();
     q.clear(); // a key typed before the question never answers it
-    while (q.empty()) FetchKeys(true);
-    int code = KeyCode(q.front());
-    q.pop_front();
-    return code;
+    for (;;) {
+        while (q.empty()) FetchKeys(true);
+        int code = KeyCode(q.front());
+        q.pop_front();
+        if (!HelpTakesKey(code)) return code; // F1 shows the help and waits on
+    }
 }
 
 int KeysWaiting() {

@@ -2,6 +2,7 @@
 // the order name, size, date, description, category code, extended lines
 // 1 .. 5; each field's ending key decides where the form goes next.
 #include "editor/add_file_form.h"
+#include "console/screen_help.h"
 
 #include "platform/text_basics.h"
 
@@ -288,6 +289,7 @@ void ClearLastFormEntry() {
 }
 
 void AddFileForm(int top, int left, int bottom, int right) {
+    ScreenHelp help(kHelpAddFileForm);
     Form fm;
     fm.top = top;
     fm.D = ManagerConfig.DescLength;

@@ -13,6 +13,7 @@
 #include "console/message_box.h"
 #include "console/message_table.h"
 #include "console/screen.h"
+#include "console/screen_help.h"
 #include "fms/fms_line.h"
 #include "fms/listing_store.h"
 
@@ -59,6 +60,7 @@ void ShowLinesAbove(int32_t p, bool alphabetical) {
 }
 
 bool AskToInsert() {
+    QuestionHelp help(kHelpKeyQuestion);
     const std::string& text = Msg(kFileInsertedHereENTER);
     ShowBox(text, 18);
     int key = WaitKey();

@@ -1,4 +1,5 @@
 #include "editor/ext_line_editor.h"
+#include "console/screen_help.h"
 
 #include "platform/text_basics.h"
 
@@ -41,6 +42,7 @@ std::string ComposeOtherLine(const std::string& original, const std::string& tex
 }
 
 void EditOtherLine(int top, int left, int bottom, int right, int mode) {
+    ScreenHelp help(kHelpLineEditor);
     const int D = ManagerConfig.DescLength;
     SavedBlock saved = SaveRect(top, 1, bottom + 1, ScreenCols);
     FillRect(top + 1, left + 1, bottom - 1, right - 1, Attr.Normal);

@@ -1,5 +1,6 @@
 // The FMS editor's main loop: redraw, wait for a key, act on it.
 #include "editor/fms_editor.h"
+#include "console/screen_help.h"
 
 #include <string>
 
@@ -92,6 +93,7 @@ void Redraw(EditorState& st) {
 } // namespace
 
 void RunEditor() {
+    ScreenHelp help(kHelpFmsEditor);
     SavedBlock screen = SaveRect(1, 1, ScreenRows, ScreenCols);
     EditorState st;
     SetEditItems(true);

@@ -20,6 +20,7 @@
 #include "console/menu_driver.h"
 #include "viewers/zip_viewer.h"
 #include "tools/category_codes.h"
+#include "console/screen_help.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ bool OnListing(const EditorState& st) {
 
 // Marks a block from the current line; true when Enter marked it.
 bool MarkBlock(EditorState& st) {
+    ScreenHelp help(kHelpMarkBlock);
     if (!OnListing(st)) return false;
     st.blockFirst = CurrentLine(st.pos);
     st.blockLive = false;

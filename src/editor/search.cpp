@@ -1,4 +1,5 @@
 #include "editor/search.h"
+#include "console/screen_help.h"
 
 #include "platform/text_basics.h"
 
@@ -68,6 +69,7 @@ SearchState Kept;
 
 // The dialog: the search text and the ignore-case question. False on Esc.
 bool AskSearchText() {
+    ScreenHelp help(kHelpSearch);
     SavedBlock saved = SaveRect(12, 26, 15, 56);
     FillRect(13, 27, 13, 53, Attr.Normal);
     ShadowFrame(12, 26, 14, 54, 2, Attr.Frame, ShadowAttr);

@@ -7,6 +7,7 @@
 #include "console/message_box.h"
 #include "console/message_table.h"
 #include "console/screen.h"
+#include "console/screen_help.h"
 #include "fms/ems_store.h"
 #include "fms/listing_store.h"
 #include "platform/program_exit.h"
@@ -95,6 +96,7 @@ void LoadListing() {
 }
 
 bool WriteListing() {
+    QuestionHelp help(kHelpKeyQuestion);
     ShowBox(Msg(kWritingCurrentFile), 14);
     StoreReport report = WriteListingCore(false);
     while (report.changedOnDisk) {
@@ -186,6 +188,7 @@ bool EnsureLoaded() {
 }
 
 void NewFmsCommand() {
+    QuestionHelp help(kHelpKeyQuestion);
     if (!Flag(FmsLoaded) || Flag(FmsWritten)) {
         NewListing();
     } else {
@@ -201,6 +204,7 @@ void NewFmsCommand() {
 }
 
 bool ConfirmUnloadChanges() {
+    QuestionHelp help(kHelpKeyQuestion);
     if (!Flag(FmsLoaded) || !ListingChanged()) return true;
     ShowBox(Msg(kCurrentlyLoadedFMSMust), NoticeRow, 50);
     int key = NextKeyCode();
@@ -211,6 +215,7 @@ bool ConfirmUnloadChanges() {
 }
 
 void WriteFileCommand() {
+    QuestionHelp help(kHelpKeyQuestion);
     if (!Flag(FmsLoaded)) {
         NoticeAndWait(Msg(kNoFileLoaded), NoticeRow);
         return;
@@ -257,6 +262,7 @@ bool ExitSaveListing() {
 }
 
 bool ExitConfirmed() {
+    QuestionHelp help(kHelpKeyQuestion);
     bool end = true;
     if (Flag(FmsLoaded) && !Flag(FmsWritten)) {
         ShowBox(Msg(kFilesHaveNOTBeen), NoticeRow);

@@ -16,6 +16,7 @@
 #include "console/message_table.h"
 #include "console/screen.h"
 #include "console/text_utils.h"
+#include "console/screen_help.h"
 #include "editor/editor_commands.h"
 #include "editor/import_dir.h"
 #include "editor/import_lines.h"
@@ -105,6 +106,7 @@ void MessageEditCommand() {
 // ---- Record --------------------------------------------------------------
 
 void ClearReturnCommand() {
+    QuestionHelp help(kHelpKeyQuestion);
     ShowBox(Msg(kReallyClearFilenameReturn), NoticeRow);
     const int key = Upper(NextKeyCode());
     CloseBox();
@@ -273,6 +275,9 @@ void RunCommand(int menu, int item) {
     if (item <= 0 || !ItemEnabled(menu, item)) return;
     for (const CommandRow& row : Commands)
         if (row.menu == menu && row.item == item) {
+            // A command's waits that name no help of their own are its
+            // notices: F1 there says that any key goes on.
+            ScreenHelp help(kHelpNotice);
             row.run();
             return;
         }

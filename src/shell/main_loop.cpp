@@ -1,4 +1,5 @@
 #include "shell/main_loop.h"
+#include "console/screen_help.h"
 
 #include "console/app_state.h"
 #include "console/keys.h"
@@ -48,6 +49,7 @@ void SetToolsStates() {
 }
 
 void MainLoop() {
+    ScreenHelp help(kHelpMenuBar);
     int menu = 0, item = 0, key = 0;
     for (;;) {
         ShowFreeMemory();

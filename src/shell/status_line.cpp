@@ -3,11 +3,13 @@
 #include "console/app_state.h"
 #include "console/message_table.h"
 #include "console/screen.h"
+#include "fms/listing_store.h"
 #include "shell/menus.h"
 
 namespace {
 
 constexpr int StatusRow = 25;
+constexpr const char* UnwrittenMark = "[+]";
 
 void SetToggleTexts() {
     SetMenuText(MenuConfig, 5, Msg(ManagerConfig.AutoBackup ? kBackUpChecked : kBackUpUnchecked));
@@ -22,7 +24,12 @@ char FirstLetter(const std::string& s) { return s.empty() ? ' ' : s[0]; }
 void DrawStatusLine() {
     FillRect(StatusRow, 1, StatusRow, ScreenCols, Attr.Normal);
     PutText("CurFile:", StatusRow, 1, Attr.Normal);
-    if (Flag(FmsLoaded)) PutText(CurFile.substr(0, 25), StatusRow, 10, Attr.Frame);
+    if (Flag(FmsLoaded)) {
+        const std::string shown = CurFile.substr(0, 25);
+        PutText(shown, StatusRow, 10, Attr.Frame);
+        // Unwritten changes: "[+]" after a blank, characters no DOS name holds.
+        if (ListingChanged()) PutText(UnwrittenMark, StatusRow, 11 + int(shown.size()), Attr.Bold);
+    }
     if (Flag(ExtLinesPending)) PutText("ExtD", StatusRow, 53, Attr.Normal);
     if (Flag(FmsLoaded)) PutText("FmsL", StatusRow, 58, Attr.Normal);
     if (Flag(ShuntOn)) PutText("Sht", StatusRow, 62, ShuntAttr);

@@ -9,6 +9,7 @@
 #include "console/message_table.h"
 #include "console/screen.h"
 #include "console/text_utils.h"
+#include "console/screen_help.h"
 #include "fms/fms_line.h"
 #include "fms/listing_store.h"
 #include "tools/category_check.h"
@@ -127,6 +128,7 @@ void CheckCodes(const std::vector<std::string>& records) {
 }
 
 void CategoryViewer() {
+    ScreenHelp help(kHelpCatCodes);
     const SavedBlock saved = SaveRect(2, 1, 24, ScreenCols);
     std::vector<std::string> records;
     ViewerState v;

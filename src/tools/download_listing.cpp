@@ -10,6 +10,7 @@
 #include "console/result_file.h"
 #include "console/screen.h"
 #include "console/text_utils.h"
+#include "console/screen_help.h"
 #include "fms/fms_line.h"
 #include "fms/listing_store.h"
 #include "tools/category_codes.h"
@@ -83,6 +84,7 @@ void PaintMark(const std::vector<DownloadCode>& codes, size_t k) {
 // The selection list: Space marks or clears a code and moves on, Up and
 // Down move, Enter or Esc end. The last code keeps the cursor.
 void SelectCodes(std::vector<DownloadCode>& codes) {
+    ScreenHelp help(kHelpCodeSelect);
     PutText("<Space> Selects <Enter> Accepts", 14, 26, Attr.Frame);
     SetCursorShape(CursorShape::Block);
     size_t k = 0;
@@ -158,6 +160,7 @@ void ShowOutcome(int error) {
 // Esc waiting in the keyboard asks whether to stop; true to stop.
 bool StopAsked() {
     if (KeyCode(PollKey()) != Key::Esc) return false;
+    QuestionHelp help(kHelpKeyQuestion);
     const std::string ask = "Want out? Esc or Enter aborts";
     PutText(ask, 20, 9, Attr.Frame);
     const int key = NextKeyCode();

@@ -1,4 +1,5 @@
 #include "viewers/text_viewer.h"
+#include "console/screen_help.h"
 
 #include <algorithm>
 
@@ -35,6 +36,7 @@ void Draw(TextSource& s, TextView& v, const Window& w) {
 }
 
 void Browse(TextSource& s, const Window& w) {
+    ScreenHelp help(kHelpTextViewer);
     TextView v;
     Draw(s, v, w);
     for (;;) {

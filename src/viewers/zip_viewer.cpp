@@ -1,5 +1,6 @@
 #include "viewers/zip_viewer.h"
 #include "platform/text_basics.h"
+#include "console/screen_help.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -136,6 +137,7 @@ void PutGroupHint(const SavedBlock& edge, int group, int groups, std::size_t mem
 // the groups when there are more than 20 members, any other key leaves.
 // Keys typed ahead are taken in order.
 void BrowseGroups(const Listed& listed) {
+    ScreenHelp help(kHelpZipViewer);
     const int groups = static_cast<int>((listed.count + GroupRows - 1) / GroupRows);
     // The last group was written last; it stands whole only when it is full.
     int group = listed.count % GroupRows == 0 ? groups - 1 : -1;

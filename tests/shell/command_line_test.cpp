@@ -19,7 +19,8 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
     EXPECT_TRUE(help.end);
     EXPECT_EQ(help.status, 0);
     EXPECT_FALSE(help.toError);
-    for (const char* part : {"/B", "TARN-MGR.CFG", "TARN_DRIVE_A", "TARN_EMS_PAGES", "ESCDELAY", "NO_COLOR"})
+    for (const char* part : {"/B", "TARN-MGR.CFG", "TARN_DRIVE_A", "TARN_EMS_PAGES", "ESCDELAY", "NO_COLOR",
+                             "Alt+letter", "F10", "F1 ", "Esc ", "Exit Save"})
         EXPECT_NE(help.text.find(part), std::string::npos) << part;
 
     CommandLineAnswer version = Read({"/B", "--version"});
