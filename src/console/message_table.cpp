@@ -351,6 +351,17 @@ constexpr NumberedText kTexts[] = {
     {347, ".  Nothing Inserted"},
     {348, "Sorting ..."},
     {349, "; passed over"},
+    {350, "Pattern not found"},
+    {351, "Search stopped"},
+    {352, "Line"},
+    {353, "/       Search forward for a text"},
+    {354, "?       Search backward for a text"},
+    {355, "n       The next match, the same way"},
+    {356, "N       The next match, the other way"},
+    {357, "g Home  Top of the file"},
+    {358, "G End   End of the file"},
+    {359, "q Esc   Leave the viewer"},
+    {360, "Small letters match either case; a capital, only itself"},
 };
 
 // The table is read by number, so each number may appear once and only

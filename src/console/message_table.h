@@ -314,7 +314,18 @@ enum MessageId : int {
     kNothingInserted = 347,           // .  Nothing Inserted
     kSortingDots = 348,               // Sorting ...
     kPassedOver = 349,                // ; passed over
+    kPatternNotFound = 350,           // Pattern not found
+    kSearchStopped = 351,             // Search stopped
+    kViewerLineLabel = 352,           // Line
+    kViewerKeySearchForward = 353,    // /       Search forward for a text
+    kViewerKeySearchBackward = 354,   // ?       Search backward for a text
+    kViewerKeyNextMatch = 355,        // n       The next match, the same way
+    kViewerKeyPreviousMatch = 356,    // N       The next match, the other way
+    kViewerKeyTop = 357,              // g Home  Top of the file
+    kViewerKeyEnd = 358,              // G End   End of the file
+    kViewerKeyLeave = 359,            // q Esc   Leave the viewer
+    kViewerKeySearchCase = 360,       // Small letters match either case; a capital, only itself
 };
 
-constexpr int MessageCount = 349;
+constexpr int MessageCount = 360;
 const std::string& Msg(int number); // empty for numbers outside 1-MessageCount
