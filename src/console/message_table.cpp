@@ -362,6 +362,7 @@ constexpr NumberedText kTexts[] = {
     {358, "G End   End of the file"},
     {359, "q Esc   Leave the viewer"},
     {360, "Small letters match either case; a capital, only itself"},
+    {361, "Descriptions from FILE_ID.DIZ?"},
 };
 
 // The table is read by number, so each number may appear once and only

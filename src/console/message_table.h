@@ -325,7 +325,8 @@ enum MessageId : int {
     kViewerKeyEnd = 358,              // G End   End of the file
     kViewerKeyLeave = 359,            // q Esc   Leave the viewer
     kViewerKeySearchCase = 360,       // Small letters match either case; a capital, only itself
+    kTakeFileIdDescriptions = 361,    // Descriptions from FILE_ID.DIZ?
 };
 
-constexpr int MessageCount = 360;
+constexpr int MessageCount = 361;
 const std::string& Msg(int number); // empty for numbers outside 1-MessageCount
