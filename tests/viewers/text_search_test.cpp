@@ -99,6 +99,10 @@ TEST(TextSearch, MatchesAcrossTheBufferEdges) {
             OpenedText t(bytes);
             const TextPattern p = MakePattern("needle");
             SCOPED_TRACE("edge " + std::to_string(edge) + " less " + std::to_string(before));
+            {
+                OpenedText fresh(bytes); // the buffer on the file's first 32 KiB
+                EXPECT_EQ(SearchBackward(fresh.source, at + 1, p, nullptr).offset, at);
+            }
             EXPECT_EQ(SearchForward(t.source, 0, p, nullptr).offset, at);
             EXPECT_EQ(SearchBackward(t.source, 100000, p, nullptr).offset, at);
             SourceByte(t.source, 99999); // the buffer at the end
