@@ -10,45 +10,81 @@ namespace {
 // How many buffer steps pass between two questions to `stop`.
 constexpr int StepsBetweenStops = 32;
 
-const std::array<unsigned char, 256>& Folding() {
-    static const std::array<unsigned char, 256> table = [] {
-        std::array<unsigned char, 256> t{};
-        for (int i = 0; i < 256; ++i)
-            t[static_cast<std::size_t>(i)] =
-                static_cast<unsigned char>(i >= 'A' && i <= 'Z' ? i - 'A' + 'a' : i);
-        return t;
-    }();
-    return table;
+unsigned char Small(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
 }
 
-// The pattern and, for a search without case, a scratch copy of the bytes
-// searched with their capitals made small.
+// How common a byte is in text, roughly (higher: more common), so that the
+// scan looks for the needle's least common byte and checks the rest only
+// where that byte stands.
+int Commonness(unsigned char c) {
+    static const char* const byFrequency = " etaoinsrhldcumfpgwybvkxjqz";
+    if (c == ' ') return 600; // more common than any letter in both its cases
+    const unsigned char small = Small(c);
+    for (int i = 0; byFrequency[i]; ++i)
+        if (byFrequency[i] == static_cast<char>(small)) return (c == small ? 300 : 200) - i;
+    if (c >= '0' && c <= '9') return 190;
+    if (c == '.' || c == ',' || c == '-' || c == ':' || c == '/' || c == '\r') return 180;
+    return c < 0x80 ? 100 : 50;
+}
+
+// The needle, and its least common byte (in both cases when case is
+// ignored): candidates are found with memchr and then compared whole.
 struct Matcher {
     std::string needle;
     bool fold;
-    std::vector<char> scratch;
+    std::size_t rare = 0;        // index of that byte in the needle
+    unsigned char rareA = 0, rareB = 0; // its two cases (the same byte twice without folding)
 
     explicit Matcher(const TextPattern& p) : needle(p.text), fold(p.ignoreCase) {
         if (fold)
             for (char& c : needle)
-                c = static_cast<char>(Folding()[static_cast<unsigned char>(c)]);
+                c = static_cast<char>(Small(static_cast<unsigned char>(c)));
+        int best = 1 << 30;
+        for (std::size_t i = 0; i < needle.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(needle[i]);
+            int score = Commonness(c);
+            if (fold && Small(c) != c) score += Commonness(Small(c));
+            if (fold && c >= 'a' && c <= 'z') score += Commonness(static_cast<unsigned char>(c - 32));
+            if (score < best) {
+                best = score;
+                rare = i;
+            }
+        }
+        if (!needle.empty()) {
+            rareA = static_cast<unsigned char>(needle[rare]);
+            rareB = rareA;
+            if (fold && rareA >= 'a' && rareA <= 'z') rareB = static_cast<unsigned char>(rareA - 32);
+        }
     }
     long long Size() const { return static_cast<long long>(needle.size()); }
-    // The bytes to search in place of `data`.
-    const char* Prepare(const char* data, long long n) {
-        if (!fold) return data;
-        scratch.resize(static_cast<std::size_t>(n));
-        const auto& t = Folding();
-        for (long long i = 0; i < n; ++i)
-            scratch[static_cast<std::size_t>(i)] =
-                static_cast<char>(t[static_cast<unsigned char>(data[i])]);
-        return scratch.data();
+    bool Equal(const char* at) const {
+        if (!fold) return std::memcmp(at, needle.data(), needle.size()) == 0;
+        for (std::size_t i = 0; i < needle.size(); ++i)
+            if (Small(static_cast<unsigned char>(at[i])) != static_cast<unsigned char>(needle[i]))
+                return false;
+        return true;
     }
     // The first match in `hay` (n bytes), or -1.
     long long First(const char* hay, long long n) const {
-        if (n < Size()) return -1;
-        const void* hit = memmem(hay, static_cast<std::size_t>(n), needle.data(), needle.size());
-        return hit ? static_cast<const char*>(hit) - hay : -1;
+        const long long m = Size();
+        if (n < m) return -1;
+        const char* low = hay + rare;                 // where the rare byte can stand
+        const char* high = hay + (n - m) + rare + 1;  // ... up to here
+        // The next place of each case at or after p; `high` when there is none.
+        auto next = [high](const char* p, unsigned char c) {
+            const void* at = std::memchr(p, c, static_cast<std::size_t>(high - p));
+            return at ? static_cast<const char*>(at) : high;
+        };
+        const char* nextA = next(low, rareA);
+        const char* nextB = rareB == rareA ? high : next(low, rareB);
+        while (nextA < high || nextB < high) {
+            const char* hit = std::min(nextA, nextB);
+            if (Equal(hit - rare)) return (hit - rare) - hay;
+            if (hit == nextA) nextA = next(hit + 1, rareA);
+            else nextB = next(hit + 1, rareB);
+        }
+        return -1;
     }
 };
 
@@ -77,10 +113,14 @@ SearchResult Forward(TextSource& s, long long from, long long limit, const TextP
     for (int step = 1;; ++step) {
         if (limit >= 0 && at >= limit) return r;
         long long held = SourceReach(s, at);
-        if (held < m.Size()) return r;
+        if (held == 0) return r;
+        if (held < m.Size()) { // too little left in the buffer: move it on
+            if (s.endInBuffer || SourceByte(s, at + held) < 0) return r;
+            held = SourceReach(s, at);
+        }
         if (limit >= 0 && held > limit - at + m.Size() - 1) held = limit - at + m.Size() - 1;
         const char* data = SourceData(s, at);
-        const long long hit = m.First(m.Prepare(data, held), held);
+        const long long hit = m.First(data, held);
         if (hit >= 0) {
             // A match found in the overlap with the window before holds no
             // LF (the pattern has none), so nothing counted is taken back.
@@ -124,7 +164,7 @@ SearchResult SearchBackward(TextSource& s, long long before, const TextPattern& 
         const long long lo = s.bufferOffset;
         const long long bufferEnd = s.bufferOffset + s.valid;
         const long long spanEnd = std::min(bufferEnd, hi + m.Size() - 1);
-        const char* hay = m.Prepare(SourceData(s, lo), spanEnd - lo);
+        const char* hay = SourceData(s, lo);
         long long last = -1;
         for (long long from = 0;;) {
             const long long hit = m.First(hay + from, spanEnd - lo - from);

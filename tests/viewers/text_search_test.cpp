@@ -112,6 +112,18 @@ TEST(TextSearch, MatchesAcrossTheBufferEdges) {
         }
 }
 
+// A search that starts a few bytes before the buffer's end goes on into
+// the rest of the file.
+TEST(TextSearch, FromJustBeforeTheBufferEnd) {
+    std::string bytes(100000, '.');
+    bytes.replace(40000, 6, "needle");
+    for (long long from : {32760LL, 32765LL, 32767LL}) {
+        OpenedText t(bytes); // the buffer on the file's first 32 KiB
+        EXPECT_EQ(SearchForward(t.source, from, MakePattern("needle"), nullptr).offset, 40000)
+            << from;
+    }
+}
+
 TEST(TextSearch, StopsWhenAsked) {
     OpenedText t(std::string(4 << 20, 'a'));
     int asked = 0;
