@@ -1,4 +1,4 @@
-// MessageTable: the program's numbered user-facing texts (1-339).
+// MessageTable: the program's numbered user-facing texts (1-391).
 //
 // Every text is kept exactly as the program shows it, leading and trailing
 // blanks included, because callers place texts by column and build longer
@@ -487,9 +487,12 @@ constexpr NumberedText kTexts[] = {
     {368, "Text Viewer\n"
          "Up/Down|Scrolls one line\n"
          "PgUp/PgDn|Scrolls one window\n"
-         "Home/End|Goes to the top/end of the file\n"
+         "Home/End g/G|Goes to the top/end of the file\n"
          "Left/Right|Shifts the text one column\n"
-         "Esc|Leaves the viewer"},
+         "/ ?|Searches forward/backward for a text\n"
+         "n N|The next match, the same way/the other way\n"
+         "|Small letters match either case; a capital, only itself\n"
+         "Esc q|Leaves the viewer"},
     {369, "Notice\n"
          "Any key|Closes the notice and goes on\n"
          "Esc|During a scan: stops it, or asks whether to"},
@@ -569,6 +572,18 @@ constexpr NumberedText kTexts[] = {
          "Shunt|Also writes added entries to a shunt file\n"
          "Keys|Up/Down or a red letter move, Enter runs, Esc closes\n"
          "Left/Right|The menu beside it (not from the FMS editor)"},
+    {380, "Pattern not found"},
+    {381, "Search stopped"},
+    {382, "Line"},
+    {383, "/       Search forward for a text"},
+    {384, "?       Search backward for a text"},
+    {385, "n       The next match, the same way"},
+    {386, "N       The next match, the other way"},
+    {387, "g Home  Top of the file"},
+    {388, "G End   End of the file"},
+    {389, "q Esc   Leave the viewer"},
+    {390, "Small letters match either case; a capital, only itself"},
+    {391, "Descriptions from FILE_ID.DIZ?"},
 };
 
 // The table is read by number, so each number may appear once and only

@@ -345,7 +345,19 @@ enum MessageId : int {
     kHelpViewMenu = 377, // View Menu
     kHelpToolsMenu = 378, // Tools Menu
     kHelpConfigMenu = 379, // Config Menu
+    kPatternNotFound = 380,           // Pattern not found
+    kSearchStopped = 381,             // Search stopped
+    kViewerLineLabel = 382,           // Line
+    kViewerKeySearchForward = 383,    // /       Search forward for a text
+    kViewerKeySearchBackward = 384,   // ?       Search backward for a text
+    kViewerKeyNextMatch = 385,        // n       The next match, the same way
+    kViewerKeyPreviousMatch = 386,    // N       The next match, the other way
+    kViewerKeyTop = 387,              // g Home  Top of the file
+    kViewerKeyEnd = 388,              // G End   End of the file
+    kViewerKeyLeave = 389,            // q Esc   Leave the viewer
+    kViewerKeySearchCase = 390,       // Small letters match either case; a capital, only itself
+    kTakeFileIdDescriptions = 391,    // Descriptions from FILE_ID.DIZ?
 };
 
-constexpr int MessageCount = 379;
+constexpr int MessageCount = 391;
 const std::string& Msg(int number); // empty for numbers outside 1-MessageCount

@@ -10,6 +10,8 @@
 #include "console/message_table.h"
 #include "console/result_file.h"
 #include "console/screen.h"
+#include "editor/add_file_form.h"
+#include "editor/archive_description.h"
 #include "editor/import_common.h"
 #include "fms/fms_line.h"
 #include "fms/listing_store.h"
@@ -33,6 +35,55 @@ bool ChooseDirectory(std::string& dir) {
     dir = ManagerConfig.DefaultDir;
     if (key == 'Y' || key == Key::Enter) return true;
     return AskImportName(Msg(kEnterDirectoryImportCurFile), ManagerConfig.DefaultDir, dir);
+}
+
+// Whether the entries take their descriptions from the uploads' FILE_ID.DIZ
+// (asked in a box at row 10; N, Esc and Enter keep the plain entries).
+bool AskForDescriptions() {
+    const std::string& question = Msg(kTakeFileIdDescriptions);
+    const int width = static_cast<int>(question.size()) + 3;
+    MessageBox(question, width, 10);
+    std::string answer = "N";
+    int key = 0;
+    // The answer after the question, inside the box centred as MessageBox
+    // centres it.
+    const int left = std::max(1, 40 - (width + 4) / 2);
+    AskChoice(answer, "", key, Attr.Normal, Attr.InputField, 11,
+              left + 3 + static_cast<int>(question.size()));
+    CloseBox();
+    return key == 'Y';
+}
+
+// Whether one of the uploads to import holds a FILE_ID.DIZ; the question
+// is asked only then.
+bool AnyDescription(const std::string& dir, const std::vector<Upload>& uploads) {
+    for (const Upload& upload : uploads) {
+        if (!upload.passed.empty()) continue;
+        OpenedUpload file;
+        if (!OpenUpload(JoinDosPath(dir, upload.name), file).empty()) continue;
+        const bool found = ReadUploadDescription(file.handle).kind == DescriptionKind::Found;
+        CloseUpload(file);
+        if (found) return true;
+    }
+    return false;
+}
+
+// The description lines into the entry in EntryBuffer: the first into the
+// description field of slot 0, the next ones into the extended slots, as
+// the batch import fills them.
+constexpr size_t MostDescriptionLines = 6; // the description and five extended lines
+
+void PutDescription(const std::vector<std::string>& lines, int D) {
+    if (lines.empty()) return;
+    FormFields f;
+    FieldsFromEntryLine(f, EntryBuffer.slot[0], D);
+    f.desc = lines[0].substr(0, static_cast<size_t>(D));
+    EntryBuffer.slot[0] = ComposeEntryLine(f, D);
+    int n = 0;
+    for (size_t k = 1; k < lines.size() && k <= 5; ++k)
+        EntryBuffer.slot[++n] = ComposeExtLine(lines[k].substr(0, static_cast<size_t>(D) + 31), D);
+    EntryBuffer.count = n;
+    SetFlag(ExtLinesPending, n > 0);
 }
 
 // A host name as a notice shows it: UTF-8 characters that code page 437
@@ -90,6 +141,7 @@ ProgramEnd ImportDirectory() {
         ImportNotice(Msg(kTooManyFilesNot));
         return {};
     }
+    const bool descriptions = AnyDescription(dir, uploads) && AskForDescriptions();
     ShowFreeMemory();
     PutText(PadRight(pattern, 25), 25, 10, Attr.Frame);
     const int D = ManagerConfig.DescLength;
@@ -98,12 +150,27 @@ ProgramEnd ImportDirectory() {
         std::string passed = upload.passed;
         if (passed.empty()) {
             OpenedUpload file;
-            passed = OpenUpload(JoinDosPath(dir, upload.name), file);
+            const std::string path = JoinDosPath(dir, upload.name);
+            passed = OpenUpload(path, file);
+            std::string told;
+            std::vector<std::string> lines;
+            if (passed.empty() && descriptions) {
+                // From the very file whose size and date the entry takes.
+                const ArchiveDescription d = ReadUploadDescription(file.handle);
+                passed = UploadUnchanged(path, file);
+                if (d.kind == DescriptionKind::Found)
+                    lines = DescriptionLines(d.text, MostDescriptionLines);
+                told = DescriptionNotice(d);
+            }
             if (passed.empty()) {
                 ClearEntryBuffer();
                 EntryBuffer.slot[0] = UploadSlot(upload.name, file.size, file.written, D);
+                PutDescription(lines, D);
                 CloseUpload(file);
+                if (!told.empty()) ImportNotice(upload.shown + ": " + told);
                 ImportEntry();
+            } else {
+                CloseUpload(file);
             }
         }
         // A file passed over is told, and the import goes on as after an entry.

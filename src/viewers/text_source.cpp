@@ -86,6 +86,11 @@ void RewindTextSource(TextSource& s) {
     if (s.bufferOffset != 0) Load(s, 0);
 }
 
+long long SourceReach(TextSource& s, long long offset) {
+    if (!Reach(s, offset)) return 0;
+    return s.bufferOffset + s.valid - offset;
+}
+
 int SourceByte(TextSource& s, long long offset) {
     if (offset >= s.bufferOffset && offset < s.bufferOffset + s.valid)
         return static_cast<unsigned char>(

@@ -40,6 +40,16 @@ void RewindTextSource(TextSource& s);
 
 // The byte at offset (0-255), or -1 at or past the end of the file.
 int SourceByte(TextSource& s, long long offset);
+// Brings `offset` into the buffer: the number of file bytes held from it
+// to the buffer's end (0 at or past the end of the file). The bytes from
+// `offset` up to at least 16 KiB before it stay in the buffer when it moves
+// on by one half, so a scan can look back across the step.
+long long SourceReach(TextSource& s, long long offset);
+// The buffer's bytes from file offset `offset` (which SourceReach brought in).
+inline const char* SourceData(const TextSource& s, long long offset) {
+    return s.buffer.data() + (offset - s.bufferOffset);
+}
+
 // The offset of the first LF at or after `from`, or -1 when the file ends first.
 long long SourceFindForward(TextSource& s, long long from);
 // The offset of the last LF before `before`, or -1 when there is none.

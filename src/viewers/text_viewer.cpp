@@ -1,51 +1,210 @@
 #include "viewers/text_viewer.h"
-#include "console/screen_help.h"
 
 #include <algorithm>
 
+#include "console/app_state.h"
+#include "console/field_editor.h"
 #include "console/file_services.h"
 #include "console/key_input.h"
 #include "console/keys.h"
 #include "console/message_box.h"
+#include "console/message_table.h"
 #include "console/screen.h"
+#include "console/screen_help.h"
 #include "viewers/text_drawing.h"
 #include "viewers/text_movement.h"
+#include "viewers/text_search.h"
+#include "viewers/text_utf8.h"
 
 namespace {
 
 constexpr int TextAttr = 7;
-
-struct ViewerKey {
-    int key;
-    void (*move)(TextSource&, TextView&, int);
-};
-
-constexpr ViewerKey Keys[] = {
-    {Key::Home, ViewHome}, {Key::Up, ViewUp},   {Key::PgUp, ViewPgUp}, {Key::Down, ViewDown},
-    {Key::PgDn, ViewPgDn}, {Key::End, ViewEnd}, {Key::Left, ViewLeft}, {Key::Right, ViewRight},
-};
+constexpr int MatchAttr = 0x70;
+constexpr int TabStops = 8;
+constexpr int PatternWidth = 40;
+// The screen the window's rows and columns were laid out for.
+constexpr int LaidOutRows = 25, LaidOutCols = 80;
 
 struct Window {
     int top, left, height, width;
 };
 
-void Draw(TextSource& s, TextView& v, const Window& w) {
-    const TextRows text = DrawTextRows(s, v.top, v.shift, w.height, w.width);
-    v.atEnd = text.endShown;
-    ShowTextRows(text, w.top, w.left, TextAttr);
+struct Viewer {
+    TextSource s;
+    TextView v;
+    Window w;
+    TextLayout layout;
+    long long size = 0;
+    TextRows shown;
+    SavedBlock border;       // the frame's bottom row as the frame drew it
+    bool positionShown = false;
+    TextPattern pattern;     // the last search's; empty: none yet
+    bool lastForward = true;
+    long long hit = -1;      // where the last match found starts
+    long long hitLine = 0;   // its line's number
+};
+
+using Move = void (*)(TextSource&, TextView&, int);
+struct ViewerKey {
+    int key;
+    Move move;
+    bool showsPosition; // a key of the new set: the position appears
+};
+
+constexpr ViewerKey Keys[] = {
+    {Key::Home, ViewHome, false}, {Key::Up, ViewUp, false},     {Key::PgUp, ViewPgUp, false},
+    {Key::Down, ViewDown, false}, {Key::PgDn, ViewPgDn, false}, {Key::End, ViewEnd, false},
+    {Key::Left, ViewLeft, false}, {Key::Right, ViewRight, false}, {'g', ViewHome, true},
+    {'G', ViewEnd, true},
+};
+
+int BorderRow(const Viewer& x) { return x.w.top + x.w.height; }
+
+void RestoreBorder(const Viewer& x) {
+    const SavedBlock& b = x.border;
+    RestoreRect(b.top, b.left, b.bottom, b.right, b);
 }
 
-void Browse(TextSource& s, const Window& w) {
+// " Line 123  45% " at the right end of the frame's bottom row.
+void ShowPosition(const Viewer& x) {
+    RestoreBorder(x);
+    if (!x.positionShown) return;
+    long long percent = 100;
+    if (!x.shown.endShown && x.size > 0)
+        percent = std::min<long long>(100, x.shown.endOffset * 100 / x.size);
+    const std::string text = " " + Msg(kViewerLineLabel) + " " + std::to_string(x.v.topLine) +
+                             "  " + std::to_string(percent) + "% ";
+    const int right = x.w.left + x.w.width - 1;
+    const int col = std::max(x.w.left, right - static_cast<int>(text.size()) + 1);
+    PutText(text.substr(0, static_cast<std::size_t>(right - col + 1)), BorderRow(x), col,
+            Attr.Frame);
+}
+
+// A notice on the frame's bottom row until the next drawing.
+void ShowNotice(const Viewer& x, const std::string& text) {
+    RestoreBorder(x);
+    PutText(" " + text + " ", BorderRow(x), x.w.left + 1, Attr.Frame);
+}
+
+void Draw(Viewer& x) {
+    x.layout.shift = x.v.shift;
+    x.shown = DrawTextRows(x.s, x.v.top, x.layout, x.w.height, x.w.width);
+    x.v.atEnd = x.shown.endShown;
+    std::vector<MarkedSpan> marked;
+    if (!x.pattern.text.empty())
+        for (const MatchSpan& m : MatchesIn(x.s, x.v.top, x.shown.endOffset, x.pattern))
+            marked.push_back({m.start, m.end});
+    ShowTextRows(x.shown, x.w.top, x.w.left, TextAttr, marked, MatchAttr);
+    ShowPosition(x);
+}
+
+// The text to search for, typed on the frame's bottom row after the key's
+// character; empty when Esc ends it or nothing is typed.
+std::string AskPattern(const Viewer& x, char which) {
+    RestoreBorder(x);
+    const int row = BorderRow(x);
+    const int width = std::min(PatternWidth, x.w.width - 2);
+    PutText(std::string(1, which), row, x.w.left, Attr.Frame);
+    std::string text(static_cast<std::size_t>(width), ' ');
+    int used = 0, key = 0;
+    const int cursorRow = CursorRow(), cursorCol = CursorCol();
+    for (;;) {
+        EditField(text, used, key, FieldInput::Any, FieldCase::AsTyped,
+                  {Attr.InputField, Attr.InputField}, {row, x.w.left + 1});
+        if (key == Key::Enter || key == Key::Esc) break;
+        key = 1; // go on where the edit ended
+    }
+    SetCursor(cursorRow, cursorCol, false);
+    RestoreBorder(x);
+    if (key == Key::Esc) return "";
+    return text.substr(0, static_cast<std::size_t>(used));
+}
+
+// Asked during a long search: Esc stops it. Other keys typed meanwhile are
+// dropped, so that they do not move the window the search is about to set.
+bool EscPressed() {
+    PresentWhileWorking();
+    bool esc = false;
+    while (KeysWaiting())
+        if (KeyCode(PollKey()) == Key::Esc) esc = true;
+    return esc;
+}
+
+// Puts the line of the match at `at` (line number `line`) on the first row,
+// shifted so that the match shows when it lies beyond the window's width.
+void ShowMatchAt(Viewer& x, long long at, long long line) {
+    const long long lineStart = at == 0 ? 0 : SourceFindBackward(x.s, at) + 1;
+    x.v.top = lineStart;
+    x.v.topLine = line;
+    x.v.atEnd = false;
+    const long long column = ColumnOf(x.s, lineStart, at, x.layout);
+    const long long size = static_cast<long long>(x.pattern.text.size());
+    if (column < x.v.shift || column + size > x.v.shift + x.w.width)
+        x.v.shift = static_cast<int>(std::max<long long>(0, column - x.w.width / 4));
+    x.hit = at;
+    x.hitLine = line;
+}
+
+// Searches from the window (or from the last match while it is on screen).
+void Search(Viewer& x, bool forward) {
+    const bool fromHit = x.hit >= x.v.top && x.hit < x.shown.endOffset;
+    const long long base = fromHit ? x.hit : x.v.top;
+    const long long baseLine = fromHit ? x.hitLine : x.v.topLine;
+    SearchResult r;
+    if (forward) {
+        // The first search takes in the top line; a repeat starts after the match.
+        const long long from = fromHit ? base + 1 : base;
+        r = SearchForward(x.s, from, x.pattern, EscPressed);
+        if (r.end == SearchEnd::Found) ShowMatchAt(x, r.offset, baseLine + r.lineEnds);
+    } else {
+        r = SearchBackward(x.s, base, x.pattern, EscPressed);
+        if (r.end == SearchEnd::Found) ShowMatchAt(x, r.offset, baseLine - r.lineEnds);
+    }
+    Draw(x);
+    if (r.end == SearchEnd::NotFound) ShowNotice(x, Msg(kPatternNotFound));
+    if (r.end == SearchEnd::Stopped) ShowNotice(x, Msg(kSearchStopped));
+}
+
+// The search keys: / and ? ask for a text, n and N repeat the last one.
+// False for any other key.
+bool SearchKey(Viewer& x, int key) {
+    if (key == '/' || key == '?') {
+        x.positionShown = true;
+        const std::string typed = AskPattern(x, static_cast<char>(key));
+        if (typed.empty()) {
+            Draw(x);
+            return true;
+        }
+        x.pattern = MakePattern(typed);
+        x.lastForward = key == '/';
+        x.hit = -1;
+        Search(x, x.lastForward);
+        return true;
+    }
+    if (key == 'n' || key == 'N') {
+        x.positionShown = true;
+        if (x.pattern.text.empty()) {
+            Draw(x);
+            return true;
+        }
+        Search(x, key == 'n' ? x.lastForward : !x.lastForward);
+        return true;
+    }
+    return false;
+}
+
+void Browse(Viewer& x) {
     ScreenHelp help(kHelpTextViewer);
-    TextView v;
-    Draw(s, v, w);
+    Draw(x);
     for (;;) {
         const int key = NextKeyCode();
-        if (key == Key::Esc) return;
+        if (key == Key::Esc || key == 'q') return;
+        if (SearchKey(x, key)) continue;
         for (const ViewerKey& k : Keys)
             if (k.key == key) {
-                k.move(s, v, w.height);
-                Draw(s, v, w);
+                if (k.showsPosition) x.positionShown = true;
+                k.move(x.s, x.v, x.w.height);
+                Draw(x);
             }
     }
 }
@@ -54,14 +213,23 @@ void Browse(TextSource& s, const Window& w) {
 
 void ViewTextFile(const std::string& path, int top, int left, int bottom, int right) {
     ViewerFrame(true);
-    TextSource s;
-    if (FileExists(path) && OpenTextSource(s, path)) {
+    Viewer x;
+    if (FileExists(path) && OpenTextSource(x.s, path)) {
         const int cursorRow = CursorRow(), cursorCol = CursorCol();
         const bool cursorShown = CursorVisible();
         SetCursor(cursorRow, cursorCol, false);
+        // A larger screen gives the window its extra rows and columns.
+        bottom += ScreenRows - LaidOutRows;
+        right += ScreenCols - LaidOutCols;
         const int width = std::clamp(right - left + 1, 1, ScreenCols);
-        Browse(s, {top, left, std::max(bottom - top + 1, 1), width});
-        CloseTextSource(s);
+        x.w = {top, left, std::max(bottom - top + 1, 1), width};
+        x.layout.tabWidth = TabStops;
+        x.layout.utf8 = SourceLooksLikeUtf8(x.s);
+        x.size = std::max(0LL, FileSize(path));
+        x.positionShown = ScreenRows != LaidOutRows || ScreenCols != LaidOutCols;
+        x.border = SaveRect(BorderRow(x), left, BorderRow(x), left + width - 1);
+        Browse(x);
+        CloseTextSource(x.s);
         SetCursor(cursorRow, cursorCol, cursorShown);
     }
     ViewerFrame(false);

@@ -164,6 +164,8 @@ def menu_import(p):
     tools_menu(p, ["i", "i"])
     p.wait_for("Use Default Import Dir?")
     p.send_keys("y")
+    p.wait_for("Descriptions from FILE_ID.DIZ?")
+    p.send_keys("y")  # as the command takes them
     for _ in range(3):  # D:\IMPORT holds three files
         p.wait_for("TARN Manager FMSAdd File")
         p.send_keys("Escape")  # the form as it was filled
@@ -259,23 +261,11 @@ class SameFilesAsTheMenus(BoardPair):
         self.assertEqual(len(added_names(out)), 3, out)
         menu_lines = read(os.path.join(self.menu_board, "DIR01.FMS")).split(b"\r\n")
         batch_lines = read(os.path.join(self.batch_board, "DIR01.FMS")).split(b"\r\n")
-        # The command adds what the menu's form cannot: the description
-        # from FILE_ID.DIZ, its further lines as extended lines above the
-        # entry. Without them the two listings are the same.
-        added = [l for l in batch_lines if l not in menu_lines]
-        self.assertTrue(any(l.startswith(b"PROMPT.ZIP ") and b"DOS prompt editor" in l for l in added), added)
-        self.assertTrue(any(l.startswith(b"UNDELETE.ZIP ") for l in added), added)
-
-        def plain(lines):
-            out = []
-            for l in lines:
-                if l.startswith(b"  ") and l not in menu_lines:
-                    continue
-                if l[:13].strip() in (b"PROMPT.ZIP", b"UNDELETE.ZIP"):
-                    l = l[:33] + b" " * 44 + l[77:]
-                out.append(l.rstrip())
-            return out
-        self.assertEqual(plain(batch_lines), [l.rstrip() for l in menu_lines])
+        # Both take the description from FILE_ID.DIZ, its further lines as
+        # extended lines above the entry: the two listings are the same.
+        self.assertTrue(any(l.startswith(b"PROMPT.ZIP ") and b"DOS prompt editor" in l
+                            for l in batch_lines), batch_lines)
+        self.assertEqual(batch_lines, menu_lines)
         self.assertEqual(read(os.path.join(self.batch_board, "DIR01.BAK")),
                          read(os.path.join(self.menu_board, "DIR01.BAK")))
 

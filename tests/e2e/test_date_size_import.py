@@ -76,6 +76,8 @@ class DateSizeAndImport(SampleBoardCase):
             self.tools_item(p, "i", "i")
             p.wait_for("Use Default Import Dir?")
             p.send_keys("y")
+            p.wait_for("Descriptions from FILE_ID.DIZ?")  # an upload holds one
+            p.send_keys("Enter")  # none, as before
             p.wait_for("TARN Manager FMSAdd File")
             self.assertIn("NOTES.TXT", p.capture())
             p.send_keys("Escape")
