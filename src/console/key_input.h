@@ -6,3 +6,5 @@
 // Waits until a key is there and returns its code (keys.h); keys already
 // waiting are taken in order.
 int NextKeyCode();
+// The cell of the last click (Key::MouseClick) NextKeyCode returned.
+void LastClick(int& row, int& col);

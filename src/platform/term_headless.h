@@ -19,6 +19,9 @@ namespace headless {
 // input (the process ends with status 3).
 void SetHandOver(std::function<void()> handOver);
 void PushKey(const KeyText& key);
+// A click of the left mouse button at a 1-based cell, as the terminal's
+// report of it decodes.
+void PushMouseClick(int row, int col);
 void SetAltHeld(bool down);
 // A poll loop that finds no key this many times in a row is waiting for
 // one: the hand-over runs as if the program had blocked.

@@ -368,6 +368,28 @@ TEST(AskChoice, KeysAndAnswers) {
     }
 }
 
+TEST(AskChoice, AClickOnAYOrNAnswersIt) {
+    // "Write it (Y)or[N] " from column 10: Y on 20, N on 25, the answer on 28.
+    const struct {
+        std::string answer;
+        std::vector<std::pair<int, int>> clicks;
+        std::string expected;
+    } cases[] = {
+        {"N", {{12, 20}}, "Y|89"},
+        {"Y", {{12, 25}}, "N|78"},
+        {"N", {{12, 28}}, "N|78"},                    // the answer shown
+        {"N", {{12, 10}, {12, 14}, {11, 20}}, "N|13"}, // W, t, the row above: then Enter
+    };
+    for (const auto& c : cases) {
+        Scenario s = Choice(c.answer);
+        for (auto [r, col] : c.clicks) s.Click(r, col);
+        if (s.Reports().empty()) s.Key(Key::Enter);
+        ASSERT_EQ(s.Reports().size(), 1u);
+        EXPECT_EQ(s.Reports()[0], c.expected) << c.answer << " " << c.clicks.size();
+        EXPECT_EQ(s.Ch(12, 28), static_cast<uint8_t>(c.expected[0]));
+    }
+}
+
 // ------------------------------------------------------------ PickList
 
 Scenario Pick(std::vector<std::string> items, int selected, int width, int lowest, int row = 2,
@@ -450,6 +472,19 @@ TEST(PickList, FirstLetterJumpsCyclicallyInEitherCase) {
     EXPECT_EQ(SelectedRow(s, 46), 3);
     s.Key(Key::Enter);
     EXPECT_EQ(s.Reports().at(0), "1|13");
+}
+
+TEST(PickList, AClickOnAnItemChoosesIt) {
+    Scenario s = Pick(CfgItems, 0, 12, 9); // items on rows 3-6, columns 45-58
+    s.Click(5, 50);  // the separator
+    s.Click(2, 50);  // the frame
+    s.Click(6, 44);  // the frame's side
+    s.Click(20, 10); // outside
+    EXPECT_TRUE(s.Reports().empty());
+    EXPECT_EQ(SelectedRow(s, 46), 3);
+    s.Click(6, 58);
+    EXPECT_EQ(s.Reports().at(0), "4|13");
+    for (int r = 2; r <= 8; ++r) EXPECT_EQ(s.Row(r), std::string(80, char('a' + r - 1))) << r;
 }
 
 std::vector<std::string> Numbered(int n) {
