@@ -497,7 +497,7 @@ TEST(Editor, LeavingRestoresScreenAndMenus) {
 
 namespace {
 
-TEST(Editor, AClickPutsTheCursorOnThatLineAndTheWheelMovesIt) {
+TEST(Editor, AClickPutsTheCursorOnThatLineOrOpensAMenu) {
     ScratchDir sDir;
     Scenario s(Editor(NumberedEntries(10), false), sDir.Options());
     s.Click(7, 30);
