@@ -321,6 +321,7 @@ TEST(MenuBar, ClicksOpenChooseSwitchAndClose) {
     s.Click(2, 5); // the frame
     EXPECT_TRUE(s.Reports().empty());
     EXPECT_EQ(s.Ch(2, 2), 218);
+    EXPECT_EQ(HighlightedRow(s, 3), 3); // still on the first item
     s.Click(4, 18); // FMS Editor
     EXPECT_EQ(LastReport(s), "0 2 13");
     EXPECT_NE(s.Ch(2, 2), 218); // closed
