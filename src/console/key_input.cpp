@@ -9,13 +9,20 @@ namespace {
 int ClickRow = 0, ClickCol = 0; // the cell of the last click taken
 } // namespace
 
-int NextKeyCode() {
+int NextKeyOrClick() {
     for (;;) {
         const std::string key = PollKey();
         int code = KeyCode(key);
         if (code == Key::MouseClick) MouseClickOf(key, ClickRow, ClickCol);
         if (code != 0) return code;
         WaitForKeyboard();
+    }
+}
+
+int NextKeyCode() {
+    for (;;) {
+        int code = NextKeyOrClick();
+        if (code != Key::MouseClick) return code;
     }
 }
 

@@ -226,12 +226,12 @@ void AskChoice(std::string& answer, std::string_view prompt, int& key, int promp
     SetCursor(aRow, aCol, true);
     SetCursorShape(CursorShape::Underline);
 
-    int k = Upper(NextKeyCode());
+    int k = Upper(NextKeyOrClick());
     while (k == Key::MouseClick) { // a click elsewhere answers nothing
         int r = 0, c = 0;
         LastClick(r, c);
         k = ClickedAnswer(r, c, prompt, row, col, answer, aRow, aCol);
-        if (k == 0) k = Upper(NextKeyCode());
+        if (k == 0) k = Upper(NextKeyOrClick());
     }
     if ((k == 'Y' || k == 'N') && !answer.empty()) answer = std::string(1, static_cast<char>(k));
 
@@ -379,7 +379,7 @@ void PickList(const std::vector<std::string>& items, int& selected, int width, i
     DrawPickItems(w, selected);
 
     for (;;) {
-        const int key = NextKeyCode();
+        const int key = NextKeyOrClick();
         if (key == Key::Enter || key == Key::Esc) {
             lastKey = key;
             break;

@@ -119,7 +119,7 @@ void RunEditor() {
 
     for (;;) {
         Redraw(st);
-        int key = Upper(NextKeyCode());
+        int key = Upper(NextKeyOrClick());
         if (key == Key::Esc) break;
         for (const KeyAction& ka : KeyTable)
             if (ka.key == key) {
