@@ -1,7 +1,5 @@
 #include "platform/term_headless.h"
 
-#include "platform/key_decoder.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -88,7 +86,6 @@ class HeadlessTerminal final : public Terminal {
 
 void SetHandOver(std::function<void()> handOver) { S().handOver = std::move(handOver); }
 void PushKey(const KeyText& key) { S().pending.push_back(key); }
-void PushMouseClick(int row, int col) { S().pending.push_back(MouseClickText(row, col)); }
 void SetAltHeld(bool down) {
     S().alt = down;
     S().altChanged = true;

@@ -499,6 +499,15 @@ std::string ShownAt(const Scenario& s, int r) {
     return t.substr(0, t.find_last_not_of(' ') + 1);
 }
 
+TEST(PickList, AClickInAScrolledListChoosesTheItemShownThere) {
+    Scenario s = Pick(Numbered(12), 0, 8, 8, 2, 10); // rows 3-7, columns 11-20
+    s.Key(Key::PgDn);
+    const std::string shown = ShownAt(s, 4);
+    ASSERT_NE(shown, "Item 2");
+    s.Click(4, 11);
+    EXPECT_EQ(s.Reports().at(0), shown.substr(5) + "|13");
+}
+
 TEST(PickList, ScrollsWithinTheLowestRow) {
     // Lowest row 8: items on rows 3-7, bottom border on row 8.
     Scenario s = Pick(Numbered(12), 0, 8, 8, 2, 10);
