@@ -390,6 +390,21 @@ TEST(AskChoice, AClickOnAYOrNAnswersIt) {
     }
 }
 
+TEST(AskChoice, AYOrNInsideAWordIsNoAnswer) {
+    Scenario s([] {
+        std::string a = "N";
+        int key = 0;
+        AskChoice(a, "Keep Yours (Y/N) ", key, 0x1E, 0x4F, 12, 10);
+        ScenarioReport(a + "|" + std::to_string(key));
+        WaitKey();
+        return 0;
+    });
+    s.Click(12, 15); // the Y of "Yours"
+    EXPECT_TRUE(s.Reports().empty());
+    s.Click(12, 24); // the N of "(Y/N)"
+    EXPECT_EQ(s.Reports().at(0), "N|78");
+}
+
 // ------------------------------------------------------------ PickList
 
 Scenario Pick(std::vector<std::string> items, int selected, int width, int lowest, int row = 2,
