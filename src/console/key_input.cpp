@@ -1,7 +1,7 @@
 #include "console/key_input.h"
 
-#include "console/screen.h"
 #include "console/keys.h"
+#include "console/screen.h"
 #include "platform/key_decoder.h"
 #include "platform/program_exit.h"
 
