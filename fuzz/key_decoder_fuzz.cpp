@@ -1,7 +1,8 @@
 // The key decoder over any stream of typed characters: it never reads
 // outside its input, a final decode uses every character, and decoding in
 // two pieces (the first left unfinished, as while the rest is on its way)
-// gives the same keys as decoding the whole at once.
+// gives the same keys as decoding the whole at once. Mouse reports come out
+// as whole click keys with a cell on the screen's scale, never as letters.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -44,7 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (DecodeKeys(std::u32string_view(in).substr(used), Table, true, pieces) != in.size() - used)
         std::abort();
     if (pieces != whole) std::abort();
-    for (const KeyText& k : whole)
+    for (const KeyText& k : whole) {
+        int row = 0, col = 0;
+        if (MouseClickOf(k, row, col)) {
+            if (row < 1 || row > 255 || col < 1 || col > 255) std::abort();
+            continue;
+        }
         if (k.empty() || k.size() > 2) std::abort();
+    }
     return 0;
 }

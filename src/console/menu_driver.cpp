@@ -10,6 +10,7 @@
 #include "console/keys.h"
 #include "console/message_table.h"
 #include "console/screen.h"
+#include "platform/key_decoder.h"
 #include "platform/program_exit.h"
 
 std::string MenuText[MenuCount][MenuSlots];
@@ -79,6 +80,16 @@ void PaintTitleHotLetters() {
             PaintRect(1, TitleLeft(m) + 1 + static_cast<int>(pos), 1,
                       TitleLeft(m) + 1 + static_cast<int>(pos), Attr.HotKey);
     }
+}
+
+// The menu whose title (with the blank on each side) is at `col` of row 1,
+// or -1.
+int TitleAt(int col) {
+    for (int m = 0; m < MenuCount; ++m) {
+        const int left = TitleLeft(m), len = static_cast<int>(MenuText[m][0].size());
+        if (len > 0 && col >= left && col <= left + len + 1) return m;
+    }
+    return -1;
 }
 
 void HighlightTitle(int menu) {
@@ -299,7 +310,14 @@ void DrawMenuBar() {
 
 bool MenuBarSelecting() { return Selecting; }
 
+int MenuTitleAt(int col) { return TitleAt(col); }
+
 int MenuBarKey(const std::string& key) {
+    int row = 0, col = 0;
+    if (MouseClickOf(key, row, col)) { // a click on a title opens it
+        if (Selecting) LeaveSelection();
+        return row == 1 ? TitleAt(col) : -1;
+    }
     int code = KeyCode(key);
     if (code < 0) {
         for (int m = 0; m < MenuCount; ++m) {
@@ -355,6 +373,8 @@ OpenMenu ResumeOrOpen(int menu, int item, MenuMode mode) {
     return m;
 }
 
+int ClickRow = 0, ClickCol = 0; // the cell of the click NextMenuCode read last
+
 // The next key for the menu: Enter once Alt is let go after an Alt+letter
 // chose an item, else a key read (waited for in Wait mode). False while
 // polling and no key is waiting.
@@ -375,6 +395,7 @@ bool NextMenuCode(MenuMode mode, int& code, bool& withAlt) {
         std::string k = PollKey();
         if (!k.empty()) {
             code = KeyCode(k);
+            if (code == Key::MouseClick) MouseClickOf(k, ClickRow, ClickCol);
             break;
         }
         if (mode == MenuMode::Poll) return false;
@@ -418,6 +439,33 @@ bool MenuKeyEnds(OpenMenu& m, int code, bool withAlt) {
     return false;
 }
 
+// What a click does in the open menu, as a key: on an enabled item it
+// highlights and chooses it (Enter); on another title it opens that menu
+// (where Left/Right may move between menus); on the pull-down's frame,
+// a separator or a disabled item nothing (0); anywhere else, the open
+// menu's own title included, it closes the menu (Esc).
+int ClickKey(OpenMenu& m, int row, int col) {
+    Pulldown& pd = m.pd;
+    if (row == 1) {
+        int title = TitleAt(col);
+        if (title < 0 || title == pd.menu || Flag(MenuFromEditor)) return Key::Esc;
+        ClosePulldown(pd);
+        DrawMenuBar();
+        OpenPulldown(pd, title);
+        m.current = 0;
+        Select(pd, m.current, 1);
+        return 0;
+    }
+    const int item = row - 2;
+    if (item >= 1 && item <= pd.count && col >= pd.left && col <= pd.right) {
+        if (IsSeparator(pd.menu, item) || !ItemEnabled(pd.menu, item)) return 0;
+        Select(pd, m.current, item);
+        return Key::Enter;
+    }
+    const bool onFrame = row >= 2 && row <= pd.count + 3 && col >= pd.left - 1 && col <= pd.right + 1;
+    return onFrame ? 0 : Key::Esc;
+}
+
 // No key waiting while polling: back to the caller with the menu left
 // open on the screen (the caller waits with it in view) until it calls
 // again.
@@ -450,6 +498,7 @@ void RunMenu(int& menu, int& item, int& key, MenuMode mode) {
             key = 0;
             return HoldOpen(m, mode);
         }
+        if (code == Key::MouseClick) code = ClickKey(m, ClickRow, ClickCol);
         if (MenuKeyEnds(m, code, withAlt)) {
             CloseEnded(m, mode);
             menu = m.pd.menu;

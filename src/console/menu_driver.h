@@ -57,6 +57,10 @@ void DrawMenuBar();
 // it, a title's hot letter opens that title, anything else leaves the mode.
 int MenuBarKey(const std::string& key);
 
+// The menu whose title is at column `col` of row 1 (a click there opens
+// it), or -1.
+int MenuTitleAt(int col);
+
 // True while the bar is in selection mode (waiting for the key after F10).
 bool MenuBarSelecting();
 

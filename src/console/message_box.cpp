@@ -197,6 +197,28 @@ void FileNamePrompt(std::string& name, int row, int col, int width, int& key) {
     key = k;
 }
 
+namespace {
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The answer a click at (r, c) gives a choice whose prompt starts at
+// (row, col) and whose answer shows at (aRow, aCol): the answer shown, or
+// a Y or N standing alone in the prompt (as in "(Y/N)"); 0 for any other
+// cell.
+int ClickedAnswer(int r, int c, std::string_view prompt, int row, int col, const std::string& answer,
+                  int aRow, int aCol) {
+    if (r == aRow && c == aCol && !answer.empty()) return Upper(static_cast<unsigned char>(answer[0]));
+    const long at = long(r - 1) * ScreenCols + (c - 1) - (long(row - 1) * ScreenCols + (col - 1));
+    if (at < 0 || at >= static_cast<long>(prompt.size())) return 0;
+    const size_t i = static_cast<size_t>(at);
+    const char ch = prompt[i];
+    if (ch != 'Y' && ch != 'N') return 0;
+    if ((i > 0 && IsLetter(prompt[i - 1])) || (i + 1 < prompt.size() && IsLetter(prompt[i + 1]))) return 0;
+    return ch;
+}
+
+} // namespace
+
 void AskChoice(std::string& answer, std::string_view prompt, int& key, int promptAttr,
                int answerAttr, int row, int col) {
     QuestionHelp help(kHelpChoice);
@@ -209,7 +231,13 @@ void AskChoice(std::string& answer, std::string_view prompt, int& key, int promp
     SetCursor(aRow, aCol, true);
     SetCursorShape(CursorShape::Underline);
 
-    int k = Upper(NextKeyCode());
+    int k = Upper(NextKeyOrClick());
+    while (k == Key::MouseClick) { // a click elsewhere answers nothing
+        int r = 0, c = 0;
+        LastClick(r, c);
+        k = ClickedAnswer(r, c, prompt, row, col, answer, aRow, aCol);
+        if (k == 0) k = Upper(NextKeyOrClick());
+    }
     if ((k == 'Y' || k == 'N') && !answer.empty()) answer = std::string(1, static_cast<char>(k));
 
     if (!answer.empty()) PutText(answer.substr(0, 1), aRow, aCol, promptAttr);
@@ -357,10 +385,21 @@ void PickList(const std::vector<std::string>& items, int& selected, int width, i
     DrawPickItems(w, selected);
 
     for (;;) {
-        const int key = NextKeyCode();
+        const int key = NextKeyOrClick();
         if (key == Key::Enter || key == Key::Esc) {
             lastKey = key;
             break;
+        }
+        if (key == Key::MouseClick) { // a click on an item chooses it
+            int r = 0, c = 0;
+            LastClick(r, c);
+            const int item = w.first + (r - w.top - 1);
+            if (r > w.top && r <= w.top + w.rows && c > w.left && c < w.right && !IsSeparator(w, item)) {
+                selected = item;
+                lastKey = Key::Enter;
+                break;
+            }
+            continue;
         }
         const int oldFirst = w.first, oldSelected = selected;
         selected = MoveSelection(w, selected, key);

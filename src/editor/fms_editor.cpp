@@ -57,6 +57,22 @@ void Left(EditorState& st) {
     MoveLeft(st.pos);
 }
 
+// A click on a listing row puts the cursor on that line; on the Edit, View
+// or Search title of row 1 it opens that menu, as its Alt key does.
+void Click(EditorState& st) {
+    int row = 0, col = 0;
+    LastClick(row, col);
+    if (row == 1) {
+        const int menu = MenuTitleAt(col);
+        if (menu == MenuEdit) EditMenu(st);
+        if (menu == MenuView) ViewMenu(st);
+        if (menu == MenuSearch) SearchMenu(st);
+    } else if (row >= EditorFirstRow && row <= EditorLastRow &&
+               st.pos.top + (row - EditorFirstRow) <= EditorLineCount()) {
+        st.pos.cursorRow = row;
+    }
+}
+
 struct KeyAction {
     int key;
     Action act;
@@ -80,6 +96,7 @@ const KeyAction KeyTable[] = {
     {Key::Tab, PasteClipboard},
     {Key::CtrlL, LineEditor},
     {Key::CtrlT, ToggleOffLineTag},
+    {Key::MouseClick, Click},
 };
 
 void Redraw(EditorState& st) {
@@ -104,7 +121,7 @@ void RunEditor() {
 
     for (;;) {
         Redraw(st);
-        int key = Upper(NextKeyCode());
+        int key = Upper(NextKeyOrClick());
         if (key == Key::Esc) break;
         for (const KeyAction& ka : KeyTable)
             if (ka.key == key) {

@@ -48,6 +48,10 @@ constexpr int AltPgDn = -161;
 constexpr int AltIns = -162;
 constexpr int AltDel = -163;
 
+// A click of the left mouse button: its key text also carries the cell
+// (MouseClickText in the key decoder).
+constexpr int MouseClick = -240;
+
 // Function keys F1-F12: plain, with Shift, with Ctrl, with Alt.
 constexpr int F1 = -59, F2 = -60, F3 = -61, F4 = -62, F5 = -63, F6 = -64;
 constexpr int F7 = -65, F8 = -66, F9 = -67, F10 = -68, F11 = -133, F12 = -134;

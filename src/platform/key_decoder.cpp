@@ -198,6 +198,29 @@ int Ss3Key(const Parsed& p) {
     return LetterKey(p.final, param, true);
 }
 
+// An SGR mouse report: Esc [ < button ; column ; row, then M (press) or m
+// (release). Only whole reports with three numbers count.
+bool IsSgrMouse(std::u32string_view in, size_t at, const Parsed& p) {
+    return at + 2 < in.size() && in[at + 2] == '<' && (p.final == 'M' || p.final == 'm') &&
+           !p.intermediates;
+}
+
+void PushMouse(const Parsed& p, std::deque<KeyText>& out) {
+    if (p.params.size() != 3) return;
+    for (int v : p.params)
+        if (v < 0) return;
+    const int button = p.params[0], col = p.params[1], row = p.params[2];
+    if (p.final != 'M' || (button & 32)) return; // releases and motion
+    if (button & 64) { // the wheel: 64 up, 65 down, 66 and 67 sideways
+        int low = button & 3;
+        if (low > 1) return;
+        for (int i = 0; i < WheelLines; ++i) out.push_back(KeyTextOf(low == 0 ? Key::Up : Key::Down));
+        return;
+    }
+    if ((button & 3) != 0 || row < 1 || col < 1) return; // not the left button
+    out.push_back(MouseClickText(row, col));
+}
+
 KeyText TypedCharText(char32_t c) {
     if (c == 127) return "\b"; // the Backspace key of most terminals
     if (c >= 1 && c < 0x20) return KeyText(1, char(c));
@@ -239,6 +262,20 @@ size_t TableMatch(std::u32string_view in, size_t at, const KeyTable& table, int&
 
 } // namespace
 
+KeyText MouseClickText(int row, int col) {
+    KeyText k = KeyTextOf(Key::MouseClick);
+    k.push_back(char(std::clamp(row, 1, 255)));
+    k.push_back(char(std::clamp(col, 1, 255)));
+    return k;
+}
+
+bool MouseClickOf(std::string_view key, int& row, int& col) {
+    if (key.size() != 4 || key[0] != '\0' || key[1] != char(-Key::MouseClick)) return false;
+    row = static_cast<unsigned char>(key[2]);
+    col = static_cast<unsigned char>(key[3]);
+    return true;
+}
+
 KeyText KeyTextOf(int key) {
     if (key > 0) return KeyText(1, char(key));
     return KeyText{'\0', char(-key)};
@@ -275,7 +312,16 @@ size_t DecodeKeys(std::u32string_view in, const KeyTable& table, bool final,
             Parsed p = next == '[' ? ParseCsi(in, i) : ParseSs3(in, i);
             bool atEnd = i + p.length == in.size();
             if (!p.complete && atEnd && !final) break; // the rest may be on its way
-            if (p.complete) Push(out, next == '[' ? CsiKey(p) : Ss3Key(p));
+            if (p.complete && next == '[' && IsSgrMouse(in, i, p)) {
+                PushMouse(p, out);
+            } else if (p.complete && next == '[' && p.final == 'M' && p.length == 3) {
+                // X10 mouse report: Esc [ M and three bytes of button, column, row.
+                if (i + 6 > in.size() && !final) break;
+                i += std::min<size_t>(6, in.size() - i);
+                continue;
+            } else if (p.complete) {
+                Push(out, next == '[' ? CsiKey(p) : Ss3Key(p));
+            }
             i += std::max<size_t>(p.length, 2);
             continue;
         }

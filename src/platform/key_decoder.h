@@ -7,6 +7,11 @@
 // plain and with Shift, Ctrl or Alt; the terminal description's own
 // sequences (a table built at start-up) are matched first. A sequence that
 // names no key is dropped whole, so it never becomes Esc plus letters.
+// Mouse reports in xterm's SGR form (Esc [ < button ; column ; row M or m)
+// are read whole: a press of the left button is a click key that carries
+// its cell, a wheel step up or down is WheelLines Up or Down keys, and any
+// other report (a release, another button, motion, a malformed one) is
+// dropped. The older X10 form (Esc [ M and three bytes) is dropped whole.
 // Esc then a letter or digit is Alt+that key; Esc then anything else is the
 // Esc key, and the rest is read on its own.
 #pragma once
@@ -35,6 +40,14 @@ using KeyTable = std::vector<KeySequence>;
 // code are dropped.
 size_t DecodeKeys(std::u32string_view input, const KeyTable& table, bool final,
                   std::deque<KeyText>& out);
+
+// Up or Down keys a wheel step gives.
+constexpr int WheelLines = 3;
+
+// The key text of a click at a 1-based cell (row and column kept to 1-255).
+KeyText MouseClickText(int row, int col);
+// True when `key` is a click; `row` and `col` are then its cell.
+bool MouseClickOf(std::string_view key, int& row, int& col);
 
 // The key text of a key code (a character, or 0 and the scan code).
 KeyText KeyTextOf(int key);

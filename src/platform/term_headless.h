@@ -18,6 +18,8 @@ namespace headless {
 // or change the Alt state; returning with neither is taken as the end of
 // input (the process ends with status 3).
 void SetHandOver(std::function<void()> handOver);
+// A key text; a mouse click is the text MouseClickText (key_decoder.h)
+// gives, as the terminal's report of it decodes.
 void PushKey(const KeyText& key);
 void SetAltHeld(bool down);
 // A poll loop that finds no key this many times in a row is waiting for

@@ -162,6 +162,32 @@ int EscDelayMs() {
     return ms < 0 ? 0 : ms > 2000 ? 2000 : ms;
 }
 
+// ---- mouse -----------------------------------------------------------------
+
+// Button presses and releases (1000) in the SGR form (1006), which reports
+// any cell and never sends raw bytes above 127.
+constexpr char MouseOnSeq[] = "\033[?1000h\033[?1006h";
+constexpr char MouseOffSeq[] = "\033[?1006l\033[?1000l";
+
+// The mouse is asked for where the terminal can report it (its description
+// knows mouse reports, or it is one of the kinds that speak xterm's), unless
+// TARN_MOUSE=0 keeps the terminal's own use of the mouse.
+bool WantMouse() {
+    const char* v = std::getenv("TARN_MOUSE");
+    if (v && std::strcmp(v, "0") == 0) return false;
+    if (HasCap("kmous")) return true;
+    const char* term = std::getenv("TERM");
+    std::string t = term ? term : "";
+    for (const char* kind : {"xterm", "tmux", "screen", "rxvt", "vte", "kitty", "alacritty", "foot"})
+        if (t.rfind(kind, 0) == 0) return true;
+    return std::getenv("TMUX") != nullptr;
+}
+
+void WriteSeq(const char* s) {
+    std::fputs(s, stdout);
+    std::fflush(stdout);
+}
+
 // ---- attributes ------------------------------------------------------------
 
 constexpr short DosToAnsi[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
@@ -345,6 +371,7 @@ class CursesTerminal final : public Terminal {
     bool suspended_ = false;
     KeyTable keyTable_;
     int escDelayMs_ = 25;
+    bool mouse_ = false; // the mouse modes are on while the screen is ours
     std::u32string pending_; // typed characters not yet decoded
 };
 
@@ -383,6 +410,11 @@ bool CursesTerminal::Init(std::string* error) {
     AppendCap("rmcup");
     AppendCursorRestore();
     if (!HasCap("smcup")) AppendCap("clear"); // no alternate screen: leave no image behind
+    mouse_ = WantMouse();
+    if (mouse_ && restoreLen + sizeof MouseOffSeq < sizeof restoreSeq) { // off on every way out
+        std::memcpy(restoreSeq + restoreLen, MouseOffSeq, sizeof MouseOffSeq - 1);
+        restoreLen += sizeof MouseOffSeq - 1;
+    }
     blockSeq_ = CursorShapeSeq(2);     // steady block: insert
     underlineSeq_ = CursorShapeSeq(4); // steady underline: overtype
 
@@ -414,6 +446,7 @@ bool CursesTerminal::Init(std::string* error) {
     }
     tooSmall_ = LINES < TermRows || COLS < TermCols;
     erase();
+    if (mouse_) WriteSeq(MouseOnSeq);
     return true;
 }
 
@@ -597,6 +630,7 @@ void CursesTerminal::Sleep(int64_t ms) {
 
 void CursesTerminal::Suspend() {
     if (suspended_) return;
+    if (mouse_) WriteSeq(MouseOffSeq); // the shell and the end get the mouse back
     endwin();
     RestoreCursorShape();
     if (!HasCap("smcup")) { // no alternate screen: the shell starts on a clear one
@@ -611,6 +645,7 @@ void CursesTerminal::Resume() {
     if (!suspended_) return;
     suspended_ = false;
     reset_prog_mode();
+    if (mouse_) WriteSeq(MouseOnSeq);
     CheckSize(); // the size may have changed meanwhile; repaints everything
 }
 

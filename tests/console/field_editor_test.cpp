@@ -211,3 +211,19 @@ TEST(FieldEditor, OtherEndingKeyGivesFreshStartInOvertype) {
 }
 
 } // namespace
+
+namespace {
+
+// A click is no key to a field: it neither ends the field (a form would
+// take that as leaving it) nor types anything.
+TEST(FieldEditor, AClickIsPassedOver) {
+    Scenario s = EditOnce("abc  ");
+    s.Click(FieldRow, FieldCol + 2);
+    s.Click(20, 5);
+    EXPECT_TRUE(s.Reports().empty());
+    s.Key(Key::Enter);
+    ASSERT_EQ(s.Reports().size(), 1u);
+    EXPECT_EQ(s.Reports()[0], Result("abc  ", Key::Enter, 3));
+}
+
+} // namespace

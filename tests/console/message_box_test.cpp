@@ -368,6 +368,43 @@ TEST(AskChoice, KeysAndAnswers) {
     }
 }
 
+TEST(AskChoice, AClickOnAYOrNAnswersIt) {
+    // "Write it (Y)or[N] " from column 10: Y on 20, N on 25, the answer on 28.
+    const struct {
+        std::string answer;
+        std::vector<std::pair<int, int>> clicks;
+        std::string expected;
+    } cases[] = {
+        {"N", {{12, 20}}, "Y|89"},
+        {"Y", {{12, 25}}, "N|78"},
+        {"N", {{12, 28}}, "N|78"},                    // the answer shown
+        {"N", {{12, 10}, {12, 14}, {11, 20}}, "N|13"}, // W, t, the row above: then Enter
+    };
+    for (const auto& c : cases) {
+        Scenario s = Choice(c.answer);
+        for (auto [r, col] : c.clicks) s.Click(r, col);
+        if (s.Reports().empty()) s.Key(Key::Enter);
+        ASSERT_EQ(s.Reports().size(), 1u);
+        EXPECT_EQ(s.Reports()[0], c.expected) << c.answer << " " << c.clicks.size();
+        EXPECT_EQ(s.Ch(12, 28), static_cast<uint8_t>(c.expected[0]));
+    }
+}
+
+TEST(AskChoice, AYOrNInsideAWordIsNoAnswer) {
+    Scenario s([] {
+        std::string a = "N";
+        int key = 0;
+        AskChoice(a, "Keep Yours (Y/N) ", key, 0x1E, 0x4F, 12, 10);
+        ScenarioReport(a + "|" + std::to_string(key));
+        WaitKey();
+        return 0;
+    });
+    s.Click(12, 15); // the Y of "Yours"
+    EXPECT_TRUE(s.Reports().empty());
+    s.Click(12, 24); // the N of "(Y/N)"
+    EXPECT_EQ(s.Reports().at(0), "N|78");
+}
+
 // ------------------------------------------------------------ PickList
 
 Scenario Pick(std::vector<std::string> items, int selected, int width, int lowest, int row = 2,
@@ -452,6 +489,19 @@ TEST(PickList, FirstLetterJumpsCyclicallyInEitherCase) {
     EXPECT_EQ(s.Reports().at(0), "1|13");
 }
 
+TEST(PickList, AClickOnAnItemChoosesIt) {
+    Scenario s = Pick(CfgItems, 0, 12, 9); // items on rows 3-6, columns 45-58
+    s.Click(5, 50);  // the separator
+    s.Click(2, 50);  // the frame
+    s.Click(6, 44);  // the frame's side
+    s.Click(20, 10); // outside
+    EXPECT_TRUE(s.Reports().empty());
+    EXPECT_EQ(SelectedRow(s, 46), 3);
+    s.Click(6, 58);
+    EXPECT_EQ(s.Reports().at(0), "4|13");
+    for (int r = 2; r <= 8; ++r) EXPECT_EQ(s.Row(r), std::string(80, char('a' + r - 1))) << r;
+}
+
 std::vector<std::string> Numbered(int n) {
     std::vector<std::string> items;
     for (int i = 1; i <= n; ++i) items.push_back("Item " + std::to_string(i));
@@ -462,6 +512,15 @@ std::vector<std::string> Numbered(int n) {
 std::string ShownAt(const Scenario& s, int r) {
     std::string t = s.Row(r).substr(11, 8);
     return t.substr(0, t.find_last_not_of(' ') + 1);
+}
+
+TEST(PickList, AClickInAScrolledListChoosesTheItemShownThere) {
+    Scenario s = Pick(Numbered(12), 0, 8, 8, 2, 10); // rows 3-7, columns 11-20
+    s.Key(Key::PgDn);
+    const std::string shown = ShownAt(s, 4);
+    ASSERT_NE(shown, "Item 2");
+    s.Click(4, 11);
+    EXPECT_EQ(s.Reports().at(0), shown.substr(5) + "|13");
 }
 
 TEST(PickList, ScrollsWithinTheLowestRow) {

@@ -494,3 +494,24 @@ TEST(Editor, LeavingRestoresScreenAndMenus) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Editor, AClickPutsTheCursorOnThatLineOrOpensAMenu) {
+    ScratchDir sDir;
+    Scenario s(Editor(NumberedEntries(10), false), sDir.Options());
+    s.Click(7, 30);
+    EXPECT_EQ(LineNumber(s), 6);
+    EXPECT_EQ(s.Attr(7, 1), 0x74);
+    s.Click(20, 5); // below the last line: the cursor stays
+    EXPECT_EQ(LineNumber(s), 6);
+    s.Click(1, 55); // on no title of row 1: nothing
+    EXPECT_EQ(LineNumber(s), 6);
+    s.Click(1, 34); // the View title opens the View menu
+    ASSERT_TRUE(s.Contains("Callers"));
+    s.Key(Key::Esc);
+    EXPECT_FALSE(s.Contains("Callers"));
+    EXPECT_EQ(LineNumber(s), 6);
+}
+
+} // namespace

@@ -304,3 +304,52 @@ TEST(MenuBar, AMenuLeftOpenComesOffWhenAnotherOpens) {
 }
 
 } // namespace
+
+namespace {
+
+// Titles: Files on columns 3-9 of row 1, Record on 10-17; the Files
+// pull-down has its items on rows 3 and on, columns 3-20.
+TEST(MenuBar, ClicksOpenChooseSwitchAndClose) {
+    Scenario s([] { return MenuLoop(); });
+    s.Click(1, 55); // no title there
+    EXPECT_NE(s.Ch(2, 2), 218);
+    s.Click(1, 5);
+    ASSERT_EQ(s.Ch(2, 2), 218);
+    EXPECT_EQ(HighlightedRow(s, 3), 3);
+    s.Click(9, 5); // TARN Def is disabled
+    s.Click(6, 5); // the separator
+    s.Click(2, 5); // the frame
+    EXPECT_TRUE(s.Reports().empty());
+    EXPECT_EQ(s.Ch(2, 2), 218);
+    EXPECT_EQ(HighlightedRow(s, 3), 3); // still on the first item
+    s.Click(4, 18); // FMS Editor
+    EXPECT_EQ(LastReport(s), "0 2 13");
+    EXPECT_NE(s.Ch(2, 2), 218); // closed
+
+    s.Click(1, 5);
+    s.Click(1, 12); // another title: that menu instead
+    EXPECT_EQ(s.Attr(1, 11), InteriorAttr);
+    EXPECT_NE(s.Attr(1, 4), InteriorAttr);
+    EXPECT_EQ(s.Reports().size(), 1u);
+    s.Click(20, 70); // outside: closes
+    EXPECT_EQ(LastReport(s), "1 1 27");
+    EXPECT_EQ(s.Attr(1, 11), ColourAttributes.Normal);
+
+    s.Click(1, 12);
+    s.Click(1, 12); // its own title again: closes
+    EXPECT_EQ(LastReport(s), "1 1 27");
+    EXPECT_EQ(s.Reports().size(), 3u);
+}
+
+TEST(MenuBar, AClickLeavesTheSelectionMode) {
+    Scenario s([] { return MenuLoop(); });
+    s.Key(Key::F10);
+    ASSERT_EQ(s.Attr(1, 4), InteriorAttr);
+    s.Click(20, 70);
+    EXPECT_NE(s.Attr(1, 4), InteriorAttr);
+    s.Key(Key::Enter); // no longer selecting: Enter opens nothing
+    EXPECT_NE(s.Ch(2, 2), 218);
+    EXPECT_TRUE(s.Reports().empty());
+}
+
+} // namespace

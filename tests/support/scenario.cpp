@@ -1,5 +1,6 @@
 #include "support/scenario.h"
 
+#include "platform/key_decoder.h"
 #include "platform/term_headless.h"
 #include "platform/terminal.h"
 
@@ -184,11 +185,6 @@ void ChildEnd() {
     _exit(rc & 0xFF);
 }
 
-std::string KeyTextOf(int code) {
-    if (code > 0) return std::string(1, char(code & 0xFF));
-    return std::string(1, '\0') + char((-code) & 0xFF);
-}
-
 } // namespace
 
 void ScenarioReport(const std::string& s) {
@@ -347,6 +343,8 @@ void Scenario::TypeAheadKeys(const std::vector<int>& codes) {
     for (int c : codes) k.push_back(KeyTextOf(c));
     SendKeys(k);
 }
+
+void Scenario::Click(int row, int col) { SendKeys({MouseClickText(row, col)}); }
 
 void Scenario::HoldAlt(bool down) { SendAlt(down); }
 

@@ -48,6 +48,8 @@ class Scenario {
     // Several keys queued at once, as typed ahead; then waits until it waits.
     void TypeAhead(std::string_view keys);
     void TypeAheadKeys(const std::vector<int>& codes);
+    // A click of the left mouse button on a 1-based cell, as one key.
+    void Click(int row, int col);
     // Presses or releases Alt (AltHeld), then waits until the program waits.
     void HoldAlt(bool down);
 
