@@ -10,3 +10,14 @@ int NextKeyCode() {
         WaitForKeyboard();
     }
 }
+
+int NextKeyOrResize() {
+    const unsigned resizes = ConsoleResizes();
+    for (;;) {
+        int code = KeyCode(PollKey());
+        if (code != 0) return code;
+        if (ConsoleResizes() != resizes) return ResizeKeyCode;
+        WaitForKeyboard();
+        if (ConsoleResizes() != resizes) return ResizeKeyCode;
+    }
+}

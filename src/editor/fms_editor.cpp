@@ -86,13 +86,13 @@ void Redraw(EditorState& st) {
     ShowEditorLineNumber(CurrentLine(st.pos));
     DrawEditorRows(st);
     ShowHighlight(st);
-    SetCursor(st.pos.cursorRow, 1, false);
+    SetCursor(ScreenRowOf(st.pos.cursorRow), 1, false);
 }
 
 } // namespace
 
 void RunEditor() {
-    SavedBlock screen = SaveRect(1, 1, ScreenRows, ScreenCols);
+    SavedBlock screen = SaveRect(1, 1, 25, ScreenCols);
     EditorState st;
     SetEditItems(true);
     ForgetStaleMark();
@@ -102,7 +102,7 @@ void RunEditor() {
 
     for (;;) {
         Redraw(st);
-        int key = Upper(NextKeyCode());
+        int key = Upper(NextKeyOrResize()); // a resize only redraws
         if (key == Key::Esc) break;
         for (const KeyAction& ka : KeyTable)
             if (ka.key == key) {
@@ -114,5 +114,5 @@ void RunEditor() {
     SetEditItems(false);
     SetMenuText(MenuEdit, 2, std::string("Mark Block") + char(25));
     SetMenuText(MenuEdit, 3, "Insert");
-    RestoreRect(1, 1, ScreenRows, ScreenCols, screen);
+    RestoreRect(1, 1, 25, ScreenCols, screen);
 }
