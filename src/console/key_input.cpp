@@ -21,3 +21,10 @@ int NextKeyOrResize() {
         if (ConsoleResizes() != resizes) return ResizeKeyCode;
     }
 }
+
+int WaitKeyOrResize() {
+    PresentConsole();
+    FetchKeys(false);
+    ConsoleKeys().clear(); // a key typed before never answers
+    return NextKeyOrResize();
+}

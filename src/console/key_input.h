@@ -16,3 +16,7 @@ constexpr int ResizeKeyCode = -0x100;
 // Everything else that waits (boxes, prompts, forms) keeps its rows and
 // never sees the change.
 int NextKeyOrResize();
+
+// As WaitKey (a key typed before is dropped), but a change of the
+// screen's size comes back as ResizeKeyCode.
+int WaitKeyOrResize();

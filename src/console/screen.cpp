@@ -100,7 +100,7 @@ void PutLines(const std::vector<std::string>& lines, int firstLine, int count, i
 }
 
 SavedBlock SaveRect(int top, int left, int bottom, int right) {
-    SavedBlock b{GridRow(top), left, GridRow(bottom), right, ConsoleRows(), {}};
+    SavedBlock b{top, left, bottom, right, GridRow(top), GridRow(bottom), ConsoleRows(), {}};
     if (bottom >= top && right >= left) b.cells.reserve(size_t(bottom - top + 1) * size_t(right - left + 1));
     ForRect(top, left, bottom, right,
             [&](long i) { b.cells.push_back(InGrid(i) ? ConsoleGrid()[i] : Cell{}); });
@@ -115,8 +115,8 @@ void RestoreRect(int top, int left, int bottom, int right, const SavedBlock& blo
         if (width <= 0) return;
         for (int r = GridRow(top); r <= GridRow(bottom); ++r) {
             const int from = CarriedRow(r, block.gridRows, ConsoleRows());
-            if (from < block.top || from > block.bottom) continue;
-            const size_t at = size_t(from - block.top) * size_t(width);
+            if (from < block.gridTop || from > block.gridBottom) continue;
+            const size_t at = size_t(from - block.gridTop) * size_t(width);
             for (int c = left; c <= right; ++c) {
                 const long i = GridIndex(r, c);
                 if (at + size_t(c - left) < block.cells.size() && InGrid(i))

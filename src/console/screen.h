@@ -39,8 +39,8 @@ struct ScreenPos {
 };
 
 struct SavedBlock {
-    int top = 0, left = 0, bottom = 0, right = 0; // grid rows
-    int gridRows = 0;        // the grid's height when it was saved
+    int top = 0, left = 0, bottom = 0, right = 0; // as given to SaveRect
+    int gridTop = 0, gridBottom = 0, gridRows = 0; // where they lay, and the grid's height
     std::vector<Cell> cells; // row-major
 };
 
