@@ -160,12 +160,14 @@ void BrowseGroups(const std::string& path, const std::string& title, const Liste
     // The last group was written last; it stands whole only when it is full.
     int group = listed.count % GroupRows() == 0 ? groups - 1 : -1;
     SavedBlock edge = SaveRect(HintRow(), HintCol, HintRow(), HintCol + HintWidth - 1);
+    std::size_t perGroup = GroupRows(); // as the groups on the screen were made
     if (groups > 1) PutGroupHint(edge, group, groups, listed.count);
     for (;;) {
         const int key = NextKeyOrResize();
         if (key == ResizeKeyCode) {
-            const std::size_t first =
-                group < 0 ? (listed.count - 1) / GroupRows() * GroupRows() : group * GroupRows();
+            const std::size_t first = group < 0 ? (listed.count - 1) / perGroup * perGroup
+                                                : static_cast<std::size_t>(group) * perGroup;
+            perGroup = GroupRows();
             RedrawViewerFrame();
             PutListingFrame(path, title);
             edge = SaveRect(HintRow(), HintCol, HintRow(), HintCol + HintWidth - 1);
