@@ -49,7 +49,7 @@ void PutText(std::string_view text, int row, int col, int attr) {
 }
 
 void PutTextAtCursor(std::string_view text, int attr) {
-    PutText(text, ConsoleCursor().row, ConsoleCursor().col, attr);
+    PutText(text, CursorRow(), ConsoleCursor().col, attr);
 }
 
 void FillRect(int top, int left, int bottom, int right, int attr) {
@@ -86,7 +86,7 @@ void PutLines(const std::vector<std::string>& lines, int firstLine, int count, i
               int width, int attr) {
     if (width <= 0) return;
     size_t skip = fromPos > 1 ? size_t(fromPos - 1) : 0;
-    int row = ConsoleCursor().row, col = ConsoleCursor().col;
+    int row = CursorRow(), col = ConsoleCursor().col;
     std::string shown;
     for (int k = 0; k < count; ++k) {
         long n = long(firstLine) + k; // 1-based line number

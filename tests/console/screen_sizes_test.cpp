@@ -60,6 +60,13 @@ TEST_F(ScreenSizes, FramesToRow24StretchAndRow25IsTheLast) {
     EXPECT_EQ(ConsoleCursor().row, 43);
     EXPECT_EQ(CursorRow(), 25);
     EXPECT_EQ(RowText(25).substr(0, 6), "status");
+    // Text at the cursor goes where the cursor is, on any grid row.
+    SetCursor(ScreenRowOf(30), 2, false);
+    PutLines({"one", "two"}, 1, 2, 1, 3, 0x07);
+    PutTextAtCursor("!", 0x07);
+    EXPECT_EQ(At(30, 2), '!');
+    EXPECT_EQ(At(30, 3), 'n');
+    EXPECT_EQ(At(31, 2), 't');
 
     Size(24, 80);
     Desktop();
