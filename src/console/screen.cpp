@@ -117,7 +117,7 @@ void RestoreRect(int top, int left, int bottom, int right, const SavedBlock& blo
             const int from = CarriedRow(r, block.gridRows, ConsoleRows());
             if (from < block.gridTop || from > block.gridBottom) continue;
             const size_t at = size_t(from - block.gridTop) * size_t(width);
-            for (int c = left; c <= right; ++c) {
+            for (int c = left; c <= std::min(right, ConsoleCols()); ++c) {
                 const long i = GridIndex(r, c);
                 if (at + size_t(c - left) < block.cells.size() && InGrid(i))
                     ConsoleGrid()[i] = block.cells[at + size_t(c - left)];

@@ -158,6 +158,9 @@ int WalkHeaders(const std::string& path, long long& count, std::vector<ZipEntry>
             std::size_t shown = std::min<std::size_t>(12, m.nameLength);
             if (!w.reader.Read(offset + HeaderBytes, name, shown)) shown = 0;
             FillText(e.name, sizeof e.name, std::string(name, shown));
+            std::string whole(std::min<std::size_t>(WholeNameLimit, m.nameLength), '\0');
+            if (shown > 0 && w.reader.Read(offset + HeaderBytes, whole.data(), whole.size()))
+                e.wholeName = std::move(whole);
             e.size = static_cast<int64_t>(m.size);
             FillText(e.time, sizeof e.time, ZipTimeText(m.time));
             FillText(e.date, sizeof e.date, ZipDateText(m.date));

@@ -38,7 +38,11 @@ struct ZipEntry {
     char date[10];       // MM-DD-YYYY
     uint32_t crc = 0;    // CRC-32
     uint16_t method = 0; // compression method
+    std::string wholeName; // the stored name, up to WholeNameLimit bytes
 };
+
+// The most of a member's name kept whole (for a window wider than 80).
+constexpr std::size_t WholeNameLimit = 255;
 
 // First pass: the number of members.
 int CountZipMembers(const std::string& path, long long& count);

@@ -88,11 +88,39 @@ void PutEntry(const ZipEntry& e, int row) {
     PutColumn(ZipMethodName(e.method), row, MethodCol);
 }
 
-// The rows of a listing: how many there are and how one is written.
+// The rows of a listing: how many there are and how one is written, and
+// the member's name whole where the listing knows it.
 struct Listed {
     std::size_t count;
     std::function<void(std::size_t, int)> put; // member index, screen row
+    std::function<std::string(std::size_t)> whole = nullptr;
 };
+
+// On a screen wider than 80 columns the window grows to the right and a
+// last column, from column 76 on, shows each member's name whole.
+constexpr int WholeCol = 76;
+int WindowRight() { return 75 + std::max(0, ScreenWidth() - 80); }
+bool ShowsWholeNames(const Listed& listed) { return listed.whole && WindowRight() > WholeCol + 1; }
+
+void PutWholeName(const Listed& listed, std::size_t i, int row) {
+    if (!ShowsWholeNames(listed)) return;
+    const int width = WindowRight() - WholeCol; // up to the frame's inner edge
+    PutText(PadRight(listed.whole(i).substr(0, static_cast<std::size_t>(width)), width), row,
+            WholeCol, EntryAttr);
+}
+
+void PutRow(const Listed& listed, std::size_t i, int row) {
+    listed.put(i, row);
+    PutWholeName(listed, i, row);
+}
+
+// The window widened over what the viewer frame drew (which stays under
+// it, to come back when the frame closes).
+void PutWideFrame(const Listed& listed) {
+    if (!ShowsWholeNames(listed)) return;
+    ShadowFrame(2, 5, ScreenRowOf(ScreenHeight() - 2), WindowRight(), 2, Attr.Frame, ShadowAttr);
+    FillRect(3, 6, ScreenRowOf(ScreenHeight() - 3), WindowRight() - 1, InteriorAttr);
+}
 
 void PutMember(const ArchiveMember& m, int row) {
     char size[32];
@@ -110,14 +138,15 @@ void PutMember(const ArchiveMember& m, int row) {
 // on, each group written over the one before it.
 void PutAllEntries(const Listed& listed) {
     for (std::size_t i = 0; i < listed.count; ++i)
-        listed.put(i, GroupRow(i % GroupRows()));
+        PutRow(listed, i, GroupRow(i % GroupRows()));
 }
 
 void PutGroup(const Listed& listed, int group) {
-    FillRect(FirstRow, 6, GroupRow(GroupRows() - 1), 74, EntryAttr);
+    const int right = ShowsWholeNames(listed) ? WindowRight() - 1 : 74;
+    FillRect(FirstRow, 6, GroupRow(GroupRows() - 1), right, EntryAttr);
     const std::size_t first = static_cast<std::size_t>(group) * GroupRows();
     for (std::size_t i = first; i < listed.count && i < first + GroupRows(); ++i)
-        listed.put(i, GroupRow(i - first));
+        PutRow(listed, i, GroupRow(i - first));
 }
 
 // The hint's place on the frame's lower edge (row 23 on 25 rows), as the
@@ -130,9 +159,11 @@ int GroupCount(const Listed& listed) {
 }
 
 // The frame, its headings and the path on row 25.
-void PutListingFrame(const std::string& path, const std::string& title) {
+void PutListingFrame(const std::string& path, const std::string& title, const Listed& listed) {
+    PutWideFrame(listed);
     PutText(PadRight(path, PathWidth), 25, PromptCol, Attr.InputField);
     PutText(Msg(kFileNameSizeTimeDate), 2, 7, Attr.Frame);
+    if (ShowsWholeNames(listed)) PutText("[Name]", 2, WholeCol + 1, Attr.Frame);
     if (!title.empty())
         PutText("[" + title + "]", HintRow(), TitleEnd - static_cast<int>(title.size()) - 1,
                 Attr.Frame);
@@ -169,7 +200,8 @@ void BrowseGroups(const std::string& path, const std::string& title, const Liste
                                                 : static_cast<std::size_t>(group) * perGroup;
             perGroup = GroupRows();
             RedrawViewerFrame();
-            PutListingFrame(path, title);
+            if (ScreenWidth() > ScreenCols) FillRect(2, ScreenCols + 1, 24, ScreenWidth(), InteriorAttr);
+            PutListingFrame(path, title, listed);
             edge = SaveRect(HintRow(), HintCol, HintRow(), HintCol + HintWidth - 1);
             groups = GroupCount(listed);
             group = static_cast<int>(first / GroupRows());
@@ -215,10 +247,14 @@ void ShowListing(const std::string& path, const Listed& listed, const std::strin
     const int cursorRow = CursorRow(), cursorCol = CursorCol();
     const bool cursorShown = CursorVisible();
     SetCursor(cursorRow, cursorCol, false);
-    PutListingFrame(path, title);
+    // Past column 80 the screen is blank but for this window.
+    const SavedBlock beyond = SaveRect(2, ScreenCols + 1, 24, ScreenWidth());
+    PutListingFrame(path, title, listed);
     PutAllEntries(listed);
     BrowseGroups(path, title, listed);
     ViewerFrame(false);
+    if (ScreenWidth() > ScreenCols) FillRect(2, ScreenCols + 1, 24, ScreenWidth(), InteriorAttr);
+    RestoreRect(2, ScreenCols + 1, 24, ScreenWidth(), beyond);
     RestoreRect(25, 1, 25, ScreenCols, statusRow);
     SetCursor(cursorRow, cursorCol, cursorShown);
 }
@@ -229,7 +265,9 @@ void ShowZip(const std::string& path) {
     std::vector<ZipEntry> entries;
     if (ReadZipMembers(path, entries) != ZipWalkOk || entries.empty())
         return Failure(kErrorReadingZIPDirectory);
-    ShowListing(path, {entries.size(), [&](std::size_t i, int row) { PutEntry(entries[i], row); }},
+    ShowListing(path,
+                {entries.size(), [&](std::size_t i, int row) { PutEntry(entries[i], row); },
+                 [&](std::size_t i) { return entries[i].wholeName; }},
                 "");
 }
 
@@ -291,7 +329,8 @@ void ShowWalkedArchive(const std::string& path, ArchiveKind kind) {
         PutColumn(ZipCrcText(m.crc), row, CrcCol);
         PutColumn(m.method + (m.encrypted ? "*" : ""), row, MethodCol);
     };
-    ShowListing(path, {d.members.size(), put}, title + " archive");
+    ShowListing(path, {d.members.size(), put, [&](std::size_t i) { return d.members[i].name; }},
+                title + " archive");
 }
 
 void ShowArchive(const std::string& path) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "console/keys.h"
 #include "shell/board_fixture.h"
@@ -91,6 +92,38 @@ TEST_F(ViewerSizes, GroupsFitTheWindowAndFollowAResize) {
     s.Key(Key::Esc);
     EXPECT_EQ(s.Screen(), settled43);
     (void)settled24;
+}
+
+// Wider than 80 columns the window grows to the right and shows each
+// member's name whole in a last column; leaving it, the columns past 80
+// are blank again.
+TEST_F(ViewerSizes, WiderWindowShowsNamesWhole) {
+    std::string bytes;
+    for (const char* name : {"SHORT.TXT", "DOCS/A-RATHER-LONG-MEMBER-NAME.TEXT"}) {
+        ZipMember m;
+        m.name = name;
+        bytes += LocalMember(m);
+    }
+    board.Write("X/LONG.ZIP", bytes + "PK\x01\x02");
+    ScenarioOptions o = Options(30);
+    o.cols = 132;
+    Scenario s(RunTarn, o);
+    Settled(s);
+    std::vector<std::string> before;
+    for (int r = 1; r <= 30; ++r) before.push_back(s.WideRow(r));
+    s.Key(Key::AltLetter('V'));
+    s.Type("z");
+    s.Key(Key::Enter);
+    s.Type("c:\\x\\long");
+    s.Key(Key::Enter);
+    EXPECT_EQ(Cut(s, 3, 8, 12), "SHORT.TXT   ");
+    EXPECT_EQ(Cut(s, 4, 8, 12), "DOCS/A-RATHE");
+    const std::string row4 = s.WideRow(4);
+    EXPECT_EQ(row4.substr(75, 36), "DOCS/A-RATHER-LONG-MEMBER-NAME.TEXT ");
+    EXPECT_EQ(uint8_t(row4[126]), 0xBA); // the window's right edge, column 127
+    EXPECT_NE(s.WideRow(2).find("[Name]"), std::string::npos);
+    s.Key(Key::Esc);
+    for (int r = 1; r <= 30; ++r) EXPECT_EQ(s.WideRow(r), before[size_t(r - 1)]) << r;
 }
 
 } // namespace
