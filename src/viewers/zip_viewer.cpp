@@ -267,7 +267,11 @@ void ShowZip(const std::string& path) {
         return Failure(kErrorReadingZIPDirectory);
     ShowListing(path,
                 {entries.size(), [&](std::size_t i, int row) { PutEntry(entries[i], row); },
-                 [&](std::size_t i) { return entries[i].wholeName; }},
+                 [&](std::size_t i) {
+                     const ZipEntry& e = entries[i];
+                     return e.wholeName.empty() ? std::string(TrimBlanks(std::string(e.name, sizeof e.name)))
+                                                : e.wholeName;
+                 }},
                 "");
 }
 
