@@ -32,7 +32,22 @@ bool KeepsPages(int view) {
     return view == CallersImage || view == CallersStatistics;
 }
 
+// The resizes seen when the viewer window was last drawn.
+unsigned FrameResizes = 0;
+
+void OpenFrame() {
+    ViewerFrame(true);
+    FrameResizes = ConsoleResizes();
+}
+
+// A blank page; after a resize the whole window is drawn again in the new
+// size.
 void BlankPage() {
+    if (ConsoleResizes() != FrameResizes) {
+        RedrawViewerFrame();
+        FrameResizes = ConsoleResizes();
+        return;
+    }
     FillRect(3, 8, PageBottom(), 74, TextAttr);
 }
 
@@ -154,7 +169,7 @@ void GroupView(CallersLogReader& log, int view) {
     std::string name = PromptLine(text, false, 25, 10, 27, cancelled);
     CloseBox();
     if (cancelled) return;
-    ViewerFrame(true);
+    OpenFrame();
     PutText(Msg(kSearching), 4, 34, TextAttr);
     CallerGroups groups(log, name, view);
     GroupPage page(view);
@@ -189,7 +204,7 @@ void CallersViewer() {
     } else if (view == CallersUploadsByCaller || view == CallersDownloadsByCaller) {
         GroupView(log, view);
     } else {
-        ViewerFrame(true);
+        OpenFrame();
         LineView(log, view);
     }
     if (int error = log.TakeReadError()) {

@@ -73,6 +73,31 @@ TEST(BoardSizes, CallersPagesFitTheWindow) {
     }
 }
 
+// A resize at the page prompt: the prompt stays, and the next page comes
+// in a window drawn again in the new size.
+TEST(BoardSizes, CallersNextPageAfterAResizeFillsTheNewWindow) {
+    ScratchDir dir;
+    dir.Write("CALLERS", Events(1, 100));
+    Scenario s(
+        [] {
+            ManagerConfig.CallersFile = "CALLERS";
+            CallersViewer();
+            return 0;
+        },
+        In(dir));
+    Pick(s, 1, 1);
+    ASSERT_EQ(At(s, 20, 61, 11), "Continue? Y");
+    s.Resize(43, 80);
+    EXPECT_EQ(At(s, 20, 61, 11), "Continue? Y");
+    s.Key(Key::Enter);
+    EXPECT_EQ(At(s, 3, 9, 9), "event 80 ");
+    EXPECT_EQ(At(s, 40, 9, 9), "event 43 ");
+    EXPECT_EQ(At(s, 38, 61, 11), "Continue? Y");
+    for (int r = 3; r <= 40; ++r) EXPECT_EQ(uint8_t(s.Ch(r, 5)), 0xBA) << r; // the frame's side
+    EXPECT_EQ(uint8_t(s.Ch(41, 5)), 0xC8);
+    EXPECT_EQ(At(s, 43, 10, 7), "CALLERS");
+}
+
 // The message text runs from row 13 to two rows above the last (11 lines
 // on 25 rows), the top line stops a window before line 99, and a resize
 // shows the same top line in the new size.
