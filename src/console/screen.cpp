@@ -100,24 +100,27 @@ void PutLines(const std::vector<std::string>& lines, int firstLine, int count, i
 }
 
 SavedBlock SaveRect(int top, int left, int bottom, int right) {
-    SavedBlock b{top, left, bottom, right, GridRow(top), GridRow(bottom), ConsoleRows(), {}};
-    if (bottom >= top && right >= left) b.cells.reserve(size_t(bottom - top + 1) * size_t(right - left + 1));
+    SavedBlock b{top,          left,          bottom,        right,
+                 GridRow(top), GridRow(bottom), ConsoleRows(), ConsoleCols(), {}};
+    if (b.gridBottom >= b.gridTop && right >= left)
+        b.cells.reserve(size_t(b.gridBottom - b.gridTop + 1) * size_t(right - left + 1));
     ForRect(top, left, bottom, right,
             [&](long i) { b.cells.push_back(InGrid(i) ? ConsoleGrid()[i] : Cell{}); });
     return b;
 }
 
 void RestoreRect(int top, int left, int bottom, int right, const SavedBlock& block) {
-    if (block.gridRows != 0 && block.gridRows != ConsoleRows()) {
+    if (block.gridRows != 0 && (block.gridRows != ConsoleRows() || block.gridCols != ConsoleCols())) {
         // Saved before the grid changed size: each row gets the saved row
-        // that the change of size carries to it.
-        const long width = right - left + 1;
-        if (width <= 0) return;
+        // that the change of size carries to it, within the grid's columns.
+        const long savedWidth = block.right - block.left + 1;
+        if (savedWidth <= 0 || left != block.left) return;
+        const int lastCol = std::min({right, block.right, ConsoleCols()});
         for (int r = GridRow(top); r <= GridRow(bottom); ++r) {
             const int from = CarriedRow(r, block.gridRows, ConsoleRows());
             if (from < block.gridTop || from > block.gridBottom) continue;
-            const size_t at = size_t(from - block.gridTop) * size_t(width);
-            for (int c = left; c <= std::min(right, ConsoleCols()); ++c) {
+            const size_t at = size_t(from - block.gridTop) * size_t(savedWidth);
+            for (int c = left; c <= lastCol; ++c) {
                 const long i = GridIndex(r, c);
                 if (at + size_t(c - left) < block.cells.size() && InGrid(i))
                     ConsoleGrid()[i] = block.cells[at + size_t(c - left)];

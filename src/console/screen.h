@@ -40,7 +40,8 @@ struct ScreenPos {
 
 struct SavedBlock {
     int top = 0, left = 0, bottom = 0, right = 0; // as given to SaveRect
-    int gridTop = 0, gridBottom = 0, gridRows = 0; // where they lay, and the grid's height
+    int gridTop = 0, gridBottom = 0;  // the grid rows they lay on
+    int gridRows = 0, gridCols = 0;   // the grid's size when it was saved
     std::vector<Cell> cells; // row-major
 };
 

@@ -108,6 +108,16 @@ TEST_F(ScreenSizes, AResizeCarriesTheScreenAndSavedBlocksOver) {
     EXPECT_EQ(ScreenWidth(), 80);
     Size(24, 80);
     EXPECT_EQ(ConsoleResizes(), before + 2);
+
+    // Narrower with the same height: a saved row never runs on into the next.
+    Size(24, 100);
+    PutText(std::string(100, 'w'), 5, 1, 0x07);
+    const SavedBlock wide = SaveRect(5, 1, 5, 100);
+    Size(24, 80);
+    FillRect(1, 1, 25, 80, 0x07);
+    RestoreRect(5, 1, 5, 100, wide);
+    EXPECT_EQ(At(5, 80), 'w');
+    EXPECT_EQ(At(6, 1), ' ');
 }
 
 } // namespace
