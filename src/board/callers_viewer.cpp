@@ -16,8 +16,14 @@
 namespace {
 
 constexpr int TextAttr = 7;
-constexpr int PageLines = 20; // rows 3-22
 constexpr int LineCol = 9;
+
+// A page runs from row 3 to three rows above the last (rows 3-22, 20
+// lines, on 25 rows); its prompt box sits on the page's last three rows.
+int PageLines() { return ScreenHeight() - 5; }
+int PageRow(int line) { return ScreenRowOf(line + 2); } // line 1 .. PageLines()
+int PageBottom() { return PageRow(PageLines()); }
+int PromptRow(int below = 0) { return ScreenRowOf(ScreenHeight() - 5 + below); } // 20 on 25 rows
 
 // The last full page of views 1 and 6, kept from one view (and one run of
 // the viewer) to the next; empty until the first page change.
@@ -27,23 +33,39 @@ bool KeepsPages(int view) {
     return view == CallersImage || view == CallersStatistics;
 }
 
+// The resizes seen when the viewer window was last drawn.
+unsigned FrameResizes = 0;
+
+void OpenFrame() {
+    ViewerFrame(true);
+    FrameResizes = ConsoleResizes();
+}
+
+// A blank page; after a resize the whole window is drawn again in the new
+// size.
 void BlankPage() {
-    FillRect(3, 8, 22, 74, TextAttr);
+    if (ConsoleResizes() != FrameResizes) {
+        RedrawViewerFrame();
+        FrameResizes = ConsoleResizes();
+        return;
+    }
+    FillRect(3, 8, PageBottom(), 74, TextAttr);
 }
 
 void SmallFrame() {
-    ShadowFrame(19, 60, 21, 72, 1, Attr.Normal, ShadowAttr);
+    ShadowFrame(PromptRow(-1), 60, PromptRow(1), 72, 1, Attr.Normal, ShadowAttr);
 }
 
 // The kept page over the current one until a key is pressed.
 void ShowKeptPage() {
-    const SavedBlock saved = SaveRect(3, 8, 22, 74);
-    for (std::size_t i = 0; i < KeptPage.size(); ++i)
-        PutText(KeptPage[i], 3 + static_cast<int>(i), LineCol, TextAttr);
+    const int bottom = PageBottom();
+    const SavedBlock saved = SaveRect(3, 8, bottom, 74);
+    for (std::size_t i = 0; i < KeptPage.size() && int(i) < PageLines(); ++i)
+        PutText(KeptPage[i], PageRow(static_cast<int>(i) + 1), LineCol, TextAttr);
     SmallFrame();
-    PutText(Msg(kAnyKey), 20, 61, Attr.Normal);
+    PutText(Msg(kAnyKey), PromptRow(), 61, Attr.Normal);
     WaitKey();
-    RestoreRect(3, 8, 22, 74, saved);
+    RestoreRect(3, 8, bottom, 74, saved);
 }
 
 // The prompt at a full page. False when the view is to end (Esc or N);
@@ -53,12 +75,12 @@ bool PagePrompt(int view) {
     for (;;) {
         SmallFrame();
         if (KeepsPages(view)) {
-            PutText(Msg(kBufferLabel), 21, 63, Attr.Normal);
-            PutText("B", 21, 64, Attr.Frame);
+            PutText(Msg(kBufferLabel), PromptRow(1), 63, Attr.Normal);
+            PutText("B", PromptRow(1), 64, Attr.Frame);
         }
         std::string answer = "Y";
         int key = 0;
-        AskChoice(answer, Msg(kContinue), key, Attr.Normal, Attr.Frame, 20, 61);
+        AskChoice(answer, Msg(kContinue), key, Attr.Normal, Attr.Frame, PromptRow(), 61);
         if (key == Key::Esc || key == 'N') return false;
         if (key == 'B' && KeepsPages(view)) {
             ShowKeptPage();
@@ -71,8 +93,8 @@ bool PagePrompt(int view) {
 
 void EndView(int view) {
     if (!KeepsPages(view)) SmallFrame();
-    PutText(Msg(kEndSearch), 20, 61, Attr.Normal);
-    if (KeepsPages(view)) PutText(std::string(8, '\xC4'), 21, 63, Attr.Normal);
+    PutText(Msg(kEndSearch), PromptRow(), 61, Attr.Normal);
+    if (KeepsPages(view)) PutText(std::string(8, '\xC4'), PromptRow(1), 63, Attr.Normal);
     WaitKey();
     ViewerFrame(false);
 }
@@ -85,9 +107,9 @@ void LineView(CallersLogReader& log, int view) {
     std::string line;
     while (lines.Next(line)) {
         ++counter;
-        PutText(line, counter + 2, LineCol, TextAttr);
+        PutText(line, PageRow(counter), LineCol, TextAttr);
         if (KeepsPages(view)) filling.push_back(line);
-        if (counter == PageLines) {
+        if (counter >= PageLines()) {
             if (!PagePrompt(view)) break;
             if (KeepsPages(view)) KeptPage.swap(filling);
             filling.clear();
@@ -106,18 +128,18 @@ class GroupPage {
     // not fit below the groups already on the page. False when the view is
     // to end.
     bool Room(std::size_t lines) {
-        if (next_ == 1 || next_ + static_cast<int>(lines) - 1 <= PageLines) return true;
+        if (next_ == 1 || next_ + static_cast<int>(lines) - 1 <= PageLines()) return true;
         return NewPage();
     }
     // Writes one line at the next free row; a group longer than a page goes
     // on over the page prompt, its heading shown again. False when the view
     // is to end.
     bool Put(const std::string& text, const std::string& heading) {
-        if (next_ > PageLines) {
+        if (next_ > PageLines()) {
             if (!NewPage()) return false;
             Put(heading, heading);
         }
-        PutText(text, next_ + 2, LineCol, TextAttr);
+        PutText(text, PageRow(next_), LineCol, TextAttr);
         ++next_;
         return true;
     }
@@ -130,7 +152,7 @@ class GroupPage {
         return false;
     }
     int view_;
-    int next_ = 1; // line of the page (1-20) of the next free row
+    int next_ = 1; // line of the page (1-PageLines()) of the next free row
 };
 
 bool ShowGroup(CallersLogReader& log, const CallerGroup& group, GroupPage& page) {
@@ -149,7 +171,7 @@ void GroupView(CallersLogReader& log, int view) {
     std::string name = PromptLine(text, false, 25, 10, 27, cancelled);
     CloseBox();
     if (cancelled) return;
-    ViewerFrame(true);
+    OpenFrame();
     PutText(Msg(kSearching), 4, 34, TextAttr);
     CallerGroups groups(log, name, view);
     GroupPage page(view);
@@ -187,7 +209,7 @@ void CallersViewer() {
     } else if (view == CallersUploadsByCaller || view == CallersDownloadsByCaller) {
         GroupView(log, view);
     } else {
-        ViewerFrame(true);
+        OpenFrame();
         LineView(log, view);
     }
     if (int error = log.TakeReadError()) {

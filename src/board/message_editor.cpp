@@ -1,6 +1,7 @@
 #include "board/message_editor.h"
 #include "console/screen_help.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "board/message_status_row.h"
 #include "console/app_state.h"
 #include "console/file_services.h"
+#include "console/key_input.h"
 #include "console/keys.h"
 #include "console/message_box.h"
 #include "console/message_table.h"
@@ -20,8 +22,10 @@ namespace {
 constexpr int NoticeRow = 10;
 constexpr int TextAttr = 7;
 constexpr int ViewerTop = 13;
-constexpr int ViewerLines = 11;
-constexpr int TopLineLimit = MessageMaxLines - (ViewerLines - 1);
+
+// The text's lines: rows 13 to two above the last (11 on 25 rows).
+int ViewerLines() { return ScreenHeight() - 14; }
+int TopLineLimit() { return MessageMaxLines - (ViewerLines() - 1); }
 
 // A label and its value, written together at a place of the window.
 struct LabelledValue {
@@ -79,22 +83,31 @@ void ShowHeader(const MessageRecord& h) {
 }
 
 void DrawText(const MessageText& text, int top, int fromCol) {
-    SetCursor(ViewerTop, 1, false);
-    PutLines(text.Lines(static_cast<std::size_t>(top), ViewerLines), 1, ViewerLines, fromCol,
-             ScreenCols, TextAttr);
+    const int n = ViewerLines();
+    const std::vector<std::string> shown = text.Lines(static_cast<std::size_t>(top), n);
+    for (int k = 0; k < n; ++k) {
+        SetCursor(ScreenRowOf(ViewerTop + k), 1, false);
+        PutLines(shown, k + 1, 1, fromCol, ScreenCols, TextAttr);
+    }
 }
 
-// The message text, 11 lines at a time: Up and Down move the top line (at
-// most to 10 below the last line kept), Left and Right the first column.
+// The message text, 11 lines at a time on 25 rows (as many as fit on a
+// taller screen): Up and Down move the top line (at most to one window
+// below the last line kept), Left and Right the first column.
 void TextViewer(const MessageText& lines) {
     ScreenHelp help(kHelpMessageText);
     const SavedBlock saved = SaveRect(ViewerTop, 1, 24, ScreenCols);
     PutText(std::string("\x18\x19") + Msg(kEscQuits), 24, 50, TextAttr);
     int top = 1, fromCol = 1;
     DrawText(lines, top, fromCol);
-    for (int key = WaitKey(); key != Key::Esc; key = WaitKey()) {
+    for (int key = WaitKeyOrResize(); key != Key::Esc; key = WaitKeyOrResize()) {
+        if (key == ResizeKeyCode) {
+            top = std::min(top, TopLineLimit());
+            FillRect(ViewerTop, 1, 24, ScreenCols, TextAttr);
+            PutText(std::string("\x18\x19") + Msg(kEscQuits), 24, 50, TextAttr);
+        }
         if (key >= 0) continue;
-        if (key == Key::Down && top < TopLineLimit) ++top;
+        if (key == Key::Down && top < TopLineLimit()) ++top;
         if (key == Key::Up && top > 1) --top;
         if (key == Key::Left && fromCol > 1) --fromCol;
         if (key == Key::Right) ++fromCol;

@@ -30,3 +30,26 @@ void LastClick(int& row, int& col) {
     row = ClickRow;
     col = ClickCol;
 }
+
+int NextKeyOrResize(bool clicks) {
+    const unsigned resizes = ConsoleResizes();
+    for (;;) {
+        const std::string key = PollKey();
+        int code = KeyCode(key);
+        if (code == Key::MouseClick) {
+            if (!clicks) continue;
+            MouseClickOf(key, ClickRow, ClickCol);
+        }
+        if (code != 0) return code;
+        if (ConsoleResizes() != resizes) return ResizeKeyCode;
+        WaitForKeyboard();
+        if (ConsoleResizes() != resizes) return ResizeKeyCode;
+    }
+}
+
+int WaitKeyOrResize() {
+    PresentConsole();
+    FetchKeys(false);
+    ConsoleKeys().clear(); // a key typed before never answers
+    return NextKeyOrResize();
+}

@@ -11,3 +11,19 @@ int NextKeyCode();
 int NextKeyOrClick();
 // The cell of the last click NextKeyOrClick returned.
 void LastClick(int& row, int& col);
+
+// Returned by NextKeyOrResize when the screen changed size; no key has it
+// (scan codes stop at 255).
+constexpr int ResizeKeyCode = -0x100;
+
+// As NextKeyCode, but a change of the screen's size while it waits comes
+// back as ResizeKeyCode, so that a list view redraws in the new size.
+// Everything else that waits (boxes, prompts, forms) keeps its rows and
+// never sees the change.
+// With `clicks`, mouse clicks come back too (Key::MouseClick, the cell
+// then in LastClick); without, they are passed over.
+int NextKeyOrResize(bool clicks = false);
+
+// As WaitKey (a key typed before is dropped), but a change of the
+// screen's size comes back as ResizeKeyCode. Clicks are passed over.
+int WaitKeyOrResize();

@@ -252,12 +252,26 @@ void ShadowFrame(int top, int left, int bottom, int right, int style, int attr, 
     PaintOnScreen(bottom + 1, left + 2, bottom + 1, right + reach, shadowAttr);
 }
 
+namespace {
+void DrawViewerFrame() {
+    // Down to two rows above the last: rows 2-23 on 25 rows.
+    const int bottom = ScreenRowOf(ScreenHeight() - 2);
+    ShadowFrame(2, 5, bottom, 75, 2, Attr.Frame, ShadowAttr);
+    FillRect(3, 6, ScreenRowOf(ScreenHeight() - 3), 74, InteriorAttr);
+}
+} // namespace
+
+void RedrawViewerFrame() {
+    if (!viewerOpen) return;
+    RestoreSaved(viewerRows);
+    DrawViewerFrame();
+}
+
 void ViewerFrame(bool open) {
     if (open) {
         viewerRows = SaveRect(2, 1, 24, ScreenCols);
         viewerOpen = true;
-        ShadowFrame(2, 5, 23, 75, 2, Attr.Frame, ShadowAttr);
-        FillRect(3, 6, 22, 74, InteriorAttr);
+        DrawViewerFrame();
     } else if (viewerOpen) {
         RestoreSaved(viewerRows);
         viewerOpen = false;

@@ -56,8 +56,12 @@ void ShadowFrame(int top, int left, int bottom, int right, int style, int attr, 
 
 // The full-screen viewer window: open saves rows 2-24 and draws a shadowed
 // double frame over rows 2-23, columns 5-75, with rows 3-22, columns 6-74
-// blank; close restores rows 2-24.
+// blank (on a taller screen the frame ends two rows above the last);
+// close restores rows 2-24.
 void ViewerFrame(bool open);
+// After a change of the screen's size: what lay under the open viewer
+// window, and the window blank again in the new size.
+void RedrawViewerFrame();
 
 // A vertical list in a double frame whose top border is on the cursor row
 // and whose left border is on the cursor column. `items` are numbered from

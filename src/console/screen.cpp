@@ -16,9 +16,10 @@ constexpr uint8_t FrameChars[4][6] = {
 };
 
 // The cell index of (row, col) in reading order; may lie outside the grid.
-long Index(int row, int col) { return long(row - 1) * TermCols + (col - 1); }
+long GridIndex(int gridRow, int col) { return long(gridRow - 1) * ConsoleCols() + (col - 1); }
+long Index(int row, int col) { return GridIndex(GridRow(row), col); }
 
-bool InGrid(long i) { return i >= 0 && i < TermCells; }
+bool InGrid(long i) { return i >= 0 && i < ConsoleCells(); }
 
 void Put(long i, uint8_t ch, int attr) {
     if (!InGrid(i)) return;
@@ -31,10 +32,12 @@ void PutRun(std::string_view text, long start, int attr) {
     for (size_t k = 0; k < text.size(); ++k) Put(start + long(k), uint8_t(text[k]), attr);
 }
 
-// Calls f(index) for every cell of the rectangle, rows top to bottom.
+// Calls f(index) for every cell of the rectangle, rows top to bottom; a
+// rectangle that runs to row 24 or 25 takes in every grid row down to
+// where those rows lie.
 template <class F> void ForRect(int top, int left, int bottom, int right, F f) {
-    for (int r = top; r <= bottom; ++r)
-        for (int c = left; c <= right; ++c) f(Index(r, c));
+    for (int r = GridRow(top); r <= GridRow(bottom); ++r)
+        for (int c = left; c <= right; ++c) f(GridIndex(r, c));
 }
 
 } // namespace
@@ -48,7 +51,7 @@ void PutText(std::string_view text, int row, int col, int attr) {
 }
 
 void PutTextAtCursor(std::string_view text, int attr) {
-    PutText(text, ConsoleCursor().row, ConsoleCursor().col, attr);
+    PutText(text, CursorRow(), ConsoleCursor().col, attr);
 }
 
 void FillRect(int top, int left, int bottom, int right, int attr) {
@@ -71,9 +74,9 @@ void DrawFrame(int top, int left, int bottom, int right, int style, int attr) {
         Put(Index(top, c), ch[0], attr);
         Put(Index(bottom, c), ch[0], attr);
     }
-    for (int r = top + 1; r < bottom; ++r) {
-        Put(Index(r, left), ch[1], attr);
-        Put(Index(r, right), ch[1], attr);
+    for (int r = GridRow(top) + 1; r < GridRow(bottom); ++r) {
+        Put(GridIndex(r, left), ch[1], attr);
+        Put(GridIndex(r, right), ch[1], attr);
     }
     Put(Index(top, left), ch[2], attr);
     Put(Index(top, right), ch[3], attr);
@@ -85,7 +88,7 @@ void PutLines(const std::vector<std::string>& lines, int firstLine, int count, i
               int width, int attr) {
     if (width <= 0) return;
     size_t skip = fromPos > 1 ? size_t(fromPos - 1) : 0;
-    int row = ConsoleCursor().row, col = ConsoleCursor().col;
+    int row = CursorRow(), col = ConsoleCursor().col;
     std::string shown;
     for (int k = 0; k < count; ++k) {
         long n = long(firstLine) + k; // 1-based line number
@@ -99,14 +102,34 @@ void PutLines(const std::vector<std::string>& lines, int firstLine, int count, i
 }
 
 SavedBlock SaveRect(int top, int left, int bottom, int right) {
-    SavedBlock b{top, left, bottom, right, {}};
-    if (bottom >= top && right >= left) b.cells.reserve(size_t(bottom - top + 1) * size_t(right - left + 1));
+    SavedBlock b{top,          left,          bottom,        right,
+                 GridRow(top), GridRow(bottom), ConsoleRows(), ConsoleCols(), {}};
+    if (b.gridBottom >= b.gridTop && right >= left)
+        b.cells.reserve(size_t(b.gridBottom - b.gridTop + 1) * size_t(right - left + 1));
     ForRect(top, left, bottom, right,
             [&](long i) { b.cells.push_back(InGrid(i) ? ConsoleGrid()[i] : Cell{}); });
     return b;
 }
 
 void RestoreRect(int top, int left, int bottom, int right, const SavedBlock& block) {
+    if (block.gridRows != 0 && (block.gridRows != ConsoleRows() || block.gridCols != ConsoleCols())) {
+        // Saved before the grid changed size: each row gets the saved row
+        // that the change of size carries to it, within the grid's columns.
+        const long savedWidth = block.right - block.left + 1;
+        if (savedWidth <= 0 || left != block.left) return;
+        const int lastCol = std::min({right, block.right, ConsoleCols()});
+        for (int r = GridRow(top); r <= GridRow(bottom); ++r) {
+            const int from = CarriedRow(r, block.gridRows, ConsoleRows());
+            if (from < block.gridTop || from > block.gridBottom) continue;
+            const size_t at = size_t(from - block.gridTop) * size_t(savedWidth);
+            for (int c = left; c <= lastCol; ++c) {
+                const long i = GridIndex(r, c);
+                if (at + size_t(c - left) < block.cells.size() && InGrid(i))
+                    ConsoleGrid()[i] = block.cells[at + size_t(c - left)];
+            }
+        }
+        return;
+    }
     size_t k = 0;
     ForRect(top, left, bottom, right, [&](long i) {
         if (k >= block.cells.size()) return;
@@ -117,27 +140,53 @@ void RestoreRect(int top, int left, int bottom, int right, const SavedBlock& blo
 
 void SetCursor(int row, int col, bool visible) {
     TermCursor& c = ConsoleCursor();
-    c.row = row;
+    c.row = GridRow(row);
     c.col = col;
     c.visible = visible;
 }
 
 void SetCursorShape(CursorShape shape) { ConsoleCursor().block = shape == CursorShape::Block; }
-int CursorRow() { return ConsoleCursor().row; }
+int CursorRow() {
+    const int r = ConsoleCursor().row;
+    return r >= 1 && r <= ConsoleRows() ? ScreenRowOf(r) : r;
+}
 int CursorCol() { return ConsoleCursor().col; }
 bool CursorVisible() { return ConsoleCursor().visible; }
 
 Cell CellAt(int row, int col) {
-    if (row < 1 || row > TermRows || col < 1 || col > TermCols) return Cell{};
-    return ConsoleGrid()[Index(row, col)];
+    const int r = GridRow(row);
+    if (r < 1 || r > ConsoleRows() || col < 1 || col > ConsoleCols()) return Cell{};
+    return ConsoleGrid()[GridIndex(r, col)];
 }
 
 std::string RowText(int row) {
-    std::string s(TermCols, ' ');
-    if (row < 1 || row > TermRows) return s;
-    for (int c = 0; c < TermCols; ++c) s[size_t(c)] = char(ConsoleGrid()[Index(row, 1) + c].ch);
+    std::string s(ScreenCols, ' ');
+    const int r = GridRow(row);
+    if (r < 1 || r > ConsoleRows()) return s;
+    for (int c = 0; c < ScreenCols; ++c) s[size_t(c)] = char(ConsoleGrid()[GridIndex(r, 1) + c].ch);
     return s;
 }
+
+int ScreenHeight() { return ConsoleRows(); }
+int ScreenWidth() { return ConsoleCols(); }
+
+int GridRow(int row) {
+    const int h = ConsoleRows();
+    if (row <= 23) return row;
+    if (row == 24) return h - 1;
+    if (row == 25) return h;
+    return row - 2 <= h - 2 ? row - 2 : h + row - 25; // past the grid stays past it
+}
+
+int ScreenRowOf(int gridRow) {
+    const int h = ConsoleRows();
+    if (gridRow == h) return 25;
+    if (gridRow == h - 1) return 24;
+    if (gridRow <= 23) return gridRow;
+    return gridRow + 2;
+}
+
+int ListRows() { return ConsoleRows() - 2; }
 
 int KeyCode(std::string_view key) {
     if (key.empty()) return 0;
@@ -162,7 +211,10 @@ int WaitKey() {
     auto& q = ConsoleKeys();
     q.clear(); // a key typed before the question never answers it
     for (;;) {
-        while (q.empty()) FetchKeys(true);
+        while (q.empty()) {
+            FetchKeys(true);
+            if (q.empty()) PresentConsole(); // a resize: show the screen in its new size
+        }
         int code = KeyCode(q.front());
         q.pop_front();
         if (!HelpTakesKey(code)) return code; // F1 shows the help and waits on

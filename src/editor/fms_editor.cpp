@@ -67,7 +67,7 @@ void Click(EditorState& st) {
         if (menu == MenuEdit) EditMenu(st);
         if (menu == MenuView) ViewMenu(st);
         if (menu == MenuSearch) SearchMenu(st);
-    } else if (row >= EditorFirstRow && row <= EditorLastRow &&
+    } else if (row >= EditorFirstRow && row <= EditorLastRow(EditorGeometry()) &&
                st.pos.top + (row - EditorFirstRow) <= EditorLineCount()) {
         st.pos.cursorRow = row;
     }
@@ -104,14 +104,14 @@ void Redraw(EditorState& st) {
     ShowEditorLineNumber(CurrentLine(st.pos));
     DrawEditorRows(st);
     ShowHighlight(st);
-    SetCursor(st.pos.cursorRow, 1, false);
+    SetCursor(ScreenRowOf(st.pos.cursorRow), 1, false);
 }
 
 } // namespace
 
 void RunEditor() {
     ScreenHelp help(kHelpFmsEditor);
-    SavedBlock screen = SaveRect(1, 1, ScreenRows, ScreenCols);
+    SavedBlock screen = SaveRect(1, 1, 25, ScreenCols);
     EditorState st;
     SetEditItems(true);
     ForgetStaleMark();
@@ -121,7 +121,7 @@ void RunEditor() {
 
     for (;;) {
         Redraw(st);
-        int key = Upper(NextKeyOrClick());
+        int key = Upper(NextKeyOrResize(true)); // a resize only redraws
         if (key == Key::Esc) break;
         for (const KeyAction& ka : KeyTable)
             if (ka.key == key) {
@@ -133,5 +133,5 @@ void RunEditor() {
     SetEditItems(false);
     SetMenuText(MenuEdit, 2, std::string("Mark Block") + char(25));
     SetMenuText(MenuEdit, 3, "Insert");
-    RestoreRect(1, 1, ScreenRows, ScreenCols, screen);
+    RestoreRect(1, 1, 25, ScreenCols, screen);
 }

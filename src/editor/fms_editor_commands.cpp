@@ -99,7 +99,7 @@ bool MarkBlock(EditorState& st) {
                 return false;
             }
             ++extra;
-            if (st.blockFirst + extra - st.pos.top + EditorFirstRow > EditorLastRow) {
+            if (st.blockFirst + extra - st.pos.top + EditorFirstRow > EditorLastRow(EditorGeometry())) {
                 ++st.pos.top;
                 st.pos.cursorRow = std::max(EditorFirstRow, st.pos.cursorRow - 1);
             }
@@ -220,7 +220,8 @@ void ApplyFound(EditorState& st, const FindResult& r) {
     const int32_t count = EditorLineCount();
     st.lastFound = r.line;
     st.pos.top = r.line;
-    if (r.line > count - (EditorRows - 1)) st.pos.top = LastWindowTop(count);
+    const int rows = EditorGeometry().rows;
+    if (r.line > count - (rows - 1)) st.pos.top = LastWindowTop(count, rows);
     st.foundTop = st.pos.top;
     st.pos.cursorRow = static_cast<int>(r.line - st.pos.top) + EditorFirstRow;
     // Bring the end of the match into view.

@@ -1,5 +1,6 @@
-// Drawing the editor: 23 listing rows from the view column on, the cursor
-// bar, the marked block, the search highlight and the line number on row 25.
+// Drawing the editor: the listing rows (grid rows 2 to the one above the
+// last; 23 on 25 rows) from the view column on, the cursor bar, the marked
+// block, the search highlight and the line number on row 25.
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -30,14 +31,17 @@ void PutShownPart(std::string_view line, int from, int row) {
 
 void DrawEditorRows(const EditorState& st) {
     const int32_t count = EditorLineCount();
-    for (int row = EditorFirstRow; row <= EditorLastRow; ++row) {
-        int32_t n = st.pos.top + row - EditorFirstRow;
+    const int last = EditorLastRow(EditorGeometry());
+    for (int gridRow = EditorFirstRow; gridRow <= last; ++gridRow) {
+        int32_t n = st.pos.top + gridRow - EditorFirstRow;
+        const int row = ScreenRowOf(gridRow);
         if (n <= count)
             PutShownPart(EditorLine(n), st.pos.viewCol, row);
         else
             FillRect(row, 1, row, ScreenCols, ListingAttr);
     }
-    PaintRect(st.pos.cursorRow, 1, st.pos.cursorRow, ScreenCols, Attr.HotKey);
+    const int cursor = ScreenRowOf(st.pos.cursorRow);
+    PaintRect(cursor, 1, cursor, ScreenCols, Attr.HotKey);
 }
 
 // "Line:" with room for the widest line number (ten digits, columns 40-49),
@@ -52,14 +56,15 @@ void ShowHighlight(EditorState& st) {
     int col = st.highlight.column - st.pos.viewCol + 1;
     if (col >= 1)
         PutText(st.highlight.text.substr(0, static_cast<size_t>(std::max(0, ScreenCols - col + 1))),
-                st.highlight.row, col, Attr.InputField);
+                ScreenRowOf(st.highlight.row), col, Attr.InputField);
     st.highlight.on = false;
 }
 
 void PaintBlock(const EditorState& st, int32_t last) {
     for (int32_t n = std::max(st.blockFirst, st.pos.top); n <= last; ++n) {
-        int row = static_cast<int>(n - st.pos.top) + EditorFirstRow;
-        if (row > EditorLastRow) break;
+        int gridRow = static_cast<int>(n - st.pos.top) + EditorFirstRow;
+        if (gridRow > EditorLastRow(EditorGeometry())) break;
+        const int row = ScreenRowOf(gridRow);
         PaintRect(row, 1, row, ScreenCols, Attr.InputField);
     }
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-int32_t LastWindowTop(int32_t count) {
-    return std::max<int32_t>(1, count - (EditorRows - 1));
+int32_t LastWindowTop(int32_t count, int rows) {
+    return std::max<int32_t>(1, count - (rows - 1));
 }
 
 // Keeps the cursor on a line that exists (row 2 for an empty listing).
@@ -11,7 +11,7 @@ static void KeepCursorOnListing(EditorPos& p, const EditorExtent& e) {
     int32_t lastRow = e.count - p.top + EditorFirstRow;
     if (p.cursorRow > lastRow)
         p.cursorRow = static_cast<int>(std::max<int32_t>(EditorFirstRow, lastRow));
-    p.cursorRow = std::clamp(p.cursorRow, EditorFirstRow, EditorLastRow);
+    p.cursorRow = std::clamp(p.cursorRow, EditorFirstRow, EditorLastRow(e));
 }
 
 void MoveUp(EditorPos& p, const EditorExtent&) {
@@ -22,29 +22,29 @@ void MoveUp(EditorPos& p, const EditorExtent&) {
 }
 
 void MoveDown(EditorPos& p, const EditorExtent& e) {
-    if (p.cursorRow == EditorLastRow && p.top + (EditorRows - 1) < e.count)
+    if (p.cursorRow == EditorLastRow(e) && p.top + (e.rows - 1) < e.count)
         ++p.top;
-    else if (p.cursorRow < EditorLastRow && CurrentLine(p) < e.count)
+    else if (p.cursorRow < EditorLastRow(e) && CurrentLine(p) < e.count)
         ++p.cursorRow;
 }
 
 void MovePgUp(EditorPos& p, const EditorExtent& e) {
     p.cursorRow = EditorFirstRow;
-    p.top = std::max<int32_t>(1, p.top - (e.paged ? EditorRows - 1 : EditorRows));
+    p.top = std::max<int32_t>(1, p.top - (e.paged ? e.rows - 1 : e.rows));
 }
 
 void MovePgDn(EditorPos& p, const EditorExtent& e) {
     p.cursorRow = EditorFirstRow;
-    if (p.top < e.count - 2 * (EditorRows - 1) - 2)
-        p.top += EditorRows - 1;
+    if (p.top < e.count - 2 * (e.rows - 1) - 2)
+        p.top += e.rows - 1;
     else
-        p.top = LastWindowTop(e.count);
+        p.top = LastWindowTop(e.count, e.rows);
 }
 
 void MoveJumpDown(EditorPos& p, const EditorExtent& e) {
     if (e.jump < 1 || p.top + e.jump >= e.count) return;
     p.top += e.jump;
-    if (e.paged) p.top = std::min(p.top, LastWindowTop(e.count));
+    if (e.paged) p.top = std::min(p.top, LastWindowTop(e.count, e.rows));
     KeepCursorOnListing(p, e);
 }
 
@@ -59,8 +59,8 @@ void MoveHome(EditorPos& p, const EditorExtent&) {
 }
 
 void MoveEnd(EditorPos& p, const EditorExtent& e) {
-    p.top = LastWindowTop(e.count);
-    p.cursorRow = EditorLastRow;
+    p.top = LastWindowTop(e.count, e.rows);
+    p.cursorRow = EditorLastRow(e);
     KeepCursorOnListing(p, e);
 }
 
@@ -72,6 +72,12 @@ void MoveLeft(EditorPos& p) {
 }
 
 void ClampPos(EditorPos& p, const EditorExtent& e) {
+    // Fewer rows than before (a smaller window): the line under the cursor
+    // stays under it.
+    if (p.cursorRow > EditorLastRow(e)) {
+        p.top += p.cursorRow - EditorLastRow(e);
+        p.cursorRow = EditorLastRow(e);
+    }
     p.top = std::clamp<int32_t>(p.top, 1, std::max<int32_t>(1, e.count));
     KeepCursorOnListing(p, e);
 }

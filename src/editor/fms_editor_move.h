@@ -6,13 +6,14 @@
 
 #include <cstdint>
 
+// Rows are grid rows: the listing runs from row 2 down to the row above
+// the last, 23 rows on a 25-row screen (EditorExtent::rows).
 constexpr int EditorFirstRow = 2;
-constexpr int EditorLastRow = 24;
-constexpr int EditorRows = EditorLastRow - EditorFirstRow + 1; // 23
+constexpr int EditorRows = 23; // on 25 rows
 
 struct EditorPos {
     int32_t top = 1;   // line shown on row 2
-    int cursorRow = 2; // 2 .. 24
+    int cursorRow = 2; // 2 .. the last listing row
     int viewCol = 1;   // 1 .. 3
 };
 
@@ -22,13 +23,18 @@ inline int32_t CurrentLine(const EditorPos& p) {
 }
 
 // The listing geometry a move needs. `paged` selects the rules of the
-// expanded-memory store (PgUp by 22 lines, Ctrl-PgDn and End never put the
-// top line below the last 23 lines).
+// expanded-memory store (PgUp by one line less than the rows shown,
+// Ctrl-PgDn and End never put the top line below the last window).
+// `rows` is the listing rows shown (23 on 25 rows); pages move by it.
 struct EditorExtent {
     int32_t count = 0;
     int32_t jump = 200;
     bool paged = false;
+    int rows = EditorRows;
 };
+
+// The grid row of the last listing row.
+inline int EditorLastRow(const EditorExtent& e) { return EditorFirstRow + e.rows - 1; }
 
 void MoveUp(EditorPos& p, const EditorExtent& e);
 void MoveDown(EditorPos& p, const EditorExtent& e);
@@ -45,5 +51,5 @@ void MoveLeft(EditorPos& p);
 // added: the top line within 1 .. count and the cursor on an existing line.
 void ClampPos(EditorPos& p, const EditorExtent& e);
 
-// The top line of the last window (count - 22, not below 1).
-int32_t LastWindowTop(int32_t count);
+// The top line of the last window (count - rows + 1, not below 1).
+int32_t LastWindowTop(int32_t count, int rows = EditorRows);

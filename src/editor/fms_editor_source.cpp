@@ -2,6 +2,7 @@
 // store's operations; in expanded-memory mode the store fetches the window
 // of lines around the one asked for, so a redraw maps at most one new window.
 #include "console/app_state.h"
+#include "console/screen.h"
 #include "editor/fms_editor_state.h"
 #include "fms/listing_store.h"
 
@@ -19,5 +20,5 @@ void EditorSetLine(int32_t n, const std::string& text) {
 }
 
 EditorExtent EditorGeometry() {
-    return EditorExtent{FmsStore.Count(), BJumpLines, Flag(EmsStoreInUse)};
+    return EditorExtent{FmsStore.Count(), BJumpLines, Flag(EmsStoreInUse), ListRows()};
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+#include <vector>
 
 namespace headless {
 namespace {
@@ -13,7 +14,10 @@ struct State {
     std::deque<KeyText> pending;
     bool alt = false;
     bool altChanged = false;
-    TermCell grid[TermCells];
+    bool sizeChanged = false;
+    int rows = TermRows, cols = TermCols;
+    std::vector<TermCell> grid = std::vector<TermCell>(TermCells);
+    int shownRows = TermRows, shownCols = TermCols;
     TermCursor cursor;
     int beeps = 0;
     int64_t clockMs = 0;
@@ -39,8 +43,9 @@ void WaitForInput() {
     s.emptyPolls = 0;
     if (!s.handOver) NoKeyCanCome();
     s.altChanged = false;
+    s.sizeChanged = false;
     s.handOver();
-    if (s.pending.empty() && !s.altChanged) NoKeyCanCome();
+    if (s.pending.empty() && !s.altChanged && !s.sizeChanged) NoKeyCanCome();
 }
 
 class HeadlessTerminal final : public Terminal {
@@ -49,9 +54,12 @@ class HeadlessTerminal final : public Terminal {
         const char* v = std::getenv("NO_COLOR");
         return v && *v;
     }
-    void Present(const TermCell* cells, const TermCursor& cursor) override {
-        std::memcpy(S().grid, cells, sizeof S().grid);
-        S().cursor = cursor;
+    void Present(const TermCell* cells, int rows, int cols, const TermCursor& cursor) override {
+        State& s = S();
+        s.grid.assign(cells, cells + size_t(rows) * size_t(cols));
+        s.shownRows = rows;
+        s.shownCols = cols;
+        s.cursor = cursor;
     }
     void ReadKeys(std::deque<KeyText>& queue, bool wait) override {
         State& s = S();
@@ -66,8 +74,8 @@ class HeadlessTerminal final : public Terminal {
     }
     bool AltHeld() override { return S().alt; }
     void Size(int& rows, int& cols) override {
-        rows = TermRows;
-        cols = TermCols;
+        rows = S().rows;
+        cols = S().cols;
     }
     void Beep() override { ++S().beeps; }
     int64_t NowMs() override { return S().clockMs; }
@@ -90,7 +98,14 @@ void SetAltHeld(bool down) {
     S().alt = down;
     S().altChanged = true;
 }
-const TermCell* PresentedGrid() { return S().grid; }
+void SetSize(int rows, int cols) {
+    S().rows = rows;
+    S().cols = cols;
+    S().sizeChanged = true;
+}
+const TermCell* PresentedGrid() { return S().grid.data(); }
+int PresentedRows() { return S().shownRows; }
+int PresentedCols() { return S().shownCols; }
 TermCursor PresentedCursor() { return S().cursor; }
 int Beeps() { return S().beeps; }
 int64_t VirtualMs() { return S().clockMs; }
@@ -99,8 +114,10 @@ const std::string& ConsoleText() { return S().console; }
 std::unique_ptr<Terminal> MakeHeadlessTerminal() {
     State& s = S();
     s.pending.clear();
-    s.alt = s.altChanged = false;
-    std::fill(std::begin(s.grid), std::end(s.grid), TermCell{});
+    s.alt = s.altChanged = s.sizeChanged = false;
+    s.rows = s.shownRows = TermRows;
+    s.cols = s.shownCols = TermCols;
+    s.grid.assign(TermCells, TermCell{});
     s.cursor = TermCursor{};
     s.beeps = 0;
     s.clockMs = 0;

@@ -16,18 +16,24 @@ namespace headless {
 
 // Called when the program waits and nothing is queued. It should queue keys
 // or change the Alt state; returning with neither is taken as the end of
-// input (the process ends with status 3).
+// input (the process ends with status 3). A change of size counts as input.
 void SetHandOver(std::function<void()> handOver);
 // A key text; a mouse click is the text MouseClickText (key_decoder.h)
 // gives, as the terminal's report of it decodes.
 void PushKey(const KeyText& key);
 void SetAltHeld(bool down);
+// The window's size (80x25 when the console opens). A change ends a wait
+// for a key, as a resized window does; the console takes the new size at
+// its next present or key read (SyncConsoleSize).
+void SetSize(int rows, int cols);
 // A poll loop that finds no key this many times in a row is waiting for
 // one: the hand-over runs as if the program had blocked.
 constexpr int SpinPollLimit = 200000;
 
 // What the program last presented, and the counters.
-const TermCell* PresentedGrid();
+const TermCell* PresentedGrid(); // PresentedRows() x PresentedCols() cells
+int PresentedRows();
+int PresentedCols();
 TermCursor PresentedCursor();
 int Beeps();
 int64_t VirtualMs();

@@ -327,7 +327,7 @@ class CursesTerminal final : public Terminal {
   public:
     bool Init(std::string* error);
     bool Monochrome() override { return palette_ == Palette::Mono; }
-    void Present(const TermCell* cells, const TermCursor& cursor) override;
+    void Present(const TermCell* cells, int rows, int cols, const TermCursor& cursor) override;
     void ReadKeys(std::deque<KeyText>& queue, bool wait) override;
     bool AltHeld() override {
         if (consoleAlt_) lastAlt_ = ConsoleAltState() > 0;
@@ -358,8 +358,9 @@ class CursesTerminal final : public Terminal {
     SCREEN* screen_ = nullptr;
     Palette palette_ = Palette::Mono;
     Glyph glyphs_[256];
-    TermCell grid_[TermCells];     // what the program last presented
-    TermCell shown_[TermCells];    // what the terminal shows
+    std::vector<TermCell> grid_;  // what the program last presented
+    std::vector<TermCell> shown_; // what the terminal shows
+    int rows_ = TermRows, cols_ = TermCols; // the size of both
     bool shownValid_ = false;
     TermCursor cursor_;
     TermCursor shownCursor_;
@@ -440,11 +441,11 @@ bool CursesTerminal::Init(std::string* error) {
     }
     BuildGlyphs(glyphs_);
 
-    if (LINES < TermRows || COLS < TermCols) { // ask an xterm for 80x25
+    if (LINES < MinTermRows || COLS < MinTermCols) { // ask an xterm for 80x25
         std::fputs("\033[8;25;80t", stdout);
         std::fflush(stdout);
     }
-    tooSmall_ = LINES < TermRows || COLS < TermCols;
+    tooSmall_ = LINES < MinTermRows || COLS < MinTermCols;
     erase();
     if (mouse_) WriteSeq(MouseOnSeq);
     return true;
@@ -453,7 +454,8 @@ bool CursesTerminal::Init(std::string* error) {
 void CursesTerminal::DrawCell(int i, const TermCell& c) {
     Look l = palette_ == Palette::Mono ? MonoLook(c.attr) : ColourLook(c.attr, palette_);
     const Glyph& g = glyphs_[c.ch];
-    int y = i / TermCols, x = i % TermCols;
+    int y = i / cols_, x = i % cols_;
+    if (y >= LINES || x >= COLS) return;
     if (g.wide) {
         wchar_t s[2] = {g.wc, 0};
         cchar_t cc;
@@ -492,7 +494,7 @@ void CursesTerminal::DrawNotice() {
     erase();
     char line[160];
     std::snprintf(line, sizeof line, "TARN-Manager needs a window of %d x %d; this one is %d x %d.",
-                  TermCols, TermRows, COLS, LINES);
+                  MinTermCols, MinTermRows, COLS, LINES);
     std::vector<std::string> rows = WrapWords(line, COLS);
     for (const std::string& l : WrapWords("Make the window larger, or press Ctrl-C to end.", COLS))
         rows.push_back(l);
@@ -510,14 +512,14 @@ void CursesTerminal::Draw() {
         return;
     }
     int changed = 0;
-    for (int i = 0; i < TermCells; ++i) {
+    for (int i = 0; i < int(grid_.size()); ++i) {
         if (shownValid_ && shown_[i] == grid_[i]) continue;
         DrawCell(i, grid_[i]);
         shown_[i] = grid_[i];
         ++changed;
     }
-    bool inside = cursor_.row >= 1 && cursor_.row <= TermRows && cursor_.col >= 1 &&
-                  cursor_.col <= TermCols;
+    bool inside = cursor_.row >= 1 && cursor_.row <= std::min(rows_, LINES) && cursor_.col >= 1 &&
+                  cursor_.col <= std::min(cols_, COLS);
     int mode = cursor_.visible && inside ? (cursor_.block ? 2 : 1) : 0;
     if (changed == 0 && shownValid_ && mode == cursorMode_ && cursor_ == shownCursor_) return;
     shownValid_ = true;
@@ -535,8 +537,15 @@ void CursesTerminal::Draw() {
     refresh();
 }
 
-void CursesTerminal::Present(const TermCell* cells, const TermCursor& cursor) {
-    std::memcpy(grid_, cells, sizeof grid_);
+void CursesTerminal::Present(const TermCell* cells, int rows, int cols, const TermCursor& cursor) {
+    if (rows != rows_ || cols != cols_ || shown_.size() != size_t(rows) * size_t(cols)) {
+        rows_ = rows;
+        cols_ = cols;
+        shown_.assign(size_t(rows) * size_t(cols), TermCell{});
+        shownValid_ = false; // everything goes out again
+        erase();
+    }
+    grid_.assign(cells, cells + size_t(rows) * size_t(cols));
     cursor_ = cursor;
     HandleSignals();
     Draw();
@@ -546,7 +555,7 @@ void CursesTerminal::CheckSize() {
     winsize ws{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
         resize_term(ws.ws_row, ws.ws_col);
-    tooSmall_ = LINES < TermRows || COLS < TermCols;
+    tooSmall_ = LINES < MinTermRows || COLS < MinTermCols;
     shownValid_ = false;
     cursorMode_ = -1;
     erase();

@@ -9,13 +9,16 @@
 #include <csignal>
 #include <ctime>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 struct Console {
     std::unique_ptr<Terminal> term;
     ConsoleKind kind = ConsoleKind::Headless;
-    TermCell grid[TermCells];
+    std::vector<TermCell> grid = std::vector<TermCell>(TermCells);
+    int rows = TermRows, cols = TermCols;
+    unsigned resizes = 0;
     TermCursor cursor;
     std::deque<KeyText> keys;
     int monochrome = -1; // -1: not asked yet
@@ -28,7 +31,10 @@ Console& C() {
 }
 
 void Reset(Console& c) {
-    std::fill(std::begin(c.grid), std::end(c.grid), TermCell{});
+    c.rows = TermRows;
+    c.cols = TermCols;
+    c.grid.assign(TermCells, TermCell{});
+    c.resizes = 0;
     c.cursor = TermCursor{};
     c.keys.clear();
     c.monochrome = -1;
@@ -131,6 +137,8 @@ bool OpenConsole(ConsoleKind kind, std::string* error) {
     c.term = std::move(t);
     c.kind = kind;
     Reset(c);
+    SyncConsoleSize(); // the terminal's own size from the start
+    c.resizes = 0;
     return true;
 }
 
@@ -146,13 +154,52 @@ Terminal& ActiveTerminal() {
     return *c.term;
 }
 
-TermCell* ConsoleGrid() { return C().grid; }
+TermCell* ConsoleGrid() { return C().grid.data(); }
 TermCursor& ConsoleCursor() { return C().cursor; }
+int ConsoleRows() { return C().rows; }
+int ConsoleCols() { return C().cols; }
+unsigned ConsoleResizes() { return C().resizes; }
 std::deque<KeyText>& ConsoleKeys() { return C().keys; }
+
+int CarriedRow(int row, int oldRows, int newRows) {
+    if (row == newRows) return oldRows;
+    if (row == newRows - 1) return oldRows - 1;
+    if (row <= oldRows - 2) return row;
+    return oldRows - 2; // a new row between: the one above the last two
+}
+
+void SyncConsoleSize() {
+    Console& c = C();
+    int rows = 0, cols = 0;
+    ActiveTerminal().Size(rows, cols);
+    if (rows < MinTermRows || cols < MinTermCols) return; // the notice shows
+    if (rows == c.rows && cols == c.cols) return;
+    std::vector<TermCell> grid(size_t(rows) * size_t(cols));
+    for (int r = 1; r <= rows; ++r) {
+        const int from = CarriedRow(r, c.rows, rows);
+        for (int col = 1; col <= std::min(cols, c.cols); ++col)
+            grid[size_t(r - 1) * size_t(cols) + size_t(col - 1)] =
+                c.grid[size_t(from - 1) * size_t(c.cols) + size_t(col - 1)];
+    }
+    // The cursor stays on the row it was on, the last two rows with the
+    // last two.
+    int& cr = c.cursor.row;
+    if (cr >= 1 && cr <= c.rows) {
+        if (cr == c.rows) cr = rows;
+        else if (cr == c.rows - 1) cr = rows - 1;
+        else if (cr > rows - 2) cr = rows - 2;
+    }
+    c.grid = std::move(grid);
+    c.rows = rows;
+    c.cols = cols;
+    ++c.resizes;
+}
 
 void PresentConsole() {
     DispatchEndSignal();
-    ActiveTerminal().Present(C().grid, C().cursor);
+    SyncConsoleSize();
+    Console& c = C();
+    ActiveTerminal().Present(c.grid.data(), c.rows, c.cols, c.cursor);
 }
 
 // A wait that a signal cut short comes back with nothing; the signal's
@@ -161,6 +208,7 @@ void FetchKeys(bool wait) {
     DispatchEndSignal();
     ActiveTerminal().ReadKeys(C().keys, wait && C().keys.empty());
     DispatchEndSignal();
+    SyncConsoleSize();
 }
 
 bool ConsoleMonochrome() {

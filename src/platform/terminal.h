@@ -1,5 +1,7 @@
-// The console device: the 80x25 cell grid, the cursor, the type-ahead queue
-// and the backend that shows the grid and reads the keyboard.
+// The console device: the cell grid (as large as the terminal, at least
+// 80x24; 80x25 until the terminal says otherwise), the cursor, the
+// type-ahead queue and the backend that shows the grid and reads the
+// keyboard.
 //
 // The grid lives here so that every way out of the program (EndProgram, a
 // signal) can show its last state. The console layer draws into it; the
@@ -13,9 +15,13 @@
 #include <string>
 #include <string_view>
 
+// The classic screen, and the grid's size before a terminal tells its own.
 constexpr int TermRows = 25;
 constexpr int TermCols = 80;
 constexpr int TermCells = TermRows * TermCols;
+// The smallest terminal the screen is shown in; below it, a notice.
+constexpr int MinTermRows = 24;
+constexpr int MinTermCols = 80;
 
 // One screen cell: a CP437 character byte and an attribute byte (high nibble
 // background, low nibble foreground).
@@ -41,14 +47,15 @@ class Terminal {
     virtual ~Terminal() = default;
     // True when the terminal shows no colours (or NO_COLOR asks for none).
     virtual bool Monochrome() = 0;
-    // Shows the grid and the cursor; sends only what changed since last time.
-    virtual void Present(const TermCell* cells, const TermCursor& cursor) = 0;
+    // Shows the grid of rows x cols cells and the cursor; sends only what
+    // changed since last time.
+    virtual void Present(const TermCell* cells, int rows, int cols, const TermCursor& cursor) = 0;
     // Appends the keys that have arrived to `queue`. With `wait`, blocks until
     // at least one key arrived or the keyboard state changed (Alt pressed or
     // released, the window resized).
     virtual void ReadKeys(std::deque<KeyText>& queue, bool wait) = 0;
     virtual bool AltHeld() = 0;
-    // The window's size in rows and columns. Smaller than 25x80, the
+    // The window's size in rows and columns. Smaller than 24x80, the
     // terminal shows a notice instead of the screen until it is enlarged.
     virtual void Size(int& rows, int& cols) = 0;
     virtual void Beep() = 0;
@@ -75,9 +82,28 @@ bool OpenConsole(ConsoleKind kind, std::string* error = nullptr);
 ConsoleKind CurrentConsoleKind();
 Terminal& ActiveTerminal();
 
-// The grid and cursor the console layer draws into.
+// The grid and cursor the console layer draws into. The grid holds
+// ConsoleRows() x ConsoleCols() cells in reading order; the cursor is
+// kept in grid rows.
 TermCell* ConsoleGrid();
 TermCursor& ConsoleCursor();
+int ConsoleRows();
+int ConsoleCols();
+inline int ConsoleCells() { return ConsoleRows() * ConsoleCols(); }
+// Counts the grid's changes of size since the console was opened.
+unsigned ConsoleResizes();
+
+// Takes the terminal's size for the grid when it differs (at least
+// 24x80; a smaller terminal keeps the grid as it is and shows a notice).
+// PresentConsole and FetchKeys do this; the grid changes size nowhere
+// else, so drawing between two waits sees one size. The cells are carried
+// over as the screen's rows are laid out: the last two rows (a frame's
+// bottom and the status row) stay the last two, the rows above them stay
+// where they are, and new rows between repeat the row above them.
+void SyncConsoleSize();
+// The row of a grid `oldRows` tall whose cells row `row` of a grid
+// `newRows` tall carries after a change of size (see SyncConsoleSize).
+int CarriedRow(int row, int oldRows, int newRows);
 
 // Sends the grid to the terminal (only changed cells reach it).
 void PresentConsole();

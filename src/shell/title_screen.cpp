@@ -55,7 +55,8 @@ void BigWord(std::string_view word, int row, int scale) {
 }
 
 void FillRows(int top, int bottom, char ch) {
-    for (int r = top; r <= bottom; ++r) PutText(std::string(ScreenCols, ch), r, 1, InteriorAttr);
+    for (int g = GridRow(top); g <= GridRow(bottom); ++g) // every grid row between
+        PutText(std::string(ScreenCols, ch), ScreenRowOf(g), 1, InteriorAttr);
 }
 
 } // namespace

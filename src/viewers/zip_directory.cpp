@@ -132,6 +132,7 @@ void FillText(char* field, std::size_t width, const std::string& text) {
 // Both passes: each member is counted, and when entries is given, listed.
 int WalkHeaders(const std::string& path, long long& count, std::vector<ZipEntry>* entries) {
     count = 0;
+    std::size_t keptNames = 0; // bytes of whole names kept so far
     Walk w;
     if (!w.reader.Open(path)) return ZipWalkNoOpen;
     uint64_t offset = 0;
@@ -158,6 +159,17 @@ int WalkHeaders(const std::string& path, long long& count, std::vector<ZipEntry>
             std::size_t shown = std::min<std::size_t>(12, m.nameLength);
             if (!w.reader.Read(offset + HeaderBytes, name, shown)) shown = 0;
             FillText(e.name, sizeof e.name, std::string(name, shown));
+            // Only names longer than the cut one are kept, and only so many
+            // bytes of them in all: a directory of millions of long names
+            // shows the later ones cut.
+            const std::size_t wholeLength = std::min<std::size_t>(WholeNameLimit, m.nameLength);
+            if (shown == 12 && wholeLength > 12 && keptNames + wholeLength <= WholeNamesKept) {
+                std::string whole(wholeLength, '\0');
+                if (w.reader.Read(offset + HeaderBytes, whole.data(), whole.size())) {
+                    keptNames += whole.size();
+                    e.wholeName = std::move(whole);
+                }
+            }
             e.size = static_cast<int64_t>(m.size);
             FillText(e.time, sizeof e.time, ZipTimeText(m.time));
             FillText(e.date, sizeof e.date, ZipDateText(m.date));

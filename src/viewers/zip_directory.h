@@ -38,7 +38,13 @@ struct ZipEntry {
     char date[10];       // MM-DD-YYYY
     uint32_t crc = 0;    // CRC-32
     uint16_t method = 0; // compression method
+    std::string wholeName; // a stored name longer than 12, up to WholeNameLimit bytes; else ""
 };
+
+// The most of a member's name kept whole (for a window wider than 80), and
+// of all the names of one directory together.
+constexpr std::size_t WholeNameLimit = 255;
+constexpr std::size_t WholeNamesKept = std::size_t(8) << 20;
 
 // First pass: the number of members.
 int CountZipMembers(const std::string& path, long long& count);

@@ -31,7 +31,6 @@ constexpr int PromptRow = 25;
 constexpr int PromptCol = 10;
 constexpr int PathWidth = 27;
 constexpr int FirstRow = 3;
-constexpr int GroupRows = 20;
 constexpr int FailureTicks = 36;
 constexpr int EntryAttr = 7;
 constexpr const char* NotFoundText = "FILE NOT FOUND";
@@ -69,6 +68,11 @@ bool EndsWithZip(const std::string& path) {
 
 // ---- The listing ----
 
+// A group is what fits in the viewer window: 20 members on 25 rows.
+std::size_t GroupRows() { return static_cast<std::size_t>(ScreenHeight() - 5); }
+// The screen row of the group's k-th row (0 first).
+int GroupRow(std::size_t k) { return ScreenRowOf(FirstRow + static_cast<int>(k)); }
+
 void PutColumn(const std::string& text, int row, Column c) {
     PutText(PadRight(text, c.width), row, c.col, EntryAttr);
 }
@@ -85,11 +89,39 @@ void PutEntry(const ZipEntry& e, int row) {
     PutColumn(ZipMethodName(e.method), row, MethodCol);
 }
 
-// The rows of a listing: how many there are and how one is written.
+// The rows of a listing: how many there are and how one is written, and
+// the member's name whole where the listing knows it.
 struct Listed {
     std::size_t count;
     std::function<void(std::size_t, int)> put; // member index, screen row
+    std::function<std::string(std::size_t)> whole = nullptr;
 };
+
+// On a screen wider than 80 columns the window grows to the right and a
+// last column, from column 76 on, shows each member's name whole.
+constexpr int WholeCol = 76;
+int WindowRight() { return 75 + std::max(0, ScreenWidth() - 80); }
+bool ShowsWholeNames(const Listed& listed) { return listed.whole && WindowRight() > WholeCol + 1; }
+
+void PutWholeName(const Listed& listed, std::size_t i, int row) {
+    if (!ShowsWholeNames(listed)) return;
+    const int width = WindowRight() - WholeCol; // up to the frame's inner edge
+    PutText(PadRight(listed.whole(i).substr(0, static_cast<std::size_t>(width)), width), row,
+            WholeCol, EntryAttr);
+}
+
+void PutRow(const Listed& listed, std::size_t i, int row) {
+    listed.put(i, row);
+    PutWholeName(listed, i, row);
+}
+
+// The window widened over what the viewer frame drew (which stays under
+// it, to come back when the frame closes).
+void PutWideFrame(const Listed& listed) {
+    if (!ShowsWholeNames(listed)) return;
+    ShadowFrame(2, 5, ScreenRowOf(ScreenHeight() - 2), WindowRight(), 2, Attr.Frame, ShadowAttr);
+    FillRect(3, 6, ScreenRowOf(ScreenHeight() - 3), WindowRight() - 1, InteriorAttr);
+}
 
 void PutMember(const ArchiveMember& m, int row) {
     char size[32];
@@ -103,48 +135,82 @@ void PutMember(const ArchiveMember& m, int row) {
     PutColumn(std::string(m.method, sizeof m.method), row, MethodCol);
 }
 
-// The members one after the other, 20 to a group from row 3 on, each group
-// written over the one before it.
+// The members one after the other, a group (20 on 25 rows) from row 3
+// on, each group written over the one before it.
 void PutAllEntries(const Listed& listed) {
     for (std::size_t i = 0; i < listed.count; ++i)
-        listed.put(i, FirstRow + static_cast<int>(i % GroupRows));
+        PutRow(listed, i, GroupRow(i % GroupRows()));
 }
 
 void PutGroup(const Listed& listed, int group) {
-    FillRect(FirstRow, 6, FirstRow + GroupRows - 1, 74, EntryAttr);
-    const std::size_t first = static_cast<std::size_t>(group) * GroupRows;
-    for (std::size_t i = first; i < listed.count && i < first + GroupRows; ++i)
-        listed.put(i, FirstRow + static_cast<int>(i - first));
+    const int right = ShowsWholeNames(listed) ? WindowRight() - 1 : 74;
+    FillRect(FirstRow, 6, GroupRow(GroupRows() - 1), right, EntryAttr);
+    const std::size_t first = static_cast<std::size_t>(group) * GroupRows();
+    for (std::size_t i = first; i < listed.count && i < first + GroupRows(); ++i)
+        PutRow(listed, i, GroupRow(i - first));
 }
 
-// The hint's place on the frame's lower edge, as the frame drew it; the
-// format's title stands after it, right-aligned.
-constexpr int HintRow = 23, HintCol = 7, HintWidth = 46, TitleEnd = 73;
+// The hint's place on the frame's lower edge (row 23 on 25 rows), as the
+// frame drew it; the format's title stands after it, right-aligned.
+constexpr int HintCol = 7, HintWidth = 46, TitleEnd = 73;
+int HintRow() { return ScreenRowOf(ScreenHeight() - 2); }
+
+int GroupCount(const Listed& listed) {
+    return static_cast<int>((listed.count + GroupRows() - 1) / GroupRows());
+}
+
+// The frame, its headings and the path on row 25.
+void PutListingFrame(const std::string& path, const std::string& title, const Listed& listed) {
+    PutWideFrame(listed);
+    PutText(PadRight(path, PathWidth), 25, PromptCol, Attr.InputField);
+    PutText(Msg(kFileNameSizeTimeDate), 2, 7, Attr.Frame);
+    if (ShowsWholeNames(listed)) PutText("[Name]", 2, WholeCol + 1, Attr.Frame);
+    if (!title.empty())
+        PutText("[" + title + "]", HintRow(), TitleEnd - static_cast<int>(title.size()) - 1,
+                Attr.Frame);
+}
 
 // On the frame's lower edge: which group is shown and how to reach the
 // others. The edge is drawn again behind it, so that a shorter hint leaves
 // nothing of a longer one. `group` is -1 while the first screen shows the
 // last group written over the ones before it (no one group whole).
 void PutGroupHint(const SavedBlock& edge, int group, int groups, std::size_t members) {
-    RestoreRect(HintRow, HintCol, HintRow, HintCol + HintWidth - 1, edge);
+    RestoreRect(HintRow(), HintCol, HintRow(), HintCol + HintWidth - 1, edge);
     const std::string where =
         group < 0 ? std::to_string(members) + " members"
                   : "Group " + std::to_string(group + 1) + " of " + std::to_string(groups);
-    PutText("[" + where + "  PgUp PgDn Home End]", HintRow, HintCol, Attr.Frame);
+    PutText("[" + where + "  PgUp PgDn Home End]", HintRow(), HintCol, Attr.Frame);
 }
 
 // The key that leaves the listing: PgUp, PgDn, Home and End page through
-// the groups when there are more than 20 members, any other key leaves.
-// Keys typed ahead are taken in order.
-void BrowseGroups(const Listed& listed) {
+// the groups when there are more than fit at once, any other key leaves.
+// Keys typed ahead are taken in order. A change of the screen's size
+// draws the window again in the new size, from the group that holds the
+// first member shown.
+void BrowseGroups(const std::string& path, const std::string& title, const Listed& listed) {
     ScreenHelp help(kHelpZipViewer);
-    const int groups = static_cast<int>((listed.count + GroupRows - 1) / GroupRows);
+    int groups = GroupCount(listed);
     // The last group was written last; it stands whole only when it is full.
-    int group = listed.count % GroupRows == 0 ? groups - 1 : -1;
-    const SavedBlock edge = SaveRect(HintRow, HintCol, HintRow, HintCol + HintWidth - 1);
+    int group = listed.count % GroupRows() == 0 ? groups - 1 : -1;
+    SavedBlock edge = SaveRect(HintRow(), HintCol, HintRow(), HintCol + HintWidth - 1);
+    std::size_t perGroup = GroupRows(); // as the groups on the screen were made
     if (groups > 1) PutGroupHint(edge, group, groups, listed.count);
     for (;;) {
-        const int key = NextKeyCode();
+        const int key = NextKeyOrResize();
+        if (key == ResizeKeyCode) {
+            const std::size_t first = group < 0 ? (listed.count - 1) / perGroup * perGroup
+                                                : static_cast<std::size_t>(group) * perGroup;
+            perGroup = GroupRows();
+            RedrawViewerFrame();
+            if (ScreenWidth() > ScreenCols) FillRect(2, ScreenCols + 1, 24, ScreenWidth(), InteriorAttr);
+            PutListingFrame(path, title, listed);
+            edge = SaveRect(HintRow(), HintCol, HintRow(), HintCol + HintWidth - 1);
+            groups = GroupCount(listed);
+            group = static_cast<int>(first / GroupRows());
+            PutGroup(listed, group);
+            if (groups > 1) PutGroupHint(edge, group, groups, listed.count);
+            continue;
+        }
         if (groups <= 1) break;
         int wanted = group;
         if (key == Key::PgUp)
@@ -183,14 +249,14 @@ void ShowListing(const std::string& path, const Listed& listed, const std::strin
     const int cursorRow = CursorRow(), cursorCol = CursorCol();
     const bool cursorShown = CursorVisible();
     SetCursor(cursorRow, cursorCol, false);
-    PutText(PadRight(path, PathWidth), 25, PromptCol, Attr.InputField);
-    PutText(Msg(kFileNameSizeTimeDate), 2, 7, Attr.Frame);
-    if (!title.empty())
-        PutText("[" + title + "]", HintRow, TitleEnd - static_cast<int>(title.size()) - 1,
-                Attr.Frame);
+    // Past column 80 the screen is blank but for this window.
+    const SavedBlock beyond = SaveRect(2, ScreenCols + 1, 24, ScreenWidth());
+    PutListingFrame(path, title, listed);
     PutAllEntries(listed);
-    BrowseGroups(listed);
+    BrowseGroups(path, title, listed);
     ViewerFrame(false);
+    if (ScreenWidth() > ScreenCols) FillRect(2, ScreenCols + 1, 24, ScreenWidth(), InteriorAttr);
+    RestoreRect(2, ScreenCols + 1, 24, ScreenWidth(), beyond);
     RestoreRect(25, 1, 25, ScreenCols, statusRow);
     SetCursor(cursorRow, cursorCol, cursorShown);
 }
@@ -201,7 +267,13 @@ void ShowZip(const std::string& path) {
     std::vector<ZipEntry> entries;
     if (ReadZipMembers(path, entries) != ZipWalkOk || entries.empty())
         return Failure(kErrorReadingZIPDirectory);
-    ShowListing(path, {entries.size(), [&](std::size_t i, int row) { PutEntry(entries[i], row); }},
+    ShowListing(path,
+                {entries.size(), [&](std::size_t i, int row) { PutEntry(entries[i], row); },
+                 [&](std::size_t i) {
+                     const ZipEntry& e = entries[i];
+                     return e.wholeName.empty() ? std::string(TrimBlanks(std::string(e.name, sizeof e.name)))
+                                                : e.wholeName;
+                 }},
                 "");
 }
 
@@ -263,7 +335,8 @@ void ShowWalkedArchive(const std::string& path, ArchiveKind kind) {
         PutColumn(ZipCrcText(m.crc), row, CrcCol);
         PutColumn(m.method + (m.encrypted ? "*" : ""), row, MethodCol);
     };
-    ShowListing(path, {d.members.size(), put}, title + " archive");
+    ShowListing(path, {d.members.size(), put, [&](std::size_t i) { return d.members[i].name; }},
+                title + " archive");
 }
 
 void ShowArchive(const std::string& path) {

@@ -111,7 +111,10 @@ ChildLink child;
 bool SendState(char type) {
     std::string m(1, type);
     const TermCell* g = headless::PresentedGrid();
-    for (int i = 0; i < TermCells; ++i) {
+    const int rows = headless::PresentedRows(), cols = headless::PresentedCols();
+    PutU32(m, uint32_t(rows));
+    PutU32(m, uint32_t(cols));
+    for (int i = 0; i < rows * cols; ++i) {
         m.push_back(char(g[i].ch));
         m.push_back(char(g[i].attr));
     }
@@ -138,6 +141,12 @@ void ChildHandOver() {
         char down;
         if (!ReadAll(child.fromParent, &down, 1)) _exit(0);
         headless::SetAltHeld(down != 0);
+        return;
+    }
+    if (type == 'R') {
+        uint32_t rows, cols;
+        if (!GetU32(child.fromParent, rows) || !GetU32(child.fromParent, cols)) _exit(0);
+        headless::SetSize(int(rows), int(cols));
         return;
     }
     uint32_t n;
@@ -172,6 +181,8 @@ void ChildEnd() {
     });
 #endif
     OpenConsole(ConsoleKind::Headless);
+    headless::SetSize(opts.rows, opts.cols);
+    SyncConsoleSize();
     headless::SetHandOver(ChildHandOver);
     std::atexit(ChildEnd);
     std::vector<std::string> args{"tarn-mgr"};
@@ -200,7 +211,9 @@ Scenario::Scenario(std::function<int(int, char**)> program, ScenarioOptions opts
 }
 
 void Scenario::Start(std::function<int(int, char**)> program, const ScenarioOptions& opts) {
-    cells_.assign(size_t(TermCells) * 2, 0);
+    rows_ = opts.rows;
+    cols_ = opts.cols;
+    cells_.assign(size_t(rows_) * size_t(cols_) * 2, 0);
     for (size_t i = 0; i < cells_.size(); i += 2) {
         cells_[i] = ' ';
         cells_[i + 1] = 0x07;
@@ -264,7 +277,15 @@ void Scenario::AwaitHandOver() {
         Finish();
         return;
     }
-    bool ok = ReadAll(fromChild_, cells_.data(), cells_.size());
+    uint32_t rows = 0, cols = 0;
+    bool ok = GetU32(fromChild_, rows) && GetU32(fromChild_, cols) && rows > 0 && cols > 0 &&
+              rows < 10000 && cols < 10000;
+    if (ok) {
+        rows_ = int(rows);
+        cols_ = int(cols);
+        cells_.assign(size_t(rows) * size_t(cols) * 2, 0);
+        ok = ReadAll(fromChild_, cells_.data(), cells_.size());
+    }
     uint32_t row = 1, col = 1, beeps = 0, count = 0;
     char visible = 1;
     std::string text;
@@ -323,6 +344,18 @@ void Scenario::SendAlt(bool down) {
     AwaitHandOver();
 }
 
+void Scenario::Resize(int rows, int cols) {
+    if (ended_) return;
+    std::string m(1, 'R');
+    PutU32(m, uint32_t(rows));
+    PutU32(m, uint32_t(cols));
+    if (!WriteAll(toChild_, m.data(), m.size())) {
+        Finish();
+        return;
+    }
+    AwaitHandOver();
+}
+
 void Scenario::Type(std::string_view keys) {
     for (char c : keys) {
         if (ended_) return;
@@ -348,26 +381,28 @@ void Scenario::Click(int row, int col) { SendKeys({MouseClickText(row, col)}); }
 
 void Scenario::HoldAlt(bool down) { SendAlt(down); }
 
-std::string Scenario::Row(int row) const {
-    std::string s(TermCols, ' ');
-    if (row < 1 || row > TermRows) return s;
-    for (int c = 0; c < TermCols; ++c) s[size_t(c)] = char(cells_[size_t(((row - 1) * TermCols + c) * 2)]);
+std::string Scenario::Row(int row) const { return WideRow(row).substr(0, TermCols); }
+
+std::string Scenario::WideRow(int row) const {
+    std::string s(size_t(cols_), ' ');
+    if (row < 1 || row > rows_) return s;
+    for (int c = 0; c < cols_; ++c) s[size_t(c)] = char(cells_[size_t(((row - 1) * cols_ + c) * 2)]);
     return s;
 }
 
 uint8_t Scenario::Ch(int row, int col) const {
-    if (row < 1 || row > TermRows || col < 1 || col > TermCols) return 0;
-    return cells_[size_t(((row - 1) * TermCols + col - 1) * 2)];
+    if (row < 1 || row > rows_ || col < 1 || col > cols_) return 0;
+    return cells_[size_t(((row - 1) * cols_ + col - 1) * 2)];
 }
 
 uint8_t Scenario::Attr(int row, int col) const {
-    if (row < 1 || row > TermRows || col < 1 || col > TermCols) return 0;
-    return cells_[size_t(((row - 1) * TermCols + col - 1) * 2 + 1)];
+    if (row < 1 || row > rows_ || col < 1 || col > cols_) return 0;
+    return cells_[size_t(((row - 1) * cols_ + col - 1) * 2 + 1)];
 }
 
 std::string Scenario::Screen() const {
     std::string s;
-    for (int r = 1; r <= TermRows; ++r) {
+    for (int r = 1; r <= rows_; ++r) {
         if (r > 1) s.push_back('\n');
         s += Row(r);
     }
@@ -375,7 +410,7 @@ std::string Scenario::Screen() const {
 }
 
 bool Scenario::Contains(std::string_view text) const {
-    for (int r = 1; r <= TermRows; ++r)
-        if (Row(r).find(text) != std::string::npos) return true;
+    for (int r = 1; r <= rows_; ++r)
+        if (WideRow(r).find(text) != std::string::npos) return true;
     return false;
 }

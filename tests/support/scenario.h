@@ -1,5 +1,6 @@
 // Runs a program function in a forked child process on the headless console
-// and drives it from a test, key by key, reading its 80x25 screen.
+// and drives it from a test, key by key, reading its screen (80x25 unless
+// the options give another size).
 //
 // The child's key waits are the hand-over points: the child runs until it
 // waits for a key with none queued (WaitKey, WaitForKeyboard, or a poll
@@ -28,6 +29,8 @@ struct ScenarioOptions {
     std::vector<std::string> args; // argv[1..] for a program taking (argc, argv)
     // Set in the child, after NO_COLOR is removed from the inherited ones.
     std::vector<std::pair<std::string, std::string>> env;
+    // The window's size when the program starts.
+    int rows = 25, cols = 80;
 };
 
 class Scenario {
@@ -52,12 +55,17 @@ class Scenario {
     void Click(int row, int col);
     // Presses or releases Alt (AltHeld), then waits until the program waits.
     void HoldAlt(bool down);
+    // Resizes the window, then waits until the program waits.
+    void Resize(int rows, int cols);
 
-    std::string Row(int row) const; // the 80 CP437 bytes of a row (1-25)
+    int Rows() const { return rows_; }
+    int Cols() const { return cols_; }
+    std::string Row(int row) const;     // the first 80 CP437 bytes of a row
+    std::string WideRow(int row) const; // all of a row
     uint8_t Ch(int row, int col) const;
     uint8_t Attr(int row, int col) const;
     bool Contains(std::string_view text) const; // within one row
-    std::string Screen() const; // 25 rows joined by '\n'
+    std::string Screen() const; // the rows (80 bytes each) joined by '\n'
     int CursorRow() const { return cursorRow_; }
     int CursorCol() const { return cursorCol_; }
     bool CursorVisible() const { return cursorVisible_; }
@@ -82,6 +90,7 @@ class Scenario {
     bool ended_ = false;
     bool stopped_ = false; // killed by the harness
     int status_ = -1;
+    int rows_ = 25, cols_ = 80;
     std::vector<uint8_t> cells_; // ch, attr pairs in reading order
     int cursorRow_ = 1, cursorCol_ = 1;
     bool cursorVisible_ = true;

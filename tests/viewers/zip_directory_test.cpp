@@ -119,6 +119,30 @@ TEST(ZipWalk, ListsEveryFieldOfEachMember) {
     EXPECT_EQ(Name(e[1]), "SRC/LONG-NAM");
     EXPECT_EQ(e[1].size, 5000);
     EXPECT_EQ(e[1].method, 6);
+    EXPECT_EQ(e[0].wholeName, ""); // the cut name is the whole one
+    EXPECT_EQ(e[1].wholeName, "SRC/LONG-NAME.C");
+}
+
+// Whole names are kept up to 255 bytes each and 8 MiB in all; the
+// members after that keep only the cut name.
+TEST(ZipWalk, WholeNamesAreKeptWithinBounds) {
+    ScratchDir dir;
+    const std::string longName(300, 'N');
+    const std::size_t kept = WholeNamesKept / WholeNameLimit;
+    std::string bytes;
+    for (std::size_t i = 0; i < kept + 2; ++i) {
+        ZipMember m;
+        m.name = longName;
+        bytes += LocalMember(m);
+    }
+    dir.Write("MANY.ZIP", bytes + "PK\x01\x02");
+    std::vector<ZipEntry> e;
+    ASSERT_EQ(ReadZipMembers("MANY.ZIP", e), ZipWalkOk);
+    ASSERT_EQ(e.size(), kept + 2);
+    EXPECT_EQ(e[0].wholeName, longName.substr(0, WholeNameLimit));
+    EXPECT_EQ(e[kept - 1].wholeName.size(), WholeNameLimit);
+    EXPECT_EQ(e[kept].wholeName, "");
+    EXPECT_EQ(Name(e[kept]), std::string(12, 'N'));
 }
 
 // A member whose local header leaves its sizes to a data descriptor is
