@@ -55,7 +55,9 @@ class MouseOnSampleBoard(SampleBoardCase):
         p.send_hex(b"\x1b[<0;5M\x1b[<65;5;5M")
         p.send_hex(click(1, 40))  # Tools
         screen = p.wait_for("Shell To DOS")
-        self.assertNotIn("5M", screen)
+        # Row 25's free-memory figure may itself end in "5M": only the rows
+        # above it are looked at.
+        self.assertNotIn("5M", "\n".join(screen.split("\n")[:24]))
         p.send_hex(click(12, 42))  # Shell To DOS: the shell gets the mouse back
         self.wait_modes(p, "00")
         p.send_line("exit")
