@@ -366,7 +366,7 @@ constexpr NumberedText kTexts[] = {
          "ExtD|The entry being added has extended lines\n"
          "FmsL|A listing is loaded\n"
          "Sht|Shunt is on: added entries also go to the shunt file\n"
-         "Number|Free memory in bytes (col 65)\n"
+         "Number|Free memory: bytes, or K or M past seven digits\n"
          "42-46|Description width of the listings (DescLength)\n"
          "1st letter|Backup extension's first letter (blank: no backup)\n"
          "2nd letter|Archive extension's first letter (Z for ZIP)\n"

@@ -36,7 +36,7 @@ class HelpInTerminal(SampleBoardCase):
             p.wait_for("FMS Add File")
             p.send_keys("Escape")
             p.wait_gone("FMS Add File")
-            self.look(p, "Main Menu and Status Row", "Free memory in bytes")
+            self.look(p, "Main Menu and Status Row", "Free memory: bytes, or K or M")
 
             p.send_keys("M-f")
             p.wait_for("FMS Add File")

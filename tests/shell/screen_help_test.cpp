@@ -44,7 +44,7 @@ const int AltF = Key::AltLetter('F'), AltV = Key::AltLetter('V'), AltT = Key::Al
 
 const std::vector<HelpCase>& Cases() {
     static const std::vector<HelpCase> cases = {
-        {"menu bar", {}, "CurFile:", "Main Menu and Status Row", "Free memory in bytes"},
+        {"menu bar", {}, "CurFile:", "Main Menu and Status Row", "Free memory: bytes, or K or M"},
         {"Files menu", {{AltF}}, "FMS Add File", "Files Menu", "Drops the loaded listing"},
         {"Config menu, by Left", {{AltF}, {Key::Left}}, "Set BJump", "Config Menu",
          "Keeps a backup copy"},
