@@ -38,6 +38,7 @@ struct ArchiveMember {
     char time[8];   // HH:MM:SS, local time
     char date[10];  // MM-DD-YYYY
     char method[8]; // the compression's name as the format calls it
+    bool encrypted = false;
 };
 
 enum ArchiveListResult : int {
@@ -68,7 +69,7 @@ class ArchiveTable {
     // The member's fields as the viewer shows them.
     ArchiveMember At(std::size_t index) const;
     void Add(std::string_view path, bool sizeKnown, int64_t size, bool timeKnown, int64_t mtime,
-             std::string_view method);
+             std::string_view method, bool encrypted = false);
     // The bytes the table holds (tests, benchmarks).
     std::size_t Bytes() const;
 
@@ -92,6 +93,8 @@ struct ArchiveListing {
     int result = ArchiveNotRecognised;
     std::string format; // short name for the frame's title: "LZH", "7Z", "TAR.GZ", ...
     uint64_t count = 0; // members met, the ones past the limit too
+    uint64_t total = 0; // the listed members' known sizes added up
+    bool encrypted = false; // some listed member is encrypted
     ArchiveTable members;
 };
 

@@ -538,6 +538,7 @@ ArchiveNext NextArchiveMember(ArchiveReader* reader, ArchiveEntryInfo& info) {
     const char* raw = utf8 ? nullptr : archive_entry_pathname(e);
     info.path = utf8 ? Cp437FromUtf8(utf8) : raw ? std::string(raw) : std::string();
     info.regular = archive_entry_filetype(e) == AE_IFREG;
+    info.directory = archive_entry_filetype(e) == AE_IFDIR;
     info.encrypted = EntryEncrypted(e);
     info.sizeKnown = archive_entry_size_is_set(e) != 0;
     info.size = info.sizeKnown ? archive_entry_size(e) : 0;
@@ -580,19 +581,9 @@ std::string ArchiveMethodName(ArchiveReader* reader) {
                    ? ""
                    : name.substr(open + 1, close - open - 1);
     }
-    case ARCHIVE_FORMAT_7ZIP:
-    case ARCHIVE_FORMAT_RAR:
-    case ARCHIVE_FORMAT_RAR_V5:
-    case ARCHIVE_FORMAT_ZIP:
-        return "";
     default:
-        break;
+        return "";
     }
-    if (archive_filter_count(a) > 1) {
-        const char* filter = archive_filter_name(a, 0);
-        return filter ? filter : "";
-    }
-    return "None";
 }
 
 bool ArchiveStampTexts(int64_t mtime, std::string& time, std::string& date) {

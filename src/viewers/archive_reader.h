@@ -75,6 +75,7 @@ void CloseArchive(ArchiveReader* reader);
 struct ArchiveEntryInfo {
     std::string path; // CP437
     bool regular = false;
+    bool directory = false;
     bool encrypted = false;
     bool sizeKnown = false;
     int64_t size = 0;
@@ -96,8 +97,10 @@ ArchiveData ReadArchiveMemberData(ArchiveReader* reader, std::string& bytes, std
 // header was read.
 std::string ArchiveFormatTitle(ArchiveReader* reader);
 // The current member's method as the format names it: the LHA method
-// ("-lh5-"), the CAB folder's compression ("MSZIP"), the stream's filter
-// for tar and cpio ("gzip", "None"); "" where the library does not say.
+// ("-lh5-"), the CAB folder's compression ("MSZIP"); "" where the format
+// has none of its own (a tar's members are not compressed one by one:
+// the filter around the whole stream is no member's method) or the
+// library does not say.
 std::string ArchiveMethodName(ArchiveReader* reader);
 
 // The stamp as local time, "HH:MM:SS" and "MM-DD-YYYY"; false when it

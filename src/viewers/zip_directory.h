@@ -37,8 +37,14 @@ struct ZipEntry {
     char time[8];        // HH:MM:SS
     char date[10];       // MM-DD-YYYY
     uint32_t crc = 0;    // CRC-32
-    uint16_t method = 0; // compression method
+    uint16_t method = 0; // compression method (an AES member's own, from its extra field)
+    bool encrypted = false; // flag bit 0: traditional or AES encryption
 };
+
+// A self-extracting ZIP: a program (MZ or ELF) whose file ends in a ZIP
+// directory that leads to a member after the program. The walk of such an
+// archive starts at that member.
+bool IsZipAfterProgram(const std::string& path);
 
 // First pass: the number of members.
 int CountZipMembers(const std::string& path, long long& count);

@@ -72,6 +72,14 @@ void PutColumn(const std::string& text, int row, Column c) {
     PutText(PadRight(text, c.width), row, c.col, EntryAttr);
 }
 
+// The method, an asterisk after it for an encrypted member (in the cell
+// past the column, still inside the frame).
+void PutMethod(const std::string& method, bool encrypted, int row) {
+    PutText(PadRight(std::string(TrimBlanks(method).substr(0, MethodCol.width)) + (encrypted ? "*" : ""),
+                     MethodCol.width + 1),
+            row, MethodCol.col, EntryAttr);
+}
+
 void PutEntry(const ZipEntry& e, int row) {
     char size[32];
     std::snprintf(size, sizeof size, "%11lld", static_cast<long long>(e.size));
@@ -81,13 +89,15 @@ void PutEntry(const ZipEntry& e, int row) {
     PutColumn(std::string(e.time, sizeof e.time), row, TimeCol);
     PutColumn(std::string(e.date, sizeof e.date), row, DateCol);
     PutColumn(ZipCrcText(e.crc), row, CrcCol);
-    PutColumn(ZipMethodName(e.method), row, MethodCol);
+    PutMethod(ZipMethodName(e.method), e.encrypted, row);
 }
 
 // The rows of a listing: how many there are and how one is written.
 struct Listed {
     std::size_t count;
     std::function<void(std::size_t, int)> put; // member index, screen row
+    uint64_t total = 0;     // the members' sizes added up
+    bool encrypted = false; // some member is marked with an asterisk
 };
 
 void PutMember(const ArchiveMember& m, int row) {
@@ -99,7 +109,7 @@ void PutMember(const ArchiveMember& m, int row) {
     PutColumn(std::string(m.time, sizeof m.time), row, TimeCol);
     PutColumn(std::string(m.date, sizeof m.date), row, DateCol);
     PutColumn("", row, CrcCol); // the library gives no member's CRC
-    PutColumn(std::string(m.method, sizeof m.method), row, MethodCol);
+    PutMethod(std::string(m.method, sizeof m.method), m.encrypted, row);
 }
 
 // The members one after the other, 20 to a group from row 3 on, each group
@@ -118,29 +128,58 @@ void PutGroup(const Listed& listed, int group) {
 
 // The hint's place on the frame's lower edge, as the frame drew it; the
 // format's title stands after it, right-aligned.
-constexpr int HintRow = 23, HintCol = 7, HintWidth = 46, TitleEnd = 73;
+constexpr int HintRow = 23, HintCol = 7, TitleEnd = 73;
 
 // On the frame's lower edge: which group is shown and how to reach the
 // others. The edge is drawn again behind it, so that a shorter hint leaves
 // nothing of a longer one. `group` is -1 while the first screen shows the
 // last group written over the ones before it (no one group whole).
-void PutGroupHint(const SavedBlock& edge, int group, int groups, std::size_t members) {
-    RestoreRect(HintRow, HintCol, HintRow, HintCol + HintWidth - 1, edge);
+void PutGroupHint(const SavedBlock& edge, int hintWidth, int group, int groups,
+                  std::size_t members) {
+    RestoreRect(HintRow, HintCol, HintRow, HintCol + hintWidth - 1, edge);
     const std::string where =
         group < 0 ? std::to_string(members) + " members"
                   : "Group " + std::to_string(group + 1) + " of " + std::to_string(groups);
     PutText("[" + where + "  PgUp PgDn Home End]", HintRow, HintCol, Attr.Frame);
 }
 
+// On the frame's lower edge, after the group hint (or in its place when
+// all members fit one screen) and before the format's title: how many
+// members and bytes the archive holds, and what the asterisk means. The
+// total is given in bytes where it fits, else in KiB, MiB or GiB.
+void PutFigures(const Listed& listed, int from, int end) {
+    const std::string members = std::to_string(listed.count) +
+                                (listed.count == 1 ? " member, " : " members, ");
+    const std::string mark = listed.encrypted ? "  *=encrypted" : "";
+    std::string text = "[" + members + std::to_string(listed.total) + " bytes" + mark + "]";
+    static const char* const units[] = {" KiB", " MiB", " GiB", " TiB"};
+    uint64_t size = listed.total;
+    for (const char* unit : units) {
+        if (static_cast<int>(text.size()) <= end - from) break;
+        size = (size + 1023) / 1024;
+        text = "[" + members + std::to_string(size) + unit + mark + "]";
+    }
+    if (static_cast<int>(text.size()) > end - from) return;
+    PutText(text, HintRow, from, Attr.Frame);
+}
+
 // The key that leaves the listing: PgUp, PgDn, Home and End page through
 // the groups when there are more than 20 members, any other key leaves.
 // Keys typed ahead are taken in order.
-void BrowseGroups(const Listed& listed) {
+void BrowseGroups(const Listed& listed, int titleAt) {
     const int groups = static_cast<int>((listed.count + GroupRows - 1) / GroupRows);
     // The last group was written last; it stands whole only when it is full.
     int group = listed.count % GroupRows == 0 ? groups - 1 : -1;
-    const SavedBlock edge = SaveRect(HintRow, HintCol, HintRow, HintCol + HintWidth - 1);
-    if (groups > 1) PutGroupHint(edge, group, groups, listed.count);
+    // The longest hint these groups can have (or the members' count on
+    // the first screen): the figures stand after it, so paging leaves them be.
+    const std::string widest = std::to_string(std::max<std::size_t>(groups, listed.count));
+    const int hintWidth =
+        groups > 1
+            ? static_cast<int>(("[Group " + widest + " of " + widest + "  PgUp PgDn Home End]").size())
+            : 0;
+    const SavedBlock edge = SaveRect(HintRow, HintCol, HintRow, HintCol + std::max(hintWidth, 1) - 1);
+    if (groups > 1) PutGroupHint(edge, hintWidth, group, groups, listed.count);
+    PutFigures(listed, groups > 1 ? HintCol + hintWidth + 2 : HintCol, titleAt - 1);
     for (;;) {
         const int key = NextKeyCode();
         if (groups <= 1) break;
@@ -158,7 +197,7 @@ void BrowseGroups(const Listed& listed) {
         if (wanted == group) continue;
         group = wanted;
         PutGroup(listed, group);
-        PutGroupHint(edge, group, groups, listed.count);
+        PutGroupHint(edge, hintWidth, group, groups, listed.count);
     }
 }
 
@@ -183,24 +222,30 @@ void ShowListing(const std::string& path, const Listed& listed, const std::strin
     SetCursor(cursorRow, cursorCol, false);
     PutText(PadRight(path, PathWidth), 25, PromptCol, Attr.InputField);
     PutText(Msg(kFileNameSizeTimeDate), 2, 7, Attr.Frame);
-    if (!title.empty())
-        PutText("[" + title + "]", HintRow, TitleEnd - static_cast<int>(title.size()) - 1,
-                Attr.Frame);
+    const int titleAt = title.empty() ? TitleEnd + 1 : TitleEnd - static_cast<int>(title.size()) - 1;
+    if (!title.empty()) PutText("[" + title + "]", HintRow, titleAt, Attr.Frame);
     PutAllEntries(listed);
-    BrowseGroups(listed);
+    BrowseGroups(listed, titleAt);
     ViewerFrame(false);
     RestoreRect(25, 1, 25, ScreenCols, statusRow);
     SetCursor(cursorRow, cursorCol, cursorShown);
 }
 
 void ShowZip(const std::string& path) {
-    long long count = 0;
-    if (CountZipMembers(path, count) != ZipWalkOk || count == 0) return Failure(kFileDoesNotExist);
+    // A walk that breaks off after some members lists them and says where
+    // it stopped; one that read no member at all is "File Does Not Exist".
     std::vector<ZipEntry> entries;
-    if (ReadZipMembers(path, entries) != ZipWalkOk || entries.empty())
-        return Failure(kErrorReadingZIPDirectory);
-    ShowListing(path, {entries.size(), [&](std::size_t i, int row) { PutEntry(entries[i], row); }},
-                "");
+    const int walked = ReadZipMembers(path, entries);
+    if (entries.empty()) return Failure(kFileDoesNotExist);
+    if (walked != ZipWalkOk)
+        NoticeAndWait("ZIP archive: damaged after member " + std::to_string(entries.size()),
+                      NoticeRow);
+    Listed listed{entries.size(), [&](std::size_t i, int row) { PutEntry(entries[i], row); }};
+    for (const ZipEntry& e : entries) {
+        listed.total += static_cast<uint64_t>(e.size);
+        listed.encrypted = listed.encrypted || e.encrypted;
+    }
+    ShowListing(path, listed, "");
 }
 
 // Any other archive, through the library: what it cannot read is "File
@@ -211,23 +256,30 @@ void ShowOtherArchive(const std::string& path) {
     const ArchiveListing listing = ListArchive(path);
     const std::string title = (listing.format.empty() ? std::string("The") : listing.format) +
                               " archive";
-    if (listing.result == ArchiveEncrypted)
-        return FailureText(title + ": its directory is encrypted");
+    if (listing.result == ArchiveEncrypted && listing.members.Size() == 0)
+        return FailureText(title + ": encrypted directory: cannot be listed");
     if (listing.result == ArchiveDirectoryTooLarge)
         return FailureText(title + ": its directory is larger than " +
                            std::to_string(ArchiveViewerDirectoryLimit >> 20) + " MiB");
+    if (listing.result == ArchiveDamaged && listing.members.Size() == 0 && !listing.format.empty())
+        return FailureText(title + ": its directory cannot be read");
     if (listing.result == ArchiveNotRecognised || listing.members.Size() == 0)
         return Failure(kFileDoesNotExist);
-    if (listing.result == ArchiveDamaged)
-        return FailureText(title + ": its directory cannot be read");
+    // The members read before the directory broke off, and where it did.
+    if (listing.result == ArchiveDamaged || listing.result == ArchiveEncrypted)
+        NoticeAndWait(title + (listing.result == ArchiveDamaged ? ": damaged after member "
+                                                               : ": encrypted after member ") +
+                          std::to_string(listing.members.Size()),
+                      NoticeRow);
     if (listing.result == ArchiveTooMany)
         NoticeAndWait(title + ": " + std::to_string(listing.count) + " members, the first " +
                           std::to_string(listing.members.Size()) + " listed",
                       NoticeRow);
     const ArchiveTable& members = listing.members;
-    ShowListing(path,
-                {members.Size(), [&](std::size_t i, int row) { PutMember(members.At(i), row); }},
-                title);
+    Listed listed{members.Size(), [&](std::size_t i, int row) { PutMember(members.At(i), row); }};
+    listed.total = listing.total;
+    listed.encrypted = listing.encrypted;
+    ShowListing(path, listed, title);
 }
 
 // An ARJ, ARC or ZOO archive, through our own header walk: the members it
@@ -259,9 +311,14 @@ void ShowWalkedArchive(const std::string& path, ArchiveKind kind) {
         PutColumn(ZipTimeText(m.dosTime), row, TimeCol);
         PutColumn(ZipDateText(m.dosDate), row, DateCol);
         PutColumn(ZipCrcText(m.crc), row, CrcCol);
-        PutColumn(m.method + (m.encrypted ? "*" : ""), row, MethodCol);
+        PutMethod(m.method, m.encrypted, row);
     };
-    ShowListing(path, {d.members.size(), put}, title + " archive");
+    Listed listed{d.members.size(), put};
+    for (const WalkedMember& m : d.members) {
+        listed.total += m.size;
+        listed.encrypted = listed.encrypted || m.encrypted;
+    }
+    ShowListing(path, listed, title + " archive");
 }
 
 void ShowArchive(const std::string& path) {

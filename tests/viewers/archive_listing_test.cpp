@@ -54,16 +54,16 @@ struct Made {
     const char* file;
     const char* command;
     const char* format;
-    const char* method; // of the large member
+    const char* method; // of the large member: blank where the format has none of its own
 };
 const Made MadeArchives[] = {
     {"t.lzh", "lha -aq t.lzh a.txt big.txt", "LZH", "-lh5-"},
     {"t.7z", "7z a -bd -bso0 t.7z a.txt big.txt", "7Z", ""},
     {"t.cab", "gcab -cz t.cab a.txt big.txt", "CAB", "MSZIP"},
-    {"t.tgz", "tar czf t.tgz a.txt big.txt", "TAR.GZ", "gzip"},
-    {"t.tbz", "tar cjf t.tbz a.txt big.txt", "TAR.BZ2", "bzip2"},
-    {"t.txz", "tar cJf t.txz a.txt big.txt", "TAR.XZ", "xz"},
-    {"t.tar", "tar cf t.tar a.txt big.txt", "TAR", "None"},
+    {"t.tgz", "tar czf t.tgz a.txt big.txt", "TAR.GZ", ""},
+    {"t.tbz", "tar cjf t.tbz a.txt big.txt", "TAR.BZ2", ""},
+    {"t.txz", "tar cJf t.txz a.txt big.txt", "TAR.XZ", ""},
+    {"t.tar", "tar cf t.tar a.txt big.txt", "TAR", ""},
 };
 
 void MakeFiles(ScratchDir& dir) {

@@ -142,28 +142,33 @@ std::string Archive(int members) {
     return bytes + "PK\x01\x02";
 }
 
-// The frame's lower edge from column 7: the hint, then the double line.
-std::string Edge(const std::string& hint) {
-    return hint + std::string(66 - hint.size(), '\xCD');
+// The frame's lower edge from column 7: the hint, the double line to the
+// end of the longest hint and two more cells, the figures, then the line.
+std::string Edge(const std::string& hint, std::size_t widest, const std::string& figures) {
+    const std::string upTo = hint + std::string(widest + 2 - hint.size(), '\xCD') + figures;
+    return upTo + std::string(66 - upTo.size(), '\xCD');
 }
 
 // Keys typed ahead page as far as they say, and each hint stands alone on
 // the frame's edge, whatever the one before it was.
 TEST_F(Viewers, GroupBrowserTakesTypeAheadAndRedrawsItsHint) {
     board.Write("X/MANY.ZIP", Archive(240));
+    // The longest hint is the count of 240 members in it; each holds 5 bytes.
+    const std::size_t Widest = std::string("[Group 240 of 240  PgUp PgDn Home End]").size();
+    const std::string Figures = "[240 members, 1200 bytes]";
     Scenario s(RunTarn, Options());
     Choose(s, 'V', "z");
     s.Type("x\\many");
     s.Key(Key::Enter);
-    EXPECT_EQ(Cut(s, 23, 7, 66), Edge("[Group 12 of 12  PgUp PgDn Home End]")); // full: whole
+    EXPECT_EQ(Cut(s, 23, 7, 66), Edge("[Group 12 of 12  PgUp PgDn Home End]", Widest, Figures)); // full: whole
     s.Key(Key::Home);
-    EXPECT_EQ(Cut(s, 23, 7, 66), Edge("[Group 1 of 12  PgUp PgDn Home End]"));
+    EXPECT_EQ(Cut(s, 23, 7, 66), Edge("[Group 1 of 12  PgUp PgDn Home End]", Widest, Figures));
     s.TypeAheadKeys(std::vector<int>(10, Key::PgDn));
     EXPECT_EQ(Cut(s, 3, 8, 7), "M201.TX");
-    EXPECT_EQ(Cut(s, 23, 7, 66), Edge("[Group 11 of 12  PgUp PgDn Home End]"));
+    EXPECT_EQ(Cut(s, 23, 7, 66), Edge("[Group 11 of 12  PgUp PgDn Home End]", Widest, Figures));
     s.TypeAheadKeys(std::vector<int>(2, Key::PgUp));
     EXPECT_EQ(Cut(s, 3, 8, 7), "M161.TX");
-    EXPECT_EQ(Cut(s, 23, 7, 66), Edge("[Group 9 of 12  PgUp PgDn Home End]"));
+    EXPECT_EQ(Cut(s, 23, 7, 66), Edge("[Group 9 of 12  PgUp PgDn Home End]", Widest, Figures));
     s.Key(Key::Esc);
     EXPECT_FALSE(s.Contains("Group"));
 }
@@ -311,6 +316,8 @@ TEST_F(Viewers, OtherArchivesShowTheirDirectoryInTheSameWindow) {
     EXPECT_EQ(Cut(s, 3, 8, 65),
               "a.txt                 7  23:59:58  01-01-1993            -lh0-   ");
     EXPECT_EQ(Cut(s, 23, 61, 14), "[LZH archive]\xCD");
+    // One member: the figures stand where the group hint would.
+    EXPECT_EQ(Cut(s, 23, 6, 21), "\xCD[1 member, 7 bytes]\xCD");
     EXPECT_EQ(Cut(s, 25, 10, 27), PadRight("UPLOADS\\DOCS.LZH", 27));
     s.Key(Key::Esc);
     EXPECT_EQ(s.Screen(), before);
