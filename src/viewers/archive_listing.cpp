@@ -30,7 +30,7 @@ void FillText(char* field, std::size_t width, std::string_view text) {
     std::memcpy(field, text.data(), std::min(width, text.size()));
 }
 
-constexpr uint8_t SizeKnown = 1, TimeKnown = 2, MemberEncrypted = 4;
+constexpr uint8_t SizeKnown = 1, TimeKnown = 2, MemberEncrypted = 4, DosStamp = 8;
 constexpr uint8_t NoMethod = 255; // past the distinct names kept: shown blank
 
 // Every header in turn; the data of each is passed by, not read. Past the
@@ -68,9 +68,13 @@ void ReadMembers(const ArchiveOpenResult& opened, ArchiveListing& out, std::size
             const std::string path = info.directory && (info.path.empty() || info.path.back() != '/')
                                          ? info.path + "/"
                                          : info.path;
-            out.members.Add(path, info.sizeKnown, info.size, info.timeKnown, info.mtime,
-                            ArchiveMethodName(r), info.encrypted);
-            if (info.sizeKnown && info.size > 0) out.total += static_cast<uint64_t>(info.size);
+            const bool timeKnown = info.timeKnown || info.dosStamp;
+            const int64_t stamp = info.dosStamp ? int64_t{info.dosDate} << 16 | info.dosTime
+                                                : info.mtime;
+            out.members.Add(path, info.sizeKnown, info.size, timeKnown, stamp,
+                            ArchiveMethodName(r), info.encrypted, info.dosStamp);
+            // A directory's size is the format's own bookkeeping (an ISO's extent).
+            if (info.sizeKnown && info.size > 0 && !info.directory) out.total += static_cast<uint64_t>(info.size);
             out.encrypted = out.encrypted || info.encrypted;
         }
     }
@@ -123,7 +127,12 @@ ArchiveMember ArchiveTable::At(std::size_t index) const {
     std::memset(m.time, ' ', sizeof m.time);
     std::memset(m.date, ' ', sizeof m.date);
     std::string time, date;
-    if ((row.flags & TimeKnown) && ArchiveStampTexts(row.mtime, time, date)) {
+    if ((row.flags & TimeKnown) && (row.flags & DosStamp)) {
+        time = ZipTimeText(static_cast<uint16_t>(row.mtime & 0xFFFF));
+        date = ZipDateText(static_cast<uint16_t>(row.mtime >> 16 & 0xFFFF));
+        FillText(m.time, sizeof m.time, time);
+        FillText(m.date, sizeof m.date, date);
+    } else if ((row.flags & TimeKnown) && ArchiveStampTexts(row.mtime, time, date)) {
         FillText(m.time, sizeof m.time, time);
         FillText(m.date, sizeof m.date, date);
     }
@@ -133,7 +142,8 @@ ArchiveMember ArchiveTable::At(std::size_t index) const {
 }
 
 void ArchiveTable::Add(std::string_view path, bool sizeKnown, int64_t size, bool timeKnown,
-                       int64_t mtime, std::string_view method, bool encrypted) {
+                       int64_t mtime, std::string_view method, bool encrypted,
+                       bool dosStamp) {
     if (count_ % ChunkRows == 0) chunks_.push_back(std::make_unique<Row[]>(ChunkRows));
     const std::string_view shown = path.substr(0, sizeof(ArchiveMember::name));
     method = method.substr(0, sizeof(ArchiveMember::method));
@@ -151,7 +161,8 @@ void ArchiveTable::Add(std::string_view path, bool sizeKnown, int64_t size, bool
     row.nameLength = static_cast<uint8_t>(shown.size());
     row.method = methodIndex;
     row.flags = static_cast<uint8_t>((sizeKnown ? SizeKnown : 0) | (timeKnown ? TimeKnown : 0) |
-                                     (encrypted ? MemberEncrypted : 0));
+                                     (encrypted ? MemberEncrypted : 0) |
+                                     (dosStamp ? DosStamp : 0));
     names_.append(shown);
     ++count_;
 }

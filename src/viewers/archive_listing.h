@@ -68,8 +68,10 @@ class ArchiveTable {
     std::size_t Size() const { return count_; }
     // The member's fields as the viewer shows them.
     ArchiveMember At(std::size_t index) const;
+    // `mtime` is seconds since 1970, or with `dosStamp` the DOS date word
+    // times 65536 plus the time word, shown as stored.
     void Add(std::string_view path, bool sizeKnown, int64_t size, bool timeKnown, int64_t mtime,
-             std::string_view method, bool encrypted = false);
+             std::string_view method, bool encrypted = false, bool dosStamp = false);
     // The bytes the table holds (tests, benchmarks).
     std::size_t Bytes() const;
 

@@ -524,6 +524,27 @@ void CloseArchive(ArchiveReader* reader) {
     delete reader;
 }
 
+namespace {
+
+// An LZH header of level 0 or 1 holds the DOS time and date at +15 and its
+// level at +20; the header's place is the library's, in the unfiltered file.
+void TakeDosStamp(ArchiveReader* reader, ArchiveEntryInfo& info) {
+    struct archive* a = reader->a;
+    if ((archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_LHA ||
+        archive_filter_count(a) > 1)
+        return;
+    const la_int64_t at = archive_read_header_position(a);
+    unsigned char h[21];
+    if (at < 0 || !ReadAt(&reader->source, static_cast<uint64_t>(at), h, sizeof h) || h[20] > 1 ||
+        std::memcmp(h + 2, "-l", 2) != 0)
+        return;
+    info.dosStamp = true;
+    info.dosTime = static_cast<uint16_t>(h[15] | h[16] << 8);
+    info.dosDate = static_cast<uint16_t>(h[17] | h[18] << 8);
+}
+
+} // namespace
+
 ArchiveNext NextArchiveMember(ArchiveReader* reader, ArchiveEntryInfo& info) {
     const Utf8Locale inUtf8;
     struct archive_entry* e = nullptr;
@@ -544,6 +565,7 @@ ArchiveNext NextArchiveMember(ArchiveReader* reader, ArchiveEntryInfo& info) {
     info.size = info.sizeKnown ? archive_entry_size(e) : 0;
     info.timeKnown = archive_entry_mtime_is_set(e) != 0;
     info.mtime = info.timeKnown ? archive_entry_mtime(e) : 0;
+    TakeDosStamp(reader, info);
     return ArchiveNext::Member;
 }
 

@@ -15,7 +15,9 @@
 //   (7z, RAR 5, ZIP's UTF-8 flag) converted to it, so a member's path is
 //   CP437 bytes whatever the locale (a character without a CP437 code
 //   becomes "?");
-// - the stamps: seconds since 1970 shown as the local time.
+// - the stamps: seconds since 1970 shown as the local time; a DOS stamp
+//   (LZH levels 0 and 1) is taken from the header as stored, since the
+//   library's trip through time_t moves a time in a spring-forward hour.
 //
 // The archive is opened by its DOS name through DosOpenUntrusted (never
 // through a link, never blocking on a FIFO, a regular file only) and read
@@ -81,6 +83,10 @@ struct ArchiveEntryInfo {
     int64_t size = 0;
     bool timeKnown = false;
     int64_t mtime = 0; // seconds since 1970
+    // A stamp the format stores as DOS local date and time (LZH levels 0
+    // and 1): its fields as stored, shown as they are in any time zone.
+    bool dosStamp = false;
+    uint16_t dosTime = 0, dosDate = 0;
 };
 
 enum class ArchiveNext { Member, End, Damaged, Encrypted };

@@ -351,4 +351,75 @@ TEST(ZipWalk, ArchivesMadeByZipAreListedWhole) {
     EXPECT_EQ(stdinZip[0].crc, plain[1].crc);
 }
 
+// A ZIP behind a program stub, its offsets corrected by zip -A or left as
+// they were, is walked as the plain archive: same members, CRCs, methods.
+TEST(ZipWalk, SelfExtractorsAreListedAsTheirArchive) {
+    ScratchDir dir;
+    std::string big;
+    for (int i = 0; i < 3000; ++i)
+        big += "line " + std::to_string(i) + "\r\n";
+    dir.Write("a.txt", "hello\r\n");
+    dir.Write("b.txt", big);
+    dir.Write("stub.bin", "MZ" + std::string(5000, '\x90') + "PK\x05\x06 not the end");
+    const std::string cd = "cd '" + dir.Path() + "' && ";
+    ASSERT_EQ(std::system((cd + "zip -q plain.zip a.txt b.txt && cat stub.bin plain.zip > "
+                                "asis.exe && cp asis.exe fixed.exe && zip -qA fixed.exe && "
+                                "zip -q - a.txt b.txt > piped.zip && cat stub.bin piped.zip > streamed.exe")
+                              .c_str()),
+              0);
+    long long count = 0;
+    std::vector<ZipEntry> plain, piped, sfx;
+    ASSERT_EQ(Walk("PLAIN.ZIP", count, plain), ZipWalkOk);
+    ASSERT_EQ(count, 2);
+    ASSERT_EQ(Walk("PIPED.ZIP", count, piped), ZipWalkOk);
+    // A streamed archive cannot store a member that did not shrink: its
+    // methods are its own.
+    for (const char* name : {"ASIS.EXE", "FIXED.EXE", "STREAMED.EXE"}) {
+        SCOPED_TRACE(name);
+        const std::vector<ZipEntry>& made = name[0] == 'S' ? piped : plain;
+        EXPECT_TRUE(IsZipAfterProgram(name));
+        ASSERT_EQ(Walk(name, count, sfx), ZipWalkOk);
+        ASSERT_EQ(count, 2);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(Name(sfx[i]), Name(plain[i]));
+            EXPECT_EQ(sfx[i].size, plain[i].size);
+            EXPECT_EQ(sfx[i].crc, plain[i].crc);
+            EXPECT_EQ(sfx[i].method, made[i].method);
+        }
+    }
+    EXPECT_EQ(plain[1].method, 8);
+    // A program with no archive behind it, and an archive no program is before.
+    EXPECT_FALSE(IsZipAfterProgram("STUB.BIN"));
+    EXPECT_FALSE(IsZipAfterProgram("PLAIN.ZIP"));
+    EXPECT_FALSE(IsZipAfterProgram("NONE.EXE"));
+}
+
+// Traditional and AES encryption mark the member; an AES member gives its
+// own method from its extra field, not the 99 that stands in its header.
+TEST(ZipWalk, EncryptedMembersAreMarked) {
+    ScratchDir dir;
+    std::string big;
+    for (int i = 0; i < 3000; ++i)
+        big += "line " + std::to_string(i) + "\r\n";
+    dir.Write("a.txt", "hello\r\n");
+    dir.Write("b.txt", big);
+    const std::string cd = "cd '" + dir.Path() + "' && ";
+    ASSERT_EQ(std::system((cd + "zip -q -P secret zc.zip b.txt && zip -q zc.zip a.txt && "
+                                "7z a -bd -bso0 -tzip -psecret -mem=AES256 aes.zip b.txt")
+                              .c_str()),
+              0);
+    long long count = 0;
+    std::vector<ZipEntry> e;
+    ASSERT_EQ(Walk("ZC.ZIP", count, e), ZipWalkOk);
+    ASSERT_EQ(count, 2);
+    EXPECT_TRUE(e[0].encrypted);
+    EXPECT_EQ(e[0].method, 8);
+    EXPECT_FALSE(e[1].encrypted);
+    ASSERT_EQ(Walk("AES.ZIP", count, e), ZipWalkOk);
+    ASSERT_EQ(count, 1);
+    EXPECT_TRUE(e[0].encrypted);
+    EXPECT_EQ(e[0].method, 8);
+    EXPECT_EQ(e[0].size, static_cast<int64_t>(big.size()));
+}
+
 } // namespace
