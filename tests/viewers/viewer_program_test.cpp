@@ -264,6 +264,64 @@ TEST_F(Viewers, AnArcListsAndADamagedOneSaysWhereItStopped) {
     EXPECT_EQ(s.Screen(), before);
 }
 
+// A self-extracting ZIP lists as its archive (CRC and method shown); an
+// encrypted member has its asterisk and the edge says what it means; a
+// ZIP cut short lists the members before the cut and says where it stopped.
+TEST_F(Viewers, SelfExtractorsEncryptedAndDamagedZips) {
+    std::string big;
+    for (int i = 0; i < 3000; ++i)
+        big += "line " + std::to_string(i) + "\r\n";
+    board.Write("X/A.TXT", "hello\r\n");
+    board.Write("X/B.TXT", big);
+    board.Write("X/STUB.BIN", "MZ" + std::string(3000, '\x90'));
+    RunIn(board.Path("X"), "zip -q -P secret ARC.ZIP B.TXT && zip -q ARC.ZIP A.TXT && "
+                           "cat STUB.BIN ARC.ZIP > SFX.EXE");
+    std::ifstream in(board.Path("X/ARC.ZIP"), std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    board.Write("X/CUT.ZIP", whole.substr(0, whole.size() - 200)); // inside the second member
+    Scenario s(RunTarn, Options());
+    const std::string before = SettledScreen(s);
+    Choose(s, 'V', "z");
+    s.Type("x\\sfx.exe");
+    s.Key(Key::Enter);
+    EXPECT_EQ(Cut(s, 3, 8, 12), "B.TXT       ");
+    EXPECT_EQ(Cut(s, 3, 65, 9), "Unknown!*");
+    EXPECT_EQ(Cut(s, 4, 8, 12), "A.TXT       ");
+    EXPECT_EQ(Cut(s, 4, 65, 9), "None     ");
+    EXPECT_NE(Cut(s, 3, 55, 8), "        ");
+    EXPECT_NE(s.Row(23).find("[2 members, " + std::to_string(big.size() + 7) +
+                             " bytes  *=encrypted]"),
+              std::string::npos)
+        << s.Row(23);
+    s.Key(Key::Esc);
+    EXPECT_EQ(s.Screen(), before);
+
+    Choose(s, 'V', "z");
+    s.Type("x\\cut.zip");
+    s.Key(Key::Enter);
+    EXPECT_TRUE(s.Contains("ZIP archive: damaged after member 1")) << s.Screen();
+    s.Key(' ');
+    EXPECT_EQ(Cut(s, 3, 8, 12), "B.TXT       ");
+    EXPECT_NE(s.Row(23).find("[1 member, "), std::string::npos);
+    s.Key(Key::Esc);
+    EXPECT_EQ(s.Screen(), before);
+
+    // The same for an archive read through the library: a tar cut inside
+    // its second member (whose header was read whole).
+    RunIn(board.Path("X"), "tar cf T.TAR A.TXT B.TXT");
+    std::ifstream tarIn(board.Path("X/T.TAR"), std::ios::binary);
+    const std::string tar((std::istreambuf_iterator<char>(tarIn)), std::istreambuf_iterator<char>());
+    board.Write("X/CUT.TAR", tar.substr(0, 512 * 3 + 100));
+    Choose(s, 'V', "z");
+    s.Type("x\\cut.tar");
+    s.Key(Key::Enter);
+    EXPECT_TRUE(s.Contains("TAR archive: damaged after member 2")) << s.Screen();
+    s.Key(' ');
+    EXPECT_EQ(Cut(s, 3, 8, 12), "A.TXT       ");
+    s.Key(Key::Esc);
+    EXPECT_EQ(s.Screen(), before);
+}
+
 TEST_F(Viewers, EditorViewZipFileShowsTheArchiveOfTheLineAtTheCursor) {
     board.Write("DIR01.FMS", Listing({"NEW.ZIP", "*FOO.ZIP", "GONE.ZIP"}));
     Scenario s(RunTarn, Options());
