@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "viewers/archive_reader.h"
 #include "viewers/zip_central_directory.h"
 #include "viewers/zip_reader.h"
 
@@ -12,6 +13,7 @@ namespace {
 constexpr std::size_t HeaderBytes = 30;
 constexpr uint16_t SizesFollowData = 0x0008; // general-purpose flag bit 3
 constexpr uint16_t Encrypted = 0x0001;       // general-purpose flag bit 0
+constexpr uint16_t Utf8Name = 0x0800;        // general-purpose flag bit 11
 constexpr uint16_t AesMethod = 99;           // the real method stands in extra field 0x9901
 constexpr uint32_t Unknown32 = 0xFFFFFFFF;
 
@@ -186,13 +188,16 @@ int WalkHeaders(const std::string& path, long long& count, std::vector<ZipEntry>
         ++count;
         if (entries) {
             ZipEntry e;
-            char name[12];
             // A name that runs past the end of the file is left blank: the
             // header after it cannot be read either, which ends the walk in
-            // both passes alike.
-            std::size_t shown = std::min<std::size_t>(12, m.nameLength);
+            // both passes alike. A UTF-8 name (flag bit 11) is shown in
+            // CP437, converted before it is cut, so no character is split.
+            const bool utf8 = (m.flags & Utf8Name) != 0;
+            char name[12 * 4];
+            std::size_t shown = std::min<std::size_t>(utf8 ? sizeof name : 12, m.nameLength);
             if (!w.reader.Read(offset + HeaderBytes, name, shown)) shown = 0;
-            FillText(e.name, sizeof e.name, std::string(name, shown));
+            const std::string raw(name, shown);
+            FillText(e.name, sizeof e.name, utf8 ? Cp437FromUtf8(raw) : raw);
             e.size = static_cast<int64_t>(m.size);
             FillText(e.time, sizeof e.time, ZipTimeText(m.time));
             FillText(e.date, sizeof e.date, ZipDateText(m.date));

@@ -2,6 +2,7 @@
 // archives, and the members of real archives, streamed and ZIP64 ones too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -420,6 +421,25 @@ TEST(ZipWalk, EncryptedMembersAreMarked) {
     EXPECT_TRUE(e[0].encrypted);
     EXPECT_EQ(e[0].method, 8);
     EXPECT_EQ(e[0].size, static_cast<int64_t>(big.size()));
+}
+
+// A name with the UTF-8 flag is shown in CP437 ("?" where it has no such
+// character), converted before the cut at 12, so no character is split.
+TEST(ZipWalk, Utf8NamesInCp437) {
+    ScratchDir dir;
+    dir.Write("\xC3\xA9t\xC3\xA9\xE2\x95\x90\xE2\x82\xAC\xC3\xB1\xC3\xBC\xC3\xBC\xC3\xBC.txt", "u");
+    dir.Write("plain.txt", "p");
+    ASSERT_EQ(std::system(("cd '" + dir.Path() + "' && 7z a -bd -bso0 -tzip u.zip *.txt >/dev/null")
+                              .c_str()),
+              0);
+    long long count = 0;
+    std::vector<ZipEntry> e;
+    ASSERT_EQ(Walk("U.ZIP", count, e), ZipWalkOk);
+    ASSERT_EQ(count, 2);
+    std::vector<std::string> names = {Name(e[0]), Name(e[1])};
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names[0], "plain.txt   ");
+    EXPECT_EQ(names[1], "\x82t\x82\xCD?\xA4\x81\x81\x81.tx");
 }
 
 } // namespace
