@@ -16,7 +16,7 @@
 //   CP437 bytes whatever the locale (a character without a CP437 code
 //   becomes "?");
 // - the stamps: seconds since 1970 shown as the local time; a DOS stamp
-//   (LZH levels 0 and 1) is taken from the header as stored, since the
+//   (LZH levels 0 and 1, CAB) is taken from the header as stored, since the
 //   library's trip through time_t moves a time in a spring-forward hour.
 //
 // The archive is opened by its DOS name through DosOpenUntrusted (never
@@ -84,7 +84,7 @@ struct ArchiveEntryInfo {
     bool timeKnown = false;
     int64_t mtime = 0; // seconds since 1970
     // A stamp the format stores as DOS local date and time (LZH levels 0
-    // and 1): its fields as stored, shown as they are in any time zone.
+    // and 1, CAB): its fields as stored, shown as they are in any time zone.
     bool dosStamp = false;
     uint16_t dosTime = 0, dosDate = 0;
 };

@@ -215,7 +215,8 @@ class TimeZone {
 
 // CP437 names in LZH headers are listed byte for byte, the members before
 // and after them too; a DOS stamp is shown as stored in any time zone, the
-// spring-forward hour too; a stamp stored as UTC is shown as local time.
+// spring-forward hour too, in LZH and CAB; a stamp stored as UTC is shown
+// as local time.
 TEST(ArchiveListing, LzhNamesInCp437AndDosStampsAsStored) {
     // 02:30:00 on 03-14-2021 (no such time in New York) and 12:00:00 on 07-04-1995.
     const uint16_t gapTime = 2 << 11 | 30 << 5, gapDate = 41 << 9 | 3 << 5 | 14;
@@ -226,7 +227,9 @@ TEST(ArchiveListing, LzhNamesInCp437AndDosStampsAsStored) {
     ScratchDir dir;
     dir.Write("a.txt", "hello\r\n");
     ASSERT_EQ(std::system(("cd '" + dir.Path() +
-                           "' && touch -d '2021-03-14 07:30:00 UTC' a.txt && tar cf t.tar a.txt")
+                           "' && touch -d '2021-03-14 07:30:00 UTC' a.txt && tar cf t.tar a.txt"
+                           " && touch -d '2021-03-14 02:30:00 UTC' a.txt && mkdir d && cp -p a.txt"
+                           " d/b.txt && TZ=UTC gcab -c t.cab a.txt d/b.txt")
                               .c_str()),
               0);
     for (const char* zone : {"America/New_York", "UTC", "Europe/Berlin"}) {
@@ -250,6 +253,14 @@ TEST(ArchiveListing, LzhNamesInCp437AndDosStampsAsStored) {
                                   : zone[0] == 'A'           ? "03:30:00"
                                                              : "08:30:00";
         EXPECT_EQ(Text(tar.members.At(0).time, 8), local);
+        // CAB keeps DOS local times: made where it was 02:30, shown so.
+        const ArchiveListing cab = ListArchive("t.cab");
+        ASSERT_EQ(cab.members.Size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(Text(cab.members.At(i).time, 8), "02:30:00");
+            EXPECT_EQ(Text(cab.members.At(i).date, 10), "03-14-2021");
+        }
+        EXPECT_EQ(Text(cab.members.At(1).name, 12), "d/b.txt     ");
     }
 }
 
