@@ -65,16 +65,17 @@ void ReadMembers(const ArchiveOpenResult& opened, ArchiveListing& out, std::size
         if (info.path == "." || info.path == "./") continue;
         ++out.count;
         if (out.members.Size() < limit) {
-            const std::string path = info.directory && (info.path.empty() || info.path.back() != '/')
-                                         ? info.path + "/"
-                                         : info.path;
+            const std::string path =
+                info.directory && (info.path.empty() || info.path.back() != '/') ? info.path + "/"
+                                                                                 : info.path;
             const bool timeKnown = info.timeKnown || info.dosStamp;
-            const int64_t stamp = info.dosStamp ? int64_t{info.dosDate} << 16 | info.dosTime
-                                                : info.mtime;
-            out.members.Add(path, info.sizeKnown, info.size, timeKnown, stamp,
-                            ArchiveMethodName(r), info.encrypted, info.dosStamp);
+            const int64_t stamp =
+                info.dosStamp ? int64_t{info.dosDate} << 16 | info.dosTime : info.mtime;
+            out.members.Add(path, info.sizeKnown, info.size, timeKnown, stamp, ArchiveMethodName(r),
+                            info.encrypted, info.dosStamp);
             // A directory's size is the format's own bookkeeping (an ISO's extent).
-            if (info.sizeKnown && info.size > 0 && !info.directory) out.total += static_cast<uint64_t>(info.size);
+            if (info.sizeKnown && info.size > 0 && !info.directory)
+                out.total += static_cast<uint64_t>(info.size);
             out.encrypted = out.encrypted || info.encrypted;
         }
     }
@@ -142,8 +143,7 @@ ArchiveMember ArchiveTable::At(std::size_t index) const {
 }
 
 void ArchiveTable::Add(std::string_view path, bool sizeKnown, int64_t size, bool timeKnown,
-                       int64_t mtime, std::string_view method, bool encrypted,
-                       bool dosStamp) {
+                       int64_t mtime, std::string_view method, bool encrypted, bool dosStamp) {
     if (count_ % ChunkRows == 0) chunks_.push_back(std::make_unique<Row[]>(ChunkRows));
     const std::string_view shown = path.substr(0, sizeof(ArchiveMember::name));
     method = method.substr(0, sizeof(ArchiveMember::method));
@@ -161,8 +161,7 @@ void ArchiveTable::Add(std::string_view path, bool sizeKnown, int64_t size, bool
     row.nameLength = static_cast<uint8_t>(shown.size());
     row.method = methodIndex;
     row.flags = static_cast<uint8_t>((sizeKnown ? SizeKnown : 0) | (timeKnown ? TimeKnown : 0) |
-                                     (encrypted ? MemberEncrypted : 0) |
-                                     (dosStamp ? DosStamp : 0));
+                                     (encrypted ? MemberEncrypted : 0) | (dosStamp ? DosStamp : 0));
     names_.append(shown);
     ++count_;
 }

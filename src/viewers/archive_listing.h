@@ -93,9 +93,9 @@ class ArchiveTable {
 
 struct ArchiveListing {
     int result = ArchiveNotRecognised;
-    std::string format; // short name for the frame's title: "LZH", "7Z", "TAR.GZ", ...
-    uint64_t count = 0; // members met, the ones past the limit too
-    uint64_t total = 0; // the listed members' known sizes added up
+    std::string format;     // short name for the frame's title: "LZH", "7Z", "TAR.GZ", ...
+    uint64_t count = 0;     // members met, the ones past the limit too
+    uint64_t total = 0;     // the listed members' known sizes added up
     bool encrypted = false; // some listed member is encrypted
     ArchiveTable members;
 };

@@ -32,7 +32,7 @@ struct ArchiveSource {
     std::unique_ptr<unsigned char[]> block;
     uint64_t blockStart = 0;
     std::size_t blockLength = 0;
-    int error = 0; // the first read error
+    int error = 0;          // the first read error
     bool ownsHandle = true; // closed with the reader
 };
 

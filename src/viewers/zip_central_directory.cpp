@@ -148,8 +148,8 @@ bool ReadCentralDirectory(ZipReader& reader, ZipCentralDirectory& directory) {
     if (size <= limit && limit - size > start) {
         unsigned char sig[4];
         const uint64_t there = limit - size;
-        if (!(reader.Read(start, sig, 4) && HasSignature(sig, 1, 2)) && reader.Read(there, sig, 4) &&
-            HasSignature(sig, 1, 2)) {
+        if (!(reader.Read(start, sig, 4) && HasSignature(sig, 1, 2)) &&
+            reader.Read(there, sig, 4) && HasSignature(sig, 1, 2)) {
             directory.base = there - start;
             start = there;
         }

@@ -35,7 +35,7 @@ struct ZipCentralRecord {
 };
 
 struct ZipCentralDirectory {
-    uint64_t start = 0;                    // offset of the directory's first entry
+    uint64_t start = 0; // offset of the directory's first entry
     // Bytes before the archive proper (a self-extractor's program) that its
     // offsets leave out; already added to every record's local offset.
     uint64_t base = 0;

@@ -145,7 +145,8 @@ uint16_t AesRealMethod(Walk& w, uint64_t offset, const LocalHeader& m) {
 }
 
 bool IsProgramStart(const unsigned char* h) {
-    return (h[0] == 'M' && h[1] == 'Z') || (h[0] == 0x7F && h[1] == 'E' && h[2] == 'L' && h[3] == 'F');
+    return (h[0] == 'M' && h[1] == 'Z') ||
+           (h[0] == 0x7F && h[1] == 'E' && h[2] == 'L' && h[3] == 'F');
 }
 
 // Where the first member of a ZIP behind a program stands: the lowest
@@ -158,7 +159,7 @@ uint64_t MemberAfterProgram(Walk& w) {
     if (directory.records.empty()) return 0;
     const uint64_t first = directory.records.front().localOffset;
     return first > 0 && w.reader.Read(first, h, 4) && SignatureOf(h) == Signature::Member ? first
-                                                                                           : 0;
+                                                                                          : 0;
 }
 
 void FillText(char* field, std::size_t width, const std::string& text) {
@@ -203,7 +204,8 @@ int WalkHeaders(const std::string& path, long long& count, std::vector<ZipEntry>
             FillText(e.date, sizeof e.date, ZipDateText(m.date));
             e.crc = m.crc;
             e.encrypted = (m.flags & Encrypted) != 0;
-            e.method = e.encrypted && m.method == AesMethod ? AesRealMethod(w, offset, m) : m.method;
+            e.method =
+                e.encrypted && m.method == AesMethod ? AesRealMethod(w, offset, m) : m.method;
             entries->push_back(e);
         }
         offset = next;

@@ -32,12 +32,12 @@ enum ZipWalkResult : int {
 
 // One listed member.
 struct ZipEntry {
-    char name[12];       // the member name cut or blank-padded to 12
-    int64_t size = 0;    // uncompressed size
-    char time[8];        // HH:MM:SS
-    char date[10];       // MM-DD-YYYY
-    uint32_t crc = 0;    // CRC-32
-    uint16_t method = 0; // compression method (an AES member's own, from its extra field)
+    char name[12];          // the member name cut or blank-padded to 12
+    int64_t size = 0;       // uncompressed size
+    char time[8];           // HH:MM:SS
+    char date[10];          // MM-DD-YYYY
+    uint32_t crc = 0;       // CRC-32
+    uint16_t method = 0;    // compression method (an AES member's own, from its extra field)
     bool encrypted = false; // flag bit 0: traditional or AES encryption
 };
 

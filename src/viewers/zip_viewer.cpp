@@ -75,7 +75,8 @@ void PutColumn(const std::string& text, int row, Column c) {
 // The method, an asterisk after it for an encrypted member (in the cell
 // past the column, still inside the frame).
 void PutMethod(const std::string& method, bool encrypted, int row) {
-    PutText(PadRight(std::string(TrimBlanks(method).substr(0, MethodCol.width)) + (encrypted ? "*" : ""),
+    PutText(PadRight(std::string(TrimBlanks(method).substr(0, MethodCol.width)) +
+                         (encrypted ? "*" : ""),
                      MethodCol.width + 1),
             row, MethodCol.col, EntryAttr);
 }
@@ -96,8 +97,8 @@ void PutEntry(const ZipEntry& e, int row) {
 struct Listed {
     std::size_t count;
     std::function<void(std::size_t, int)> put; // member index, screen row
-    uint64_t total = 0;     // the members' sizes added up
-    bool encrypted = false; // some member is marked with an asterisk
+    uint64_t total = 0;                        // the members' sizes added up
+    bool encrypted = false;                    // some member is marked with an asterisk
 };
 
 void PutMember(const ArchiveMember& m, int row) {
@@ -148,8 +149,8 @@ void PutGroupHint(const SavedBlock& edge, int hintWidth, int group, int groups,
 // members and bytes the archive holds, and what the asterisk means. The
 // total is given in bytes where it fits, else in KiB, MiB or GiB.
 void PutFigures(const Listed& listed, int from, int end) {
-    const std::string members = std::to_string(listed.count) +
-                                (listed.count == 1 ? " member, " : " members, ");
+    const std::string members =
+        std::to_string(listed.count) + (listed.count == 1 ? " member, " : " members, ");
     const std::string mark = listed.encrypted ? "  *=encrypted" : "";
     std::string text = "[" + members + std::to_string(listed.total) + " bytes" + mark + "]";
     static const char* const units[] = {" KiB", " MiB", " GiB", " TiB"};
@@ -174,10 +175,11 @@ void BrowseGroups(const Listed& listed, int titleAt) {
     // the first screen): the figures stand after it, so paging leaves them be.
     const std::string widest = std::to_string(std::max<std::size_t>(groups, listed.count));
     const int hintWidth =
-        groups > 1
-            ? static_cast<int>(("[Group " + widest + " of " + widest + "  PgUp PgDn Home End]").size())
-            : 0;
-    const SavedBlock edge = SaveRect(HintRow, HintCol, HintRow, HintCol + std::max(hintWidth, 1) - 1);
+        groups > 1 ? static_cast<int>(
+                         ("[Group " + widest + " of " + widest + "  PgUp PgDn Home End]").size())
+                   : 0;
+    const SavedBlock edge =
+        SaveRect(HintRow, HintCol, HintRow, HintCol + std::max(hintWidth, 1) - 1);
     if (groups > 1) PutGroupHint(edge, hintWidth, group, groups, listed.count);
     PutFigures(listed, groups > 1 ? HintCol + hintWidth + 2 : HintCol, titleAt - 1);
     for (;;) {
@@ -222,7 +224,8 @@ void ShowListing(const std::string& path, const Listed& listed, const std::strin
     SetCursor(cursorRow, cursorCol, false);
     PutText(PadRight(path, PathWidth), 25, PromptCol, Attr.InputField);
     PutText(Msg(kFileNameSizeTimeDate), 2, 7, Attr.Frame);
-    const int titleAt = title.empty() ? TitleEnd + 1 : TitleEnd - static_cast<int>(title.size()) - 1;
+    const int titleAt =
+        title.empty() ? TitleEnd + 1 : TitleEnd - static_cast<int>(title.size()) - 1;
     if (!title.empty()) PutText("[" + title + "]", HintRow, titleAt, Attr.Frame);
     PutAllEntries(listed);
     BrowseGroups(listed, titleAt);
@@ -254,8 +257,8 @@ void ShowZip(const std::string& path) {
 // first members listed.
 void ShowOtherArchive(const std::string& path) {
     const ArchiveListing listing = ListArchive(path);
-    const std::string title = (listing.format.empty() ? std::string("The") : listing.format) +
-                              " archive";
+    const std::string title =
+        (listing.format.empty() ? std::string("The") : listing.format) + " archive";
     if (listing.result == ArchiveEncrypted && listing.members.Size() == 0)
         return FailureText(title + ": encrypted directory: cannot be listed");
     if (listing.result == ArchiveDirectoryTooLarge)
@@ -267,8 +270,9 @@ void ShowOtherArchive(const std::string& path) {
         return Failure(kFileDoesNotExist);
     // The members read before the directory broke off, and where it did.
     if (listing.result == ArchiveDamaged || listing.result == ArchiveEncrypted)
-        NoticeAndWait(title + (listing.result == ArchiveDamaged ? ": damaged after member "
-                                                               : ": encrypted after member ") +
+        NoticeAndWait(title +
+                          (listing.result == ArchiveDamaged ? ": damaged after member "
+                                                            : ": encrypted after member ") +
                           std::to_string(listing.members.Size()),
                       NoticeRow);
     if (listing.result == ArchiveTooMany)

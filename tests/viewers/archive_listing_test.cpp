@@ -126,8 +126,8 @@ TEST(ArchiveListing, AMillionMembersInACompactTable) {
     ArchiveTable table;
     const char* methods[] = {"-lh5-", "-lh0-", "-lh7-"};
     for (int i = 0; i < 1000000; ++i)
-        table.Add("DIR/F" + std::to_string(i) + ".TXT", i % 7 != 0, i, i % 5 != 0,
-                  662688000 + i, methods[i % 3]);
+        table.Add("DIR/F" + std::to_string(i) + ".TXT", i % 7 != 0, i, i % 5 != 0, 662688000 + i,
+                  methods[i % 3]);
     ASSERT_EQ(table.Size(), 1000000u);
     EXPECT_LT(table.Bytes(), std::size_t{40} << 20);
     for (int i : {0, 1, 14, 999999}) {
@@ -183,8 +183,8 @@ std::string LzhLevel0(const std::string& name, const std::string& data, uint16_t
     };
     std::string body = "-lh0-" + le(static_cast<uint32_t>(data.size()), 4) +
                        le(static_cast<uint32_t>(data.size()), 4) + le(time, 2) + le(date, 2) +
-                       "\x20" + std::string(1, '\0') + std::string(1, static_cast<char>(name.size())) +
-                       name + le(0, 2);
+                       "\x20" + std::string(1, '\0') +
+                       std::string(1, static_cast<char>(name.size())) + name + le(0, 2);
     unsigned sum = 0;
     for (unsigned char c : body)
         sum += c;
@@ -271,7 +271,7 @@ TEST(ArchiveListing, EncryptionDirectoriesAndUtf8Names) {
     ScratchDir dir;
     dir.Write("a.txt", "hello\r\n");
     dir.Write("d/f.txt", "q");
-    dir.Write("\xC3\xA9t\xC3\xA9\xE2\x95\x90\xE2\x82\xAC.txt", "utf");  // été═€.txt
+    dir.Write("\xC3\xA9t\xC3\xA9\xE2\x95\x90\xE2\x82\xAC.txt", "utf"); // été═€.txt
     const std::string cd = "cd '" + dir.Path() + "' && ";
     ASSERT_EQ(std::system((cd + "7z a -bd -bso0 -psecret e.7z a.txt d >/dev/null && "
                                 "7z a -bd -bso0 -psecret -mhe=on he.7z a.txt >/dev/null && "

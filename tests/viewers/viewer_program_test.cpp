@@ -16,12 +16,12 @@
 #include "console/message_box.h"
 #include "console/message_table.h"
 #include "console/screen.h"
-#include "viewers/era_archive_tools.h"
-#include "viewers/zip_directory.h"
 #include "platform/terminal.h"
 #include "shell/board_fixture.h"
 #include "support/scratch_dir.h"
+#include "viewers/era_archive_tools.h"
 #include "viewers/zip_builder.h"
+#include "viewers/zip_directory.h"
 #include "viewers/zip_viewer.h"
 
 namespace {
@@ -160,7 +160,8 @@ TEST_F(Viewers, GroupBrowserTakesTypeAheadAndRedrawsItsHint) {
     Choose(s, 'V', "z");
     s.Type("x\\many");
     s.Key(Key::Enter);
-    EXPECT_EQ(Cut(s, 23, 7, 66), Edge("[Group 12 of 12  PgUp PgDn Home End]", Widest, Figures)); // full: whole
+    EXPECT_EQ(Cut(s, 23, 7, 66),
+              Edge("[Group 12 of 12  PgUp PgDn Home End]", Widest, Figures)); // full: whole
     s.Key(Key::Home);
     EXPECT_EQ(Cut(s, 23, 7, 66), Edge("[Group 1 of 12  PgUp PgDn Home End]", Widest, Figures));
     s.TypeAheadKeys(std::vector<int>(10, Key::PgDn));
@@ -289,9 +290,9 @@ TEST_F(Viewers, SelfExtractorsEncryptedAndDamagedZips) {
     EXPECT_EQ(Cut(s, 4, 8, 12), "A.TXT       ");
     EXPECT_EQ(Cut(s, 4, 65, 9), "None     ");
     EXPECT_NE(Cut(s, 3, 55, 8), "        ");
-    EXPECT_NE(s.Row(23).find("[2 members, " + std::to_string(big.size() + 7) +
-                             " bytes  *=encrypted]"),
-              std::string::npos)
+    EXPECT_NE(
+        s.Row(23).find("[2 members, " + std::to_string(big.size() + 7) + " bytes  *=encrypted]"),
+        std::string::npos)
         << s.Row(23);
     s.Key(Key::Esc);
     EXPECT_EQ(s.Screen(), before);
@@ -310,7 +311,8 @@ TEST_F(Viewers, SelfExtractorsEncryptedAndDamagedZips) {
     // its second member (whose header was read whole).
     RunIn(board.Path("X"), "tar cf T.TAR A.TXT B.TXT");
     std::ifstream tarIn(board.Path("X/T.TAR"), std::ios::binary);
-    const std::string tar((std::istreambuf_iterator<char>(tarIn)), std::istreambuf_iterator<char>());
+    const std::string tar((std::istreambuf_iterator<char>(tarIn)),
+                          std::istreambuf_iterator<char>());
     board.Write("X/CUT.TAR", tar.substr(0, 512 * 3 + 100));
     Choose(s, 'V', "z");
     s.Type("x\\cut.tar");

@@ -186,15 +186,14 @@ TEST(ZipWalk, Zip64CentralRecordGivesTheUncompressedSizeFirst) {
     big.crc = 0;
     big.data = "0123456789"; // 10 bytes as stored, 1,000 unpacked
     next.name = "NEXT.TXT";
-    const std::string local = LocalMember(big) + "PK\x07\x08" + Le(0xC0FFEE, 4) + Le(10, 8) +
-                              Le(1000, 8);
+    const std::string local =
+        LocalMember(big) + "PK\x07\x08" + Le(0xC0FFEE, 4) + Le(10, 8) + Le(1000, 8);
     const std::string extra = Le(1, 2) + Le(16, 2) + Le(1000, 8) + Le(10, 8);
     const std::string central =
         "PK\x01\x02" + Le(45, 2) + Le(45, 2) + Le(big.flags, 2) + Le(big.method, 2) + Le(0, 2) +
         Le(big.date, 2) + Le(0xC0FFEE, 4) + Le(0xFFFFFFFF, 4) + Le(0xFFFFFFFF, 4) +
         Le(big.name.size(), 2) + Le(extra.size(), 2) + Le(0, 2) + Le(0, 2) + Le(0, 2) + Le(0, 4) +
-        Le(0, 4) + big.name + extra +
-        CentralEntry(next, local.size(), next.crc, next.data.size());
+        Le(0, 4) + big.name + extra + CentralEntry(next, local.size(), next.crc, next.data.size());
     const std::string members = local + LocalMember(next);
     dir.Write("B.ZIP", members + central +
                            EndRecord(2, static_cast<uint32_t>(central.size()),
@@ -363,10 +362,11 @@ TEST(ZipWalk, SelfExtractorsAreListedAsTheirArchive) {
     dir.Write("b.txt", big);
     dir.Write("stub.bin", "MZ" + std::string(5000, '\x90') + "PK\x05\x06 not the end");
     const std::string cd = "cd '" + dir.Path() + "' && ";
-    ASSERT_EQ(std::system((cd + "zip -q plain.zip a.txt b.txt && cat stub.bin plain.zip > "
-                                "asis.exe && cp asis.exe fixed.exe && zip -qA fixed.exe && "
-                                "zip -q - a.txt b.txt > piped.zip && cat stub.bin piped.zip > streamed.exe")
-                              .c_str()),
+    ASSERT_EQ(std::system(
+                  (cd + "zip -q plain.zip a.txt b.txt && cat stub.bin plain.zip > "
+                        "asis.exe && cp asis.exe fixed.exe && zip -qA fixed.exe && "
+                        "zip -q - a.txt b.txt > piped.zip && cat stub.bin piped.zip > streamed.exe")
+                      .c_str()),
               0);
     long long count = 0;
     std::vector<ZipEntry> plain, piped, sfx;
@@ -429,9 +429,10 @@ TEST(ZipWalk, Utf8NamesInCp437) {
     ScratchDir dir;
     dir.Write("\xC3\xA9t\xC3\xA9\xE2\x95\x90\xE2\x82\xAC\xC3\xB1\xC3\xBC\xC3\xBC\xC3\xBC.txt", "u");
     dir.Write("plain.txt", "p");
-    ASSERT_EQ(std::system(("cd '" + dir.Path() + "' && 7z a -bd -bso0 -tzip u.zip *.txt >/dev/null")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(
+            ("cd '" + dir.Path() + "' && 7z a -bd -bso0 -tzip u.zip *.txt >/dev/null").c_str()),
+        0);
     long long count = 0;
     std::vector<ZipEntry> e;
     ASSERT_EQ(Walk("U.ZIP", count, e), ZipWalkOk);
