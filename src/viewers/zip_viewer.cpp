@@ -173,11 +173,11 @@ void BrowseGroups(const Listed& listed, int titleAt) {
     int group = listed.count % GroupRows == 0 ? groups - 1 : -1;
     // The longest hint these groups can have (or the members' count on
     // the first screen): the figures stand after it, so paging leaves them be.
-    const std::string widest = std::to_string(std::max<std::size_t>(groups, listed.count));
-    const int hintWidth =
-        groups > 1 ? static_cast<int>(
-                         ("[Group " + widest + " of " + widest + "  PgUp PgDn Home End]").size())
-                   : 0;
+    const std::string most = std::to_string(groups);
+    const std::size_t widest =
+        std::max(("[Group " + most + " of " + most + "  PgUp PgDn Home End]").size(),
+                 ("[" + std::to_string(listed.count) + " members  PgUp PgDn Home End]").size());
+    const int hintWidth = groups > 1 ? static_cast<int>(widest) : 0;
     const SavedBlock edge =
         SaveRect(HintRow, HintCol, HintRow, HintCol + std::max(hintWidth, 1) - 1);
     if (groups > 1) PutGroupHint(edge, hintWidth, group, groups, listed.count);

@@ -153,8 +153,8 @@ std::string Edge(const std::string& hint, std::size_t widest, const std::string&
 // the frame's edge, whatever the one before it was.
 TEST_F(Viewers, GroupBrowserTakesTypeAheadAndRedrawsItsHint) {
     board.Write("X/MANY.ZIP", Archive(240));
-    // The longest hint is the count of 240 members in it; each holds 5 bytes.
-    const std::size_t Widest = std::string("[Group 240 of 240  PgUp PgDn Home End]").size();
+    // The longest hint is that of the last group; each member holds 5 bytes.
+    const std::size_t Widest = std::string("[Group 12 of 12  PgUp PgDn Home End]").size();
     const std::string Figures = "[240 members, 1200 bytes]";
     Scenario s(RunTarn, Options());
     Choose(s, 'V', "z");
