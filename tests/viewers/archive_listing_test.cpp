@@ -321,4 +321,55 @@ TEST(ArchiveListing, EncryptionDirectoriesAndUtf8Names) {
     EXPECT_GE(cut.members.Size(), 1u);
 }
 
+uint32_t Crc32(const std::string& bytes) {
+    uint32_t crc = 0xFFFFFFFF;
+    for (unsigned char c : bytes) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k)
+            crc = crc & 1 ? crc >> 1 ^ 0xEDB88320u : crc >> 1;
+    }
+    return ~crc;
+}
+
+std::string Le(uint32_t v, int bytes) {
+    std::string s;
+    for (int i = 0; i < bytes; ++i)
+        s.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
+    return s;
+}
+
+// A RAR 4 block: its CRC (the low half of the CRC-32 of what follows it),
+// type, flags, size, then the body.
+std::string RarBlock(unsigned type, uint16_t flags, const std::string& body) {
+    const std::string h = std::string(1, static_cast<char>(type)) + Le(flags, 2) +
+                          Le(static_cast<uint32_t>(7 + body.size()), 2) + body;
+    return Le(Crc32(h) & 0xFFFF, 2) + h;
+}
+
+// A stored RAR 4 member; flag 4 says its data is encrypted.
+std::string RarMember(const std::string& name, uint16_t flags) {
+    const std::string data = "hello";
+    const std::string body = Le(5, 4) + Le(5, 4) + std::string(1, '\0') + Le(Crc32(data), 4) +
+                             Le(0x1A210000, 4) + "\x1d\x30" +
+                             Le(static_cast<uint32_t>(name.size()), 2) + Le(0x20, 4) + name;
+    return RarBlock(0x74, static_cast<uint16_t>(0x8000 | flags), body) + data;
+}
+
+// A RAR (no RAR writer is in Debian: made from the format) whose second
+// member's data is encrypted: both are listed, the second marked.
+TEST(ArchiveListing, EncryptedRarMembersAreMarked) {
+    const std::string rar = "Rar!\x1a\x07" + std::string(1, '\0') +
+                            RarBlock(0x73, 0, std::string(6, '\0')) + RarMember("PLAIN.TXT", 0) +
+                            RarMember("SECRET.TXT", 4) + RarBlock(0x7B, 0x4000, "");
+    const ArchiveListing l = ListArchiveBytes(rar.data(), rar.size());
+    EXPECT_EQ(l.format, "RAR");
+    ASSERT_EQ(l.members.Size(), 2u);
+    EXPECT_EQ(Text(l.members.At(0).name, 12), "PLAIN.TXT   ");
+    EXPECT_FALSE(l.members.At(0).encrypted);
+    EXPECT_EQ(Text(l.members.At(1).name, 12), "SECRET.TXT  ");
+    EXPECT_TRUE(l.members.At(1).encrypted);
+    EXPECT_TRUE(l.encrypted);
+    EXPECT_EQ(l.total, 10u);
+}
+
 } // namespace
