@@ -5,6 +5,7 @@
 
 #include "platform/dos_fs.h"
 #include "viewers/archive_reader.h"
+#include "viewers/zip_directory.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ void FillText(char* field, std::size_t width, std::string_view text) {
     std::memcpy(field, text.data(), std::min(width, text.size()));
 }
 
-constexpr uint8_t SizeKnown = 1, TimeKnown = 2;
+constexpr uint8_t SizeKnown = 1, TimeKnown = 2, MemberEncrypted = 4, DosStamp = 8;
 constexpr uint8_t NoMethod = 255; // past the distinct names kept: shown blank
 
 // Every header in turn; the data of each is passed by, not read. Past the
@@ -60,10 +61,23 @@ void ReadMembers(const ArchiveOpenResult& opened, ArchiveListing& out, std::size
                                                                 : ArchiveDamaged;
             break;
         }
+        // An ISO image's own root entry is no member.
+        if (info.path == "." || info.path == "./") continue;
         ++out.count;
-        if (out.members.Size() < limit)
-            out.members.Add(info.path, info.sizeKnown, info.size, info.timeKnown, info.mtime,
-                            ArchiveMethodName(r));
+        if (out.members.Size() < limit) {
+            const std::string path =
+                info.directory && (info.path.empty() || info.path.back() != '/') ? info.path + "/"
+                                                                                 : info.path;
+            const bool timeKnown = info.timeKnown || info.dosStamp;
+            const int64_t stamp =
+                info.dosStamp ? int64_t{info.dosDate} << 16 | info.dosTime : info.mtime;
+            out.members.Add(path, info.sizeKnown, info.size, timeKnown, stamp, ArchiveMethodName(r),
+                            info.encrypted, info.dosStamp);
+            // A directory's size is the format's own bookkeeping (an ISO's extent).
+            if (info.sizeKnown && info.size > 0 && !info.directory)
+                out.total += static_cast<uint64_t>(info.size);
+            out.encrypted = out.encrypted || info.encrypted;
+        }
     }
     CloseArchive(r);
 }
@@ -86,7 +100,10 @@ ArchiveKind ArchiveKindOf(const std::string& path) {
     std::size_t got = 0;
     const bool failed = DosRead(handle, head, sizeof head, got) != DosOk;
     DosClose(handle);
-    return failed ? ArchiveKind::Zip : ArchiveKindOfBytes(head, got);
+    if (failed) return ArchiveKind::Zip;
+    const ArchiveKind found = ArchiveKindOfBytes(head, got);
+    // A self-extracting ZIP is read by the ZIP walk, CRCs and methods too.
+    return found == ArchiveKind::Other && IsZipAfterProgram(path) ? ArchiveKind::Zip : found;
 }
 
 const char* ArchiveKindName(ArchiveKind kind) {
@@ -111,16 +128,22 @@ ArchiveMember ArchiveTable::At(std::size_t index) const {
     std::memset(m.time, ' ', sizeof m.time);
     std::memset(m.date, ' ', sizeof m.date);
     std::string time, date;
-    if ((row.flags & TimeKnown) && ArchiveStampTexts(row.mtime, time, date)) {
+    if ((row.flags & TimeKnown) && (row.flags & DosStamp)) {
+        time = ZipTimeText(static_cast<uint16_t>(row.mtime & 0xFFFF));
+        date = ZipDateText(static_cast<uint16_t>(row.mtime >> 16 & 0xFFFF));
+        FillText(m.time, sizeof m.time, time);
+        FillText(m.date, sizeof m.date, date);
+    } else if ((row.flags & TimeKnown) && ArchiveStampTexts(row.mtime, time, date)) {
         FillText(m.time, sizeof m.time, time);
         FillText(m.date, sizeof m.date, date);
     }
     FillText(m.method, sizeof m.method, row.method == NoMethod ? "" : methods_[row.method]);
+    m.encrypted = (row.flags & MemberEncrypted) != 0;
     return m;
 }
 
 void ArchiveTable::Add(std::string_view path, bool sizeKnown, int64_t size, bool timeKnown,
-                       int64_t mtime, std::string_view method) {
+                       int64_t mtime, std::string_view method, bool encrypted, bool dosStamp) {
     if (count_ % ChunkRows == 0) chunks_.push_back(std::make_unique<Row[]>(ChunkRows));
     const std::string_view shown = path.substr(0, sizeof(ArchiveMember::name));
     method = method.substr(0, sizeof(ArchiveMember::method));
@@ -137,7 +160,8 @@ void ArchiveTable::Add(std::string_view path, bool sizeKnown, int64_t size, bool
     row.nameAt = static_cast<uint32_t>(names_.size());
     row.nameLength = static_cast<uint8_t>(shown.size());
     row.method = methodIndex;
-    row.flags = static_cast<uint8_t>((sizeKnown ? SizeKnown : 0) | (timeKnown ? TimeKnown : 0));
+    row.flags = static_cast<uint8_t>((sizeKnown ? SizeKnown : 0) | (timeKnown ? TimeKnown : 0) |
+                                     (encrypted ? MemberEncrypted : 0) | (dosStamp ? DosStamp : 0));
     names_.append(shown);
     ++count_;
 }

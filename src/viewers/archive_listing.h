@@ -38,6 +38,7 @@ struct ArchiveMember {
     char time[8];   // HH:MM:SS, local time
     char date[10];  // MM-DD-YYYY
     char method[8]; // the compression's name as the format calls it
+    bool encrypted = false;
 };
 
 enum ArchiveListResult : int {
@@ -67,8 +68,10 @@ class ArchiveTable {
     std::size_t Size() const { return count_; }
     // The member's fields as the viewer shows them.
     ArchiveMember At(std::size_t index) const;
+    // `mtime` is seconds since 1970, or with `dosStamp` the DOS date word
+    // times 65536 plus the time word, shown as stored.
     void Add(std::string_view path, bool sizeKnown, int64_t size, bool timeKnown, int64_t mtime,
-             std::string_view method);
+             std::string_view method, bool encrypted = false, bool dosStamp = false);
     // The bytes the table holds (tests, benchmarks).
     std::size_t Bytes() const;
 
@@ -90,8 +93,10 @@ class ArchiveTable {
 
 struct ArchiveListing {
     int result = ArchiveNotRecognised;
-    std::string format; // short name for the frame's title: "LZH", "7Z", "TAR.GZ", ...
-    uint64_t count = 0; // members met, the ones past the limit too
+    std::string format;     // short name for the frame's title: "LZH", "7Z", "TAR.GZ", ...
+    uint64_t count = 0;     // members met, the ones past the limit too
+    uint64_t total = 0;     // the listed members' known sizes added up
+    bool encrypted = false; // some listed member is encrypted
     ArchiveTable members;
 };
 

@@ -32,7 +32,7 @@ struct ArchiveSource {
     std::unique_ptr<unsigned char[]> block;
     uint64_t blockStart = 0;
     std::size_t blockLength = 0;
-    int error = 0; // the first read error
+    int error = 0;          // the first read error
     bool ownsHandle = true; // closed with the reader
 };
 
@@ -320,6 +320,11 @@ struct ArchiveReader {
     struct archive* a = nullptr;
     ArchiveSource source;
     std::string title;
+    // A CAB's file entries, walked beside the library for their DOS
+    // stamps: the next entry's offset and how many are left (0: none).
+    uint64_t cabNext = 0;
+    unsigned cabLeft = 0;
+    bool cabStarted = false;
 };
 
 namespace {
@@ -524,6 +529,72 @@ void CloseArchive(ArchiveReader* reader) {
     delete reader;
 }
 
+namespace {
+
+// An LZH header of level 0 or 1 holds the DOS time and date at +15 and its
+// level at +20; the header's place is the library's, in the unfiltered file.
+uint16_t Le16At(const unsigned char* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+// A CAB file entry (CFFILE): size, folder offset (4 each), folder (2),
+// DOS date, DOS time, attributes (2 each), the name ended by a NUL; the
+// first stands where the header says (+16), their count at +28. The
+// entry of the library's member is the next one of its name (the library
+// may pass some by), its slashes backslashes there.
+void TakeCabStamp(ArchiveReader* reader, ArchiveEntryInfo& info) {
+    ArchiveSource& s = reader->source;
+    if (!reader->cabStarted) {
+        reader->cabStarted = true;
+        unsigned char h[36];
+        if (!ReadAt(&s, 0, h, sizeof h) || std::memcmp(h, "MSCF", 4) != 0) return;
+        reader->cabNext = static_cast<uint64_t>(Le16At(h + 16)) | uint64_t{Le16At(h + 18)} << 16;
+        reader->cabLeft = Le16At(h + 28);
+    }
+    std::string wanted = info.path;
+    std::replace(wanted.begin(), wanted.end(), '/', '\\');
+    for (; reader->cabLeft > 0; --reader->cabLeft) {
+        unsigned char f[16];
+        if (!ReadAt(&s, reader->cabNext, f, sizeof f)) return;
+        std::string name;
+        uint64_t at = reader->cabNext + sizeof f;
+        for (unsigned char c = 1; name.size() <= 1024; ++at) {
+            if (!ReadAt(&s, at, &c, 1)) return;
+            if (c == 0) break;
+            name += static_cast<char>(c);
+        }
+        if (name.size() > 1024) return;
+        reader->cabNext = at + 1;
+        if ((Le16At(f + 14) & 0x80) != 0) name = Cp437FromUtf8(name); // a UTF-8 name
+        std::replace(name.begin(), name.end(), '/', '\\');
+        if (name == wanted) {
+            --reader->cabLeft;
+            info.dosStamp = true;
+            info.dosDate = Le16At(f + 10);
+            info.dosTime = Le16At(f + 12);
+            return;
+        }
+    }
+}
+
+void TakeDosStamp(ArchiveReader* reader, ArchiveEntryInfo& info) {
+    struct archive* a = reader->a;
+    if (archive_filter_count(a) > 1) return;
+    if ((archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_CAB)
+        return TakeCabStamp(reader, info);
+    if ((archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_LHA) return;
+    const la_int64_t at = archive_read_header_position(a);
+    unsigned char h[21];
+    if (at < 0 || !ReadAt(&reader->source, static_cast<uint64_t>(at), h, sizeof h) || h[20] > 1 ||
+        std::memcmp(h + 2, "-l", 2) != 0)
+        return;
+    info.dosStamp = true;
+    info.dosTime = static_cast<uint16_t>(h[15] | h[16] << 8);
+    info.dosDate = static_cast<uint16_t>(h[17] | h[18] << 8);
+}
+
+} // namespace
+
 ArchiveNext NextArchiveMember(ArchiveReader* reader, ArchiveEntryInfo& info) {
     const Utf8Locale inUtf8;
     struct archive_entry* e = nullptr;
@@ -538,11 +609,13 @@ ArchiveNext NextArchiveMember(ArchiveReader* reader, ArchiveEntryInfo& info) {
     const char* raw = utf8 ? nullptr : archive_entry_pathname(e);
     info.path = utf8 ? Cp437FromUtf8(utf8) : raw ? std::string(raw) : std::string();
     info.regular = archive_entry_filetype(e) == AE_IFREG;
+    info.directory = archive_entry_filetype(e) == AE_IFDIR;
     info.encrypted = EntryEncrypted(e);
     info.sizeKnown = archive_entry_size_is_set(e) != 0;
     info.size = info.sizeKnown ? archive_entry_size(e) : 0;
     info.timeKnown = archive_entry_mtime_is_set(e) != 0;
     info.mtime = info.timeKnown ? archive_entry_mtime(e) : 0;
+    TakeDosStamp(reader, info);
     return ArchiveNext::Member;
 }
 
@@ -580,19 +653,9 @@ std::string ArchiveMethodName(ArchiveReader* reader) {
                    ? ""
                    : name.substr(open + 1, close - open - 1);
     }
-    case ARCHIVE_FORMAT_7ZIP:
-    case ARCHIVE_FORMAT_RAR:
-    case ARCHIVE_FORMAT_RAR_V5:
-    case ARCHIVE_FORMAT_ZIP:
-        return "";
     default:
-        break;
+        return "";
     }
-    if (archive_filter_count(a) > 1) {
-        const char* filter = archive_filter_name(a, 0);
-        return filter ? filter : "";
-    }
-    return "None";
 }
 
 bool ArchiveStampTexts(int64_t mtime, std::string& time, std::string& date) {

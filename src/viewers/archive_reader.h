@@ -15,7 +15,9 @@
 //   (7z, RAR 5, ZIP's UTF-8 flag) converted to it, so a member's path is
 //   CP437 bytes whatever the locale (a character without a CP437 code
 //   becomes "?");
-// - the stamps: seconds since 1970 shown as the local time.
+// - the stamps: seconds since 1970 shown as the local time; a DOS stamp
+//   (LZH levels 0 and 1, CAB) is taken from the header as stored, since the
+//   library's trip through time_t moves a time in a spring-forward hour.
 //
 // The archive is opened by its DOS name through DosOpenUntrusted (never
 // through a link, never blocking on a FIFO, a regular file only) and read
@@ -75,11 +77,16 @@ void CloseArchive(ArchiveReader* reader);
 struct ArchiveEntryInfo {
     std::string path; // CP437
     bool regular = false;
+    bool directory = false;
     bool encrypted = false;
     bool sizeKnown = false;
     int64_t size = 0;
     bool timeKnown = false;
     int64_t mtime = 0; // seconds since 1970
+    // A stamp the format stores as DOS local date and time (LZH levels 0
+    // and 1, CAB): its fields as stored, shown as they are in any time zone.
+    bool dosStamp = false;
+    uint16_t dosTime = 0, dosDate = 0;
 };
 
 enum class ArchiveNext { Member, End, Damaged, Encrypted };
@@ -96,8 +103,10 @@ ArchiveData ReadArchiveMemberData(ArchiveReader* reader, std::string& bytes, std
 // header was read.
 std::string ArchiveFormatTitle(ArchiveReader* reader);
 // The current member's method as the format names it: the LHA method
-// ("-lh5-"), the CAB folder's compression ("MSZIP"), the stream's filter
-// for tar and cpio ("gzip", "None"); "" where the library does not say.
+// ("-lh5-"), the CAB folder's compression ("MSZIP"); "" where the format
+// has none of its own (a tar's members are not compressed one by one:
+// the filter around the whole stream is no member's method) or the
+// library does not say.
 std::string ArchiveMethodName(ArchiveReader* reader);
 
 // The stamp as local time, "HH:MM:SS" and "MM-DD-YYYY"; false when it

@@ -94,6 +94,10 @@ bool ReadEntry(ZipReader& reader, uint64_t& offset, ZipCentralRecord& r) {
     return true;
 }
 
+uint64_t AddBase(uint64_t offset, uint64_t base) {
+    return offset > UINT64_MAX - base ? UINT64_MAX : offset + base;
+}
+
 } // namespace
 
 bool FindZip64Field(const unsigned char* extra, std::size_t length, const unsigned char*& data,
@@ -122,6 +126,7 @@ uint64_t ZipNameHash(const unsigned char* name, std::size_t length) {
 
 bool ReadCentralDirectory(ZipReader& reader, ZipCentralDirectory& directory) {
     directory.records.clear();
+    directory.base = 0;
     directory.byName.clear();
     uint64_t endAt = 0;
     unsigned char end[EndRecordBytes];
@@ -137,6 +142,18 @@ bool ReadCentralDirectory(ZipReader& reader, ZipCentralDirectory& directory) {
     // after it begin.
     if (start > limit || size > limit - start || (!zip64 && start == Unknown32))
         start = size <= limit ? limit - size : 0;
+    // A self-extractor made by putting a program before the archive, its
+    // offsets left as they were: the directory stands right before the
+    // records that end it, and its offset is short by the program's length.
+    if (size <= limit && limit - size > start) {
+        unsigned char sig[4];
+        const uint64_t there = limit - size;
+        if (!(reader.Read(start, sig, 4) && HasSignature(sig, 1, 2)) &&
+            reader.Read(there, sig, 4) && HasSignature(sig, 1, 2)) {
+            directory.base = there - start;
+            start = there;
+        }
+    }
     directory.start = start;
     uint64_t offset = start;
     bool whole = true;
@@ -146,6 +163,7 @@ bool ReadCentralDirectory(ZipReader& reader, ZipCentralDirectory& directory) {
             whole = false;
             break;
         }
+        r.localOffset = AddBase(r.localOffset, directory.base);
         directory.records.push_back(r);
     }
     std::stable_sort(directory.records.begin(), directory.records.end(),

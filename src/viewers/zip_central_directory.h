@@ -35,12 +35,18 @@ struct ZipCentralRecord {
 };
 
 struct ZipCentralDirectory {
-    uint64_t start = 0;                    // offset of the directory's first entry
+    uint64_t start = 0; // offset of the directory's first entry
+    // Bytes before the archive proper (a self-extractor's program) that its
+    // offsets leave out; already added to every record's local offset.
+    uint64_t base = 0;
     std::vector<ZipCentralRecord> records; // by local header offset
     std::vector<std::size_t> byName;       // indices of records, by name hash
 };
 
-// Reads the directory; false when the archive has no end record or its
+// Reads the directory; where the end record's offset does not lead to it
+// but the bytes just before the end record hold it, the archive was put
+// behind a program after it was made and every offset is corrected by the
+// program's length. False when the archive has no end record or its
 // directory cannot be read (records then holds what was read before).
 bool ReadCentralDirectory(ZipReader& reader, ZipCentralDirectory& directory);
 

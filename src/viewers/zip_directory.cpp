@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "viewers/archive_reader.h"
 #include "viewers/zip_central_directory.h"
 #include "viewers/zip_reader.h"
 
@@ -11,6 +12,9 @@ namespace {
 
 constexpr std::size_t HeaderBytes = 30;
 constexpr uint16_t SizesFollowData = 0x0008; // general-purpose flag bit 3
+constexpr uint16_t Encrypted = 0x0001;       // general-purpose flag bit 0
+constexpr uint16_t Utf8Name = 0x0800;        // general-purpose flag bit 11
+constexpr uint16_t AesMethod = 99;           // the real method stands in extra field 0x9901
 constexpr uint32_t Unknown32 = 0xFFFFFFFF;
 
 enum class Signature { Member, Directory, Other };
@@ -124,6 +128,40 @@ uint64_t NextHeader(Walk& w, uint64_t offset, LocalHeader& m) {
     return AddOffset(afterExtra, m.compressedSize);
 }
 
+// An AES member's own method, from its extra field 0x9901 (vendor
+// version, "AE", strength, method); the header's method when it is missing.
+uint16_t AesRealMethod(Walk& w, uint64_t offset, const LocalHeader& m) {
+    std::vector<unsigned char> extra(m.extraLength);
+    if (!w.reader.Read(offset + HeaderBytes + m.nameLength, extra.data(), extra.size()))
+        return m.method;
+    for (std::size_t at = 0; at + 4 <= extra.size();) {
+        const uint16_t id = Le16(&extra[at]);
+        const std::size_t size = Le16(&extra[at + 2]);
+        if (size > extra.size() - at - 4) break;
+        if (id == 0x9901 && size >= 7) return Le16(&extra[at + 4 + 5]);
+        at += 4 + size;
+    }
+    return m.method;
+}
+
+bool IsProgramStart(const unsigned char* h) {
+    return (h[0] == 'M' && h[1] == 'Z') ||
+           (h[0] == 0x7F && h[1] == 'E' && h[2] == 'L' && h[3] == 'F');
+}
+
+// Where the first member of a ZIP behind a program stands: the lowest
+// local offset its directory names, when a member header stands there; 0
+// when there is none.
+uint64_t MemberAfterProgram(Walk& w) {
+    unsigned char h[4];
+    if (!w.reader.Read(0, h, 4) || !IsProgramStart(h)) return 0;
+    const ZipCentralDirectory& directory = w.Directory();
+    if (directory.records.empty()) return 0;
+    const uint64_t first = directory.records.front().localOffset;
+    return first > 0 && w.reader.Read(first, h, 4) && SignatureOf(h) == Signature::Member ? first
+                                                                                          : 0;
+}
+
 void FillText(char* field, std::size_t width, const std::string& text) {
     std::memset(field, ' ', width);
     std::memcpy(field, text.data(), std::min(width, text.size()));
@@ -135,7 +173,7 @@ int WalkHeaders(const std::string& path, long long& count, std::vector<ZipEntry>
     std::size_t keptNames = 0; // bytes of whole names kept so far
     Walk w;
     if (!w.reader.Open(path)) return ZipWalkNoOpen;
-    uint64_t offset = 0;
+    uint64_t offset = MemberAfterProgram(w);
     for (;;) {
         unsigned char h[HeaderBytes];
         // Near the end of the file the signature alone decides what is not
@@ -152,29 +190,34 @@ int WalkHeaders(const std::string& path, long long& count, std::vector<ZipEntry>
         ++count;
         if (entries) {
             ZipEntry e;
-            char name[12];
             // A name that runs past the end of the file is left blank: the
             // header after it cannot be read either, which ends the walk in
-            // both passes alike.
-            std::size_t shown = std::min<std::size_t>(12, m.nameLength);
+            // both passes alike. A UTF-8 name (flag bit 11) is shown in
+            // CP437, converted before it is cut, so no character is split.
+            const bool utf8 = (m.flags & Utf8Name) != 0;
+            char name[12 * 4];
+            std::size_t shown = std::min<std::size_t>(utf8 ? sizeof name : 12, m.nameLength);
             if (!w.reader.Read(offset + HeaderBytes, name, shown)) shown = 0;
-            FillText(e.name, sizeof e.name, std::string(name, shown));
+            const std::string raw(name, shown);
+            FillText(e.name, sizeof e.name, utf8 ? Cp437FromUtf8(raw) : raw);
             // Only names longer than the cut one are kept, and only so many
             // bytes of them in all: a directory of millions of long names
             // shows the later ones cut.
             const std::size_t wholeLength = std::min<std::size_t>(WholeNameLimit, m.nameLength);
-            if (shown == 12 && wholeLength > 12 && keptNames + wholeLength <= WholeNamesKept) {
+            if (shown > 0 && wholeLength > 12 && keptNames + wholeLength <= WholeNamesKept) {
                 std::string whole(wholeLength, '\0');
                 if (w.reader.Read(offset + HeaderBytes, whole.data(), whole.size())) {
                     keptNames += whole.size();
-                    e.wholeName = std::move(whole);
+                    e.wholeName = utf8 ? Cp437FromUtf8(whole) : std::move(whole);
                 }
             }
             e.size = static_cast<int64_t>(m.size);
             FillText(e.time, sizeof e.time, ZipTimeText(m.time));
             FillText(e.date, sizeof e.date, ZipDateText(m.date));
             e.crc = m.crc;
-            e.method = m.method;
+            e.encrypted = (m.flags & Encrypted) != 0;
+            e.method =
+                e.encrypted && m.method == AesMethod ? AesRealMethod(w, offset, m) : m.method;
             entries->push_back(e);
         }
         offset = next;
@@ -182,6 +225,11 @@ int WalkHeaders(const std::string& path, long long& count, std::vector<ZipEntry>
 }
 
 } // namespace
+
+bool IsZipAfterProgram(const std::string& path) {
+    Walk w;
+    return w.reader.Open(path) && MemberAfterProgram(w) > 0;
+}
 
 int CountZipMembers(const std::string& path, long long& count) {
     return WalkHeaders(path, count, nullptr);

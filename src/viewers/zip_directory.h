@@ -32,19 +32,25 @@ enum ZipWalkResult : int {
 
 // One listed member.
 struct ZipEntry {
-    char name[12];       // the member name cut or blank-padded to 12
-    int64_t size = 0;    // uncompressed size
-    char time[8];        // HH:MM:SS
-    char date[10];       // MM-DD-YYYY
-    uint32_t crc = 0;    // CRC-32
-    uint16_t method = 0; // compression method
-    std::string wholeName; // a stored name longer than 12, up to WholeNameLimit bytes; else ""
+    char name[12];          // the member name cut or blank-padded to 12
+    int64_t size = 0;       // uncompressed size
+    char time[8];           // HH:MM:SS
+    char date[10];          // MM-DD-YYYY
+    uint32_t crc = 0;       // CRC-32
+    uint16_t method = 0;    // compression method (an AES member's own, from its extra field)
+    bool encrypted = false; // flag bit 0: traditional or AES encryption
+    std::string wholeName;  // a stored name longer than 12, up to WholeNameLimit bytes; else ""
 };
 
 // The most of a member's name kept whole (for a window wider than 80), and
 // of all the names of one directory together.
 constexpr std::size_t WholeNameLimit = 255;
 constexpr std::size_t WholeNamesKept = std::size_t(8) << 20;
+
+// A self-extracting ZIP: a program (MZ or ELF) whose file ends in a ZIP
+// directory that leads to a member after the program. The walk of such an
+// archive starts at that member.
+bool IsZipAfterProgram(const std::string& path);
 
 // First pass: the number of members.
 int CountZipMembers(const std::string& path, long long& count);

@@ -77,6 +77,15 @@ void PutColumn(const std::string& text, int row, Column c) {
     PutText(PadRight(text, c.width), row, c.col, EntryAttr);
 }
 
+// The method, an asterisk after it for an encrypted member (in the cell
+// past the column, still inside the frame).
+void PutMethod(const std::string& method, bool encrypted, int row) {
+    PutText(PadRight(std::string(TrimBlanks(method).substr(0, MethodCol.width)) +
+                         (encrypted ? "*" : ""),
+                     MethodCol.width + 1),
+            row, MethodCol.col, EntryAttr);
+}
+
 void PutEntry(const ZipEntry& e, int row) {
     char size[32];
     std::snprintf(size, sizeof size, "%11lld", static_cast<long long>(e.size));
@@ -86,7 +95,7 @@ void PutEntry(const ZipEntry& e, int row) {
     PutColumn(std::string(e.time, sizeof e.time), row, TimeCol);
     PutColumn(std::string(e.date, sizeof e.date), row, DateCol);
     PutColumn(ZipCrcText(e.crc), row, CrcCol);
-    PutColumn(ZipMethodName(e.method), row, MethodCol);
+    PutMethod(ZipMethodName(e.method), e.encrypted, row);
 }
 
 // The rows of a listing: how many there are and how one is written, and
@@ -95,6 +104,8 @@ struct Listed {
     std::size_t count;
     std::function<void(std::size_t, int)> put; // member index, screen row
     std::function<std::string(std::size_t)> whole = nullptr;
+    uint64_t total = 0;     // the members' sizes added up
+    bool encrypted = false; // some member is marked with an asterisk
 };
 
 // On a screen wider than 80 columns the window grows to the right and a
@@ -132,7 +143,7 @@ void PutMember(const ArchiveMember& m, int row) {
     PutColumn(std::string(m.time, sizeof m.time), row, TimeCol);
     PutColumn(std::string(m.date, sizeof m.date), row, DateCol);
     PutColumn("", row, CrcCol); // the library gives no member's CRC
-    PutColumn(std::string(m.method, sizeof m.method), row, MethodCol);
+    PutMethod(std::string(m.method, sizeof m.method), m.encrypted, row);
 }
 
 // The members one after the other, a group (20 on 25 rows) from row 3
@@ -152,7 +163,7 @@ void PutGroup(const Listed& listed, int group) {
 
 // The hint's place on the frame's lower edge (row 23 on 25 rows), as the
 // frame drew it; the format's title stands after it, right-aligned.
-constexpr int HintCol = 7, HintWidth = 46, TitleEnd = 73;
+constexpr int HintCol = 7, TitleEnd = 73;
 int HintRow() { return ScreenRowOf(ScreenHeight() - 2); }
 
 int GroupCount(const Listed& listed) {
@@ -174,12 +185,33 @@ void PutListingFrame(const std::string& path, const std::string& title, const Li
 // others. The edge is drawn again behind it, so that a shorter hint leaves
 // nothing of a longer one. `group` is -1 while the first screen shows the
 // last group written over the ones before it (no one group whole).
-void PutGroupHint(const SavedBlock& edge, int group, int groups, std::size_t members) {
-    RestoreRect(HintRow(), HintCol, HintRow(), HintCol + HintWidth - 1, edge);
+void PutGroupHint(const SavedBlock& edge, int hintWidth, int group, int groups,
+                  std::size_t members) {
+    RestoreRect(HintRow(), HintCol, HintRow(), HintCol + hintWidth - 1, edge);
     const std::string where =
         group < 0 ? std::to_string(members) + " members"
                   : "Group " + std::to_string(group + 1) + " of " + std::to_string(groups);
     PutText("[" + where + "  PgUp PgDn Home End]", HintRow(), HintCol, Attr.Frame);
+}
+
+// On the frame's lower edge, after the group hint (or in its place when
+// all members fit one screen) and before the format's title: how many
+// members and bytes the archive holds, and what the asterisk means. The
+// total is given in bytes where it fits, else in KiB, MiB or GiB.
+void PutFigures(const Listed& listed, int from, int end) {
+    const std::string members =
+        std::to_string(listed.count) + (listed.count == 1 ? " member, " : " members, ");
+    const std::string mark = listed.encrypted ? "  *=encrypted" : "";
+    std::string text = "[" + members + std::to_string(listed.total) + " bytes" + mark + "]";
+    static const char* const units[] = {" KiB", " MiB", " GiB", " TiB"};
+    uint64_t size = listed.total;
+    for (const char* unit : units) {
+        if (static_cast<int>(text.size()) <= end - from) break;
+        size = (size + 1023) / 1024;
+        text = "[" + members + std::to_string(size) + unit + mark + "]";
+    }
+    if (static_cast<int>(text.size()) > end - from) return;
+    PutText(text, HintRow(), from, Attr.Frame);
 }
 
 // The key that leaves the listing: PgUp, PgDn, Home and End page through
@@ -187,14 +219,26 @@ void PutGroupHint(const SavedBlock& edge, int group, int groups, std::size_t mem
 // Keys typed ahead are taken in order. A change of the screen's size
 // draws the window again in the new size, from the group that holds the
 // first member shown.
-void BrowseGroups(const std::string& path, const std::string& title, const Listed& listed) {
+void BrowseGroups(const std::string& path, const std::string& title, const Listed& listed,
+                  int titleAt) {
     ScreenHelp help(kHelpZipViewer);
     int groups = GroupCount(listed);
     // The last group was written last; it stands whole only when it is full.
     int group = listed.count % GroupRows() == 0 ? groups - 1 : -1;
-    SavedBlock edge = SaveRect(HintRow(), HintCol, HintRow(), HintCol + HintWidth - 1);
     std::size_t perGroup = GroupRows(); // as the groups on the screen were made
-    if (groups > 1) PutGroupHint(edge, group, groups, listed.count);
+    // The longest hint these groups can have (or the members' count on
+    // the first screen): the figures stand after it, so paging leaves them be.
+    auto hintWidthOf = [&](int count) {
+        const std::string most = std::to_string(count);
+        const std::size_t widest =
+            std::max(("[Group " + most + " of " + most + "  PgUp PgDn Home End]").size(),
+                     ("[" + std::to_string(listed.count) + " members  PgUp PgDn Home End]").size());
+        return count > 1 ? static_cast<int>(widest) : 0;
+    };
+    int hintWidth = hintWidthOf(groups);
+    SavedBlock edge = SaveRect(HintRow(), HintCol, HintRow(), HintCol + std::max(hintWidth, 1) - 1);
+    if (groups > 1) PutGroupHint(edge, hintWidth, group, groups, listed.count);
+    PutFigures(listed, groups > 1 ? HintCol + hintWidth + 2 : HintCol, titleAt - 1);
     for (;;) {
         const int key = NextKeyOrResize();
         if (key == ResizeKeyCode) {
@@ -204,11 +248,13 @@ void BrowseGroups(const std::string& path, const std::string& title, const Liste
             RedrawViewerFrame();
             if (ScreenWidth() > ScreenCols) FillRect(2, ScreenCols + 1, 24, ScreenWidth(), InteriorAttr);
             PutListingFrame(path, title, listed);
-            edge = SaveRect(HintRow(), HintCol, HintRow(), HintCol + HintWidth - 1);
             groups = GroupCount(listed);
+            hintWidth = hintWidthOf(groups);
+            edge = SaveRect(HintRow(), HintCol, HintRow(), HintCol + std::max(hintWidth, 1) - 1);
             group = static_cast<int>(first / GroupRows());
             PutGroup(listed, group);
-            if (groups > 1) PutGroupHint(edge, group, groups, listed.count);
+            if (groups > 1) PutGroupHint(edge, hintWidth, group, groups, listed.count);
+            PutFigures(listed, groups > 1 ? HintCol + hintWidth + 2 : HintCol, titleAt - 1);
             continue;
         }
         if (groups <= 1) break;
@@ -226,7 +272,7 @@ void BrowseGroups(const std::string& path, const std::string& title, const Liste
         if (wanted == group) continue;
         group = wanted;
         PutGroup(listed, group);
-        PutGroupHint(edge, group, groups, listed.count);
+        PutGroupHint(edge, hintWidth, group, groups, listed.count);
     }
 }
 
@@ -252,8 +298,10 @@ void ShowListing(const std::string& path, const Listed& listed, const std::strin
     // Past column 80 the screen is blank but for this window.
     const SavedBlock beyond = SaveRect(2, ScreenCols + 1, 24, ScreenWidth());
     PutListingFrame(path, title, listed);
+    const int titleAt =
+        title.empty() ? TitleEnd + 1 : TitleEnd - static_cast<int>(title.size()) - 1;
     PutAllEntries(listed);
-    BrowseGroups(path, title, listed);
+    BrowseGroups(path, title, listed, titleAt);
     ViewerFrame(false);
     if (ScreenWidth() > ScreenCols) FillRect(2, ScreenCols + 1, 24, ScreenWidth(), InteriorAttr);
     RestoreRect(2, ScreenCols + 1, 24, ScreenWidth(), beyond);
@@ -262,19 +310,26 @@ void ShowListing(const std::string& path, const Listed& listed, const std::strin
 }
 
 void ShowZip(const std::string& path) {
-    long long count = 0;
-    if (CountZipMembers(path, count) != ZipWalkOk || count == 0) return Failure(kFileDoesNotExist);
+    // A walk that breaks off after some members lists them and says where
+    // it stopped; one that read no member at all is "File Does Not Exist".
     std::vector<ZipEntry> entries;
-    if (ReadZipMembers(path, entries) != ZipWalkOk || entries.empty())
-        return Failure(kErrorReadingZIPDirectory);
-    ShowListing(path,
-                {entries.size(), [&](std::size_t i, int row) { PutEntry(entries[i], row); },
-                 [&](std::size_t i) {
-                     const ZipEntry& e = entries[i];
-                     return e.wholeName.empty() ? std::string(TrimBlanks(std::string(e.name, sizeof e.name)))
-                                                : e.wholeName;
-                 }},
-                "");
+    const int walked = ReadZipMembers(path, entries);
+    if (entries.empty()) return Failure(kFileDoesNotExist);
+    if (walked != ZipWalkOk)
+        NoticeAndWait("ZIP archive: damaged after member " + std::to_string(entries.size()),
+                      NoticeRow);
+    Listed listed{entries.size(), [&](std::size_t i, int row) { PutEntry(entries[i], row); },
+                  [&](std::size_t i) {
+                      const ZipEntry& e = entries[i];
+                      return e.wholeName.empty()
+                                 ? std::string(TrimBlanks(std::string(e.name, sizeof e.name)))
+                                 : e.wholeName;
+                  }};
+    for (const ZipEntry& e : entries) {
+        listed.total += static_cast<uint64_t>(e.size);
+        listed.encrypted = listed.encrypted || e.encrypted;
+    }
+    ShowListing(path, listed, "");
 }
 
 // Any other archive, through the library: what it cannot read is "File
@@ -283,25 +338,33 @@ void ShowZip(const std::string& path) {
 // first members listed.
 void ShowOtherArchive(const std::string& path) {
     const ArchiveListing listing = ListArchive(path);
-    const std::string title = (listing.format.empty() ? std::string("The") : listing.format) +
-                              " archive";
-    if (listing.result == ArchiveEncrypted)
-        return FailureText(title + ": its directory is encrypted");
+    const std::string title =
+        (listing.format.empty() ? std::string("The") : listing.format) + " archive";
+    if (listing.result == ArchiveEncrypted && listing.members.Size() == 0)
+        return FailureText(title + ": encrypted directory: cannot be listed");
     if (listing.result == ArchiveDirectoryTooLarge)
         return FailureText(title + ": its directory is larger than " +
                            std::to_string(ArchiveViewerDirectoryLimit >> 20) + " MiB");
+    if (listing.result == ArchiveDamaged && listing.members.Size() == 0 && !listing.format.empty())
+        return FailureText(title + ": its directory cannot be read");
     if (listing.result == ArchiveNotRecognised || listing.members.Size() == 0)
         return Failure(kFileDoesNotExist);
-    if (listing.result == ArchiveDamaged)
-        return FailureText(title + ": its directory cannot be read");
+    // The members read before the directory broke off, and where it did.
+    if (listing.result == ArchiveDamaged || listing.result == ArchiveEncrypted)
+        NoticeAndWait(title +
+                          (listing.result == ArchiveDamaged ? ": damaged after member "
+                                                            : ": encrypted after member ") +
+                          std::to_string(listing.members.Size()),
+                      NoticeRow);
     if (listing.result == ArchiveTooMany)
         NoticeAndWait(title + ": " + std::to_string(listing.count) + " members, the first " +
                           std::to_string(listing.members.Size()) + " listed",
                       NoticeRow);
     const ArchiveTable& members = listing.members;
-    ShowListing(path,
-                {members.Size(), [&](std::size_t i, int row) { PutMember(members.At(i), row); }},
-                title);
+    Listed listed{members.Size(), [&](std::size_t i, int row) { PutMember(members.At(i), row); }};
+    listed.total = listing.total;
+    listed.encrypted = listing.encrypted;
+    ShowListing(path, listed, title);
 }
 
 // An ARJ, ARC or ZOO archive, through our own header walk: the members it
@@ -333,10 +396,14 @@ void ShowWalkedArchive(const std::string& path, ArchiveKind kind) {
         PutColumn(ZipTimeText(m.dosTime), row, TimeCol);
         PutColumn(ZipDateText(m.dosDate), row, DateCol);
         PutColumn(ZipCrcText(m.crc), row, CrcCol);
-        PutColumn(m.method + (m.encrypted ? "*" : ""), row, MethodCol);
+        PutMethod(m.method, m.encrypted, row);
     };
-    ShowListing(path, {d.members.size(), put, [&](std::size_t i) { return d.members[i].name; }},
-                title + " archive");
+    Listed listed{d.members.size(), put, [&](std::size_t i) { return d.members[i].name; }};
+    for (const WalkedMember& m : d.members) {
+        listed.total += m.size;
+        listed.encrypted = listed.encrypted || m.encrypted;
+    }
+    ShowListing(path, listed, title + " archive");
 }
 
 void ShowArchive(const std::string& path) {

@@ -2,7 +2,9 @@
 // made by the tools that make them, and broken archives of every format.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -54,16 +56,16 @@ struct Made {
     const char* file;
     const char* command;
     const char* format;
-    const char* method; // of the large member
+    const char* method; // of the large member: blank where the format has none of its own
 };
 const Made MadeArchives[] = {
     {"t.lzh", "lha -aq t.lzh a.txt big.txt", "LZH", "-lh5-"},
     {"t.7z", "7z a -bd -bso0 t.7z a.txt big.txt", "7Z", ""},
     {"t.cab", "gcab -cz t.cab a.txt big.txt", "CAB", "MSZIP"},
-    {"t.tgz", "tar czf t.tgz a.txt big.txt", "TAR.GZ", "gzip"},
-    {"t.tbz", "tar cjf t.tbz a.txt big.txt", "TAR.BZ2", "bzip2"},
-    {"t.txz", "tar cJf t.txz a.txt big.txt", "TAR.XZ", "xz"},
-    {"t.tar", "tar cf t.tar a.txt big.txt", "TAR", "None"},
+    {"t.tgz", "tar czf t.tgz a.txt big.txt", "TAR.GZ", ""},
+    {"t.tbz", "tar cjf t.tbz a.txt big.txt", "TAR.BZ2", ""},
+    {"t.txz", "tar cJf t.txz a.txt big.txt", "TAR.XZ", ""},
+    {"t.tar", "tar cf t.tar a.txt big.txt", "TAR", ""},
 };
 
 void MakeFiles(ScratchDir& dir) {
@@ -124,8 +126,8 @@ TEST(ArchiveListing, AMillionMembersInACompactTable) {
     ArchiveTable table;
     const char* methods[] = {"-lh5-", "-lh0-", "-lh7-"};
     for (int i = 0; i < 1000000; ++i)
-        table.Add("DIR/F" + std::to_string(i) + ".TXT", i % 7 != 0, i, i % 5 != 0,
-                  662688000 + i, methods[i % 3]);
+        table.Add("DIR/F" + std::to_string(i) + ".TXT", i % 7 != 0, i, i % 5 != 0, 662688000 + i,
+                  methods[i % 3]);
     ASSERT_EQ(table.Size(), 1000000u);
     EXPECT_LT(table.Bytes(), std::size_t{40} << 20);
     for (int i : {0, 1, 14, 999999}) {
@@ -167,6 +169,207 @@ TEST(HostileArchive, BrokenArchivesOfEveryFormatEndWithAResult) {
             EXPECT_EQ(mem.result, l.result);
         }
     }
+}
+
+// An LZH member with a level-0 header, as DOS tools wrote them: the name
+// bytes as given (CP437) and a DOS time and date.
+std::string LzhLevel0(const std::string& name, const std::string& data, uint16_t time,
+                      uint16_t date) {
+    auto le = [](uint32_t v, int bytes) {
+        std::string s;
+        for (int i = 0; i < bytes; ++i)
+            s.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
+        return s;
+    };
+    std::string body = "-lh0-" + le(static_cast<uint32_t>(data.size()), 4) +
+                       le(static_cast<uint32_t>(data.size()), 4) + le(time, 2) + le(date, 2) +
+                       "\x20" + std::string(1, '\0') +
+                       std::string(1, static_cast<char>(name.size())) + name + le(0, 2);
+    unsigned sum = 0;
+    for (unsigned char c : body)
+        sum += c;
+    return std::string(1, static_cast<char>(body.size())) +
+           std::string(1, static_cast<char>(sum & 0xFF)) + body + data;
+}
+
+// The time zone for one test, put back after it.
+class TimeZone {
+  public:
+    explicit TimeZone(const char* zone) {
+        if (const char* was = std::getenv("TZ")) old_ = was, had_ = true;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~TimeZone() {
+        if (had_)
+            setenv("TZ", old_.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+  private:
+    std::string old_;
+    bool had_ = false;
+};
+
+// CP437 names in LZH headers are listed byte for byte, the members before
+// and after them too; a DOS stamp is shown as stored in any time zone, the
+// spring-forward hour too, in LZH and CAB; a stamp stored as UTC is shown
+// as local time.
+TEST(ArchiveListing, LzhNamesInCp437AndDosStampsAsStored) {
+    // 02:30:00 on 03-14-2021 (no such time in New York) and 12:00:00 on 07-04-1995.
+    const uint16_t gapTime = 2 << 11 | 30 << 5, gapDate = 41 << 9 | 3 << 5 | 14;
+    const uint16_t noonTime = 12 << 11, noonDate = 15 << 9 | 7 << 5 | 4;
+    const std::string lzh = LzhLevel0("\x80\x81\x82\xE1.TXT", "x\r\n", gapTime, gapDate) +
+                            LzhLevel0("PLAIN.TXT", "hello", noonTime, noonDate) +
+                            std::string(1, '\0');
+    ScratchDir dir;
+    dir.Write("a.txt", "hello\r\n");
+    ASSERT_EQ(std::system(("cd '" + dir.Path() +
+                           "' && touch -d '2021-03-14 07:30:00 UTC' a.txt && tar cf t.tar a.txt"
+                           " && touch -d '2021-03-14 02:30:00 UTC' a.txt && mkdir d && cp -p a.txt"
+                           " d/b.txt && TZ=UTC gcab -c t.cab a.txt d/b.txt")
+                              .c_str()),
+              0);
+    for (const char* zone : {"America/New_York", "UTC", "Europe/Berlin"}) {
+        SCOPED_TRACE(zone);
+        const TimeZone tz(zone);
+        const ArchiveListing l = ListArchiveBytes(lzh.data(), lzh.size());
+        ASSERT_EQ(l.result, ArchiveListOk);
+        ASSERT_EQ(l.members.Size(), 2u);
+        const ArchiveMember first = l.members.At(0), second = l.members.At(1);
+        EXPECT_EQ(Text(first.name, 12), "\x80\x81\x82\xE1.TXT    ");
+        EXPECT_EQ(first.size, 3);
+        EXPECT_EQ(Text(first.time, 8), "02:30:00");
+        EXPECT_EQ(Text(first.date, 10), "03-14-2021");
+        EXPECT_EQ(Text(second.name, 12), "PLAIN.TXT   ");
+        EXPECT_EQ(Text(second.time, 8), "12:00:00");
+        EXPECT_EQ(Text(second.date, 10), "07-04-1995");
+        // tar keeps UTC: 07:30 UTC is 03:30 in New York (daylight time by then).
+        const ArchiveListing tar = ListArchive("t.tar");
+        ASSERT_EQ(tar.members.Size(), 1u);
+        const std::string local = std::string(zone) == "UTC" ? "07:30:00"
+                                  : zone[0] == 'A'           ? "03:30:00"
+                                                             : "08:30:00";
+        EXPECT_EQ(Text(tar.members.At(0).time, 8), local);
+        // CAB keeps DOS local times: made where it was 02:30, shown so.
+        const ArchiveListing cab = ListArchive("t.cab");
+        ASSERT_EQ(cab.members.Size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(Text(cab.members.At(i).time, 8), "02:30:00");
+            EXPECT_EQ(Text(cab.members.At(i).date, 10), "03-14-2021");
+        }
+        EXPECT_EQ(Text(cab.members.At(1).name, 12), "d/b.txt     ");
+    }
+}
+
+// Encrypted members are marked and counted, the members of a damaged
+// archive before the damage kept; directories end in "/", an ISO's root is
+// no member, and UTF-8 names come out in CP437 or "?".
+TEST(ArchiveListing, EncryptionDirectoriesAndUtf8Names) {
+    ScratchDir dir;
+    dir.Write("a.txt", "hello\r\n");
+    dir.Write("d/f.txt", "q");
+    dir.Write("\xC3\xA9t\xC3\xA9\xE2\x95\x90\xE2\x82\xAC.txt", "utf"); // été═€.txt
+    const std::string cd = "cd '" + dir.Path() + "' && ";
+    ASSERT_EQ(std::system((cd + "7z a -bd -bso0 -psecret e.7z a.txt d >/dev/null && "
+                                "7z a -bd -bso0 -psecret -mhe=on he.7z a.txt >/dev/null && "
+                                "bsdtar --format iso9660 -cf i.iso a.txt d && "
+                                "bsdtar --format pax -cf p.tar d *.txt && "
+                                "7z a -bd -bso0 u.7z *.txt >/dev/null")
+                              .c_str()),
+              0);
+    const ArchiveListing e = ListArchive("e.7z");
+    ASSERT_EQ(e.result, ArchiveListOk);
+    bool sawFile = false, sawDir = false;
+    for (std::size_t i = 0; i < e.members.Size(); ++i) {
+        const ArchiveMember m = e.members.At(i);
+        const std::string name = Text(m.name, 12);
+        if (name == "a.txt       ") sawFile = m.encrypted;
+        if (name == "d/          ") sawDir = !m.encrypted;
+    }
+    EXPECT_TRUE(sawFile);
+    EXPECT_TRUE(sawDir);
+    EXPECT_TRUE(e.encrypted);
+    EXPECT_EQ(ListArchive("he.7z").result, ArchiveEncrypted);
+
+    const ArchiveListing iso = ListArchive("i.iso");
+    ASSERT_EQ(iso.result, ArchiveListOk);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < iso.members.Size(); ++i)
+        names.push_back(Text(iso.members.At(i).name, 12));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.txt       ", "d/          ", "d/f.txt     "}));
+    EXPECT_EQ(iso.count, 3u);
+    EXPECT_EQ(iso.total, 8u);
+    EXPECT_FALSE(iso.encrypted);
+
+    for (const char* file : {"p.tar", "u.7z"}) {
+        SCOPED_TRACE(file);
+        const ArchiveListing l = ListArchive(file);
+        bool found = false;
+        for (std::size_t i = 0; i < l.members.Size(); ++i)
+            found = found || Text(l.members.At(i).name, 12) == "\x82t\x82\xCD?.txt   ";
+        EXPECT_TRUE(found);
+    }
+
+    // A tar cut inside its second member: the first is kept, the result says damaged.
+    const std::string tar = dir.Read("p.tar");
+    const ArchiveListing cut = ListArchiveBytes(tar.data(), 512 * 4 + 100);
+    EXPECT_EQ(cut.result, ArchiveDamaged);
+    EXPECT_GE(cut.members.Size(), 1u);
+}
+
+uint32_t Crc32(const std::string& bytes) {
+    uint32_t crc = 0xFFFFFFFF;
+    for (unsigned char c : bytes) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k)
+            crc = crc & 1 ? crc >> 1 ^ 0xEDB88320u : crc >> 1;
+    }
+    return ~crc;
+}
+
+std::string Le(uint32_t v, int bytes) {
+    std::string s;
+    for (int i = 0; i < bytes; ++i)
+        s.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
+    return s;
+}
+
+// A RAR 4 block: its CRC (the low half of the CRC-32 of what follows it),
+// type, flags, size, then the body.
+std::string RarBlock(unsigned type, uint16_t flags, const std::string& body) {
+    const std::string h = std::string(1, static_cast<char>(type)) + Le(flags, 2) +
+                          Le(static_cast<uint32_t>(7 + body.size()), 2) + body;
+    return Le(Crc32(h) & 0xFFFF, 2) + h;
+}
+
+// A stored RAR 4 member; flag 4 says its data is encrypted.
+std::string RarMember(const std::string& name, uint16_t flags) {
+    const std::string data = "hello";
+    const std::string body = Le(5, 4) + Le(5, 4) + std::string(1, '\0') + Le(Crc32(data), 4) +
+                             Le(0x1A210000, 4) + "\x1d\x30" +
+                             Le(static_cast<uint32_t>(name.size()), 2) + Le(0x20, 4) + name;
+    return RarBlock(0x74, static_cast<uint16_t>(0x8000 | flags), body) + data;
+}
+
+// A RAR (no RAR writer is in Debian: made from the format) whose second
+// member's data is encrypted: both are listed, the second marked.
+TEST(ArchiveListing, EncryptedRarMembersAreMarked) {
+    const std::string rar = "Rar!\x1a\x07" + std::string(1, '\0') +
+                            RarBlock(0x73, 0, std::string(6, '\0')) + RarMember("PLAIN.TXT", 0) +
+                            RarMember("SECRET.TXT", 4) + RarBlock(0x7B, 0x4000, "");
+    const ArchiveListing l = ListArchiveBytes(rar.data(), rar.size());
+    EXPECT_EQ(l.format, "RAR");
+    ASSERT_EQ(l.members.Size(), 2u);
+    EXPECT_EQ(Text(l.members.At(0).name, 12), "PLAIN.TXT   ");
+    EXPECT_FALSE(l.members.At(0).encrypted);
+    EXPECT_EQ(Text(l.members.At(1).name, 12), "SECRET.TXT  ");
+    EXPECT_TRUE(l.members.At(1).encrypted);
+    EXPECT_TRUE(l.encrypted);
+    EXPECT_EQ(l.total, 10u);
 }
 
 } // namespace

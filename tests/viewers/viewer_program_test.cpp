@@ -16,12 +16,12 @@
 #include "console/message_box.h"
 #include "console/message_table.h"
 #include "console/screen.h"
-#include "viewers/era_archive_tools.h"
-#include "viewers/zip_directory.h"
 #include "platform/terminal.h"
 #include "shell/board_fixture.h"
 #include "support/scratch_dir.h"
+#include "viewers/era_archive_tools.h"
 #include "viewers/zip_builder.h"
+#include "viewers/zip_directory.h"
 #include "viewers/zip_viewer.h"
 
 namespace {
@@ -142,28 +142,34 @@ std::string Archive(int members) {
     return bytes + "PK\x01\x02";
 }
 
-// The frame's lower edge from column 7: the hint, then the double line.
-std::string Edge(const std::string& hint) {
-    return hint + std::string(66 - hint.size(), '\xCD');
+// The frame's lower edge from column 7: the hint, the double line to the
+// end of the longest hint and two more cells, the figures, then the line.
+std::string Edge(const std::string& hint, std::size_t widest, const std::string& figures) {
+    const std::string upTo = hint + std::string(widest + 2 - hint.size(), '\xCD') + figures;
+    return upTo + std::string(66 - upTo.size(), '\xCD');
 }
 
 // Keys typed ahead page as far as they say, and each hint stands alone on
 // the frame's edge, whatever the one before it was.
 TEST_F(Viewers, GroupBrowserTakesTypeAheadAndRedrawsItsHint) {
     board.Write("X/MANY.ZIP", Archive(240));
+    // The longest hint is that of the last group; each member holds 5 bytes.
+    const std::size_t Widest = std::string("[Group 12 of 12  PgUp PgDn Home End]").size();
+    const std::string Figures = "[240 members, 1200 bytes]";
     Scenario s(RunTarn, Options());
     Choose(s, 'V', "z");
     s.Type("x\\many");
     s.Key(Key::Enter);
-    EXPECT_EQ(Cut(s, 23, 7, 66), Edge("[Group 12 of 12  PgUp PgDn Home End]")); // full: whole
+    EXPECT_EQ(Cut(s, 23, 7, 66),
+              Edge("[Group 12 of 12  PgUp PgDn Home End]", Widest, Figures)); // full: whole
     s.Key(Key::Home);
-    EXPECT_EQ(Cut(s, 23, 7, 66), Edge("[Group 1 of 12  PgUp PgDn Home End]"));
+    EXPECT_EQ(Cut(s, 23, 7, 66), Edge("[Group 1 of 12  PgUp PgDn Home End]", Widest, Figures));
     s.TypeAheadKeys(std::vector<int>(10, Key::PgDn));
     EXPECT_EQ(Cut(s, 3, 8, 7), "M201.TX");
-    EXPECT_EQ(Cut(s, 23, 7, 66), Edge("[Group 11 of 12  PgUp PgDn Home End]"));
+    EXPECT_EQ(Cut(s, 23, 7, 66), Edge("[Group 11 of 12  PgUp PgDn Home End]", Widest, Figures));
     s.TypeAheadKeys(std::vector<int>(2, Key::PgUp));
     EXPECT_EQ(Cut(s, 3, 8, 7), "M161.TX");
-    EXPECT_EQ(Cut(s, 23, 7, 66), Edge("[Group 9 of 12  PgUp PgDn Home End]"));
+    EXPECT_EQ(Cut(s, 23, 7, 66), Edge("[Group 9 of 12  PgUp PgDn Home End]", Widest, Figures));
     s.Key(Key::Esc);
     EXPECT_FALSE(s.Contains("Group"));
 }
@@ -259,6 +265,65 @@ TEST_F(Viewers, AnArcListsAndADamagedOneSaysWhereItStopped) {
     EXPECT_EQ(s.Screen(), before);
 }
 
+// A self-extracting ZIP lists as its archive (CRC and method shown); an
+// encrypted member has its asterisk and the edge says what it means; a
+// ZIP cut short lists the members before the cut and says where it stopped.
+TEST_F(Viewers, SelfExtractorsEncryptedAndDamagedZips) {
+    std::string big;
+    for (int i = 0; i < 3000; ++i)
+        big += "line " + std::to_string(i) + "\r\n";
+    board.Write("X/A.TXT", "hello\r\n");
+    board.Write("X/B.TXT", big);
+    board.Write("X/STUB.BIN", "MZ" + std::string(3000, '\x90'));
+    RunIn(board.Path("X"), "zip -q -P secret ARC.ZIP B.TXT && zip -q ARC.ZIP A.TXT && "
+                           "cat STUB.BIN ARC.ZIP > SFX.EXE");
+    std::ifstream in(board.Path("X/ARC.ZIP"), std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    board.Write("X/CUT.ZIP", whole.substr(0, whole.size() - 200)); // inside the second member
+    Scenario s(RunTarn, Options());
+    const std::string before = SettledScreen(s);
+    Choose(s, 'V', "z");
+    s.Type("x\\sfx.exe");
+    s.Key(Key::Enter);
+    EXPECT_EQ(Cut(s, 3, 8, 12), "B.TXT       ");
+    EXPECT_EQ(Cut(s, 3, 65, 9), "Unknown!*");
+    EXPECT_EQ(Cut(s, 4, 8, 12), "A.TXT       ");
+    EXPECT_EQ(Cut(s, 4, 65, 9), "None     ");
+    EXPECT_NE(Cut(s, 3, 55, 8), "        ");
+    EXPECT_NE(
+        s.Row(23).find("[2 members, " + std::to_string(big.size() + 7) + " bytes  *=encrypted]"),
+        std::string::npos)
+        << s.Row(23);
+    s.Key(Key::Esc);
+    EXPECT_EQ(s.Screen(), before);
+
+    Choose(s, 'V', "z");
+    s.Type("x\\cut.zip");
+    s.Key(Key::Enter);
+    EXPECT_TRUE(s.Contains("ZIP archive: damaged after member 1")) << s.Screen();
+    s.Key(' ');
+    EXPECT_EQ(Cut(s, 3, 8, 12), "B.TXT       ");
+    EXPECT_NE(s.Row(23).find("[1 member, "), std::string::npos);
+    s.Key(Key::Esc);
+    EXPECT_EQ(s.Screen(), before);
+
+    // The same for an archive read through the library: a tar cut inside
+    // its second member (whose header was read whole).
+    RunIn(board.Path("X"), "tar cf T.TAR A.TXT B.TXT");
+    std::ifstream tarIn(board.Path("X/T.TAR"), std::ios::binary);
+    const std::string tar((std::istreambuf_iterator<char>(tarIn)),
+                          std::istreambuf_iterator<char>());
+    board.Write("X/CUT.TAR", tar.substr(0, 512 * 3 + 100));
+    Choose(s, 'V', "z");
+    s.Type("x\\cut.tar");
+    s.Key(Key::Enter);
+    EXPECT_TRUE(s.Contains("TAR archive: damaged after member 2")) << s.Screen();
+    s.Key(' ');
+    EXPECT_EQ(Cut(s, 3, 8, 12), "A.TXT       ");
+    s.Key(Key::Esc);
+    EXPECT_EQ(s.Screen(), before);
+}
+
 TEST_F(Viewers, EditorViewZipFileShowsTheArchiveOfTheLineAtTheCursor) {
     board.Write("DIR01.FMS", Listing({"NEW.ZIP", "*FOO.ZIP", "GONE.ZIP"}));
     Scenario s(RunTarn, Options());
@@ -311,6 +376,8 @@ TEST_F(Viewers, OtherArchivesShowTheirDirectoryInTheSameWindow) {
     EXPECT_EQ(Cut(s, 3, 8, 65),
               "a.txt                 7  23:59:58  01-01-1993            -lh0-   ");
     EXPECT_EQ(Cut(s, 23, 61, 14), "[LZH archive]\xCD");
+    // One member: the figures stand where the group hint would.
+    EXPECT_EQ(Cut(s, 23, 6, 21), "\xCD[1 member, 7 bytes]\xCD");
     EXPECT_EQ(Cut(s, 25, 10, 27), PadRight("UPLOADS\\DOCS.LZH", 27));
     s.Key(Key::Esc);
     EXPECT_EQ(s.Screen(), before);

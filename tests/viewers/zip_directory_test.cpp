@@ -2,6 +2,7 @@
 // archives, and the members of real archives, streamed and ZIP64 ones too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -209,15 +210,14 @@ TEST(ZipWalk, Zip64CentralRecordGivesTheUncompressedSizeFirst) {
     big.crc = 0;
     big.data = "0123456789"; // 10 bytes as stored, 1,000 unpacked
     next.name = "NEXT.TXT";
-    const std::string local = LocalMember(big) + "PK\x07\x08" + Le(0xC0FFEE, 4) + Le(10, 8) +
-                              Le(1000, 8);
+    const std::string local =
+        LocalMember(big) + "PK\x07\x08" + Le(0xC0FFEE, 4) + Le(10, 8) + Le(1000, 8);
     const std::string extra = Le(1, 2) + Le(16, 2) + Le(1000, 8) + Le(10, 8);
     const std::string central =
         "PK\x01\x02" + Le(45, 2) + Le(45, 2) + Le(big.flags, 2) + Le(big.method, 2) + Le(0, 2) +
         Le(big.date, 2) + Le(0xC0FFEE, 4) + Le(0xFFFFFFFF, 4) + Le(0xFFFFFFFF, 4) +
         Le(big.name.size(), 2) + Le(extra.size(), 2) + Le(0, 2) + Le(0, 2) + Le(0, 2) + Le(0, 4) +
-        Le(0, 4) + big.name + extra +
-        CentralEntry(next, local.size(), next.crc, next.data.size());
+        Le(0, 4) + big.name + extra + CentralEntry(next, local.size(), next.crc, next.data.size());
     const std::string members = local + LocalMember(next);
     dir.Write("B.ZIP", members + central +
                            EndRecord(2, static_cast<uint32_t>(central.size()),
@@ -373,6 +373,98 @@ TEST(ZipWalk, ArchivesMadeByZipAreListedWhole) {
     ASSERT_EQ(count, 1);
     EXPECT_EQ(stdinZip[0].size, plain[1].size);
     EXPECT_EQ(stdinZip[0].crc, plain[1].crc);
+}
+
+// A ZIP behind a program stub, its offsets corrected by zip -A or left as
+// they were, is walked as the plain archive: same members, CRCs, methods.
+TEST(ZipWalk, SelfExtractorsAreListedAsTheirArchive) {
+    ScratchDir dir;
+    std::string big;
+    for (int i = 0; i < 3000; ++i)
+        big += "line " + std::to_string(i) + "\r\n";
+    dir.Write("a.txt", "hello\r\n");
+    dir.Write("b.txt", big);
+    dir.Write("stub.bin", "MZ" + std::string(5000, '\x90') + "PK\x05\x06 not the end");
+    const std::string cd = "cd '" + dir.Path() + "' && ";
+    ASSERT_EQ(std::system(
+                  (cd + "zip -q plain.zip a.txt b.txt && cat stub.bin plain.zip > "
+                        "asis.exe && cp asis.exe fixed.exe && zip -qA fixed.exe && "
+                        "zip -q - a.txt b.txt > piped.zip && cat stub.bin piped.zip > streamed.exe")
+                      .c_str()),
+              0);
+    long long count = 0;
+    std::vector<ZipEntry> plain, piped, sfx;
+    ASSERT_EQ(Walk("PLAIN.ZIP", count, plain), ZipWalkOk);
+    ASSERT_EQ(count, 2);
+    ASSERT_EQ(Walk("PIPED.ZIP", count, piped), ZipWalkOk);
+    // A streamed archive cannot store a member that did not shrink: its
+    // methods are its own.
+    for (const char* name : {"ASIS.EXE", "FIXED.EXE", "STREAMED.EXE"}) {
+        SCOPED_TRACE(name);
+        const std::vector<ZipEntry>& made = name[0] == 'S' ? piped : plain;
+        EXPECT_TRUE(IsZipAfterProgram(name));
+        ASSERT_EQ(Walk(name, count, sfx), ZipWalkOk);
+        ASSERT_EQ(count, 2);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(Name(sfx[i]), Name(plain[i]));
+            EXPECT_EQ(sfx[i].size, plain[i].size);
+            EXPECT_EQ(sfx[i].crc, plain[i].crc);
+            EXPECT_EQ(sfx[i].method, made[i].method);
+        }
+    }
+    EXPECT_EQ(plain[1].method, 8);
+    // A program with no archive behind it, and an archive no program is before.
+    EXPECT_FALSE(IsZipAfterProgram("STUB.BIN"));
+    EXPECT_FALSE(IsZipAfterProgram("PLAIN.ZIP"));
+    EXPECT_FALSE(IsZipAfterProgram("NONE.EXE"));
+}
+
+// Traditional and AES encryption mark the member; an AES member gives its
+// own method from its extra field, not the 99 that stands in its header.
+TEST(ZipWalk, EncryptedMembersAreMarked) {
+    ScratchDir dir;
+    std::string big;
+    for (int i = 0; i < 3000; ++i)
+        big += "line " + std::to_string(i) + "\r\n";
+    dir.Write("a.txt", "hello\r\n");
+    dir.Write("b.txt", big);
+    const std::string cd = "cd '" + dir.Path() + "' && ";
+    ASSERT_EQ(std::system((cd + "zip -q -P secret zc.zip b.txt && zip -q zc.zip a.txt && "
+                                "7z a -bd -bso0 -tzip -psecret -mem=AES256 aes.zip b.txt")
+                              .c_str()),
+              0);
+    long long count = 0;
+    std::vector<ZipEntry> e;
+    ASSERT_EQ(Walk("ZC.ZIP", count, e), ZipWalkOk);
+    ASSERT_EQ(count, 2);
+    EXPECT_TRUE(e[0].encrypted);
+    EXPECT_EQ(e[0].method, 8);
+    EXPECT_FALSE(e[1].encrypted);
+    ASSERT_EQ(Walk("AES.ZIP", count, e), ZipWalkOk);
+    ASSERT_EQ(count, 1);
+    EXPECT_TRUE(e[0].encrypted);
+    EXPECT_EQ(e[0].method, 8);
+    EXPECT_EQ(e[0].size, static_cast<int64_t>(big.size()));
+}
+
+// A name with the UTF-8 flag is shown in CP437 ("?" where it has no such
+// character), converted before the cut at 12, so no character is split.
+TEST(ZipWalk, Utf8NamesInCp437) {
+    ScratchDir dir;
+    dir.Write("\xC3\xA9t\xC3\xA9\xE2\x95\x90\xE2\x82\xAC\xC3\xB1\xC3\xBC\xC3\xBC\xC3\xBC.txt", "u");
+    dir.Write("plain.txt", "p");
+    ASSERT_EQ(
+        std::system(
+            ("cd '" + dir.Path() + "' && 7z a -bd -bso0 -tzip u.zip *.txt >/dev/null").c_str()),
+        0);
+    long long count = 0;
+    std::vector<ZipEntry> e;
+    ASSERT_EQ(Walk("U.ZIP", count, e), ZipWalkOk);
+    ASSERT_EQ(count, 2);
+    std::vector<std::string> names = {Name(e[0]), Name(e[1])};
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names[0], "plain.txt   ");
+    EXPECT_EQ(names[1], "\x82t\x82\xCD?\xA4\x81\x81\x81.tx");
 }
 
 } // namespace
