@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "console/app_state.h"
@@ -229,11 +230,12 @@ void BrowseGroups(const std::string& path, const std::string& title, const Liste
     // The longest hint these groups can have (or the members' count on
     // the first screen): the figures stand after it, so paging leaves them be.
     auto hintWidthOf = [&](int count) {
-        const std::string most = std::to_string(count);
-        const std::size_t widest =
-            std::max(("[Group " + most + " of " + most + "  PgUp PgDn Home End]").size(),
-                     ("[" + std::to_string(listed.count) + " members  PgUp PgDn Home End]").size());
-        return count > 1 ? static_cast<int>(widest) : 0;
+        const std::size_t keys = std::string_view("  PgUp PgDn Home End]").size();
+        const std::size_t groupsHint = std::string_view("[Group  of ").size() +
+                                       2 * std::to_string(count).size() + keys;
+        const std::size_t membersHint = std::string_view("[ members").size() +
+                                        std::to_string(listed.count).size() + keys;
+        return count > 1 ? static_cast<int>(std::max(groupsHint, membersHint)) : 0;
     };
     int hintWidth = hintWidthOf(groups);
     SavedBlock edge = SaveRect(HintRow(), HintCol, HintRow(), HintCol + std::max(hintWidth, 1) - 1);
