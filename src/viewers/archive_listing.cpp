@@ -119,6 +119,11 @@ const char* ArchiveKindName(ArchiveKind kind) {
     }
 }
 
+std::string_view ArchiveTable::WholeName(std::size_t index) const {
+    const Row& row = chunks_[index / ChunkRows][index % ChunkRows];
+    return std::string_view(names_).substr(row.nameAt, row.nameLength);
+}
+
 ArchiveMember ArchiveTable::At(std::size_t index) const {
     const Row& row = chunks_[index / ChunkRows][index % ChunkRows];
     ArchiveMember m;
@@ -145,7 +150,12 @@ ArchiveMember ArchiveTable::At(std::size_t index) const {
 void ArchiveTable::Add(std::string_view path, bool sizeKnown, int64_t size, bool timeKnown,
                        int64_t mtime, std::string_view method, bool encrypted, bool dosStamp) {
     if (count_ % ChunkRows == 0) chunks_.push_back(std::make_unique<Row[]>(ChunkRows));
-    const std::string_view shown = path.substr(0, sizeof(ArchiveMember::name));
+    // Names are kept whole (for a window wider than 80) while they stay
+    // within the budget; past it, as the 12 columns show them.
+    const std::string_view whole = path.substr(0, 255);
+    const std::string_view shown = names_.size() + whole.size() <= WholeNamesBudget
+                                       ? whole
+                                       : path.substr(0, sizeof(ArchiveMember::name));
     method = method.substr(0, sizeof(ArchiveMember::method));
     uint8_t methodIndex = NoMethod;
     for (std::size_t i = 0; i < methods_.size(); ++i)

@@ -72,8 +72,12 @@ class ArchiveTable {
     // times 65536 plus the time word, shown as stored.
     void Add(std::string_view path, bool sizeKnown, int64_t size, bool timeKnown, int64_t mtime,
              std::string_view method, bool encrypted = false, bool dosStamp = false);
+    // The member's path as the table keeps it: whole up to 255 bytes while
+    // the names kept stay within WholeNamesBudget, else cut at 12.
+    std::string_view WholeName(std::size_t index) const;
     // The bytes the table holds (tests, benchmarks).
     std::size_t Bytes() const;
+    static constexpr std::size_t WholeNamesBudget = std::size_t(8) << 20;
 
   private:
     struct Row {

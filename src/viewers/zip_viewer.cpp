@@ -363,7 +363,8 @@ void ShowOtherArchive(const std::string& path) {
                           std::to_string(listing.members.Size()) + " listed",
                       NoticeRow);
     const ArchiveTable& members = listing.members;
-    Listed listed{members.Size(), [&](std::size_t i, int row) { PutMember(members.At(i), row); }};
+    Listed listed{members.Size(), [&](std::size_t i, int row) { PutMember(members.At(i), row); },
+                  [&](std::size_t i) { return std::string(members.WholeName(i)); }};
     listed.total = listing.total;
     listed.encrypted = listing.encrypted;
     ShowListing(path, listed, title);

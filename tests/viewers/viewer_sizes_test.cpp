@@ -2,6 +2,7 @@
 // resized while it lists.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -124,6 +125,28 @@ TEST_F(ViewerSizes, WiderWindowShowsNamesWhole) {
     EXPECT_NE(s.WideRow(2).find("[Name]"), std::string::npos);
     s.Key(Key::Esc);
     for (int r = 1; r <= 30; ++r) EXPECT_EQ(s.WideRow(r), before[size_t(r - 1)]) << r;
+}
+
+// The same for an archive read through the library (a tar made by bsdtar).
+TEST_F(ViewerSizes, WiderWindowShowsLibraryArchiveNamesWhole) {
+    std::filesystem::create_directories(board.Path("X/DOCS"));
+    board.Write("X/DOCS/A-RATHER-LONG-MEMBER-NAME.TEXT", "words\n");
+    ASSERT_EQ(std::system(("cd '" + board.Path("X") +
+                           "' && bsdtar -cf LONG.TAR DOCS/A-RATHER-LONG-MEMBER-NAME.TEXT")
+                              .c_str()),
+              0);
+    ScenarioOptions o = Options(30);
+    o.cols = 132;
+    Scenario s(RunTarn, o);
+    Settled(s);
+    s.Key(Key::AltLetter('V'));
+    s.Type("z");
+    s.Key(Key::Enter);
+    s.Type("c:\\x\\long.tar");
+    s.Key(Key::Enter);
+    EXPECT_EQ(Cut(s, 3, 8, 12), "DOCS/A-RATHE");
+    EXPECT_EQ(s.WideRow(3).substr(75, 36), "DOCS/A-RATHER-LONG-MEMBER-NAME.TEXT ");
+    s.Key(Key::Esc);
 }
 
 } // namespace
