@@ -1,6 +1,7 @@
 #include "viewers/archive_reader.h"
 
 #include <archive.h>
+#include <dlfcn.h>
 #include <archive_entry.h>
 
 #include <algorithm>
@@ -13,6 +14,143 @@
 #include <vector>
 
 #include "platform/cp437.h"
+
+// libarchive is loaded when the first archive is read, not at start-up:
+// most runs read none, and the library brings a dozen more with it. Every
+// call of this module goes through the table below; a host without the
+// library reads no archive of its formats (the open fails, nothing else).
+#define TARN_ARCHIVE_CALLS(X) \
+    X(archive_entry_filetype) \
+    X(archive_entry_is_data_encrypted) \
+    X(archive_entry_is_encrypted) \
+    X(archive_entry_is_metadata_encrypted) \
+    X(archive_entry_mtime) \
+    X(archive_entry_mtime_is_set) \
+    X(archive_entry_pathname) \
+    X(archive_entry_pathname_utf8) \
+    X(archive_entry_size) \
+    X(archive_entry_size_is_set) \
+    X(archive_error_string) \
+    X(archive_filter_code) \
+    X(archive_filter_count) \
+    X(archive_format) \
+    X(archive_format_name) \
+    X(archive_read_data) \
+    X(archive_read_free) \
+    X(archive_read_has_encrypted_entries) \
+    X(archive_read_header_position) \
+    X(archive_read_new) \
+    X(archive_read_next_header) \
+    X(archive_read_open1) \
+    X(archive_read_set_callback_data) \
+    X(archive_read_set_options) \
+    X(archive_read_set_read_callback) \
+    X(archive_read_set_seek_callback) \
+    X(archive_read_set_skip_callback) \
+    X(archive_read_support_filter_bzip2) \
+    X(archive_read_support_filter_compress) \
+    X(archive_read_support_filter_grzip) \
+    X(archive_read_support_filter_gzip) \
+    X(archive_read_support_filter_lrzip) \
+    X(archive_read_support_filter_lz4) \
+    X(archive_read_support_filter_lzip) \
+    X(archive_read_support_filter_lzma) \
+    X(archive_read_support_filter_lzop) \
+    X(archive_read_support_filter_xz) \
+    X(archive_read_support_filter_zstd) \
+    X(archive_read_support_format_7zip) \
+    X(archive_read_support_format_ar) \
+    X(archive_read_support_format_cab) \
+    X(archive_read_support_format_cpio) \
+    X(archive_read_support_format_iso9660) \
+    X(archive_read_support_format_lha) \
+    X(archive_read_support_format_rar) \
+    X(archive_read_support_format_rar5) \
+    X(archive_read_support_format_tar) \
+    X(archive_read_support_format_xar) \
+    X(archive_read_support_format_zip) \
+    X(archive_set_error)
+
+namespace {
+
+struct ArchiveLibrary {
+#define TARN_POINTER(f) decltype(&::f) f##_ = nullptr;
+    TARN_ARCHIVE_CALLS(TARN_POINTER)
+#undef TARN_POINTER
+};
+
+// The library's calls, or null when it cannot be loaded.
+const ArchiveLibrary* Library() {
+    static const ArchiveLibrary* loaded = []() -> const ArchiveLibrary* {
+        void* handle = nullptr;
+        for (const char* name : {"libarchive.so.13", "libarchive.so"})
+            if (!handle) handle = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) return nullptr;
+        static ArchiveLibrary table;
+#define TARN_LOAD(f)                                                                \
+    table.f##_ = reinterpret_cast<decltype(&::f)>(::dlsym(handle, #f));             \
+    if (!table.f##_) return nullptr;
+        TARN_ARCHIVE_CALLS(TARN_LOAD)
+#undef TARN_LOAD
+        return &table;
+    }();
+    return loaded;
+}
+
+} // namespace
+
+// From here on each call of the library goes through its table.
+#define archive_entry_filetype (Library()->archive_entry_filetype_)
+#define archive_entry_is_data_encrypted (Library()->archive_entry_is_data_encrypted_)
+#define archive_entry_is_encrypted (Library()->archive_entry_is_encrypted_)
+#define archive_entry_is_metadata_encrypted (Library()->archive_entry_is_metadata_encrypted_)
+#define archive_entry_mtime (Library()->archive_entry_mtime_)
+#define archive_entry_mtime_is_set (Library()->archive_entry_mtime_is_set_)
+#define archive_entry_pathname (Library()->archive_entry_pathname_)
+#define archive_entry_pathname_utf8 (Library()->archive_entry_pathname_utf8_)
+#define archive_entry_size (Library()->archive_entry_size_)
+#define archive_entry_size_is_set (Library()->archive_entry_size_is_set_)
+#define archive_error_string (Library()->archive_error_string_)
+#define archive_filter_code (Library()->archive_filter_code_)
+#define archive_filter_count (Library()->archive_filter_count_)
+#define archive_format (Library()->archive_format_)
+#define archive_format_name (Library()->archive_format_name_)
+#define archive_read_data (Library()->archive_read_data_)
+#define archive_read_free (Library()->archive_read_free_)
+#define archive_read_has_encrypted_entries (Library()->archive_read_has_encrypted_entries_)
+#define archive_read_header_position (Library()->archive_read_header_position_)
+#define archive_read_new (Library()->archive_read_new_)
+#define archive_read_next_header (Library()->archive_read_next_header_)
+#define archive_read_open1 (Library()->archive_read_open1_)
+#define archive_read_set_callback_data (Library()->archive_read_set_callback_data_)
+#define archive_read_set_options (Library()->archive_read_set_options_)
+#define archive_read_set_read_callback (Library()->archive_read_set_read_callback_)
+#define archive_read_set_seek_callback (Library()->archive_read_set_seek_callback_)
+#define archive_read_set_skip_callback (Library()->archive_read_set_skip_callback_)
+#define archive_read_support_filter_bzip2 (Library()->archive_read_support_filter_bzip2_)
+#define archive_read_support_filter_compress (Library()->archive_read_support_filter_compress_)
+#define archive_read_support_filter_grzip (Library()->archive_read_support_filter_grzip_)
+#define archive_read_support_filter_gzip (Library()->archive_read_support_filter_gzip_)
+#define archive_read_support_filter_lrzip (Library()->archive_read_support_filter_lrzip_)
+#define archive_read_support_filter_lz4 (Library()->archive_read_support_filter_lz4_)
+#define archive_read_support_filter_lzip (Library()->archive_read_support_filter_lzip_)
+#define archive_read_support_filter_lzma (Library()->archive_read_support_filter_lzma_)
+#define archive_read_support_filter_lzop (Library()->archive_read_support_filter_lzop_)
+#define archive_read_support_filter_xz (Library()->archive_read_support_filter_xz_)
+#define archive_read_support_filter_zstd (Library()->archive_read_support_filter_zstd_)
+#define archive_read_support_format_7zip (Library()->archive_read_support_format_7zip_)
+#define archive_read_support_format_ar (Library()->archive_read_support_format_ar_)
+#define archive_read_support_format_cab (Library()->archive_read_support_format_cab_)
+#define archive_read_support_format_cpio (Library()->archive_read_support_format_cpio_)
+#define archive_read_support_format_iso9660 (Library()->archive_read_support_format_iso9660_)
+#define archive_read_support_format_lha (Library()->archive_read_support_format_lha_)
+#define archive_read_support_format_rar (Library()->archive_read_support_format_rar_)
+#define archive_read_support_format_rar5 (Library()->archive_read_support_format_rar5_)
+#define archive_read_support_format_tar (Library()->archive_read_support_format_tar_)
+#define archive_read_support_format_xar (Library()->archive_read_support_format_xar_)
+#define archive_read_support_format_zip (Library()->archive_read_support_format_zip_)
+#define archive_set_error (Library()->archive_set_error_)
+
 
 namespace {
 
@@ -291,6 +429,7 @@ void EnableFilters(struct archive* a) {
 }
 
 struct archive* NewLibraryReader(bool zipOnly) {
+    if (!Library()) return nullptr;
     struct archive* a = archive_read_new();
     if (!a) return nullptr;
     if (zipOnly) {
