@@ -1,4 +1,4 @@
-// MessageTable: the program's numbered user-facing texts (1-391).
+// MessageTable: the program's numbered user-facing texts (1-396).
 //
 // Every text is kept exactly as the program shows it, leading and trailing
 // blanks included, because callers place texts by column and build longer
@@ -584,6 +584,12 @@ constexpr NumberedText kTexts[] = {
     {389, "q Esc   Leave the viewer"},
     {390, "Small letters match either case; a capital, only itself"},
     {391, "Descriptions from FILE_ID.DIZ?"},
+    // The archive viewer's notices, after the format's name
+    {392, " archive"},
+    {393, ": damaged after member "},
+    {394, ": encrypted after member "},
+    {395, ": its directory cannot be read"},
+    {396, ": encrypted directory: cannot be listed"},
 };
 
 // The table is read by number, so each number may appear once and only

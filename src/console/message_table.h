@@ -357,7 +357,12 @@ enum MessageId : int {
     kViewerKeyLeave = 389,            // q Esc   Leave the viewer
     kViewerKeySearchCase = 390,       // Small letters match either case; a capital, only itself
     kTakeFileIdDescriptions = 391,    // Descriptions from FILE_ID.DIZ?
+    kArchiveWord = 392,               //  archive
+    kDamagedAfterMember = 393,        // : damaged after member
+    kEncryptedAfterMember = 394,      // : encrypted after member
+    kDirectoryCannotBeRead = 395,     // : its directory cannot be read
+    kEncryptedDirectory = 396,        // : encrypted directory: cannot be listed
 };
 
-constexpr int MessageCount = 391;
+constexpr int MessageCount = 396;
 const std::string& Msg(int number); // empty for numbers outside 1-MessageCount

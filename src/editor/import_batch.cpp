@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr size_t MostDescriptionLines = 6; // the description and five extended lines
-
 // The names the loaded listing gives its entries, in upper case, without
 // the security mark.
 std::unordered_set<std::string> ListedNames() {
@@ -37,31 +35,6 @@ std::unordered_set<std::string> ListedNames() {
         names.insert(Upper(name));
     }
     return names;
-}
-
-// The form's fields for a file, as the Add File form fills them in Import
-// mode from the directory's entry, with the description lines put in.
-FormFields FieldsFor(const std::string& slot, const std::string& code,
-                     const std::vector<std::string>& description, int D) {
-    FormFields f;
-    FieldsFromEntryLine(f, slot, D);
-    f.code = code;
-    if (!description.empty()) f.desc = description[0].substr(0, static_cast<size_t>(D));
-    for (size_t k = 1; k < description.size() && k <= f.ext.size(); ++k)
-        f.ext[k - 1] = description[k].substr(0, static_cast<size_t>(D) + 31);
-    return f;
-}
-
-// The EntryBuffer as the form leaves it when it ends with these fields.
-void FillEntryBuffer(const FormFields& f, int D) {
-    ClearEntryBuffer();
-    EntryBuffer.slot[0] = ComposeEntryLine(f, D);
-    int n = 0;
-    for (int k = 1; k <= 5; ++k)
-        if (!f.ext[static_cast<size_t>(k - 1)].empty()) n = k;
-    for (int k = 1; k <= n; ++k) EntryBuffer.slot[k] = ComposeExtLine(f.ext[static_cast<size_t>(k - 1)], D);
-    EntryBuffer.count = n;
-    SetFlag(ExtLinesPending, n > 0);
 }
 
 // A new file's entry waiting to be placed, with what its import told.
@@ -143,7 +116,7 @@ void GatherUpload(const Upload& upload, const std::string& prefix, const std::st
     }
     std::vector<std::string> lines;
     if (d.kind == DescriptionKind::Found) lines = DescriptionLines(d.text, MostDescriptionLines);
-    FillEntryBuffer(FieldsFor(slot, code, lines, D), D);
+    FillUploadEntry(slot, code, lines, D);
     g.pending.push_back(Pending{upload.name, DescriptionNotice(d), true});
     if (shunting) g.copies.push_back(ShuntCopy{EntryBuffer, Flag(ExtLinesPending)});
     g.entries.push_back(PendingEntry{EntryInsertLines()});

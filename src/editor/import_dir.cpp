@@ -68,20 +68,27 @@ bool AnyDescription(const std::string& dir, const std::vector<Upload>& uploads) 
     return false;
 }
 
-// The description lines into the entry in EntryBuffer: the first into the
-// description field of slot 0, the next ones into the extended slots, as
-// the batch import fills them.
-constexpr size_t MostDescriptionLines = 6; // the description and five extended lines
-
-void PutDescription(const std::vector<std::string>& lines, int D) {
-    if (lines.empty()) return;
+// The form's fields for a file, as the Add File form fills them in Import
+// mode from the directory's entry, with the description lines put in.
+FormFields FieldsFor(const std::string& slot, const std::string& code,
+                     const std::vector<std::string>& description, int D) {
     FormFields f;
-    FieldsFromEntryLine(f, EntryBuffer.slot[0], D);
-    f.desc = lines[0].substr(0, static_cast<size_t>(D));
+    FieldsFromEntryLine(f, slot, D);
+    f.code = code;
+    if (!description.empty()) f.desc = description[0].substr(0, static_cast<size_t>(D));
+    for (size_t k = 1; k < description.size() && k <= f.ext.size(); ++k)
+        f.ext[k - 1] = description[k].substr(0, static_cast<size_t>(D) + 31);
+    return f;
+}
+
+// The EntryBuffer as the form leaves it when it ends with these fields.
+void FillEntryBuffer(const FormFields& f, int D) {
+    ClearEntryBuffer();
     EntryBuffer.slot[0] = ComposeEntryLine(f, D);
     int n = 0;
-    for (size_t k = 1; k < lines.size() && k <= 5; ++k)
-        EntryBuffer.slot[++n] = ComposeExtLine(lines[k].substr(0, static_cast<size_t>(D) + 31), D);
+    for (int k = 1; k <= 5; ++k)
+        if (!f.ext[static_cast<size_t>(k - 1)].empty()) n = k;
+    for (int k = 1; k <= n; ++k) EntryBuffer.slot[k] = ComposeExtLine(f.ext[static_cast<size_t>(k - 1)], D);
     EntryBuffer.count = n;
     SetFlag(ExtLinesPending, n > 0);
 }
@@ -163,9 +170,13 @@ ProgramEnd ImportDirectory() {
                 told = DescriptionNotice(d);
             }
             if (passed.empty()) {
-                ClearEntryBuffer();
-                EntryBuffer.slot[0] = UploadSlot(upload.name, file.size, file.written, D);
-                PutDescription(lines, D);
+                const std::string slot = UploadSlot(upload.name, file.size, file.written, D);
+                if (lines.empty()) {
+                    ClearEntryBuffer();
+                    EntryBuffer.slot[0] = slot;
+                } else {
+                    FillUploadEntry(slot, "", lines, D);
+                }
                 CloseUpload(file);
                 if (!told.empty()) ImportNotice(upload.shown + ": " + told);
                 ImportEntry();
@@ -181,6 +192,11 @@ ProgramEnd ImportDirectory() {
 }
 
 } // namespace
+
+void FillUploadEntry(const std::string& slot, const std::string& code,
+                     const std::vector<std::string>& description, int D) {
+    FillEntryBuffer(FieldsFor(slot, code, description, D), D);
+}
 
 std::string DirEntrySlot(const DirRecord& record, int D) {
     std::string slot(static_cast<size_t>(RecordWidth(D)), ' ');

@@ -26,6 +26,15 @@ std::string DirEntrySlot(const DirRecord& record, int D);
 // The same from a file's name, size and date stamp.
 std::string UploadSlot(const std::string& name, int64_t size, const DosDateTime& written, int D);
 
+// The description and extended lines an upload's FILE_ID.DIZ gives at most.
+constexpr size_t MostDescriptionLines = 6;
+// EntryBuffer as the Add File form leaves it for an upload in Import mode:
+// the entry of `slot` with category code `code`, the first description
+// line in its description field and the next ones, five at most, as its
+// extended lines (ExtLinesPending when there are any).
+void FillUploadEntry(const std::string& slot, const std::string& code,
+                     const std::vector<std::string>& description, int D);
+
 // One entry of an upload directory as the scan found it.
 struct Upload {
     std::string name;   // its DOS name; empty when it has none of its own

@@ -35,6 +35,14 @@
 #include "tools/tagged_list.h"
 #include "viewers/viewer_commands.h"
 
+// Ends the program when the command asked for it: the terminal is given
+// back with the command's line on the console.
+void EndAsAsked(const ProgramEnd& end) {
+    if (!end.requested) return;
+    if (!end.consoleLine.empty()) ConsoleLine(end.consoleLine);
+    EndProgram(end.status);
+}
+
 namespace {
 
 constexpr int NoticeRow = 10;
@@ -72,14 +80,6 @@ void CreateFileCommand() {
         NoticeAndWait(name + " " + ErrorText(LastError()), NoticeRow);
     else
         NoticeAndWait(name + Msg(kNowDisk), NoticeRow);
-}
-
-// Ends the program when the command asked for it: the terminal is given
-// back with the command's line on the console.
-void EndAsAsked(const ProgramEnd& end) {
-    if (!end.requested) return;
-    if (!end.consoleLine.empty()) ConsoleLine(end.consoleLine);
-    EndProgram(end.status);
 }
 
 void DateSizeCommand() {

@@ -9,4 +9,9 @@
 // Performs one command. Only the exit commands clear KeepRunning.
 void RunCommand(int menu, int item);
 
+// Ends the program when a command's ProgramEnd asks for it (its line on
+// the console once the terminal is given back); the one place that does.
+struct ProgramEnd;
+void EndAsAsked(const ProgramEnd& end);
+
 // A message box at row 10 as wide as its text.

@@ -311,6 +311,11 @@ void ShowListing(const std::string& path, const Listed& listed, const std::strin
     SetCursor(cursorRow, cursorCol, cursorShown);
 }
 
+// Before the members read: where the directory broke off (`why` names how).
+void TellStoppedAfter(const std::string& title, MessageId why, std::size_t members) {
+    NoticeAndWait(title + Msg(why) + std::to_string(members), NoticeRow);
+}
+
 void ShowZip(const std::string& path) {
     // A walk that breaks off after some members lists them and says where
     // it stopped; one that read no member at all is "File Does Not Exist".
@@ -318,8 +323,8 @@ void ShowZip(const std::string& path) {
     const int walked = ReadZipMembers(path, entries);
     if (entries.empty()) return Failure(kFileDoesNotExist);
     if (walked != ZipWalkOk)
-        NoticeAndWait("ZIP archive: damaged after member " + std::to_string(entries.size()),
-                      NoticeRow);
+        TellStoppedAfter(std::string("ZIP") + Msg(kArchiveWord), kDamagedAfterMember,
+                         entries.size());
     Listed listed{entries.size(), [&](std::size_t i, int row) { PutEntry(entries[i], row); },
                   [&](std::size_t i) {
                       const ZipEntry& e = entries[i];
@@ -341,23 +346,22 @@ void ShowZip(const std::string& path) {
 void ShowOtherArchive(const std::string& path) {
     const ArchiveListing listing = ListArchive(path);
     const std::string title =
-        (listing.format.empty() ? std::string("The") : listing.format) + " archive";
+        (listing.format.empty() ? std::string("The") : listing.format) + Msg(kArchiveWord);
     if (listing.result == ArchiveEncrypted && listing.members.Size() == 0)
-        return FailureText(title + ": encrypted directory: cannot be listed");
+        return FailureText(title + Msg(kEncryptedDirectory));
     if (listing.result == ArchiveDirectoryTooLarge)
         return FailureText(title + ": its directory is larger than " +
                            std::to_string(ArchiveViewerDirectoryLimit >> 20) + " MiB");
     if (listing.result == ArchiveDamaged && listing.members.Size() == 0 && !listing.format.empty())
-        return FailureText(title + ": its directory cannot be read");
+        return FailureText(title + Msg(kDirectoryCannotBeRead));
     if (listing.result == ArchiveNotRecognised || listing.members.Size() == 0)
         return Failure(kFileDoesNotExist);
     // The members read before the directory broke off, and where it did.
     if (listing.result == ArchiveDamaged || listing.result == ArchiveEncrypted)
-        NoticeAndWait(title +
-                          (listing.result == ArchiveDamaged ? ": damaged after member "
-                                                            : ": encrypted after member ") +
-                          std::to_string(listing.members.Size()),
-                      NoticeRow);
+        TellStoppedAfter(title,
+                         listing.result == ArchiveDamaged ? kDamagedAfterMember
+                                                          : kEncryptedAfterMember,
+                         listing.members.Size());
     if (listing.result == ArchiveTooMany)
         NoticeAndWait(title + ": " + std::to_string(listing.count) + " members, the first " +
                           std::to_string(listing.members.Size()) + " listed",
@@ -380,15 +384,13 @@ void ShowWalkedArchive(const std::string& path, ArchiveKind kind) {
     const WalkedDirectory d = kind == ArchiveKind::Arj   ? WalkArjDirectory(source)
                               : kind == ArchiveKind::Arc ? WalkArcDirectory(source)
                                                          : WalkZooDirectory(source);
-    const std::string title = ArchiveKindName(kind);
+    const std::string title = ArchiveKindName(kind) + Msg(kArchiveWord);
     if (d.members.empty()) {
         if (d.stop == WalkStop::None || d.stop == WalkStop::NotArchive)
             return Failure(kFileDoesNotExist);
-        return FailureText(title + " archive: its directory cannot be read");
+        return FailureText(title + Msg(kDirectoryCannotBeRead));
     }
-    if (d.stop != WalkStop::None)
-        NoticeAndWait(title + " archive: damaged after member " + std::to_string(d.members.size()),
-                      NoticeRow);
+    if (d.stop != WalkStop::None) TellStoppedAfter(title, kDamagedAfterMember, d.members.size());
     auto put = [&](std::size_t i, int row) {
         const WalkedMember& m = d.members[i];
         char size[32];
@@ -406,7 +408,7 @@ void ShowWalkedArchive(const std::string& path, ArchiveKind kind) {
         listed.total += m.size;
         listed.encrypted = listed.encrypted || m.encrypted;
     }
-    ShowListing(path, listed, title + " archive");
+    ShowListing(path, listed, title);
 }
 
 void ShowArchive(const std::string& path) {

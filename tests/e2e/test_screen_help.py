@@ -5,6 +5,7 @@ Also scripts/run.sh: it reuses a board given with --board, makes a sample
 board in a new directory, and says where the board is when tarn-mgr ends."""
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -18,16 +19,24 @@ from board_setup import PROGRAM, SOURCE, SampleBoardCase  # noqa: E402
 RUN = os.path.join(SOURCE, "scripts", "run.sh")
 
 
+def steady(screen):
+    """The screen with row 25's free-memory figure left out: it follows the
+    host's memory, which other programs change meanwhile."""
+    rows = screen.split("\n")
+    rows[-1] = re.sub(r"\d+[KM]?(?= \d\d )", "#", rows[-1])
+    return "\n".join(rows)
+
+
 class HelpInTerminal(SampleBoardCase):
     def look(self, p, title, key_line, close="Escape"):
         """F1 on the screen in front: the box with `title` and `key_line`,
         then `close` and the same screen as before."""
-        before = p.capture()
+        before = steady(p.capture())
         p.send_keys("F1")
         p.wait_until(lambda s: " %s " % title in s and key_line in s and "Esc or F1 closes" in s,
                      what="the help of " + title)
         p.send_keys(close)
-        p.wait_until(lambda s: s == before, what="the screen under the help of " + title)
+        p.wait_until(lambda s: steady(s) == before, what="the screen under the help of " + title)
 
     def test_six_screens(self):
         with Pane([PROGRAM], cwd=self.board, env=self.env) as p:

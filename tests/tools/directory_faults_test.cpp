@@ -8,7 +8,7 @@
 #include "editor/import_dir.h"
 #include "platform/dos_fs.h"
 #include "platform/fault_seam.h"
-#include "platform/program_exit.h"
+#include "shell/commands.h"
 #include "tools/category_check.h"
 #include "tools/date_size_check.h"
 #include "tools/download_listing.h"
@@ -154,14 +154,6 @@ TEST_F(DirectoryFaults, CodesToolsTellAFailedLookUpOfTheCategoryFile) {
     }
 }
 
-// A command's end as the shell's command table takes it: the line on the
-// console once the terminal is back, then the end.
-void EndAsTheShellDoes(const ProgramEnd& end) {
-    if (!end.requested) return;
-    if (!end.consoleLine.empty()) ConsoleLine(end.consoleLine);
-    EndProgram(end.status);
-}
-
 // The menu fronts tell the error in a box (the listing unloaded or never
 // loaded, so nothing is left unwritten).
 TEST_F(DirectoryFaults, MenuToolsTellTheError) {
@@ -171,8 +163,8 @@ TEST_F(DirectoryFaults, MenuToolsTellTheError) {
         std::vector<int> keys; // the answers before the directory is read
     } tools[] = {
         {"reconcile", [] { Reconcile(); }, {Key::Enter, 'N'}},
-        {"date/size check", [] { EndAsTheShellDoes(DateSizeCheck()); }, {}},
-        {"import dir", [] { EndAsTheShellDoes(ImportDirCommand()); }, {'Y'}},
+        {"date/size check", [] { EndAsAsked(DateSizeCheck()); }, {}},
+        {"import dir", [] { EndAsAsked(ImportDirCommand()); }, {'Y'}},
     };
     ManagerConfig.DefaultDir = "C:\\DIR1";
     for (const MenuTool& t : tools) {
