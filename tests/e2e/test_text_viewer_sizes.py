@@ -33,7 +33,8 @@ class TextViewerSizes(SampleBoardCase):
         with open(os.path.join(self.board, "P.TXT"), "wb") as f:
             for i in range(1, 201):
                 f.write(text(i).encode() + b"\r\n")
-        with Pane([PROGRAM], cwd=self.board, env=self.env, width=132, height=43) as p:
+        env = dict(self.env, TARN_FREE_MEMORY="400000")  # a steady status row
+        with Pane([PROGRAM], cwd=self.board, env=env, width=132, height=43) as p:
             p.wait_until(lambda s: row(s, 43).startswith("CurFile:"), what="the status row")
             p.send_keys("M-v")  # the start-up summary makes way
             p.wait_for("AnyFile")
