@@ -114,6 +114,9 @@ TEST_F(TextViewerSizes, TwentyFourRowsShowOneLineFewer) {
     Open(s, "p.txt");
     EXPECT_EQ(Cut(s, 21, 6, 8), LineText(19));
     EXPECT_EQ(uint8_t(s.Row(22)[4]), 0xC8);
+    s.Wheel(false); // three lines a step
+    EXPECT_EQ(Cut(s, 3, 6, 8), LineText(4));
+    s.Wheel(true);
     s.Key(Key::PgDn);
     EXPECT_EQ(Cut(s, 3, 6, 8), LineText(20));
     s.Key(Key::End);
