@@ -11,6 +11,7 @@
 #include "console/message_table.h"
 #include "console/screen.h"
 #include "console/screen_help.h"
+#include "platform/terminal.h"
 #include "viewers/text_drawing.h"
 #include "viewers/text_movement.h"
 #include "viewers/text_search.h"
@@ -45,6 +46,7 @@ struct Viewer {
     TextRows shown;
     SavedBlock border; // the frame's bottom row as the frame drew it
     SavedBlock beyond; // the columns past 80 under the window, as they were
+    unsigned resizes = 0; // the screen's changes of size the window was fitted to
     bool positionShown = false;
     TextPattern pattern; // the last search's; empty: none yet
     bool lastForward = true;
@@ -103,9 +105,11 @@ void PutFrame(Viewer& x) {
     x.border = SaveRect(BorderRow(x), x.w.left, BorderRow(x), x.w.left + x.w.width - 1);
 }
 
-// After a change of the screen's size: the frame again in the new size,
-// over what lies under it; the place in the file stays.
+// After a change of the screen's size (while a key was awaited, or while
+// the search prompt was open): the frame again in the new size, over what
+// lies under it; the place in the file stays.
 void FitToScreen(Viewer& x) {
+    x.resizes = ConsoleResizes();
     RedrawViewerFrame();
     if (ScreenWidth() > LaidOutCols)
         FillRect(BeyondTop, LaidOutCols + 1, BeyondBottom, ScreenWidth(), InteriorAttr);
@@ -141,6 +145,7 @@ void ShowNotice(const Viewer& x, const std::string& text) {
 }
 
 void Draw(Viewer& x) {
+    if (ConsoleResizes() != x.resizes) FitToScreen(x);
     x.layout.shift = x.v.shift;
     x.shown = DrawTextRows(x.s, x.v.top, x.layout, x.w.height, x.w.width);
     x.v.atEnd = x.shown.endShown;
@@ -254,8 +259,7 @@ void Browse(Viewer& x) {
         const int key = NextKeyOrResize();
         if (key == Key::Esc || key == 'q') return;
         if (key == ResizeKeyCode) {
-            FitToScreen(x);
-            Draw(x);
+            Draw(x); // fits the window to the new size
             continue;
         }
         if (SearchKey(x, key)) continue;
@@ -282,6 +286,7 @@ void ViewTextFile(const std::string& path, int top, int left, int bottom, int ri
         x.looksUtf8 = SourceLooksLikeUtf8(x.s);
         x.size = std::max(0LL, FileSize(path));
         x.beyond = SaveRect(BeyondTop, LaidOutCols + 1, BeyondBottom, ScreenWidth());
+        x.resizes = ConsoleResizes();
         FitWindow(x);
         if (!LaidOutSize()) UseNewDisplay(x);
         PutFrame(x);

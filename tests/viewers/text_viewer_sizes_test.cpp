@@ -105,6 +105,23 @@ TEST_F(TextViewerSizes, GrowsWithTheScreenAndFollowsAResize) {
     EXPECT_EQ(s.Screen(), fresh.Screen());
 }
 
+// A resize while the search prompt is open: the search goes on and the
+// window is fitted to the new size as it draws the match.
+TEST_F(TextViewerSizes, AResizeDuringTheSearchPromptFitsTheWindow) {
+    Scenario s(RunTarn, Options(25, 80));
+    Settled(s);
+    Open(s, "p.txt");
+    s.Type("/line 050");
+    s.Resize(43, 132);
+    s.Key(Key::Enter);
+    EXPECT_EQ(Cut(s, 3, 6, 8), LineText(50));
+    EXPECT_EQ(Cut(s, 40, 6, 8), LineText(87));
+    EXPECT_EQ(uint8_t(s.WideRow(41)[4]), 0xC8);
+    EXPECT_NE(s.WideRow(41).find("Line 50  "), std::string::npos);
+    EXPECT_EQ(uint8_t(s.WideRow(3)[126]), 0xBA);
+    s.Key(Key::Esc);
+}
+
 // 80x24: 19 lines above the frame's edge on row 22, which no text
 // overwrites; End puts the last line (the empty one after the last line
 // end) on the second-last row.
