@@ -44,8 +44,8 @@ struct Viewer {
     bool looksUtf8 = false;
     long long size = 0;
     TextRows shown;
-    SavedBlock border; // the frame's bottom row as the frame drew it
-    SavedBlock beyond; // the columns past 80 under the window, as they were
+    SavedBlock border;    // the frame's bottom row as the frame drew it
+    SavedBlock beyond;    // the columns past 80 under the window, as they were
     unsigned resizes = 0; // the screen's changes of size the window was fitted to
     bool positionShown = false;
     TextPattern pattern; // the last search's; empty: none yet
