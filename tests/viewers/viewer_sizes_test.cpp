@@ -109,6 +109,10 @@ TEST_F(ViewerSizes, TheWheelTurnsTheGroups) {
     EXPECT_NE(s.Row(23).find("[Group 2 of 2"), std::string::npos);
     s.Wheel(false);
     EXPECT_NE(s.Row(23).find("[Group 2 of 2"), std::string::npos);
+    s.Key(Key::F1); // the help names the wheel
+    EXPECT_TRUE(s.Contains("Wheel"));
+    s.Key(Key::Esc);
+    EXPECT_NE(s.Row(23).find("[Group 2 of 2"), std::string::npos);
     s.Key(Key::Down);
     EXPECT_FALSE(s.Contains("[Group"));
 
