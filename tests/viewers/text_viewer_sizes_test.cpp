@@ -120,6 +120,9 @@ TEST_F(TextViewerSizes, AResizeDuringTheSearchPromptFitsTheWindow) {
     EXPECT_NE(s.WideRow(41).find("Line 50  "), std::string::npos);
     EXPECT_EQ(uint8_t(s.WideRow(3)[126]), 0xBA);
     s.Key(Key::Esc);
+    Scenario fresh(RunTarn, Options(43, 132)); // what is left is the screen of that size
+    const std::vector<std::string> settled = Settled(fresh);
+    for (int r = 1; r <= 43; ++r) EXPECT_EQ(s.WideRow(r), settled[std::size_t(r - 1)]) << r;
 }
 
 // 80x24: 19 lines above the frame's edge on row 22, which no text
