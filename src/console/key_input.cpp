@@ -7,14 +7,29 @@
 
 namespace {
 int ClickRow = 0, ClickCol = 0; // the cell of the last click taken
+KeyOrigin Origin = KeyOrigin::Keyboard;
+
+void NoteOrigin(const std::string& key) {
+    bool first = false;
+    Origin = !WheelKeyOf(key, first) ? KeyOrigin::Keyboard
+             : first                 ? KeyOrigin::WheelStep
+                                     : KeyOrigin::WheelMore;
+}
 } // namespace
+
+KeyOrigin LastKeyOrigin() {
+    return Origin;
+}
 
 int NextKeyOrClick() {
     for (;;) {
         const std::string key = PollKey();
         int code = KeyCode(key);
         if (code == Key::MouseClick) MouseClickOf(key, ClickRow, ClickCol);
-        if (code != 0) return code;
+        if (code != 0) {
+            NoteOrigin(key);
+            return code;
+        }
         WaitForKeyboard();
     }
 }
@@ -40,7 +55,10 @@ int NextKeyOrResize(bool clicks) {
             if (!clicks) continue;
             MouseClickOf(key, ClickRow, ClickCol);
         }
-        if (code != 0) return code;
+        if (code != 0) {
+            NoteOrigin(key);
+            return code;
+        }
         if (ConsoleResizes() != resizes) return ResizeKeyCode;
         WaitForKeyboard();
         if (ConsoleResizes() != resizes) return ResizeKeyCode;

@@ -27,3 +27,10 @@ int NextKeyOrResize(bool clicks = false);
 // As WaitKey (a key typed before is dropped), but a change of the
 // screen's size comes back as ResizeKeyCode. Clicks are passed over.
 int WaitKeyOrResize();
+
+// Where the last key NextKeyCode, NextKeyOrClick or NextKeyOrResize returned
+// came from: the keyboard (or a click), or a turn of the mouse wheel (each
+// step gives WheelLines Up or Down keys: the step's first, then the rest).
+// A screen that scrolls by the wheel rather than moving its cursor asks.
+enum class KeyOrigin { Keyboard, WheelStep, WheelMore };
+KeyOrigin LastKeyOrigin();

@@ -382,6 +382,7 @@ constexpr NumberedText kTexts[] = {
          "Esc|Closes the menu and runs nothing"},
     {353, "FMS Editor\n"
          "Up/Down|Moves the cursor one line\n"
+         "Wheel|Scrolls the lines, the cursor kept on its line\n"
          "PgUp/PgDn|Moves one screen of lines\n"
          "Ctrl+PgUp/PgDn|Jumps by the BJump count of lines\n"
          "Home/End|Goes to the first/last line\n"
@@ -481,11 +482,12 @@ constexpr NumberedText kTexts[] = {
          "N or Esc|Ends the view\n"
          "B|Shows the page before (whole log, statistics)"},
     {367, "Archive Members\n"
-         "PgUp/PgDn|Previous/next group of 20 members\n"
+         "PgUp/PgDn|Previous/next group (20 members on 25 rows)\n"
+         "Wheel|Previous/next group\n"
          "Home/End|First/last group\n"
          "Other keys|Leave the viewer"},
     {368, "Text Viewer\n"
-         "Up/Down|Scrolls one line\n"
+         "Up/Down|Scrolls one line (the wheel, three)\n"
          "PgUp/PgDn|Scrolls one window\n"
          "Home/End g/G|Goes to the top/end of the file\n"
          "Left/Right|Shifts the text one column\n"

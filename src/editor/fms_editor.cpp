@@ -99,6 +99,15 @@ const KeyAction KeyTable[] = {
     {Key::MouseClick, Click},
 };
 
+// The wheel's Up and Down keys move the window, not the cursor.
+bool WheelScrolls(EditorState& st, int key) {
+    if ((key != Key::Up && key != Key::Down) || LastKeyOrigin() == KeyOrigin::Keyboard)
+        return false;
+    if (key == Key::Up) ScrollUp(st.pos, EditorGeometry());
+    if (key == Key::Down) ScrollDown(st.pos, EditorGeometry());
+    return true;
+}
+
 void Redraw(EditorState& st) {
     ClampPos(st.pos, EditorGeometry());
     ShowEditorLineNumber(CurrentLine(st.pos));
@@ -123,6 +132,7 @@ void RunEditor() {
         Redraw(st);
         int key = Upper(NextKeyOrResize(true)); // a resize only redraws
         if (key == Key::Esc) break;
+        if (WheelScrolls(st, key)) continue;
         for (const KeyAction& ka : KeyTable)
             if (ka.key == key) {
                 ka.act(st);

@@ -28,6 +28,18 @@ void MoveDown(EditorPos& p, const EditorExtent& e) {
         ++p.cursorRow;
 }
 
+void ScrollUp(EditorPos& p, const EditorExtent& e) {
+    if (p.top <= 1) return;
+    --p.top;
+    if (p.cursorRow < EditorLastRow(e)) ++p.cursorRow;
+}
+
+void ScrollDown(EditorPos& p, const EditorExtent& e) {
+    if (p.top + (e.rows - 1) >= e.count) return;
+    ++p.top;
+    if (p.cursorRow > EditorFirstRow) --p.cursorRow;
+}
+
 void MovePgUp(EditorPos& p, const EditorExtent& e) {
     p.cursorRow = EditorFirstRow;
     p.top = std::max<int32_t>(1, p.top - (e.paged ? e.rows - 1 : e.rows));

@@ -45,6 +45,11 @@ void MoveJumpUp(EditorPos& p, const EditorExtent& e);   // Ctrl-PgUp
 void MoveHome(EditorPos& p, const EditorExtent& e);
 void MoveEnd(EditorPos& p, const EditorExtent& e);
 void MoveRight(EditorPos& p);
+// The mouse wheel: the window moves one line while the cursor stays on its
+// line, unless that line leaves the window (the cursor then stays on the
+// first or last row). Nothing when no line lies beyond the window that way.
+void ScrollUp(EditorPos& p, const EditorExtent& e);
+void ScrollDown(EditorPos& p, const EditorExtent& e);
 void MoveLeft(EditorPos& p);
 
 // Brings a position back inside the listing after lines were removed or

@@ -214,7 +214,8 @@ void PushMouse(const Parsed& p, std::deque<KeyText>& out) {
     if (button & 64) { // the wheel: 64 up, 65 down, 66 and 67 sideways
         int low = button & 3;
         if (low > 1) return;
-        for (int i = 0; i < WheelLines; ++i) out.push_back(KeyTextOf(low == 0 ? Key::Up : Key::Down));
+        for (int i = 0; i < WheelLines; ++i)
+            out.push_back(WheelKeyText(low == 0 ? Key::Up : Key::Down, i));
         return;
     }
     if ((button & 3) != 0 || row < 1 || col < 1) return; // not the left button
@@ -273,6 +274,21 @@ bool MouseClickOf(std::string_view key, int& row, int& col) {
     if (key.size() != 4 || key[0] != '\0' || key[1] != char(-Key::MouseClick)) return false;
     row = static_cast<unsigned char>(key[2]);
     col = static_cast<unsigned char>(key[3]);
+    return true;
+}
+
+// A wheel key: the key's text, 'W' and the key's place in its step, from 1.
+KeyText WheelKeyText(int key, int k) {
+    KeyText t = KeyTextOf(key);
+    t.push_back('W');
+    t.push_back(char(std::clamp(k + 1, 1, 255)));
+    return t;
+}
+
+bool WheelKeyOf(std::string_view key, bool& first) {
+    if (key.size() != 4 || key[0] != '\0' || key[2] != 'W') return false;
+    if (key[1] != char(-Key::Up) && key[1] != char(-Key::Down)) return false;
+    first = key[3] == 1;
     return true;
 }
 

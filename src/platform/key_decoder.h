@@ -9,7 +9,8 @@
 // names no key is dropped whole, so it never becomes Esc plus letters.
 // Mouse reports in xterm's SGR form (Esc [ < button ; column ; row M or m)
 // are read whole: a press of the left button is a click key that carries
-// its cell, a wheel step up or down is WheelLines Up or Down keys, and any
+// its cell, a wheel step up or down is WheelLines Up or Down keys (marked
+// as the wheel's, which only a screen that scrolls asks about), and any
 // other report (a release, another button, motion, a malformed one) is
 // dropped. The older X10 form (Esc [ M and three bytes) is dropped whole.
 // Esc then a letter or digit is Alt+that key; Esc then anything else is the
@@ -43,6 +44,13 @@ size_t DecodeKeys(std::u32string_view input, const KeyTable& table, bool final,
 
 // Up or Down keys a wheel step gives.
 constexpr int WheelLines = 3;
+
+// The key text of the k-th (from 0) of a wheel step's Up or Down keys: the
+// key's own text with a mark after it, so that its code is still Up or Down.
+KeyText WheelKeyText(int key, int k);
+// True when `key` is one of a wheel step's keys; `first` then tells whether
+// it is the step's first.
+bool WheelKeyOf(std::string_view key, bool& first);
 
 // The key text of a click at a 1-based cell (row and column kept to 1-255).
 KeyText MouseClickText(int row, int col);

@@ -14,7 +14,7 @@ std::string UsageText() {
            "TARN-Manager, the maintenance tool for the sysop of a TARN bulletin-board\n"
            "system. Start it in the board's directory: the configuration TARN-MGR.CFG\n"
            "is read from the current directory (its name found without regard to case).\n"
-           "The terminal must be at least 80 x 25.\n"
+           "The terminal must be at least 80 x 24.\n"
            "\n"
            "  /B          monochrome screen attributes\n"
            "  --help      show this text and end\n"
@@ -34,6 +34,7 @@ std::string UsageText() {
            "  TARN_FREE_MEMORY              bytes shown as free memory\n"
            "  TARN_EMS_PAGES                expanded-memory pages (default 4096; 0: none)\n"
            "  TARN_EMS_VERSION              expanded-memory driver version (default 4.0)\n"
+           "  TARN_MOUSE                    0: leave the mouse to the terminal\n"
            "  NO_COLOR                      monochrome when set and not empty\n"
            "  ESCDELAY                      milliseconds that tell Esc from Alt+key (25)\n"
            "  SHELL                         the command interpreter of Shell To DOS\n";

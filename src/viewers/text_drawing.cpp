@@ -70,8 +70,7 @@ Character Read(TextSource& s, long long pos, int c, long long column, const Text
 
 } // namespace
 
-TextRows DrawTextRows(TextSource& s, long long top, const TextLayout& layout, int rows,
-                      int width) {
+TextRows DrawTextRows(TextSource& s, long long top, const TextLayout& layout, int rows, int width) {
     TextRows out;
     out.rows.reserve(static_cast<std::size_t>(rows));
     LineBuffer line(width);
@@ -112,7 +111,8 @@ TextRows DrawTextRows(TextSource& s, long long top, const TextLayout& layout, in
         }
     }
     out.endOffset = pos;
-    out.rows.resize(static_cast<std::size_t>(rows), std::string(static_cast<std::size_t>(width), ' '));
+    out.rows.resize(static_cast<std::size_t>(rows),
+                    std::string(static_cast<std::size_t>(width), ' '));
     out.origins.resize(static_cast<std::size_t>(rows),
                        std::vector<long long>(static_cast<std::size_t>(width), -1));
     return out;
@@ -141,9 +141,17 @@ long long ColumnOf(TextSource& s, long long lineStart, long long at, const TextL
     return column;
 }
 
+namespace {
+// The screen row of the window's row `k` (0 first): the grid rows from the
+// window's top on, past the rows 24 and 25 are laid on.
+int WindowRow(int top, std::size_t k) {
+    return ScreenRowOf(GridRow(top) + static_cast<int>(k));
+}
+} // namespace
+
 void ShowTextRows(const TextRows& text, int top, int left, int attr) {
     for (std::size_t i = 0; i < text.rows.size(); ++i)
-        PutText(text.rows[i], top + static_cast<int>(i), left, attr);
+        PutText(text.rows[i], WindowRow(top, i), left, attr);
 }
 
 void ShowTextRows(const TextRows& text, int top, int left, int attr,
@@ -156,8 +164,8 @@ void ShowTextRows(const TextRows& text, int top, int left, int attr,
             if (at < 0) continue;
             for (const MarkedSpan& m : marked)
                 if (at >= m.start && at < m.end) {
-                    PaintRect(top + static_cast<int>(r), left + static_cast<int>(c),
-                              top + static_cast<int>(r), left + static_cast<int>(c), markAttr);
+                    const int row = WindowRow(top, r), col = left + static_cast<int>(c);
+                    PaintRect(row, col, row, col, markAttr);
                     break;
                 }
         }

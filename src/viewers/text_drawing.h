@@ -43,7 +43,8 @@ TextRows DrawTextRows(TextSource& s, long long top, int shift, int rows, int wid
 // The column (from 0, skipped characters included) at which the character
 // at `at` stands in the line that starts at `lineStart`.
 long long ColumnOf(TextSource& s, long long lineStart, long long at, const TextLayout& layout);
-// Writes the rows from (top, left) down in the attribute; the cells whose
+// Writes the rows from (top, left) down, one grid row each (past the rows
+// that 24 and 25 are laid on, on a taller screen), in the attribute; the cells whose
 // character lies in one of `marked` ([start, end) offsets) in `markAttr`.
 void ShowTextRows(const TextRows& text, int top, int left, int attr);
 struct MarkedSpan {

@@ -11,6 +11,7 @@
 #include "console/message_table.h"
 #include "console/screen.h"
 #include "console/screen_help.h"
+#include "platform/terminal.h"
 #include "viewers/text_drawing.h"
 #include "viewers/text_movement.h"
 #include "viewers/text_search.h"
@@ -22,9 +23,14 @@ constexpr int TextAttr = 7;
 constexpr int MatchAttr = 0x70;
 constexpr int TabStops = 8;
 constexpr int PatternWidth = 40;
-// The screen the window's rows and columns were laid out for.
+// The screen the caller's window is laid out for.
 constexpr int LaidOutRows = 25, LaidOutCols = 80;
+// The columns past the laid-out screen, from the menu bar's row down to
+// the row above the status row.
+constexpr int BeyondTop = 2, BeyondBottom = 24;
 
+// Rows are counted on the grid from `top` (a row above 24, so grid and
+// screen rows agree there); window row k is screen row ScreenRowOf(top + k).
 struct Window {
     int top, left, height, width;
 };
@@ -32,16 +38,20 @@ struct Window {
 struct Viewer {
     TextSource s;
     TextView v;
-    Window w;
+    Window laidOut; // as the caller gave it, for 80x25
+    Window w;       // grown to the screen's present size
     TextLayout layout;
+    bool looksUtf8 = false;
     long long size = 0;
     TextRows shown;
-    SavedBlock border;       // the frame's bottom row as the frame drew it
+    SavedBlock border;    // the frame's bottom row as the frame drew it
+    SavedBlock beyond;    // the columns past 80 under the window, as they were
+    unsigned resizes = 0; // the screen's changes of size the window was fitted to
     bool positionShown = false;
-    TextPattern pattern;     // the last search's; empty: none yet
+    TextPattern pattern; // the last search's; empty: none yet
     bool lastForward = true;
-    long long hit = -1;      // where the last match found starts
-    long long hitLine = 0;   // its line's number
+    long long hit = -1;    // where the last match found starts
+    long long hitLine = 0; // its line's number
 };
 
 using Move = void (*)(TextSource&, TextView&, int);
@@ -52,13 +62,61 @@ struct ViewerKey {
 };
 
 constexpr ViewerKey Keys[] = {
-    {Key::Home, ViewHome, false}, {Key::Up, ViewUp, false},     {Key::PgUp, ViewPgUp, false},
-    {Key::Down, ViewDown, false}, {Key::PgDn, ViewPgDn, false}, {Key::End, ViewEnd, false},
+    {Key::Home, ViewHome, false}, {Key::Up, ViewUp, false},       {Key::PgUp, ViewPgUp, false},
+    {Key::Down, ViewDown, false}, {Key::PgDn, ViewPgDn, false},   {Key::End, ViewEnd, false},
     {Key::Left, ViewLeft, false}, {Key::Right, ViewRight, false}, {'g', ViewHome, true},
     {'G', ViewEnd, true},
 };
 
-int BorderRow(const Viewer& x) { return x.w.top + x.w.height; }
+int BorderRow(const Viewer& x) {
+    return ScreenRowOf(x.w.top + x.w.height);
+}
+
+bool LaidOutSize() {
+    return ScreenHeight() == LaidOutRows && ScreenWidth() == LaidOutCols;
+}
+
+// Tabs at stops of 8, a UTF-8 file as UTF-8, and the position on the
+// frame: what the keys of the new set bring, and every screen but 80x25
+// from the start.
+void UseNewDisplay(Viewer& x) {
+    x.positionShown = true;
+    x.layout.tabWidth = TabStops;
+    x.layout.utf8 = x.looksUtf8;
+}
+
+// The window in the screen's present size: the rows above and below 25
+// and the columns past 80 are added to the laid-out window.
+void FitWindow(Viewer& x) {
+    x.w = x.laidOut;
+    x.w.height = std::max(1, x.laidOut.height + ScreenHeight() - LaidOutRows);
+    x.w.width = x.laidOut.width + std::max(0, ScreenWidth() - LaidOutCols);
+}
+
+// Wider than 80 columns, the frame widened to the window's right over what
+// the viewer frame drew; then the frame's bottom row as the text's
+// notices and position are written over.
+void PutFrame(Viewer& x) {
+    if (x.w.width > x.laidOut.width) {
+        const int right = x.w.left + x.w.width;
+        ShadowFrame(x.w.top - 1, x.w.left - 1, BorderRow(x), right, 2, Attr.Frame, ShadowAttr);
+        FillRect(x.w.top, x.w.left, ScreenRowOf(x.w.top + x.w.height - 1), right - 1, InteriorAttr);
+    }
+    x.border = SaveRect(BorderRow(x), x.w.left, BorderRow(x), x.w.left + x.w.width - 1);
+}
+
+// After a change of the screen's size (while a key was awaited, or while
+// the search prompt was open): the frame again in the new size, over what
+// lies under it; the place in the file stays.
+void FitToScreen(Viewer& x) {
+    x.resizes = ConsoleResizes();
+    RedrawViewerFrame();
+    if (ScreenWidth() > LaidOutCols)
+        FillRect(BeyondTop, LaidOutCols + 1, BeyondBottom, ScreenWidth(), InteriorAttr);
+    FitWindow(x);
+    if (!LaidOutSize()) UseNewDisplay(x);
+    PutFrame(x);
+}
 
 void RestoreBorder(const Viewer& x) {
     const SavedBlock& b = x.border;
@@ -87,6 +145,7 @@ void ShowNotice(const Viewer& x, const std::string& text) {
 }
 
 void Draw(Viewer& x) {
+    if (ConsoleResizes() != x.resizes) FitToScreen(x);
     x.layout.shift = x.v.shift;
     x.shown = DrawTextRows(x.s, x.v.top, x.layout, x.w.height, x.w.width);
     x.v.atEnd = x.shown.endShown;
@@ -169,7 +228,7 @@ void Search(Viewer& x, bool forward) {
 // False for any other key.
 bool SearchKey(Viewer& x, int key) {
     if (key == '/' || key == '?') {
-        x.positionShown = true;
+        UseNewDisplay(x);
         const std::string typed = AskPattern(x, static_cast<char>(key));
         if (typed.empty()) {
             Draw(x);
@@ -182,7 +241,7 @@ bool SearchKey(Viewer& x, int key) {
         return true;
     }
     if (key == 'n' || key == 'N') {
-        x.positionShown = true;
+        UseNewDisplay(x);
         if (x.pattern.text.empty()) {
             Draw(x);
             return true;
@@ -197,12 +256,16 @@ void Browse(Viewer& x) {
     ScreenHelp help(kHelpTextViewer);
     Draw(x);
     for (;;) {
-        const int key = NextKeyCode();
+        const int key = NextKeyOrResize();
         if (key == Key::Esc || key == 'q') return;
+        if (key == ResizeKeyCode) {
+            Draw(x); // fits the window to the new size
+            continue;
+        }
         if (SearchKey(x, key)) continue;
         for (const ViewerKey& k : Keys)
             if (k.key == key) {
-                if (k.showsPosition) x.positionShown = true;
+                if (k.showsPosition) UseNewDisplay(x);
                 k.move(x.s, x.v, x.w.height);
                 Draw(x);
             }
@@ -218,18 +281,20 @@ void ViewTextFile(const std::string& path, int top, int left, int bottom, int ri
         const int cursorRow = CursorRow(), cursorCol = CursorCol();
         const bool cursorShown = CursorVisible();
         SetCursor(cursorRow, cursorCol, false);
-        // A larger screen gives the window its extra rows and columns.
-        bottom += ScreenRows - LaidOutRows;
-        right += ScreenCols - LaidOutCols;
         const int width = std::clamp(right - left + 1, 1, ScreenCols);
-        x.w = {top, left, std::max(bottom - top + 1, 1), width};
-        x.layout.tabWidth = TabStops;
-        x.layout.utf8 = SourceLooksLikeUtf8(x.s);
+        x.laidOut = {top, left, std::max(bottom - top + 1, 1), width};
+        x.looksUtf8 = SourceLooksLikeUtf8(x.s);
         x.size = std::max(0LL, FileSize(path));
-        x.positionShown = ScreenRows != LaidOutRows || ScreenCols != LaidOutCols;
-        x.border = SaveRect(BorderRow(x), left, BorderRow(x), left + width - 1);
+        x.beyond = SaveRect(BeyondTop, LaidOutCols + 1, BeyondBottom, ScreenWidth());
+        x.resizes = ConsoleResizes();
+        FitWindow(x);
+        if (!LaidOutSize()) UseNewDisplay(x);
+        PutFrame(x);
         Browse(x);
         CloseTextSource(x.s);
+        if (ScreenWidth() > LaidOutCols)
+            FillRect(BeyondTop, LaidOutCols + 1, BeyondBottom, ScreenWidth(), InteriorAttr);
+        RestoreRect(BeyondTop, LaidOutCols + 1, BeyondBottom, ScreenWidth(), x.beyond);
         SetCursor(cursorRow, cursorCol, cursorShown);
     }
     ViewerFrame(false);

@@ -216,7 +216,8 @@ void PutFigures(const Listed& listed, int from, int end) {
 }
 
 // The key that leaves the listing: PgUp, PgDn, Home and End page through
-// the groups when there are more than fit at once, any other key leaves.
+// the groups when there are more than fit at once (a step of the mouse
+// wheel as PgUp or PgDn), any other key leaves.
 // Keys typed ahead are taken in order. A change of the screen's size
 // draws the window again in the new size, from the group that holds the
 // first member shown.
@@ -259,11 +260,15 @@ void BrowseGroups(const std::string& path, const std::string& title, const Liste
             PutFigures(listed, groups > 1 ? HintCol + hintWidth + 2 : HintCol, titleAt - 1);
             continue;
         }
+        // A wheel step turns a page; the wheel never leaves the listing.
+        const KeyOrigin origin = LastKeyOrigin();
+        const bool wheel = (key == Key::Up || key == Key::Down) && origin != KeyOrigin::Keyboard;
+        if (wheel && (origin == KeyOrigin::WheelMore || groups <= 1)) continue;
         if (groups <= 1) break;
         int wanted = group;
-        if (key == Key::PgUp)
+        if (key == Key::PgUp || (wheel && key == Key::Up))
             wanted = group < 0 ? groups - 2 : std::max(0, group - 1);
-        else if (key == Key::PgDn)
+        else if (key == Key::PgDn || wheel)
             wanted = group < 0 ? groups - 1 : std::min(groups - 1, group + 1);
         else if (key == Key::Home)
             wanted = 0;

@@ -55,7 +55,11 @@ class ViewerSearchInTerminal(SampleBoardCase):
             p.send_keys("q")
             p.wait_gone("log line 150000")
 
+            # At 80x25 the bytes show as their glyphs until a key of the new set.
             self.open_file(p, "NOTES.TXT")
+            p.wait_until(lambda s: "caf├⌐ ΓöÇΓöÇ ├╝ber" in row(s, 3) and row(s, 4)[5:14] == "○indented",
+                         what="the bytes as CP437 glyphs")
+            p.send_keys("g")
             p.wait_until(lambda s: "café ── über" in row(s, 3) and row(s, 4)[5:21] == "        indented",
                          what="UTF-8 and a tab")
             p.send_keys("Escape")

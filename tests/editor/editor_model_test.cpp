@@ -57,6 +57,19 @@ TEST(EditorMove, KeysFollowTheirTable) {
         {"end in a short listing", MoveEnd, {1, 2, 1}, {10, 200, false}, 1, 11},
         {"end in a one-line listing", MoveEnd, {1, 2, 1}, {1, 200, false}, 1, 2},
         {"end in an empty listing", MoveEnd, {1, 2, 1}, {0, 200, false}, 1, 2},
+        // The wheel: the window moves, the cursor stays on its line.
+        {"wheel down", ScrollDown, {10, 9, 1}, {100, 200, false}, 11, 8},
+        {"wheel down, cursor on the first row", ScrollDown, {10, 2, 1}, {100, 200, false}, 11, 2},
+        {"wheel down stops with the last line shown",
+         ScrollDown,
+         {78, 9, 1},
+         {100, 200, false},
+         78,
+         9},
+        {"wheel down in a short listing", ScrollDown, {1, 5, 1}, {10, 200, false}, 1, 5},
+        {"wheel up", ScrollUp, {10, 9, 1}, {100, 200, false}, 9, 10},
+        {"wheel up, cursor on the last row", ScrollUp, {10, 24, 1}, {100, 200, false}, 9, 24},
+        {"wheel up at line 1", ScrollUp, {1, 9, 1}, {100, 200, false}, 1, 9},
     };
     for (const auto& c : cases) {
         EditorPos p = c.from;

@@ -514,4 +514,26 @@ TEST(Editor, AClickPutsTheCursorOnThatLineOrOpensAMenu) {
     EXPECT_EQ(LineNumber(s), 6);
 }
 
+// A wheel step moves the window three lines; the cursor stays on its line
+// while that line is shown. Up and Down from the keyboard still move it.
+TEST(Editor, TheWheelScrollsTheWindow) {
+    ScratchDir sDir;
+    Scenario s(Editor(NumberedEntries(40), false), sDir.Options());
+    s.Click(7, 30);
+    ASSERT_EQ(LineNumber(s), 6);
+    s.Wheel(false);
+    EXPECT_EQ(s.Row(2).substr(0, 12), "F0000004.ZIP");
+    EXPECT_EQ(LineNumber(s), 6);
+    EXPECT_EQ(s.Attr(4, 1), 0x74); // the cursor's line, now on row 4
+    s.Wheel(false);
+    EXPECT_EQ(s.Row(2).substr(0, 12), "F0000007.ZIP");
+    EXPECT_EQ(LineNumber(s), 7); // line 6 left the window
+    s.Wheel(true);
+    EXPECT_EQ(s.Row(2).substr(0, 12), "F0000004.ZIP");
+    EXPECT_EQ(LineNumber(s), 7);
+    s.Key(Key::Down);
+    EXPECT_EQ(s.Row(2).substr(0, 12), "F0000004.ZIP");
+    EXPECT_EQ(LineNumber(s), 8);
+}
+
 } // namespace

@@ -20,7 +20,8 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
     EXPECT_EQ(help.status, 0);
     EXPECT_FALSE(help.toError);
     for (const char* part : {"/B", "TARN-MGR.CFG", "TARN_DRIVE_A", "TARN_EMS_PAGES", "ESCDELAY", "NO_COLOR",
-                             "Alt+letter", "F10", "F1 ", "Esc ", "Exit Save"})
+                             "Alt+letter", "F10", "F1 ", "Esc ", "Exit Save", "TARN_MOUSE",
+                             "at least 80 x 24."})
         EXPECT_NE(help.text.find(part), std::string::npos) << part;
 
     CommandLineAnswer version = Read({"/B", "--version"});

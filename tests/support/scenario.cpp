@@ -379,6 +379,13 @@ void Scenario::TypeAheadKeys(const std::vector<int>& codes) {
 
 void Scenario::Click(int row, int col) { SendKeys({MouseClickText(row, col)}); }
 
+void Scenario::Wheel(bool up) {
+    std::deque<KeyText> keys;
+    const std::string report = up ? "\033[<64;40;10M" : "\033[<65;40;10M";
+    DecodeKeys(std::u32string(report.begin(), report.end()), {}, true, keys);
+    SendKeys(std::vector<std::string>(keys.begin(), keys.end()));
+}
+
 void Scenario::HoldAlt(bool down) { SendAlt(down); }
 
 std::string Scenario::Row(int row) const { return WideRow(row).substr(0, TermCols); }

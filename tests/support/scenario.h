@@ -53,6 +53,8 @@ class Scenario {
     void TypeAheadKeys(const std::vector<int>& codes);
     // A click of the left mouse button on a 1-based cell, as one key.
     void Click(int row, int col);
+    // One step of the mouse wheel, up or down, as the terminal reports it.
+    void Wheel(bool up);
     // Presses or releases Alt (AltHeld), then waits until the program waits.
     void HoldAlt(bool down);
     // Resizes the window, then waits until the program waits.

@@ -51,8 +51,8 @@ TEST_F(ViewerKeys, SearchMovesToTheMatchAndMarksIt) {
 
     struct Step {
         const char* what;
-        std::string keys; // typed one by one; "\r" is Enter
-        std::string top;  // the first row's start
+        std::string keys;     // typed one by one; "\r" is Enter
+        std::string top;      // the first row's start
         const char* position; // on the frame's bottom row
     } steps[] = {
         {"forward from the top line", "/line 250\r", "log line 250", "Line 250  "},
@@ -81,7 +81,7 @@ TEST_F(ViewerKeys, SearchMovesToTheMatchAndMarksIt) {
     EXPECT_EQ(s.Attr(3, 15), 0x70);
     EXPECT_EQ(s.Attr(3, 16), 7);
     EXPECT_EQ(s.Attr(3, 6), 7);
-    EXPECT_EQ(s.Attr(4, 10), 7);    // line 3
+    EXPECT_EQ(s.Attr(4, 10), 7);     // line 3
     EXPECT_EQ(s.Attr(21, 10), 0x70); // line 20 matches too
     // Esc in the prompt searches for nothing; q leaves.
     s.Type("/zz");
@@ -91,16 +91,31 @@ TEST_F(ViewerKeys, SearchMovesToTheMatchAndMarksIt) {
     EXPECT_EQ(s.Screen(), before);
 }
 
-TEST_F(ViewerKeys, TabsAndUtf8InTheWindow) {
+// At 80x25 the window shows tabs and bytes as their glyphs, as the viewer
+// always has, until a key of the new set; from then on tabs stand at stops
+// of 8 and a UTF-8 file shows its characters. A file that is not UTF-8
+// throughout stays CP437 byte by byte.
+TEST_F(ViewerKeys, TabsAndUtf8AppearWithTheNewKeys) {
     board.Write("U.TXT", "a\tb\r\ncaf\xC3\xA9 \xE2\x94\x80\r\n");
     board.Write("C.TXT", "a\tb\r\ncaf\xC3\xA9 \x82\r\n");
     Scenario s(RunTarn, Options());
     const std::string before = Open(s, "u.txt");
+    const std::string frameBottom = s.Row(23);
+    EXPECT_EQ(Cut(s, 3, 6, 4), "a\tb ");
+    EXPECT_EQ(Cut(s, 4, 6, 9), "caf\xC3\xA9 \xE2\x94\x80");
+    for (int key : {Key::Down, Key::End, Key::Home, Key::Right, Key::Left})
+        s.Key(key);
+    EXPECT_EQ(Cut(s, 3, 6, 4), "a\tb ");
+    EXPECT_EQ(s.Row(23), frameBottom);
+    s.Key('g');
     EXPECT_EQ(Cut(s, 3, 6, 10), "a       b ");
     EXPECT_EQ(Cut(s, 4, 6, 7), "caf\x82 \xC4 ");
+    EXPECT_NE(s.Row(23).find("Line 1  100%"), std::string::npos) << s.Row(23);
     s.Key(Key::Esc);
     EXPECT_EQ(s.Screen(), before);
-    Open(s, "c.txt"); // not UTF-8 throughout: CP437 byte by byte
+    Open(s, "c.txt");
+    s.Key('g');
+    EXPECT_EQ(Cut(s, 3, 6, 10), "a       b ");
     EXPECT_EQ(Cut(s, 4, 6, 8), "caf\xC3\xA9 \x82 ");
     s.Key(Key::Esc);
 }

@@ -95,6 +95,36 @@ TEST_F(ViewerSizes, GroupsFitTheWindowAndFollowAResize) {
     (void)settled24;
 }
 
+// A step of the mouse wheel turns a group as PgUp and PgDn do, and never
+// leaves the listing (the arrow keys still do).
+TEST_F(ViewerSizes, TheWheelTurnsTheGroups) {
+    Scenario s(RunTarn, Options(25));
+    Settled(s);
+    ViewFoo(s);
+    s.Wheel(true);
+    EXPECT_EQ(Cut(s, 3, 8, 7), "M01.TXT");
+    EXPECT_NE(s.Row(23).find("[Group 1 of 2"), std::string::npos);
+    s.Wheel(false);
+    EXPECT_EQ(Cut(s, 3, 8, 7), "M21.TXT");
+    EXPECT_NE(s.Row(23).find("[Group 2 of 2"), std::string::npos);
+    s.Wheel(false);
+    EXPECT_NE(s.Row(23).find("[Group 2 of 2"), std::string::npos);
+    s.Key(Key::F1); // the help names the wheel
+    EXPECT_TRUE(s.Contains("Wheel"));
+    s.Key(Key::Esc);
+    EXPECT_NE(s.Row(23).find("[Group 2 of 2"), std::string::npos);
+    s.Key(Key::Down);
+    EXPECT_FALSE(s.Contains("[Group"));
+
+    Scenario big(RunTarn, Options(43)); // all in one group
+    Settled(big);
+    ViewFoo(big);
+    big.Wheel(false);
+    EXPECT_EQ(Cut(big, 23, 8, 7), "M21.TXT");
+    big.Key(Key::Esc);
+    EXPECT_FALSE(big.Contains("M21.TXT"));
+}
+
 // Wider than 80 columns the window grows to the right and shows each
 // member's name whole in a last column; leaving it, the columns past 80
 // are blank again.
@@ -111,7 +141,8 @@ TEST_F(ViewerSizes, WiderWindowShowsNamesWhole) {
     Scenario s(RunTarn, o);
     Settled(s);
     std::vector<std::string> before;
-    for (int r = 1; r <= 30; ++r) before.push_back(s.WideRow(r));
+    for (int r = 1; r <= 30; ++r)
+        before.push_back(s.WideRow(r));
     s.Key(Key::AltLetter('V'));
     s.Type("z");
     s.Key(Key::Enter);
@@ -124,7 +155,8 @@ TEST_F(ViewerSizes, WiderWindowShowsNamesWhole) {
     EXPECT_EQ(uint8_t(row4[126]), 0xBA); // the window's right edge, column 127
     EXPECT_NE(s.WideRow(2).find("[Name]"), std::string::npos);
     s.Key(Key::Esc);
-    for (int r = 1; r <= 30; ++r) EXPECT_EQ(s.WideRow(r), before[size_t(r - 1)]) << r;
+    for (int r = 1; r <= 30; ++r)
+        EXPECT_EQ(s.WideRow(r), before[size_t(r - 1)]) << r;
 }
 
 // The same for an archive read through the library (a tar made by bsdtar).
