@@ -90,7 +90,7 @@ std::string DateOfDay(int day) {
     return text;
 }
 
-bool CountCallers(CallersLogReader& log, CallersStats& stats) {
+bool CountCallers(CallersLogReader& log, CallersStats& stats, void (*progress)()) {
     stats = CallersStats{};
     stats.records = log.Count();
     const std::string& uploaded = Msg(kUploaded);
@@ -136,7 +136,11 @@ bool CountCallers(CallersLogReader& log, CallersStats& stats) {
             }
         }
         beforeCopy.assign(record);
-        if (log.TakeReadError() != 0) readFailed = true;
+        if (const int error = log.TakeReadError(); error != 0 && !readFailed) {
+            readFailed = true;
+            stats.readError = error;
+        }
+        if (progress && n % 16384 == 0) progress();
     }
     for (auto& [name, t] : callers)
         if (!name.empty()) stats.callers.push_back(t);

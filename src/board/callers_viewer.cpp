@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/callers_log.h"
+#include "board/callers_pictures.h"
 #include "board/message_status_row.h"
 #include "console/app_state.h"
 #include "console/file_services.h"
@@ -195,7 +196,9 @@ void CallersViewer() {
     int view = 1, key = 0;
     {
         ScreenHelp help(kHelpCallersViews, true);
-        PickList(ViewList(), view, 24, 10, key);
+        // G, which no view's name begins with, leaves the list for the
+        // pictures of the log.
+        PickList(ViewList(), view, 24, 10, key, {'G', 'g'});
     }
     const std::string& path = ManagerConfig.CallersFile;
     const int handle = OpenBoardFile(path);
@@ -204,15 +207,18 @@ void CallersViewer() {
     SeekFile(handle, size);
     CallersLogReader log(handle, CallerRecordCount(size));
     ShowBoardFileRow(path);
+    int pictureError = 0;
     if (key == Key::Esc) {
         Beep();
+    } else if (key == 'G' || key == 'g') {
+        pictureError = CallersPicturesView(log);
     } else if (view == CallersUploadsByCaller || view == CallersDownloadsByCaller) {
         GroupView(log, view);
     } else {
         OpenFrame();
         LineView(log, view);
     }
-    if (int error = log.TakeReadError()) {
+    if (int error = pictureError ? pictureError : log.TakeReadError()) {
         BoardFileReport report;
         report.error = error;
         report.file = path;
