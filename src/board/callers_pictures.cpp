@@ -162,7 +162,7 @@ void WeekdayChart(const CallersStats& stats, int top, int bright) {
 }
 
 std::string TwoDigits(int n) {
-    char text[8];
+    char text[16];
     std::snprintf(text, sizeof text, "%02d", n);
     return text;
 }

@@ -103,20 +103,30 @@ void EndView(int view) {
 // Views 1, 2, 3 and 6: one line a row, a page prompt after 20.
 void LineView(CallersLogReader& log, int view) {
     CallersLines lines(log, view);
+    // The page being filled: its strings are kept from page to page (and
+    // swapped with the kept page's), so a page costs no allocation.
     std::vector<std::string> filling;
+    std::size_t filled = 0;
     int counter = 0;
+    long long shown = 0;
     std::string line;
     while (lines.Next(line)) {
         ++counter;
         PutText(line, PageRow(counter), LineCol, TextAttr);
-        if (KeepsPages(view)) filling.push_back(line);
+        if (KeepsPages(view)) {
+            if (filled == filling.size()) filling.emplace_back();
+            filling[filled++].assign(line);
+        }
         if (counter >= PageLines()) {
             if (!PagePrompt(view)) break;
-            if (KeepsPages(view)) KeptPage.swap(filling);
-            filling.clear();
+            if (KeepsPages(view)) {
+                filling.resize(filled);
+                KeptPage.swap(filling);
+            }
+            filled = 0;
             counter = 0;
         }
-        PresentWhileWorking();
+        if (++shown % 16 == 0) PresentWhileWorking();
     }
     EndView(view);
 }
