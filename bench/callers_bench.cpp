@@ -24,6 +24,7 @@
 //
 // Run from a scratch directory on the disk (the log is made there and
 // removed).
+#include "bench_spawn.h"
 #include "board/callers_log.h"
 #include "board/callers_viewer.h"
 #include "console/app_state.h"
@@ -31,7 +32,6 @@
 #include "console/keys.h"
 #include "platform/term_headless.h"
 #include "platform/terminal.h"
-#include "bench_spawn.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -95,13 +95,14 @@ void MakeLog(long long calls) {
         int hour = static_cast<int>(rng() % 24);
         if (rng() % 2) hour = std::max(hour, static_cast<int>(rng() % 24));
         char time[16];
-        std::snprintf(time, sizeof time, "%02d:%02d:%02d", hour, static_cast<int>(rng() % 60), static_cast<int>(rng() % 60));
+        std::snprintf(time, sizeof time, "%02d:%02d:%02d", hour, static_cast<int>(rng() % 60),
+                      static_cast<int>(rng() % 60));
         add(name + " on at " + Date(day) + "  " + time + " " + rates[rng() % 6] + " BAUD,N,8,1");
         const int events = static_cast<int>(rng() % 5);
         for (int e = 0; e < events; ++e)
-            add(rng() % 2 ? "  FILE" + std::to_string(rng() % 9000) + ".ZIP Downloaded Zmodem"
-                          : "  FILE" + std::to_string(rng() % 9000) +
-                                ".ZIP >> uploaded 12,400 bytes");
+            add(rng() % 2
+                    ? "  FILE" + std::to_string(rng() % 9000) + ".ZIP Downloaded Zmodem"
+                    : "  FILE" + std::to_string(rng() % 9000) + ".ZIP >> uploaded 12,400 bytes");
         add("} " + name + " logged off, 12 min used");
         add("  " + name + ": 12 min, security ok");
         if (block.size() > (1 << 20)) {
@@ -162,11 +163,13 @@ int LinesJob(int view) {
         CallerGroups groups(log, GroupCaller, view);
         for (CallerGroup g; groups.Next(g);) {
             out.Line(g.heading);
-            for (long long r : g.marked) out.Line(log.Record(r));
+            for (long long r : g.marked)
+                out.Line(log.Record(r));
         }
     } else {
         CallersLines lines(log, view);
-        for (std::string line; lines.Next(line);) out.Line(line);
+        for (std::string line; lines.Next(line);)
+            out.Line(line);
     }
     CloseFile(handle);
     out.Flush();
@@ -190,7 +193,8 @@ struct Task {
 
 Measure Median(const std::vector<std::string>& args) {
     std::vector<Measure> runs;
-    for (int i = 0; i < BenchRuns(); ++i) runs.push_back(Spawn(args));
+    for (int i = 0; i < BenchRuns(); ++i)
+        runs.push_back(Spawn(args));
     return MedianOf(runs);
 }
 
@@ -209,7 +213,8 @@ int main(int argc, char** argv) {
     if (!Spawn({self, "--make"}).ok) return 1;
     std::system("cat CALLERS > /dev/null; sync -f .");
     const std::string grepLines = "LC_ALL=C grep -aF ";
-    const std::string grepCount = std::string("LC_ALL=C grep -c -aF '") + GroupCaller + "' CALLERS > YARD.OUT";
+    const std::string grepCount =
+        std::string("LC_ALL=C grep -c -aF '") + GroupCaller + "' CALLERS > YARD.OUT";
     const std::vector<Task> tasks = {
         // The viewer puts every record out (onto the screen): cat puts
         // every byte of the log out too, into a file.
@@ -234,6 +239,7 @@ int main(int argc, char** argv) {
                     yard.ms > 0 ? tarn.ms / yard.ms : 0.0, tarn.peakMib,
                     tarn.ok && yard.ok ? "" : " failed=1");
     }
-    for (const char* f : {LogName, "JOB.OUT", "YARD.OUT"}) std::filesystem::remove(f);
+    for (const char* f : {LogName, "JOB.OUT", "YARD.OUT"})
+        std::filesystem::remove(f);
     return ok ? 0 : 1;
 }

@@ -25,7 +25,9 @@ constexpr int TextLeft = 7, ScaleRight = 11, AxisCol = 12, BarsLeft = 13, TextRi
 constexpr int WeekLabelCol = 61, WeekBarLeft = 65, WeekBarCells = 10;
 constexpr int MinHourRows = 7; // the seven weekday bars stand beside them
 
-int BrightAttr() { return Attr.Selection; }
+int BrightAttr() {
+    return Attr.Selection;
+}
 
 // Grid rows of each part of the window.
 struct Layout {
@@ -61,7 +63,9 @@ void Put(std::string_view text, int gridRow, int col, int attr) {
     PutText(text, ScreenRowOf(gridRow), col, attr);
 }
 
-void PutCell(char ch, int gridRow, int col, int attr) { Put(std::string_view(&ch, 1), gridRow, col, attr); }
+void PutCell(char ch, int gridRow, int col, int attr) {
+    Put(std::string_view(&ch, 1), gridRow, col, attr);
+}
 
 // A number in at most five characters, for the scales.
 std::string Compact(long long n) {
@@ -89,7 +93,8 @@ template <typename Values> int Busiest(const Values& values) {
 
 template <typename Values> long long Largest(const Values& values) {
     long long top = 0;
-    for (long long v : values) top = std::max(top, v);
+    for (long long v : values)
+        top = std::max(top, v);
     return top;
 }
 
@@ -114,7 +119,8 @@ void UprightChart(const Values& values, int top, int rows, int step, int bright)
         }
     }
     const int middle = (rows + 1) / 2; // counted from the bottom
-    for (int k = 1; k <= rows; ++k) PutCell(AxisLine, top + rows - k, AxisCol, BarAttr);
+    for (int k = 1; k <= rows; ++k)
+        PutCell(AxisLine, top + rows - k, AxisCol, BarAttr);
     PutCell(AxisCorner, top + rows, AxisCol, BarAttr);
     auto label = [&](int k, long long value) {
         const std::string text = Compact(value);
@@ -145,7 +151,8 @@ void WeekdayChart(const CallersStats& stats, int top, int bright) {
     for (int d = 0; d < 7; ++d) {
         const int row = top + d;
         Put(names[static_cast<std::size_t>(d)].substr(0, 3), row, WeekLabelCol, BarAttr);
-        const int halves = Halves(stats.perWeekday[static_cast<std::size_t>(d)], largest, WeekBarCells);
+        const int halves =
+            Halves(stats.perWeekday[static_cast<std::size_t>(d)], largest, WeekBarCells);
         const int attr = d == bright ? BrightAttr() : BarAttr;
         for (int j = 0; j < WeekBarCells; ++j) {
             if (halves >= 2 * (j + 1))
@@ -170,7 +177,8 @@ std::string TwoDigits(int n) {
 void HourChart(const CallersStats& stats, const Layout& l, int bright) {
     Put(Msg(kCallsPerHour), l.hourHead, TextLeft, Attr.Selection);
     UprightChart(stats.perHour, l.hourBars, l.hourRows, 2, bright);
-    for (int h = 0; h < 24; h += 3) Put(TwoDigits(h), l.hourLabels, BarsLeft + 2 * h, BarAttr);
+    for (int h = 0; h < 24; h += 3)
+        Put(TwoDigits(h), l.hourLabels, BarsLeft + 2 * h, BarAttr);
 }
 
 void DayChart(const CallersStats& stats, const Layout& l) {
@@ -190,7 +198,8 @@ void DayChart(const CallersStats& stats, const Layout& l) {
     UprightChart(days, l.dayBars, l.dayRows, 1, bright);
     if (newest < 0) return;
     for (int i = 0; i < PictureDays; i += 10)
-        Put(DateOfDay(newest - (PictureDays - 1) + i).substr(0, 5), l.dayLabels, BarsLeft + i, BarAttr);
+        Put(DateOfDay(newest - (PictureDays - 1) + i).substr(0, 5), l.dayLabels, BarsLeft + i,
+            BarAttr);
 }
 
 void Names(const CallersStats& stats, const Layout& l, int hour, int weekday) {

@@ -53,7 +53,8 @@ const std::string KnownLog = Log({
 // The characters of a column from `top` down, `rows` of them.
 std::string Column(const Scenario& s, int col, int top, int rows) {
     std::string out;
-    for (int r = top; r < top + rows; ++r) out += static_cast<char>(s.Ch(r, col));
+    for (int r = top; r < top + rows; ++r)
+        out += static_cast<char>(s.Ch(r, col));
     return out;
 }
 
@@ -86,7 +87,7 @@ TEST(CallersPictures, KnownCountsDrawnToScaleWithTheBusiestNamed) {
     EXPECT_EQ(Column(s, 13 + 2 * 4, 4, 7), Upright(7, 0, 0));
     EXPECT_EQ(s.Attr(4, 13 + 2 * 9), Attr.Selection); // the busiest stands out
     EXPECT_EQ(s.Attr(10, 13 + 2 * 21), InteriorAttr);
-    EXPECT_EQ(At(s, 11, 12, 9), "\xC0" "00    03");
+    EXPECT_EQ(At(s, 11, 12, 9), std::string("\xC0") + "00    03");
     // Weekdays, ten cells each from column 65, their scale below.
     EXPECT_EQ(At(s, 4, 61, 14), "Sun " + Bar(2, Left, 7));
     EXPECT_EQ(At(s, 5, 61, 14), "Mon " + Bar(0, 0, 10));
@@ -137,8 +138,7 @@ TEST(CallersPictures, NothingDatedDrawsEmptyCharts) {
         EXPECT_EQ(At(s, 21, 7, 34), "No dated logons in the callers log");
         EXPECT_EQ(At(s, 13, 7, 31), "Calls per day, the last 60 days");
         EXPECT_EQ(At(s, 4, 7, 6), "    0\xB4");
-        EXPECT_EQ(At(s, 22, 74 - 18, 19).find_first_not_of(' '),
-                  19 - std::string(c.counts).size());
+        EXPECT_EQ(At(s, 22, 74 - 18, 19).find_first_not_of(' '), 19 - std::string(c.counts).size());
         EXPECT_TRUE(s.Contains(c.counts));
         EXPECT_EQ(s.Screen().find(Full), std::string::npos);
         EXPECT_EQ(Column(s, 13 + 2 * 9, 4, 7), Upright(7, 0, 0));
@@ -168,7 +168,7 @@ TEST(CallersPictures, FitsTwentyFourRowsAndGrowsWithTheScreen) {
     s.Resize(30, 80); // 25 interior rows: nine rows for each chart
     EXPECT_EQ(Column(s, 13 + 2 * 9, 4, 9), Upright(0, 0, 9));
     EXPECT_EQ(Column(s, 13 + 2 * 21, 4, 9), Upright(4, Lower, 4)); // 9 halves of 18
-    EXPECT_EQ(At(s, 13, 12, 3), "\xC0" "00");
+    EXPECT_EQ(At(s, 13, 12, 3), std::string("\xC0") + "00");
     EXPECT_EQ(At(s, 15, 7, 13), "Calls per day");
     EXPECT_EQ(Column(s, 13 + 49, 16, 9), Upright(0, 0, 9));
     EXPECT_EQ(At(s, 26, 7, 12), "Busiest hour");
@@ -185,7 +185,7 @@ TEST(CallersPictures, PickListUnchangedAndItsHelpNamesTheKey) {
     Scenario s(Viewer(), In(dir));
     const std::string frame = "\xBA";
     const std::string texts[] = {
-        "\xC9" + std::string(26, '\xCD') + "\xBB", frame + "  Callers File Image      " + frame,
+        "\xC9" + std::string(26, '\xCD') + "\xBB",    frame + "  Callers File Image      " + frame,
         frame + "  Uploaded Files          " + frame, frame + "  DownLoaded Files        " + frame,
         frame + "  List Upload by Caller   " + frame, frame + "  List Dwnload by Caller  " + frame,
         frame + "  Statistics of Callers   " + frame, "\xC8" + std::string(26, '\xCD') + "\xBC",
@@ -195,7 +195,8 @@ TEST(CallersPictures, PickListUnchangedAndItsHelpNamesTheKey) {
     };
     auto repeat = [](const char* two, int n) {
         std::string out;
-        for (int i = 0; i < n; ++i) out += two;
+        for (int i = 0; i < n; ++i)
+            out += two;
         return out;
     };
     const std::string attrRows[] = {
