@@ -116,19 +116,36 @@ void MakeLog(long long calls) {
 
 // ---- The jobs, each in a fresh process ----
 
+// Whether the screen last presented shows `text` at (row, col).
+bool Presented(const std::string& text, int row, int col) {
+    const TermCell* grid = headless::PresentedGrid();
+    const int cols = headless::PresentedCols();
+    if (row > headless::PresentedRows() || col + static_cast<int>(text.size()) - 1 > cols)
+        return false;
+    for (std::size_t k = 0; k < text.size(); ++k)
+        if (grid[(row - 1) * cols + (col - 1) + static_cast<int>(k)].ch !=
+            static_cast<unsigned char>(text[k]))
+            return false;
+    return true;
+}
+
 // The viewer on the headless console, as the program runs it, fed `keys`
-// one at a time as it waits; after the last, Enter for every wait.
-int ViewerJob(std::vector<std::string> keys) {
+// one at a time as it waits; after the last, Enter for every wait. The
+// job fails unless `seen` stood at (row, col) at one of the waits (the
+// view's end, its first prompt, the pictures).
+int ViewerJob(std::vector<std::string> keys, const std::string& seen, int row, int col) {
     if (!OpenConsole(ConsoleKind::Headless)) return 1;
     Attr = ColourAttributes;
     ManagerConfig.CallersFile = LogName;
     std::size_t next = 0;
-    headless::SetHandOver([&keys, &next] {
+    bool saw = false;
+    headless::SetHandOver([&] {
+        saw = saw || Presented(seen, row, col);
         headless::PushKey(next < keys.size() ? keys[next++] : std::string("\r"));
     });
     CallersViewer();
     PresentConsole();
-    return 0;
+    return saw ? 0 : 3;
 }
 
 // The lines written out a block of 1 MiB at a time, as cat writes its
@@ -178,9 +195,11 @@ int LinesJob(int view) {
 
 int RunJob(const std::string& task) {
     const std::string esc(1, static_cast<char>(Key::Esc));
-    if (task == "callers_view_1") return ViewerJob({"\r"});
-    if (task == "view1_first") return ViewerJob({"\r", esc});
-    if (task == "callers_pictures") return ViewerJob({"G", esc});
+    // View 1 to "End Search" (Enter at every prompt), its first screen
+    // only, the pictures.
+    if (task == "callers_view_1") return ViewerJob({"\r"}, "End Search", 20, 61);
+    if (task == "view1_first") return ViewerJob({"\r", esc}, "Continue? Y", 20, 61);
+    if (task == "callers_pictures") return ViewerJob({"G", esc}, "Busiest hour", 21, 7);
     if (task.rfind("callers_", 0) == 0) return LinesJob(task.back() - '0');
     return 2;
 }

@@ -202,7 +202,7 @@ void DayChart(const CallersStats& stats, const Layout& l) {
             BarAttr);
 }
 
-void Names(const CallersStats& stats, const Layout& l, int hour, int weekday) {
+void NameTheBusiest(const CallersStats& stats, const Layout& l, int hour, int weekday) {
     if (hour < 0) {
         Put(Msg(kNoDatedLogons), l.busiestHour, TextLeft, Attr.Selection);
     } else {
@@ -241,7 +241,7 @@ void DrawCallersPictures(const CallersStats& stats) {
     Put(Msg(kWeekdaysHeading), l.hourHead, WeekLabelCol, Attr.Selection);
     WeekdayChart(stats, l.hourBars, weekday);
     DayChart(stats, l);
-    Names(stats, l, hour, weekday);
+    NameTheBusiest(stats, l, hour, weekday);
 }
 
 int CallersPicturesView(CallersLogReader& log) {
