@@ -1,6 +1,6 @@
-// The message editor and the callers viewer on large boards, each job
-// beside a yardstick doing the same work in the same run: a message file of
-// 100,000 messages and a callers log of 1,000,000 records.
+// The message editor on large boards, each job beside a yardstick doing
+// the same work in the same run: a message file of 100,000 messages. (The
+// callers viewer's rows are in callers_bench.)
 //
 //   message_load    every message with its text, header by header   / cat
 //   message_search  Search for a message that exists: the chain of   / record_scan: every
@@ -8,9 +8,6 @@
 //                   found read with its text and written out           and its number field
 //                                                                      compared, the last
 //                                                                      match written out
-//   callers_view_N  views 1, 2, 3 and 6, their lines written out     / cat, grep -aF
-//                                                                      writing its lines
-//   callers_group_N views 4 and 5 for one caller, written out        / grep -c of the name
 //
 // Each measurement is a whole job in a fresh process (this program run
 // again with --job), reading its file from the page cache and writing its
@@ -20,7 +17,6 @@
 //
 // Run from a scratch directory on the disk (the files are made there and
 // removed).
-#include "board/callers_log.h"
 #include "board/message_file.h"
 #include "board/message_navigation.h"
 #include "console/file_services.h"
@@ -42,12 +38,10 @@
 namespace {
 
 constexpr int MessageCount = 100000;
-constexpr long long CallerRecords = 1000000;
 // The number sought: one message only, in the last tenth of the file, has
 // it; it is the last number (L), so Search looks from A down to F.
 constexpr int SoughtNumber = 9999;
 constexpr int SoughtAt = 90000;
-const char* const GroupCaller = "CALLER NUMBER 42";
 
 void Put(std::string& rec, std::size_t at, const std::string& text) {
     rec.replace(at, text.size(), text);
@@ -82,31 +76,6 @@ void MakeMessages() {
     Put(cp, 67, "2");
     Put(cp, 74, std::to_string(records + 1));
     std::ofstream("MSG.DAT", std::ios::binary) << cp << body;
-}
-
-// Calls of 100 callers: a logon, events, the boundary and its heading;
-// each record 62 characters and CR LF, so that a line tool sees records.
-void MakeCallers() {
-    std::mt19937 rng(5);
-    std::string out;
-    auto add = [&out](std::string text) {
-        text.resize(62, ' ');
-        out += text + "\r\n";
-    };
-    long long n = 0;
-    while (n < CallerRecords) {
-        const std::string name = "CALLER NUMBER " + std::to_string(rng() % 100);
-        add(name + " on at 03-15-93  21:02:11 2400 BAUD,N,8,1");
-        const int events = static_cast<int>(rng() % 5);
-        for (int e = 0; e < events; ++e)
-            add(rng() % 2 ? "  FILE" + std::to_string(e) + ".ZIP Downloaded Zmodem"
-                          : "  FILE" + std::to_string(e) + ".ZIP >> uploaded 12,400 bytes");
-        add("} " + name + " logged off, 12 min used");
-        add("  " + name + ": 12 min, security ok");
-        n += events + 3;
-    }
-    out.resize(CallerRecords * 64);
-    std::ofstream("CALLERS", std::ios::binary) << out;
 }
 
 // ---- The jobs, each in a fresh process ----
@@ -163,27 +132,6 @@ int MessageSearch() {
     return HeaderMessageNumber(header) == SoughtNumber ? 0 : 1;
 }
 
-int CallersView(int view) {
-    const int handle = OpenFile("CALLERS");
-    if (handle <= 0) return 1;
-    CallersLogReader log(handle, CallerRecordCount(FileLength(handle)));
-    Output out;
-    if (view == CallersUploadsByCaller || view == CallersDownloadsByCaller) {
-        CallerGroups groups(log, GroupCaller, view);
-        for (CallerGroup g; groups.Next(g);) {
-            out.Line(g.heading);
-            for (long long r : g.marked)
-                out.Line(log.Record(r));
-        }
-    } else {
-        CallersLines lines(log, view);
-        for (std::string line; lines.Next(line);)
-            out.Line(line);
-    }
-    CloseFile(handle);
-    return 0;
-}
-
 // The yardstick of the search, in its own process: the plain way to find a
 // number in a file of 128-byte records, a buffered read of the whole file
 // with the four bytes of every record's number field compared.
@@ -213,7 +161,6 @@ int RunJob(const std::string& task) {
     if (task == "record_scan") return RecordScan();
     if (task == "message_load") return MessageLoad();
     if (task == "message_search") return MessageSearch();
-    if (task.rfind("callers_", 0) == 0) return CallersView(task.back() - '0');
     return 2;
 }
 
@@ -231,7 +178,6 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--job") == 0) return RunJob(argv[2]);
     if (argc == 2 && std::strcmp(argv[1], "--make") == 0) {
         MakeMessages();
-        MakeCallers();
         return 0;
     }
     std::setvbuf(stdout, nullptr, _IONBF, 0);
@@ -239,21 +185,10 @@ int main(int argc, char** argv) {
     // The files are made by another process: a child started from this one
     // would otherwise count this one's memory as its own peak.
     if (!Spawn({self, "--make"}).ok) return 1;
-    std::system("cat MSG.DAT CALLERS > /dev/null; sync -f .");
-    // The byte-wise locale, as the records are bytes, not UTF-8 text.
-    const std::string grepLines = "LC_ALL=C grep -aF ";
+    std::system("cat MSG.DAT > /dev/null; sync -f .");
     const std::vector<Task> tasks = {
         {"message_load", MessageCount, "cat", "cat MSG.DAT > /dev/null"},
         {"message_search", MessageCount, "record_scan", ""},
-        {"callers_view_1", CallerRecords, "cat", "cat CALLERS > YARD.OUT"},
-        {"callers_view_2", CallerRecords, "grep_aF",
-         grepLines + "'>> uploaded' CALLERS > YARD.OUT"},
-        {"callers_view_3", CallerRecords, "grep_aF", grepLines + "'Downloaded' CALLERS > YARD.OUT"},
-        {"callers_view_6", CallerRecords, "grep_aF", grepLines + "'on at' CALLERS > YARD.OUT"},
-        {"callers_group_4", CallerRecords, "grep_c",
-         std::string("LC_ALL=C grep -c -aF '") + GroupCaller + "' CALLERS > YARD.OUT"},
-        {"callers_group_5", CallerRecords, "grep_c",
-         std::string("LC_ALL=C grep -c -aF '") + GroupCaller + "' CALLERS > YARD.OUT"},
     };
     bool ok = true;
     for (const Task& t : tasks) {
@@ -267,7 +202,7 @@ int main(int argc, char** argv) {
                     yard.ms > 0 ? tarn.ms / yard.ms : 0.0, tarn.peakMib,
                     tarn.ok && yard.ok ? "" : " failed=1");
     }
-    for (const char* f : {"MSG.DAT", "CALLERS", "JOB.OUT", "YARD.OUT"})
+    for (const char* f : {"MSG.DAT", "JOB.OUT", "YARD.OUT"})
         std::filesystem::remove(f);
     return ok ? 0 : 1;
 }

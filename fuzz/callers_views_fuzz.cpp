@@ -1,5 +1,7 @@
 // Callers logs of any bytes: every view's extraction yields whole 64-byte
-// lines, newest first, and the groups of a caller hold marker lines only.
+// lines, newest first, and the groups of a caller hold marker lines only;
+// the counts agree with each other, and their pictures stay inside the
+// viewer window.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -7,12 +9,45 @@
 #include <string>
 
 #include "board/callers_log.h"
+#include "board/callers_pictures.h"
+#include "board/callers_stats.h"
 #include "console/file_services.h"
+#include "console/screen.h"
 
 namespace {
 
 void Check(bool ok) {
     if (!ok) std::abort();
+}
+
+template <typename Values> long long Sum(const Values& values) {
+    long long sum = 0;
+    for (long long v : values) sum += v;
+    return sum;
+}
+
+void CheckCounts(CallersLogReader& reader) {
+    CallersStats stats;
+    Check(CountCallers(reader, stats));
+    const long long dated = stats.logons - stats.undated;
+    Check(dated >= 0 && Sum(stats.perHour) == dated && Sum(stats.perWeekday) == dated);
+    long long perDay = 0;
+    for (const auto& day : stats.perDay) perDay += day.second;
+    Check(perDay == dated);
+    Check(Sum(CallsOnLastDays(stats, PictureDays)) <= dated);
+    long long calls = 0;
+    for (const CallerTally& t : stats.callers) calls += t.calls;
+    Check(calls <= stats.logons);
+    // Drawn into the viewer window's interior (rows 3-22, columns 6-74 on
+    // 25 rows) and onto its top and bottom borders; nothing else changes.
+    FillRect(1, 1, 25, 80, 0x1E);
+    DrawCallersPictures(stats);
+    for (int row = 1; row <= 25; ++row)
+        for (int col = 1; col <= 80; ++col) {
+            const bool inside = row >= 3 && row <= 22 && col >= 6 && col <= 74;
+            const bool border = (row == 2 || row == 23) && col >= 5 && col <= 75;
+            if (!inside && !border) Check(CellAt(row, col) == (Cell{' ', 0x1E}));
+        }
 }
 
 } // namespace
@@ -61,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
+    CheckCounts(reader);
     CloseFile(handle);
     return 0;
 }

@@ -85,12 +85,12 @@ int WeekdayOf(int day) {
 std::string DateOfDay(int day) {
     int y = 0, m = 0, d = 0;
     CivilFromDays(day, y, m, d);
-    char text[16];
+    char text[40];
     std::snprintf(text, sizeof text, "%02d-%02d-%02d", m, d, y % 100);
     return text;
 }
 
-bool CountCallers(CallersLogReader& log, CallersStats& stats) {
+bool CountCallers(CallersLogReader& log, CallersStats& stats, void (*progress)()) {
     stats = CallersStats{};
     stats.records = log.Count();
     const std::string& uploaded = Msg(kUploaded);
@@ -136,7 +136,11 @@ bool CountCallers(CallersLogReader& log, CallersStats& stats) {
             }
         }
         beforeCopy.assign(record);
-        if (log.TakeReadError() != 0) readFailed = true;
+        if (const int error = log.TakeReadError(); error != 0 && !readFailed) {
+            readFailed = true;
+            stats.readError = error;
+        }
+        if (progress && n % 16384 == 0) progress();
     }
     for (auto& [name, t] : callers)
         if (!name.empty()) stats.callers.push_back(t);

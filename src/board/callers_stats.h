@@ -35,12 +35,15 @@ struct CallersStats {
     std::vector<std::pair<int, long long>> perDay;
     std::vector<RateTally> rates;     // most calls first, then by rate
     std::vector<CallerTally> callers; // most calls first, then by name
+    int readError = 0;                // the first read error met (0: none)
 };
 
 // Reads every record of the log from the first to the last. False when a
-// record could not be read (the reader's error is then taken by the
-// caller with TakeReadError); the counts are then incomplete.
-bool CountCallers(CallersLogReader& log, CallersStats& stats);
+// record could not be read (the reader's first error is then in
+// `readError`); the counts are then incomplete.
+// `progress`, when given, is called every few thousand records (a screen
+// that shows the count going on presents itself there).
+bool CountCallers(CallersLogReader& log, CallersStats& stats, void (*progress)() = nullptr);
 
 // The day number of a MM-DD-YY (or MM/DD/YY) date, years 80-99 read as
 // 19xx and 00-79 as 20xx; false when the text is not such a date.

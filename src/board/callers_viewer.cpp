@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/callers_log.h"
+#include "board/callers_pictures.h"
 #include "board/message_status_row.h"
 #include "console/app_state.h"
 #include "console/file_services.h"
@@ -102,20 +103,30 @@ void EndView(int view) {
 // Views 1, 2, 3 and 6: one line a row, a page prompt after 20.
 void LineView(CallersLogReader& log, int view) {
     CallersLines lines(log, view);
+    // The page being filled: its strings are kept from page to page (and
+    // swapped with the kept page's), so a page costs no allocation.
     std::vector<std::string> filling;
+    std::size_t filled = 0;
     int counter = 0;
+    long long shown = 0;
     std::string line;
     while (lines.Next(line)) {
         ++counter;
         PutText(line, PageRow(counter), LineCol, TextAttr);
-        if (KeepsPages(view)) filling.push_back(line);
+        if (KeepsPages(view)) {
+            if (filled == filling.size()) filling.emplace_back();
+            filling[filled++].assign(line);
+        }
         if (counter >= PageLines()) {
             if (!PagePrompt(view)) break;
-            if (KeepsPages(view)) KeptPage.swap(filling);
-            filling.clear();
+            if (KeepsPages(view)) {
+                filling.resize(filled);
+                KeptPage.swap(filling);
+            }
+            filled = 0;
             counter = 0;
         }
-        PresentWhileWorking();
+        if (++shown % 16 == 0) PresentWhileWorking();
     }
     EndView(view);
 }
@@ -195,7 +206,9 @@ void CallersViewer() {
     int view = 1, key = 0;
     {
         ScreenHelp help(kHelpCallersViews, true);
-        PickList(ViewList(), view, 24, 10, key);
+        // G, which no view's name begins with, leaves the list for the
+        // pictures of the log.
+        PickList(ViewList(), view, 24, 10, key, {'G', 'g'});
     }
     const std::string& path = ManagerConfig.CallersFile;
     const int handle = OpenBoardFile(path);
@@ -204,15 +217,18 @@ void CallersViewer() {
     SeekFile(handle, size);
     CallersLogReader log(handle, CallerRecordCount(size));
     ShowBoardFileRow(path);
+    int pictureError = 0;
     if (key == Key::Esc) {
         Beep();
+    } else if (key == 'G' || key == 'g') {
+        pictureError = CallersPicturesView(log);
     } else if (view == CallersUploadsByCaller || view == CallersDownloadsByCaller) {
         GroupView(log, view);
     } else {
         OpenFrame();
         LineView(log, view);
     }
-    if (int error = log.TakeReadError()) {
+    if (int error = pictureError ? pictureError : log.TakeReadError()) {
         BoardFileReport report;
         report.error = error;
         report.file = path;

@@ -379,6 +379,11 @@ void KeepInWindow(PickWindow& w, int selected) {
 
 void PickList(const std::vector<std::string>& items, int& selected, int width, int lowestRow,
               int& lastKey) {
+    PickList(items, selected, width, lowestRow, lastKey, {});
+}
+
+void PickList(const std::vector<std::string>& items, int& selected, int width, int lowestRow,
+              int& lastKey, const std::vector<int>& endKeys) {
     QuestionHelp help(kHelpPickList);
     if (items.empty()) { // nothing to choose from
         lastKey = Key::Esc;
@@ -400,7 +405,8 @@ void PickList(const std::vector<std::string>& items, int& selected, int width, i
 
     for (;;) {
         const int key = NextKeyOrClick();
-        if (key == Key::Enter || key == Key::Esc) {
+        if (key == Key::Enter || key == Key::Esc ||
+            std::find(endKeys.begin(), endKeys.end(), key) != endKeys.end()) {
             lastKey = key;
             break;
         }

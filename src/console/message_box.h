@@ -73,6 +73,10 @@ void RedrawViewerFrame();
 // chosen item (1 when it comes in as 0 or beyond the last item).
 void PickList(const std::vector<std::string>& items, int& selected, int width, int lowestRow,
               int& lastKey);
+// The same, where the keys of `endKeys` also end the list as Enter does
+// (the list's own command keys, which no item begins with).
+void PickList(const std::vector<std::string>& items, int& selected, int width, int lowestRow,
+              int& lastKey, const std::vector<int>& endKeys);
 
 // One-character activity indicator for long scans: acts on every fifth
 // item number, cycling |, /, -, \ and a pause at (row, col).

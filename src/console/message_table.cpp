@@ -476,6 +476,7 @@ constexpr NumberedText kTexts[] = {
     {366, "Callers Log\n"
          "Up/Down|Chooses a view of the callers log\n"
          "Enter|Shows it, newest call first\n"
+         "G|Calls in pictures: by hour, weekday and day\n"
          "Esc|Leaves the callers log\n"
          "At Continue?:\n"
          "Other keys|Next page\n"
@@ -592,6 +593,28 @@ constexpr NumberedText kTexts[] = {
     {394, ": encrypted after member "},
     {395, ": its directory cannot be read"},
     {396, ": encrypted directory: cannot be listed"},
+    // The callers log in pictures
+    {397, " Calls in Pictures "},
+    {398, " Esc Leaves   F1 Help "},
+    {399, "Counting calls..."},
+    {400, "Calls per hour of the day"},
+    {401, "Weekdays"},
+    {402, "Calls per day, the 60 days to "},
+    {403, "Calls per day, the last 60 days"},
+    {404, "; most on "},
+    {405, "Busiest hour "},
+    {406, "Busiest day  "},
+    {407, " calls"},
+    {408, " logons, "},
+    {409, " undated"},
+    {410, "No dated logons in the callers log"},
+    {411, "Sunday Monday Tuesday Wednesday Thursday Friday Saturday"},
+    {412, "Calls in Pictures\n"
+          "Top|Calls per hour of the day; beside it, per weekday\n"
+          "Below|Calls per day over the 60 days to the newest logon\n"
+          "Scale|The number at a chart's top is its tallest bar\n"
+          "Bright|The busiest hour, weekday and day\n"
+          "Esc|Leaves the pictures"},
 };
 
 // The table is read by number, so each number may appear once and only

@@ -362,7 +362,24 @@ enum MessageId : int {
     kEncryptedAfterMember = 394,      // : encrypted after member
     kDirectoryCannotBeRead = 395,     // : its directory cannot be read
     kEncryptedDirectory = 396,        // : encrypted directory: cannot be listed
+    // The callers log in pictures.
+    kPicturesTitle = 397,         //  Calls in Pictures
+    kPicturesHint = 398,          //  Esc Leaves   F1 Help
+    kCountingCalls = 399,         // Counting calls...
+    kCallsPerHour = 400,          // Calls per hour of the day
+    kWeekdaysHeading = 401,       // Weekdays
+    kCallsPerDayTo = 402,         // Calls per day, the 60 days to
+    kCallsPerDayLast = 403,       // Calls per day, the last 60 days
+    kMostOn = 404,                // ; most on
+    kBusiestHour = 405,           // Busiest hour
+    kBusiestDay = 406,            // Busiest day
+    kCallsWord = 407,             //  calls
+    kLogonsWord = 408,            //  logons,
+    kUndatedWord = 409,           //  undated
+    kNoDatedLogons = 410,         // No dated logons in the callers log
+    kWeekdayNames = 411,          // Sunday Monday Tuesday Wednesday Thursday Friday Saturday
+    kHelpCallersPictures = 412,   // Calls in Pictures
 };
 
-constexpr int MessageCount = 396;
+constexpr int MessageCount = 412;
 const std::string& Msg(int number); // empty for numbers outside 1-MessageCount

@@ -21,23 +21,37 @@ long Index(int row, int col) { return GridIndex(GridRow(row), col); }
 
 bool InGrid(long i) { return i >= 0 && i < ConsoleCells(); }
 
-void Put(long i, uint8_t ch, int attr) {
-    if (!InGrid(i)) return;
-    TermCell& c = ConsoleGrid()[i];
-    c.ch = ch;
-    if (attr != KeepAttr) c.attr = uint8_t(attr);
-}
-
+// The cells from index `start` on, in reading order (a text that runs
+// past a row's end goes on at the next row's start); those outside the
+// grid are dropped.
 void PutRun(std::string_view text, long start, int attr) {
-    for (size_t k = 0; k < text.size(); ++k) Put(start + long(k), uint8_t(text[k]), attr);
+    const long first = std::max(start, 0L);
+    const long last = std::min(start + long(text.size()), long(ConsoleCells()));
+    TermCell* grid = ConsoleGrid();
+    for (long i = first; i < last; ++i) {
+        grid[i].ch = uint8_t(text[size_t(i - start)]);
+        if (attr != KeepAttr) grid[i].attr = uint8_t(attr);
+    }
 }
 
-// Calls f(index) for every cell of the rectangle, rows top to bottom; a
-// rectangle that runs to row 24 or 25 takes in every grid row down to
-// where those rows lie.
-template <class F> void ForRect(int top, int left, int bottom, int right, F f) {
+// Calls f(index) for every cell of the rectangle, in the grid or not,
+// rows top to bottom (saving and restoring count every cell).
+template <class F> void ForRectIndex(int top, int left, int bottom, int right, F f) {
     for (int r = GridRow(top); r <= GridRow(bottom); ++r)
         for (int c = left; c <= right; ++c) f(GridIndex(r, c));
+}
+
+// Calls f(cell) for every cell of the rectangle that lies in the grid,
+// rows top to bottom; a rectangle that runs to row 24 or 25 takes in every
+// grid row down to where those rows lie.
+template <class F> void ForRect(int top, int left, int bottom, int right, F f) {
+    TermCell* grid = ConsoleGrid();
+    const long cells = ConsoleCells();
+    for (int r = GridRow(top); r <= GridRow(bottom); ++r) {
+        const long first = std::max(GridIndex(r, left), 0L);
+        const long last = std::min(GridIndex(r, right) + 1, cells);
+        for (long i = first; i < last; ++i) f(grid[i]);
+    }
 }
 
 } // namespace
@@ -55,13 +69,15 @@ void PutTextAtCursor(std::string_view text, int attr) {
 }
 
 void FillRect(int top, int left, int bottom, int right, int attr) {
-    ForRect(top, left, bottom, right, [&](long i) { Put(i, ' ', attr); });
+    ForRect(top, left, bottom, right, [&](TermCell& c) {
+        c.ch = ' ';
+        if (attr != KeepAttr) c.attr = uint8_t(attr);
+    });
 }
 
 void PaintRect(int top, int left, int bottom, int right, int attr) {
-    ForRect(top, left, bottom, right, [&](long i) {
-        if (InGrid(i) && attr != KeepAttr) ConsoleGrid()[i].attr = uint8_t(attr);
-    });
+    if (attr == KeepAttr) return;
+    ForRect(top, left, bottom, right, [&](TermCell& c) { c.attr = uint8_t(attr); });
 }
 
 void DrawFrame(int top, int left, int bottom, int right, int style, int attr) {
@@ -70,18 +86,28 @@ void DrawFrame(int top, int left, int bottom, int right, int style, int attr) {
         std::copy(std::begin(FrameChars[style - 1]), std::end(FrameChars[style - 1]), ch);
     else
         std::fill(std::begin(ch), std::end(ch), uint8_t(style));
-    for (int c = left + 1; c < right; ++c) {
-        Put(Index(top, c), ch[0], attr);
-        Put(Index(bottom, c), ch[0], attr);
+    TermCell* grid = ConsoleGrid();
+    const long cells = ConsoleCells();
+    auto put = [&](long i, uint8_t c) {
+        if (i < 0 || i >= cells) return;
+        grid[i].ch = c;
+        if (attr != KeepAttr) grid[i].attr = uint8_t(attr);
+    };
+    const long topAt = Index(top, left), bottomAt = Index(bottom, left);
+    for (int k = 1; k < right - left; ++k) {
+        put(topAt + k, ch[0]);
+        put(bottomAt + k, ch[0]);
     }
+    const int cols = ConsoleCols();
     for (int r = GridRow(top) + 1; r < GridRow(bottom); ++r) {
-        Put(GridIndex(r, left), ch[1], attr);
-        Put(GridIndex(r, right), ch[1], attr);
+        const long at = long(r - 1) * cols + (left - 1);
+        put(at, ch[1]);
+        put(at + (right - left), ch[1]);
     }
-    Put(Index(top, left), ch[2], attr);
-    Put(Index(top, right), ch[3], attr);
-    Put(Index(bottom, left), ch[4], attr);
-    Put(Index(bottom, right), ch[5], attr);
+    put(topAt, ch[2]);
+    put(Index(top, right), ch[3]);
+    put(bottomAt, ch[4]);
+    put(Index(bottom, right), ch[5]);
 }
 
 void PutLines(const std::vector<std::string>& lines, int firstLine, int count, int fromPos,
@@ -106,7 +132,7 @@ SavedBlock SaveRect(int top, int left, int bottom, int right) {
                  GridRow(top), GridRow(bottom), ConsoleRows(), ConsoleCols(), {}};
     if (b.gridBottom >= b.gridTop && right >= left)
         b.cells.reserve(size_t(b.gridBottom - b.gridTop + 1) * size_t(right - left + 1));
-    ForRect(top, left, bottom, right,
+    ForRectIndex(top, left, bottom, right,
             [&](long i) { b.cells.push_back(InGrid(i) ? ConsoleGrid()[i] : Cell{}); });
     return b;
 }
@@ -131,7 +157,7 @@ void RestoreRect(int top, int left, int bottom, int right, const SavedBlock& blo
         return;
     }
     size_t k = 0;
-    ForRect(top, left, bottom, right, [&](long i) {
+    ForRectIndex(top, left, bottom, right, [&](long i) {
         if (k >= block.cells.size()) return;
         if (InGrid(i)) ConsoleGrid()[i] = block.cells[k];
         ++k;

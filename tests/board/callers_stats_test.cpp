@@ -3,6 +3,8 @@
 
 #include "board/callers_stats.h"
 #include "console/file_services.h"
+#include "platform/dos_fs.h"
+#include "platform/fault_seam.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -97,6 +99,33 @@ TEST(CallersStats, EmptyLogCountsNothing) {
     EXPECT_EQ(s.logons, 0);
     EXPECT_EQ(NewestDay(s), -1);
     EXPECT_EQ(CallsOnLastDays(s, 3), (std::vector<long long>{0, 0, 0}));
+}
+
+int Progress = 0;
+
+// A read that fails leaves the counts short and its error for the caller;
+// a long log calls the progress routine as it goes.
+TEST(CallersStats, ReadErrorIsKeptAndProgressIsCalled) {
+    ScratchDir dir;
+    std::string log;
+    for (int i = 0; i < 40000; ++i) log += Log({"ANN on at 03-17-93  07:41:30 2400 BAUD"});
+    dir.Write("CALLERS", log);
+    const int handle = OpenFile("CALLERS");
+    ASSERT_GT(handle, 0);
+    CallersLogReader reader(handle, CallerRecordCount(FileLength(handle)));
+    CallersStats stats;
+    Progress = 0;
+    EXPECT_TRUE(CountCallers(reader, stats, [] { ++Progress; }));
+    EXPECT_EQ(Progress, 2); // at 16384 and 32768 records
+    EXPECT_EQ(stats.logons, 40000);
+    EXPECT_EQ(stats.readError, 0);
+
+    FaultArm(FaultOp::Read, 3, EIO);
+    EXPECT_FALSE(CountCallers(reader, stats));
+    FaultDisarm();
+    EXPECT_EQ(stats.readError, DosErrDeviceIo);
+    EXPECT_LT(stats.logons, 40000);
+    CloseFile(handle);
 }
 
 } // namespace
