@@ -486,6 +486,26 @@ bool IsSevenZip(const unsigned char* h, long long n) {
     return n >= 6 && std::memcmp(h, SevenZipSignature, 6) == 0;
 }
 
+// A xar archive starts with "xar!", the header's size and version (2
+// bytes each), then the table of contents' compressed and unpacked sizes
+// (8 bytes each, high byte first). The library inflates and parses the
+// whole table before the first member.
+constexpr std::size_t XarHeaderBytes = 28;
+
+uint64_t Be64At(const unsigned char* p) {
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i)
+        v = v << 8 | p[i];
+    return v;
+}
+
+// True when the bytes start a xar archive whose table of contents, packed
+// or unpacked, is over `limit`.
+bool XarTocOver(const unsigned char* h, long long n, std::size_t limit) {
+    if (n < static_cast<long long>(XarHeaderBytes) || std::memcmp(h, "xar!", 4) != 0) return false;
+    return Be64At(h + 8) > limit || Be64At(h + 16) > limit;
+}
+
 bool EntryEncrypted(struct archive_entry* e) {
     return archive_entry_is_encrypted(e) || archive_entry_is_data_encrypted(e) ||
            archive_entry_is_metadata_encrypted(e);
@@ -525,12 +545,19 @@ ArchiveOpenResult OpenSource(std::unique_ptr<ArchiveReader> r, std::size_t direc
         if (!SevenZipHeaderBytes(ReadAt, &s, s.length, bytes)) {
             out.status = s.error ? ArchiveOpenStatus::CannotRead : ArchiveOpenStatus::Damaged;
             out.error = s.error;
+            out.format = "7Z";
             return out;
         }
         if (bytes > directoryLimit) {
             out.status = ArchiveOpenStatus::DirectoryTooLarge;
+            out.format = "7Z";
             return out;
         }
+    }
+    if (directoryLimit != NoDirectoryLimit && XarTocOver(head, n, directoryLimit)) {
+        out.status = ArchiveOpenStatus::DirectoryTooLarge;
+        out.format = "XAR";
+        return out;
     }
     r->a = NewLibraryReader(IsZipStart(head, n));
     if (!r->a) {

@@ -28,7 +28,9 @@
 // unpacks before the first member: a small archive may hold a header of
 // many MiB (a million empty members). Its unpacked size is read from the
 // archive's own start header first and an archive whose header is over the
-// caller's limit is refused before the library sees it.
+// caller's limit is refused before the library sees it. A xar's table of
+// contents is read whole the same way; its sizes stand in the archive's
+// first 28 bytes and are held to the same limit.
 #pragma once
 
 #include <cstddef>
@@ -47,7 +49,7 @@ enum class ArchiveOpenStatus {
     CannotRead,        // the open or a read failed (`error` says why)
     NotArchive,        // no format the reader knows
     Encrypted,         // the directory itself is encrypted (a 7z with -mhe)
-    DirectoryTooLarge, // a directory the library reads whole is over the limit
+    DirectoryTooLarge, // a directory the library reads whole (7z, xar) is over the limit
     Damaged,           // a 7z whose start header cannot be read
 };
 
@@ -56,6 +58,9 @@ struct ArchiveOpenResult {
     ArchiveReader* reader = nullptr; // set when Ok; CloseArchive ends it
     int error = 0;                   // the file services' error number
     DosFileKind kind = DosFileKind::Missing;
+    // The format ("7Z", "XAR") of an archive refused before the library
+    // read it (Damaged, DirectoryTooLarge); "" otherwise.
+    std::string format;
 };
 
 // No limit on the directory a format reads whole.
