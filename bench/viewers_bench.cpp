@@ -35,6 +35,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -115,6 +116,10 @@ void MakeArchive(const std::string& path, int members) {
 void ZipWalk() {
     const std::string path = "/tmp/tarn-bench-65000.zip";
     MakeArchive(path, 65000);
+    // What making it took is given back first: a child spawned from this
+    // process counts this one's memory as its own until it starts anew.
+    malloc_trim(0);
+    CompareViews("list_zip", "/tmp", "tarn-bench-65000.zip", 65000);
     const std::string dosPath = "C:" + path;
     Shell("zipinfo -1 " + path + " > /dev/null");
     const double zipinfo = BestSeconds([&] { Shell("zipinfo -1 " + path + " > /dev/null"); }, Runs);
@@ -131,7 +136,6 @@ void ZipWalk() {
                 std::filesystem::file_size(path) / 1e6);
     std::printf("    walk %7.1f ms   zipinfo -1 %7.1f ms   ratio %.2f (target 1)\n", walk * 1e3,
                 zipinfo * 1e3, walk / zipinfo);
-    CompareViews("list_zip", "/tmp", "tarn-bench-65000.zip", 65000);
     std::filesystem::remove(path);
 }
 
@@ -410,8 +414,9 @@ int main(int argc, char** argv) {
     // BENCH_PART (zip, archives, text or line) runs one part alone.
     const char* part = std::getenv("BENCH_PART");
     auto runs = [part](const char* name) { return !part || std::strcmp(part, name) == 0; };
-    if (runs("zip")) ZipWalk();
+    // The archives first, while this process is small (see ZipWalk).
     if (runs("archives")) ArchiveListings();
+    if (runs("zip")) ZipWalk();
     if (runs("text")) TextPaging();
     if (runs("line")) LongLine();
     return 0;
