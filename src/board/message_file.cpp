@@ -192,9 +192,11 @@ int MessageFileReader::TakeReadError() {
 }
 
 bool MessageFileReader::Read(long long n, MessageRecord& record, bool* whole) {
-    record.fill(0);
     if (whole) *whole = false;
-    if (n < 1 || n > recordCount_) return false;
+    if (n < 1 || n > recordCount_) {
+        record.fill(0);
+        return false;
+    }
     const long long block = (n - 1) / BlockRecords;
     LoadBlock(block);
     const std::size_t at = static_cast<std::size_t>((n - 1) % BlockRecords) * MessageRecordLength;
@@ -222,7 +224,7 @@ void MessageFileReader::ReadText(long long header, long long blockCount, Message
     const long long last = std::min(header + blockCount - 1, recordCount_);
     text.Begin();
     for (long long r = std::max(header + 1, 1LL); r <= last && !text.Full(); ++r) {
-        LoadBlock((r - 1) / BlockRecords);
+        if ((r - 1) / BlockRecords != cachedBlock_) LoadBlock((r - 1) / BlockRecords);
         text.Append(block_.get() + ((r - 1) % BlockRecords) * MessageRecordLength,
                     MessageRecordLength);
     }
