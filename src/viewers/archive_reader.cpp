@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <locale.h>
@@ -411,6 +412,26 @@ class Utf8Locale {
     locale_t old_ = static_cast<locale_t>(0);
 };
 
+// The library turns DOS stamps (LZH, CAB, ZIP) into seconds with mktime,
+// and the C library, when TZ is not set, looks at /etc/localtime again on
+// every such call: a stat for each member. While a reader is open, TZ
+// names that same file, so the zone read once is kept; it is unset again
+// when the last reader closes.
+int openReaders = 0;
+bool zoneNamed = false;
+
+void ReaderOpened() {
+    if (openReaders++ == 0 && std::getenv("TZ") == nullptr)
+        zoneNamed = ::setenv("TZ", ":/etc/localtime", 1) == 0;
+}
+
+void ReaderClosed() {
+    if (--openReaders == 0 && zoneNamed) {
+        ::unsetenv("TZ");
+        zoneNamed = false;
+    }
+}
+
 using Enable = int (*)(struct archive*);
 
 // The decompression filters built into the library. Asked on a reader of
@@ -579,6 +600,7 @@ ArchiveOpenResult OpenSource(std::unique_ptr<ArchiveReader> r, std::size_t direc
     }
     out.status = ArchiveOpenStatus::Ok;
     out.reader = r.release();
+    ReaderOpened();
     return out;
 }
 
@@ -699,7 +721,10 @@ ArchiveOpenResult OpenArchiveBytes(const void* data, std::size_t size, std::size
 void CloseArchive(ArchiveReader* reader) {
     if (!reader) return;
     const Utf8Locale utf8;
-    if (reader->a) archive_read_free(reader->a);
+    if (reader->a) {
+        archive_read_free(reader->a);
+        ReaderClosed();
+    }
     if (reader->source.handle > 0 && reader->source.ownsHandle) DosClose(reader->source.handle);
     delete reader;
 }

@@ -19,6 +19,11 @@
 //   (LZH levels 0 and 1, CAB) is taken from the header as stored, since the
 //   library's trip through time_t moves a time in a spring-forward hour.
 //
+// - the zone: while a reader is open and TZ is not set, TZ names
+//   /etc/localtime (the zone it stands for), so that the library's
+//   conversions of DOS stamps do not look the file up again for each
+//   member; it is unset when the last reader closes.
+//
 // The archive is opened by its DOS name through DosOpenUntrusted (never
 // through a link, never blocking on a FIFO, a regular file only) and read
 // through one data source over that handle: the library never opens a

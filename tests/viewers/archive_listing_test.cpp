@@ -308,6 +308,37 @@ TEST(ArchiveListing, HeadersOverManyBlocksAreAllListed) {
         ASSERT_NE(Text(cab.members.At(i).date, 10), std::string(10, ' ')) << i;
 }
 
+// Without TZ the stamps are the local time of /etc/localtime, DOS stamps
+// as stored, and TZ is still unset after the listing.
+TEST(ArchiveListing, WithoutTzStampsAreLocalAndTzStaysUnset) {
+    const char* was = std::getenv("TZ");
+    const std::string old = was ? was : "";
+    ::unsetenv("TZ");
+    ::tzset();
+    ScratchDir dir;
+    dir.Write("a.txt", "hello\r\n");
+    ASSERT_EQ(std::system(("cd '" + dir.Path() +
+                           "' && touch -d '2021-07-04 12:00:00 UTC' a.txt && tar cf t.tar a.txt")
+                              .c_str()),
+              0);
+    const std::string lzh = LzhLevel0("PLAIN.TXT", "hello", 12 << 11, 15 << 9 | 7 << 5 | 4);
+    const ArchiveListing tar = ListArchive("t.tar");
+    const ArchiveListing dos = ListArchiveBytes(lzh.data(), lzh.size());
+    EXPECT_EQ(std::getenv("TZ"), nullptr);
+    ASSERT_EQ(tar.members.Size(), 1u);
+    const std::time_t t = 1625400000; // 2021-07-04 12:00:00 UTC
+    std::tm local{};
+    ASSERT_NE(localtime_r(&t, &local), nullptr);
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "%02d:%02d:%02d", local.tm_hour, local.tm_min,
+                  local.tm_sec);
+    EXPECT_EQ(Text(tar.members.At(0).time, 8), expected);
+    ASSERT_EQ(dos.members.Size(), 1u);
+    EXPECT_EQ(Text(dos.members.At(0).time, 8), "12:00:00");
+    if (was) ::setenv("TZ", old.c_str(), 1);
+    ::tzset();
+}
+
 // Encrypted members are marked and counted, the members of a damaged
 // archive before the damage kept; directories end in "/", an ISO's root is
 // no member, and UTF-8 names come out in CP437 or "?".
