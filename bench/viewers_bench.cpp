@@ -14,9 +14,11 @@
 // last member shown, the screen written to OUT, Esc to leave) beside a
 // fresh `bsdtar -tvf` of it writing its rows to a file. Each figure is the
 // median of five such processes taken in turn (BENCH_RUNS sets another
-// number; BENCH_PART=archives runs these alone), with the process's own
-// peak memory; the run checks that the
-// screen shows the archive's last member.
+// number), with the process's own peak memory; the run checks that the
+// screen shows the archive's last member. These rows run first, while this
+// process is small: a spawned child counts its parent's memory as its own
+// until it starts anew. BENCH_PART (archives, zip, text or line) runs one
+// part alone.
 //
 // The files are made in /tmp and removed at the end. The in-process
 // figures are the best of three runs with the file in the page cache.
@@ -411,7 +413,6 @@ void LongLine() {
 int main(int argc, char** argv) {
     if (argc == 5 && std::string(argv[1]) == "--view") return ViewInChild(argv[2], argv[3], argv[4]);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    // BENCH_PART (zip, archives, text or line) runs one part alone.
     const char* part = std::getenv("BENCH_PART");
     auto runs = [part](const char* name) { return !part || std::strcmp(part, name) == 0; };
     // The archives first, while this process is small (see ZipWalk).
