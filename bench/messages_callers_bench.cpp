@@ -11,7 +11,8 @@
 //
 // Each measurement is a whole job in a fresh process (this program run
 // again with --job), reading its file from the page cache and writing its
-// output to the disk; one line each:
+// output to the disk (the message rows: the median of five taken in turn
+// with the yardstick, BENCH_RUNS sets another number); one line each:
 //   BENCH task=<task> size=<n> tarn_ms=<x> yard=<name> yard_ms=<y> ratio=<x/y>
 //         peak_mib=<the job's peak resident memory>
 //
@@ -192,9 +193,15 @@ int main(int argc, char** argv) {
     };
     bool ok = true;
     for (const Task& t : tasks) {
-        const Measure tarn = Spawn({self, "--job", t.name});
-        const Measure yard = t.yardCommand.empty() ? Spawn({self, "--job", t.yard})
-                                                   : Spawn({"/bin/sh", "-c", t.yardCommand});
+        // The message rows are the median of BenchRuns() runs taken in turn.
+        const int runs = t.name.rfind("message_", 0) == 0 ? BenchRuns() : 1;
+        std::vector<Measure> tarnRuns, yardRuns;
+        for (int i = 0; i < runs; ++i) {
+            tarnRuns.push_back(Spawn({self, "--job", t.name}));
+            yardRuns.push_back(t.yardCommand.empty() ? Spawn({self, "--job", t.yard})
+                                                     : Spawn({"/bin/sh", "-c", t.yardCommand}));
+        }
+        const Measure tarn = MedianOf(tarnRuns), yard = MedianOf(yardRuns);
         ok = ok && tarn.ok && yard.ok;
         std::printf("BENCH task=%s size=%lld tarn_ms=%.1f yard=%s yard_ms=%.1f ratio=%.2f "
                     "peak_mib=%.1f%s\n",

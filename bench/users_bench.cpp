@@ -1,13 +1,17 @@
 // The user editor on a users file of 100,000 records, each job beside a
 // yardstick doing the same work in the same run:
-//   users_load    every slot read into memory          / cat of the file
+//   users_load    Files > Users Edit on the headless   / cat of the file
+//                 screen: the file loaded, the first
+//                 record on the screen (written out),
+//                 Esc to leave
 //   users_search  the file loaded and a name searched   / grep -c of the name
 //                 for (the caller sought is in the last   (byte-wise locale)
 //                 record), the record found written out
 //
 // Each measurement is a whole job in a fresh process (this program run
 // again with --job), reading the file from the page cache and writing its
-// output to the disk; one line each:
+// output to the disk, the median of five taken in turn with the
+// yardstick (BENCH_RUNS sets another number); one line each:
 //   BENCH task=<task> size=<records> tarn_ms=<x> yard=<name> yard_ms=<y>
 //         ratio=<x/y> peak_mib=<the job's peak resident memory>
 //
@@ -17,6 +21,12 @@
 #include "board/user_record.h"
 #include "board/user_search.h"
 #include "bench_spawn.h"
+#include "board/user_editor.h"
+#include "console/app_state.h"
+#include "platform/key_codes.h"
+#include "platform/key_decoder.h"
+#include "platform/term_headless.h"
+#include "platform/terminal.h"
 
 #include <chrono>
 #include <cstdio>
@@ -67,13 +77,39 @@ int WriteOut(const UserRecord& rec) {
     return std::fclose(out) == 0 ? 0 : 1;
 }
 
+// The editor's first screen, written out once it waits for a key; Esc
+// leaves (again at each wait, should a notice stand in the way).
+int EditorToFirstScreen() {
+    OpenConsole(ConsoleKind::Headless);
+    ManagerConfig.UsersFile = UsersName;
+    int waits = 0;
+    bool firstShown = false;
+    headless::SetHandOver([&] {
+        if (++waits > 4) return; // the editor does not leave: the run fails
+        if (waits == 1) {
+            std::string text;
+            const TermCell* grid = headless::PresentedGrid();
+            for (int k = 0; k < headless::PresentedRows() * headless::PresentedCols(); ++k)
+                text += static_cast<char>(grid[k].ch);
+            firstShown = text.find("Rec #  1") != std::string::npos;
+            if (FILE* out = std::fopen("JOB.OUT", "wb")) {
+                std::fwrite(text.data(), 1, text.size(), out);
+                std::fclose(out);
+            }
+        }
+        headless::PushKey(KeyTextOf(Key::Esc));
+    });
+    RunUserEditor();
+    return firstShown ? 0 : 1;
+}
+
 int RunJob(const std::string& task) {
+    if (task == "users_load") return EditorToFirstScreen();
     UserSlots slots;
     BoardFileReport report;
     if (LoadUsersFile(UsersName, 1LL << 40, slots, report) != UserLoad::Loaded ||
         slots.Count() != Records + 1)
         return 1;
-    if (task == "users_load") return WriteOut(slots.records[1]);
     if (task != "users_search") return 2;
     const UserFind found = FindUser(slots, 1, UserSearchField::Name, Sought);
     if (found.confirmed != Records) return 1;
@@ -106,8 +142,12 @@ int main(int argc, char** argv) {
     };
     bool ok = true;
     for (const auto& t : tasks) {
-        const Measure tarn = Spawn({self, "--job", t.task});
-        const Measure yard = Spawn({"/bin/sh", "-c", t.command});
+        std::vector<Measure> tarnRuns, yardRuns;
+        for (int i = 0; i < BenchRuns(); ++i) {
+            tarnRuns.push_back(Spawn({self, "--job", t.task}));
+            yardRuns.push_back(Spawn({"/bin/sh", "-c", t.command}));
+        }
+        const Measure tarn = MedianOf(tarnRuns), yard = MedianOf(yardRuns);
         ok = ok && tarn.ok && yard.ok;
         std::printf("BENCH task=%s size=%d tarn_ms=%.1f yard=%s yard_ms=%.1f ratio=%.2f "
                     "peak_mib=%.1f%s\n",

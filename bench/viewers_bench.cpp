@@ -6,22 +6,38 @@
 // a 1 GiB file that is one single line beside the same key in a 1 GiB file
 // of many lines.
 //
-// Archives beyond ZIP: a 10,000-member archive of each format made by its
-// own tool (lha, 7z, gcab, tar with gzip, bzip2 and xz), listed by a fresh
-// process of this program (`viewers_bench --list ARCHIVE OUT`: the kind by
-// signature, the listing, every row written to OUT as the viewer shows it)
-// beside a fresh `bsdtar -tvf` of it writing its rows, once each, with the
-// child's peak memory.
+// Archives as the sysop meets them: a 10,000-member archive of each format
+// made by its own tool (lha, 7z, gcab, tar with gzip, bzip2 and xz) and the
+// 65,000-member ZIP, each viewed by a fresh process of this program
+// (`viewers_bench --view DIR NAME OUT`: View > Zip File on the headless
+// screen, the name typed and Enter, the listing on the screen with the
+// last member shown, the screen written to OUT, Esc to leave) beside a
+// fresh `bsdtar -tvf` of it writing its rows to a file. Each figure is the
+// median of five such processes taken in turn (BENCH_RUNS sets another
+// number), with the process's own peak memory; the run checks that the
+// screen shows the archive's last member. These rows run first, while this
+// process is small: a spawned child counts its parent's memory as its own
+// until it starts anew. BENCH_PART (archives, zip, text or line) runs one
+// part alone.
 //
 // The files are made in /tmp and removed at the end. The in-process
 // figures are the best of three runs with the file in the page cache.
+#include "bench_spawn.h"
 #include "bench_timing.h"
+#include "platform/key_decoder.h"
+#include "platform/key_codes.h"
+#include "platform/term_headless.h"
+#include "platform/terminal.h"
+#include "viewers/zip_viewer.h"
 #include "viewers/archive_listing.h"
 #include "viewers/text_drawing.h"
 #include "viewers/text_movement.h"
 #include "viewers/text_source.h"
 #include "viewers/zip_directory.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +46,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -46,38 +63,9 @@ long long ResidentBytes() {
     return resident * 4096;
 }
 
-// ---- Fresh processes ----
-
-struct ChildRun {
-    double ms = 0;
-    double peakMib = 0;
-    int status = -1;
-};
-
-// Runs argv in a fresh process, its output to /dev/null unless it writes a file itself.
-ChildRun RunChild(std::vector<std::string> args, const std::string& stdoutPath) {
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ChildRun run;
-    const auto t0 = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::FILE* f = std::freopen(stdoutPath.c_str(), "w", stdout);
-        if (!f) _exit(127);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.peakMib = usage.ru_maxrss / 1024.0;
-    }
-    run.ms = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() * 1e3;
-    return run;
-}
+// The viewer on dir/name beside bsdtar (below, with the other archives).
+void CompareViews(const char* task, const std::string& dir, const std::string& name,
+                  int members);
 
 long long LinesOf(const std::string& path) {
     std::ifstream in(path);
@@ -127,9 +115,13 @@ void MakeArchive(const std::string& path, int members) {
                Le(local.size(), 4) + Le(0, 2);
 }
 
-void ZipWalk(const char* self) {
+void ZipWalk() {
     const std::string path = "/tmp/tarn-bench-65000.zip";
     MakeArchive(path, 65000);
+    // What making it took is given back first: a child spawned from this
+    // process counts this one's memory as its own until it starts anew.
+    malloc_trim(0);
+    CompareViews("list_zip", "/tmp", "tarn-bench-65000.zip", 65000);
     const std::string dosPath = "C:" + path;
     Shell("zipinfo -1 " + path + " > /dev/null");
     const double zipinfo = BestSeconds([&] { Shell("zipinfo -1 " + path + " > /dev/null"); }, Runs);
@@ -146,17 +138,6 @@ void ZipWalk(const char* self) {
                 std::filesystem::file_size(path) / 1e6);
     std::printf("    walk %7.1f ms   zipinfo -1 %7.1f ms   ratio %.2f (target 1)\n", walk * 1e3,
                 zipinfo * 1e3, walk / zipinfo);
-    const std::string ours = "/tmp/tarn-bench-zip-rows.txt";
-    const ChildRun tarn = RunChild({self, "--list", path, ours}, "/dev/null");
-    const ChildRun yard = RunChild({"bsdtar", "-tvf", path}, "/tmp/tarn-bench-zip-bsdtar.txt");
-    std::printf("BENCH task=list_zip size=65000 tarn_ms=%.1f yard=bsdtar_tvf yard_ms=%.1f "
-                "ratio=%.2f peak_mib=%.1f\n",
-                tarn.ms, yard.ms, tarn.ms / yard.ms, tarn.peakMib);
-    std::printf("    rows %lld (status %d), bsdtar rows %lld, bsdtar peak %.1f MiB\n",
-                LinesOf(ours), tarn.status, LinesOf("/tmp/tarn-bench-zip-bsdtar.txt"),
-                yard.peakMib);
-    std::filesystem::remove(ours);
-    std::filesystem::remove("/tmp/tarn-bench-zip-bsdtar.txt");
     std::filesystem::remove(path);
 }
 
@@ -247,40 +228,110 @@ void TextPaging() {
     std::filesystem::remove(path);
 }
 
-// ---- Archives beyond ZIP ----
+// ---- Archives as the viewer shows them ----
 
-// The child's job: what View > Zip File does with the archive, its rows
-// written to out. 0 when the archive was listed whole.
-int ListInChild(const std::string& archive, const std::string& outPath) {
-    std::FILE* out = std::fopen(outPath.c_str(), "w");
-    if (!out) return 2;
-    const std::string dosPath = "C:" + archive;
-    int status = 1;
-    const ArchiveKind kind = ArchiveKindOf(dosPath);
-    if (kind == ArchiveKind::Zip) {
-        long long count = 0;
-        std::vector<ZipEntry> entries;
-        if (CountZipMembers(dosPath, count) == ZipWalkOk &&
-            ReadZipMembers(dosPath, entries) == ZipWalkOk)
-            status = 0;
-        for (const ZipEntry& e : entries)
-            std::fprintf(out, "%.12s %11lld %.8s %.10s %-8s %s\n", e.name,
-                         static_cast<long long>(e.size), e.time, e.date, ZipCrcText(e.crc).c_str(),
-                         ZipMethodName(e.method).c_str());
-    } else if (kind == ArchiveKind::Other) {
-        const ArchiveListing l = ListArchive(dosPath);
-        for (std::size_t i = 0; i < l.members.Size(); ++i) {
-            const ArchiveMember m = l.members.At(i);
-            std::fprintf(out, "%.12s %11lld %.8s %.10s          %.8s\n", m.name,
-                         static_cast<long long>(m.size), m.time, m.date, m.method);
-        }
-        status = l.result == ArchiveListOk ? 0 : 1;
+// The screen's text, one line a row.
+std::string ScreenText() {
+    std::string text;
+    const TermCell* grid = headless::PresentedGrid();
+    for (int r = 0; r < headless::PresentedRows(); ++r) {
+        for (int c = 0; c < headless::PresentedCols(); ++c)
+            text += static_cast<char>(grid[r * headless::PresentedCols() + c].ch);
+        text += '\n';
     }
-    std::fclose(out);
-    return status;
+    return text;
 }
 
-void ArchiveListings(const char* self) {
+// The child's job, what the sysop does: View > Zip File, the archive's
+// name typed and Enter; when the listing waits for a key, the screen is
+// written to `outPath` and Esc leaves. 0 when the listing was left so.
+int ViewInChild(const std::string& dir, const std::string& name, const std::string& outPath) {
+    if (::chdir(dir.c_str()) != 0) return 2;
+    OpenConsole(ConsoleKind::Headless);
+    for (char c : name)
+        headless::PushKey(KeyText(1, c));
+    headless::PushKey(KeyTextOf(Key::Enter));
+    bool shown = false;
+    headless::SetHandOver([&] {
+        if (shown) return; // a second wait: the viewer did not leave
+        shown = true;
+        if (std::FILE* out = std::fopen(outPath.c_str(), "w")) {
+            const std::string text = ScreenText();
+            std::fwrite(text.data(), 1, text.size(), out);
+            std::fclose(out);
+        }
+        headless::PushKey(KeyTextOf(Key::Esc));
+    });
+    ViewZipFile();
+    return shown ? 0 : 1;
+}
+
+// A fresh process with its standard output sent to `outPath`.
+Measure SpawnTo(std::vector<std::string> args, const std::string& outPath) {
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Measure m;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return m;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return m;
+    m.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    m.peakMib = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return m;
+}
+
+std::string LastLineOf(const std::string& path) {
+    std::ifstream in(path);
+    std::string last;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) last = line;
+    return last;
+}
+
+// The viewer on dir/name beside `bsdtar -tvf` of it, each a fresh process,
+// the median of BenchRuns() taken in turn.
+void CompareViews(const char* task, const std::string& dir, const std::string& name,
+                  int members) {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string archive = dir + "/" + name;
+    const std::string screen = "/tmp/tarn-bench-view-screen.txt";
+    const std::string rows = "/tmp/tarn-bench-view-bsdtar.txt";
+    std::vector<Measure> tarnRuns, yardRuns;
+    for (int i = 0; i < BenchRuns(); ++i) {
+        tarnRuns.push_back(SpawnTo({self, "--view", dir, name, screen}, "/dev/null"));
+        yardRuns.push_back(SpawnTo({"bsdtar", "-tvf", archive}, rows));
+    }
+    const Measure tarn = MedianOf(tarnRuns), yard = MedianOf(yardRuns);
+    // bsdtar's last row ends in the member's path; the screen shows its first 12 bytes.
+    const std::string lastRow = LastLineOf(rows);
+    const std::string lastPath = lastRow.substr(lastRow.rfind(' ') + 1).substr(0, 12);
+    std::ifstream in(screen);
+    const std::string shown((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const bool lastShown = !lastPath.empty() && shown.find(lastPath) != std::string::npos;
+    std::printf("BENCH task=%s size=%d tarn_ms=%.1f yard=bsdtar_tvf yard_ms=%.1f ratio=%.2f "
+                "peak_mib=%.1f%s\n",
+                task, members, tarn.ms, yard.ms, yard.ms > 0 ? tarn.ms / yard.ms : 0.0,
+                tarn.peakMib, tarn.ok && yard.ok && lastShown ? "" : " failed=1");
+    std::printf("    %s: last member %s %s on the screen, bsdtar rows %lld, bsdtar peak %.1f MiB, "
+                "archive %.1f MB\n",
+                task, lastPath.c_str(), lastShown ? "shown" : "NOT shown", LinesOf(rows),
+                yard.peakMib, std::filesystem::file_size(archive) / 1e6);
+    std::filesystem::remove(screen);
+    std::filesystem::remove(rows);
+}
+
+void ArchiveListings() {
     const std::string dir = "/tmp/tarn-bench-archives";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir + "/m");
@@ -309,17 +360,7 @@ void ArchiveListings(const char* self) {
             std::printf("%s: cannot be made\n", f.task);
             continue;
         }
-        const std::string ours = dir + "/ours.txt", theirs = dir + "/bsdtar.txt";
-        const ChildRun tarn = RunChild({self, "--list", archive, ours}, "/dev/null");
-        const ChildRun yard = RunChild({"bsdtar", "-tvf", archive}, theirs);
-        std::printf("BENCH task=%s size=%d tarn_ms=%.1f yard=bsdtar_tvf yard_ms=%.1f ratio=%.2f "
-                    "peak_mib=%.1f\n",
-                    f.task, Members, tarn.ms, yard.ms, tarn.ms / yard.ms, tarn.peakMib);
-        std::printf(
-            "    rows %lld (status %d), bsdtar rows %lld (status %d), bsdtar peak %.1f MiB, "
-            "archive %.1f MB\n",
-            LinesOf(ours), tarn.status, LinesOf(theirs), yard.status, yard.peakMib,
-            std::filesystem::file_size(archive) / 1e6);
+        CompareViews(f.task, dir, f.file, Members);
     }
     std::filesystem::remove_all(dir);
 }
@@ -370,11 +411,14 @@ void LongLine() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "--list") return ListInChild(argv[2], argv[3]);
+    if (argc == 5 && std::string(argv[1]) == "--view") return ViewInChild(argv[2], argv[3], argv[4]);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    ZipWalk(argv[0]);
-    ArchiveListings(argv[0]);
-    TextPaging();
-    LongLine();
+    const char* part = std::getenv("BENCH_PART");
+    auto runs = [part](const char* name) { return !part || std::strcmp(part, name) == 0; };
+    // The archives first, while this process is small (see ZipWalk).
+    if (runs("archives")) ArchiveListings();
+    if (runs("zip")) ZipWalk();
+    if (runs("text")) TextPaging();
+    if (runs("line")) LongLine();
     return 0;
 }

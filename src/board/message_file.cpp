@@ -2,7 +2,11 @@
 #include "platform/text_basics.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "console/file_services.h"
 #include "console/message_table.h"
@@ -80,15 +84,60 @@ std::string DateLastReadText(const MessageRecord& header) {
 }
 
 void MessageText::Assign(std::string_view text) {
-    text_.assign(text);
+    Begin();
+    Append(text.data(), text.size());
+    End();
+}
+
+void MessageText::Begin() {
+    text_.clear();
     lines_.clear();
-    std::size_t at = 0;
-    for (;;) {
-        const std::size_t cut = text_.find(MessageLineBreak, at);
-        lines_.push_back({at, (cut == std::string::npos ? text_.size() : cut) - at});
-        if (cut == std::string::npos || lines_.size() == MessageMaxLines) break;
-        at = cut + 1;
+    lineStart_ = 0;
+}
+
+namespace {
+
+// The separators among 64 bytes, one bit each (bit k: byte k).
+uint64_t BreaksIn64(const char* p) {
+    uint64_t mask = 0;
+#if defined(__SSE2__)
+    const __m128i separator = _mm_set1_epi8(MessageLineBreak);
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const int bits = _mm_movemask_epi8(_mm_cmpeq_epi8(v, separator));
+        mask |= static_cast<uint64_t>(static_cast<uint16_t>(bits)) << (16 * k);
     }
+#else
+    for (int k = 0; k < 64; ++k)
+        mask |= static_cast<uint64_t>(p[k] == MessageLineBreak) << k;
+#endif
+    return mask;
+}
+
+} // namespace
+
+// Each separator in the new bytes ends a line, until the last line kept.
+void MessageText::Append(const char* bytes, std::size_t count) {
+    if (Full()) return;
+    const std::size_t from = text_.size();
+    text_.append(bytes, count);
+    const char* const base = text_.data();
+    std::size_t at = from;
+    const std::size_t size = text_.size();
+    auto cut = [&](std::size_t where) {
+        lines_.push_back({lineStart_, where - lineStart_});
+        lineStart_ = where + 1;
+    };
+    for (; at + 64 <= size && !Full(); at += 64)
+        for (uint64_t mask = BreaksIn64(base + at); mask && !Full(); mask &= mask - 1)
+            cut(at + static_cast<std::size_t>(__builtin_ctzll(mask)));
+    for (; at < size && !Full(); ++at)
+        if (base[at] == MessageLineBreak) cut(at);
+}
+
+// The piece after the last separator is the last line.
+void MessageText::End() {
+    if (!Full()) lines_.push_back({lineStart_, text_.size() - lineStart_});
 }
 
 std::string_view MessageText::Line(std::size_t n) const {
@@ -143,9 +192,11 @@ int MessageFileReader::TakeReadError() {
 }
 
 bool MessageFileReader::Read(long long n, MessageRecord& record, bool* whole) {
-    record.fill(0);
     if (whole) *whole = false;
-    if (n < 1 || n > recordCount_) return false;
+    if (n < 1 || n > recordCount_) {
+        record.fill(0);
+        return false;
+    }
     const long long block = (n - 1) / BlockRecords;
     LoadBlock(block);
     const std::size_t at = static_cast<std::size_t>((n - 1) % BlockRecords) * MessageRecordLength;
@@ -171,19 +222,13 @@ MessageText MessageFileReader::ReadText(long long header, long long blockCount) 
 
 void MessageFileReader::ReadText(long long header, long long blockCount, MessageText& text) {
     const long long last = std::min(header + blockCount - 1, recordCount_);
-    text_.clear();
-    long long breaks = 0;
-    for (long long r = std::max(header + 1, 1LL); r <= last && breaks < MessageMaxLines; ++r) {
-        LoadBlock((r - 1) / BlockRecords);
-        const char* record = block_.get() + ((r - 1) % BlockRecords) * MessageRecordLength;
-        text_.append(record, MessageRecordLength);
-        for (const char* p = record;
-             (p = static_cast<const char*>(
-                  std::memchr(p, MessageLineBreak, MessageRecordLength - (p - record))));
-             ++p)
-            ++breaks;
+    text.Begin();
+    for (long long r = std::max(header + 1, 1LL); r <= last && !text.Full(); ++r) {
+        if ((r - 1) / BlockRecords != cachedBlock_) LoadBlock((r - 1) / BlockRecords);
+        text.Append(block_.get() + ((r - 1) % BlockRecords) * MessageRecordLength,
+                    MessageRecordLength);
     }
-    text.Assign(text_);
+    text.End();
 }
 
 BoardFileReport MessageFileReader::WriteStatus(long long n, uint8_t status) {

@@ -121,6 +121,12 @@ class MessageText {
     explicit MessageText(std::string_view text = "") { Assign(text); }
     // Takes another text; the storage is kept for the next one.
     void Assign(std::string_view text);
+    // The same, piece by piece: Begin, Append each piece, End. Full once
+    // the last line kept has ended, when more pieces change nothing.
+    void Begin();
+    void Append(const char* bytes, std::size_t count);
+    bool Full() const { return lines_.size() == MessageMaxLines; }
+    void End();
     std::size_t LineCount() const { return lines_.size(); }
     // Line n (from 1); empty outside the lines kept.
     std::string_view Line(std::size_t n) const;
@@ -135,6 +141,7 @@ class MessageText {
     };
     std::string text_;
     std::vector<Span> lines_;
+    std::size_t lineStart_ = 0; // where the line not yet ended starts
 };
 
 // Reads and writes the message file through an open handle. Reads go
@@ -186,5 +193,4 @@ class MessageFileReader {
     long long cachedBlock_ = -1;
     int readError_ = 0;
     std::unique_ptr<char[]> block_; // BlockRecords records, made once
-    std::string text_;              // the text records being joined
 };

@@ -4,9 +4,13 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
+
+#include <sys/mman.h>
 
 #include "console/file_services.h"
 #include "platform/dos_fs.h"
+#include "platform/fault_seam.h"
 
 namespace {
 
@@ -18,7 +22,62 @@ void Close(int handle, BoardFileReport& report) {
     if (report.error == 0 && ErrorOccurred()) report.error = LastError();
 }
 
+// Blocks from this size on are mapped, in whole large pages.
+constexpr std::size_t MapFrom = std::size_t{2} << 20;
+constexpr std::size_t LargePage = std::size_t{2} << 20;
+
 } // namespace
+
+UserRecordBlock& UserRecordBlock::operator=(UserRecordBlock&& other) noexcept {
+    if (this != &other) {
+        clear();
+        records_ = std::exchange(other.records_, nullptr);
+        count_ = std::exchange(other.count_, 0);
+        mappedBytes_ = std::exchange(other.mappedBytes_, 0);
+    }
+    return *this;
+}
+
+bool UserRecordBlock::Allocate(std::size_t count) {
+    clear();
+    if (count == 0 || FaultAllocationFails()) return false;
+    if (count > SIZE_MAX / UserRecordLength - LargePage) return false;
+    const std::size_t bytes = count * UserRecordLength;
+    if (bytes >= MapFrom) {
+        // Mapped with a large page's room to spare, then cut to whole
+        // large pages on their boundaries, so that every page can be large.
+        const std::size_t mapped = (bytes + LargePage - 1) / LargePage * LargePage;
+        void* p = ::mmap(nullptr, mapped + LargePage, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) return false;
+        char* const start = static_cast<char*>(p);
+        const std::size_t head =
+            (LargePage - reinterpret_cast<std::uintptr_t>(start) % LargePage) % LargePage;
+        if (head) ::munmap(start, head);
+        if (LargePage - head) ::munmap(start + head + mapped, LargePage - head);
+        ::madvise(start + head, mapped, MADV_HUGEPAGE);
+        // The pages taken at once, not one fault at a time (where the host
+        // cannot, the read takes them as before).
+        ::madvise(start + head, mapped, MADV_POPULATE_WRITE);
+        records_ = reinterpret_cast<UserRecord*>(start + head);
+        mappedBytes_ = mapped;
+    } else {
+        records_ = static_cast<UserRecord*>(::operator new(bytes, std::nothrow));
+        if (!records_) return false;
+    }
+    count_ = count;
+    return true;
+}
+
+void UserRecordBlock::clear() {
+    if (mappedBytes_)
+        ::munmap(records_, mappedBytes_);
+    else
+        ::operator delete(records_);
+    records_ = nullptr;
+    count_ = 0;
+    mappedBytes_ = 0;
+}
 
 long long UserLoadNeed(long long fileSize) {
     return UserSlotCount(fileSize) * UserRecordLength + LoadReserve;
@@ -41,15 +100,24 @@ UserLoad LoadUsersFile(const std::string& path, long long freeMemory, UserSlots&
         CloseFile(handle);
         return UserLoad::NoMemory;
     }
-    slots.records.resize(static_cast<size_t>(count) + 1);
-    // One read fills slots 1..count; the short read at the end leaves the
-    // rest zero.
-    ReadBlock(handle, &slots.records[1], static_cast<size_t>(count) * UserRecordLength);
-    report.error = ErrorOccurred() && LastError() != DosErrInputPastEnd ? LastError() : 0;
+    if (!slots.records.Allocate(static_cast<size_t>(count) + 1)) {
+        CloseFile(handle);
+        return UserLoad::NoMemory;
+    }
+    // One read fills slots 1..count; what the file's end leaves of the
+    // last slot, and slot 0, are zeros.
+    char* const first = reinterpret_cast<char*>(&slots.records[1]);
+    const std::size_t want = static_cast<size_t>(count) * UserRecordLength;
+    const std::size_t got = ReadBytes(handle, first, want);
+    report.error = ErrorOccurred() ? LastError() : 0;
     CloseFile(handle);
-    if (report.error == 0) return UserLoad::Loaded;
-    slots.records.clear();
-    return UserLoad::CannotOpen;
+    if (report.error != 0) {
+        slots.records.clear();
+        return UserLoad::CannotOpen;
+    }
+    slots.records[0] = UserRecord{};
+    std::memset(first + got, 0, want - std::min(got, want));
+    return UserLoad::Loaded;
 }
 
 BoardFileReport ReadUserRecord(const std::string& path, long long n, UserRecord& rec) {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <string>
+#include <cstddef>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "board/board_file.h"
@@ -16,8 +18,39 @@
 // so the slots are also one block of Count() * 128 bytes from slot 1.
 static_assert(sizeof(UserRecord) == UserRecordLength && std::is_trivially_copyable_v<UserRecord>);
 
+// One block of records, filled by the load. A large block is mapped
+// memory with large pages: a file of 100,000 records is 12.8 MB, and with
+// small pages most of its load is the host handing out fresh pages one by
+// one.
+class UserRecordBlock {
+  public:
+    UserRecordBlock() = default;
+    UserRecordBlock(const UserRecordBlock&) = delete;
+    UserRecordBlock& operator=(const UserRecordBlock&) = delete;
+    UserRecordBlock(UserRecordBlock&& other) noexcept { *this = std::move(other); }
+    UserRecordBlock& operator=(UserRecordBlock&& other) noexcept;
+    ~UserRecordBlock() { clear(); }
+
+    // Room for `count` records, their bytes not yet set; false (and empty)
+    // when the host refuses the memory.
+    bool Allocate(std::size_t count);
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    UserRecord* data() { return records_; }
+    UserRecord& operator[](std::size_t k) { return records_[k]; }
+    const UserRecord& operator[](std::size_t k) const { return records_[k]; }
+    // Gives the memory back.
+    void clear();
+    void shrink_to_fit() {}
+
+  private:
+    UserRecord* records_ = nullptr;
+    std::size_t count_ = 0;
+    std::size_t mappedBytes_ = 0; // 0: from the heap
+};
+
 struct UserSlots {
-    std::vector<UserRecord> records;
+    UserRecordBlock records;
     long long Count() const {
         return records.empty() ? 0 : static_cast<long long>(records.size()) - 1;
     }
@@ -29,9 +62,9 @@ enum class UserLoad { Loaded, CannotOpen, NoMemory };
 long long UserLoadNeed(long long fileSize);
 
 // Opens `path` with the configured sharing mode, takes its size and, when
-// the slots fit into `freeMemory` (and their count into 32 bits), reads
-// every record; the last slot is completed with zeros. CannotOpen with
-// `report` telling why.
+// the slots fit into `freeMemory` (and their count into 32 bits) and the
+// host gives the memory, reads every record; the last slot is completed
+// with zeros. CannotOpen with `report` telling why.
 UserLoad LoadUsersFile(const std::string& path, long long freeMemory, UserSlots& slots,
                        BoardFileReport& report);
 

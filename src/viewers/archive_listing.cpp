@@ -37,13 +37,13 @@ constexpr uint8_t NoMethod = 255; // past the distinct names kept: shown blank
 // limit the members are only counted.
 void ReadMembers(const ArchiveOpenResult& opened, ArchiveListing& out, std::size_t limit) {
     if (opened.status == ArchiveOpenStatus::Encrypted) out.result = ArchiveEncrypted;
-    // Refused before the library read it: the one format whose header is
-    // weighed first, a 7z.
+    // Refused before the library read it: the formats whose directory is
+    // weighed first, 7z and xar.
     if (opened.status == ArchiveOpenStatus::Damaged ||
         opened.status == ArchiveOpenStatus::DirectoryTooLarge) {
         out.result =
             opened.status == ArchiveOpenStatus::Damaged ? ArchiveDamaged : ArchiveDirectoryTooLarge;
-        out.format = "7Z";
+        out.format = opened.format;
     }
     if (!opened.reader) return;
     ArchiveReader* r = opened.reader;

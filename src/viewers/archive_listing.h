@@ -47,16 +47,17 @@ enum ArchiveListResult : int {
     ArchiveDamaged = 2,       // the directory ends in an error; the table holds what came before
     ArchiveTooMany = 3,       // more members than the limit; the table holds the first ones
     ArchiveEncrypted = 4,     // the directory itself is encrypted
-    ArchiveDirectoryTooLarge = 5, // a 7z header over ArchiveViewerDirectoryLimit, not unpacked
+    ArchiveDirectoryTooLarge = 5, // a 7z header or xar table of contents over
+                                  // ArchiveViewerDirectoryLimit, not unpacked
 };
 
 // The most members listed: a small compressed archive may claim millions
 // of empty members. The table then holds the first ones and the count
 // goes on, so the viewer can say how many there are.
 constexpr std::size_t ArchiveMemberLimit = std::size_t{1} << 20;
-// The largest 7z header the viewer lets the library unpack: a million
-// members with short names (about 34 MiB of header, which the library
-// holds in about 3.3 times that).
+// The largest 7z header (or xar table of contents) the viewer lets the
+// library unpack: a million members with short names (about 34 MiB of
+// header, which the library holds in about 3.3 times that).
 constexpr std::size_t ArchiveViewerDirectoryLimit = std::size_t{40} << 20;
 
 // The listed members, compact: the fixed fields packed into rows kept in

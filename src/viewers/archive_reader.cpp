@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <locale.h>
@@ -158,61 +159,71 @@ constexpr std::size_t ReadBlock = 64 * 1024;
 
 // ---- The data source: an open handle, or bytes in memory ----
 
+// A block of the file held in memory. Left uninitialised: only what a read
+// filled is used (zeroing it cost more than reading a small archive).
+struct SourceBlock {
+    std::unique_ptr<unsigned char[]> bytes;
+    uint64_t start = 0;
+    std::size_t length = 0;
+};
+
 struct ArchiveSource {
     int handle = 0; // a DOS handle; 0 when reading memory
     const unsigned char* memory = nullptr;
     uint64_t length = 0;
     uint64_t pos = 0;
-    // The last block read from the handle: seeks that land in it (the ZIP
-    // reader's jump to its directory and back) cost no read. Left
-    // uninitialised: only what a read filled is used (zeroing it cost more
-    // than reading a small archive).
-    std::unique_ptr<unsigned char[]> block;
-    uint64_t blockStart = 0;
-    std::size_t blockLength = 0;
+    // The last block handed to the library: seeks that land in it (the ZIP
+    // reader's jump to its directory and back) cost no read.
+    SourceBlock block;
+    // The block of the reads made beside the library (the 7z start header,
+    // the LZH and CAB stamps). The library may still be reading the bytes
+    // of `block` it was given, so these never refill it.
+    SourceBlock aside;
     int error = 0;          // the first read error
     bool ownsHandle = true; // closed with the reader
 };
 
-// Brings the block holding `offset` in; false on a read error.
-bool Fill(ArchiveSource& s, uint64_t offset) {
-    if (offset >= s.blockStart && offset < s.blockStart + s.blockLength) return true;
+// Brings the block of the file holding `offset` into `b`; false on a read error.
+bool Fill(ArchiveSource& s, SourceBlock& b, uint64_t offset) {
+    if (offset >= b.start && offset < b.start + b.length) return true;
+    if (!b.bytes) b.bytes = std::make_unique_for_overwrite<unsigned char[]>(ReadBlock);
     // No more than the file holds: a read past its end would cost a call.
     const std::size_t want =
         static_cast<std::size_t>(std::min<uint64_t>(ReadBlock, s.length - offset));
     std::size_t got = 0;
     int err = DosSeek(s.handle, static_cast<long long>(offset));
-    if (!err) err = DosRead(s.handle, s.block.get(), want, got);
+    if (!err) err = DosRead(s.handle, b.bytes.get(), want, got);
     if (err) {
         if (!s.error) s.error = err;
-        s.blockLength = 0;
+        b.length = 0;
         return false;
     }
-    s.blockStart = offset;
-    s.blockLength = got;
+    b.start = offset;
+    b.length = got;
     return true;
 }
 
-// Up to `count` bytes at `offset`, from the block or memory; the number
+// Up to `count` bytes at `offset`, from block `b` or memory; the number
 // available there (0 at the end), or -1 on a read error.
-long long Peek(ArchiveSource& s, uint64_t offset, const unsigned char*& at) {
+long long Peek(ArchiveSource& s, SourceBlock& b, uint64_t offset, const unsigned char*& at) {
     if (offset >= s.length) return 0;
     if (s.memory) {
         at = s.memory + offset;
         return static_cast<long long>(std::min<uint64_t>(s.length - offset, ReadBlock));
     }
-    if (!Fill(s, offset)) return -1;
-    const std::size_t in = static_cast<std::size_t>(offset - s.blockStart);
-    at = s.block.get() + in;
-    return static_cast<long long>(s.blockLength - in);
+    if (!Fill(s, b, offset)) return -1;
+    const std::size_t in = static_cast<std::size_t>(offset - b.start);
+    at = b.bytes.get() + in;
+    return static_cast<long long>(b.length - in);
 }
 
+// A read beside the library's stream: through the block aside.
 bool ReadAt(void* context, uint64_t offset, void* out, std::size_t count) {
     auto& s = *static_cast<ArchiveSource*>(context);
     auto* to = static_cast<unsigned char*>(out);
     while (count > 0) {
         const unsigned char* at = nullptr;
-        const long long n = Peek(s, offset, at);
+        const long long n = Peek(s, s.aside, offset, at);
         if (n <= 0) return false;
         const std::size_t take = std::min<std::size_t>(count, static_cast<std::size_t>(n));
         std::memcpy(to, at, take);
@@ -226,7 +237,7 @@ bool ReadAt(void* context, uint64_t offset, void* out, std::size_t count) {
 la_ssize_t SourceRead(struct archive* a, void* client, const void** out) {
     auto& s = *static_cast<ArchiveSource*>(client);
     const unsigned char* at = nullptr;
-    const long long n = Peek(s, s.pos, at);
+    const long long n = Peek(s, s.block, s.pos, at);
     if (n < 0) {
         archive_set_error(a, EIO, "read error");
         return ARCHIVE_FATAL;
@@ -401,6 +412,26 @@ class Utf8Locale {
     locale_t old_ = static_cast<locale_t>(0);
 };
 
+// The library turns DOS stamps (LZH, CAB, ZIP) into seconds with mktime,
+// and the C library, when TZ is not set, looks at /etc/localtime again on
+// every such call: a stat for each member. While a reader is open, TZ
+// names that same file, so the zone read once is kept; it is unset again
+// when the last reader closes.
+int openReaders = 0;
+bool zoneNamed = false;
+
+void ReaderOpened() {
+    if (openReaders++ == 0 && std::getenv("TZ") == nullptr)
+        zoneNamed = ::setenv("TZ", ":/etc/localtime", 1) == 0;
+}
+
+void ReaderClosed() {
+    if (--openReaders == 0 && zoneNamed) {
+        ::unsetenv("TZ");
+        zoneNamed = false;
+    }
+}
+
 using Enable = int (*)(struct archive*);
 
 // The decompression filters built into the library. Asked on a reader of
@@ -476,6 +507,26 @@ bool IsSevenZip(const unsigned char* h, long long n) {
     return n >= 6 && std::memcmp(h, SevenZipSignature, 6) == 0;
 }
 
+// A xar archive starts with "xar!", the header's size and version (2
+// bytes each), then the table of contents' compressed and unpacked sizes
+// (8 bytes each, high byte first). The library inflates and parses the
+// whole table before the first member.
+constexpr std::size_t XarHeaderBytes = 28;
+
+uint64_t Be64At(const unsigned char* p) {
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i)
+        v = v << 8 | p[i];
+    return v;
+}
+
+// True when the bytes start a xar archive whose table of contents, packed
+// or unpacked, is over `limit`.
+bool XarTocOver(const unsigned char* h, long long n, std::size_t limit) {
+    if (n < static_cast<long long>(XarHeaderBytes) || std::memcmp(h, "xar!", 4) != 0) return false;
+    return Be64At(h + 8) > limit || Be64At(h + 16) > limit;
+}
+
 bool EntryEncrypted(struct archive_entry* e) {
     return archive_entry_is_encrypted(e) || archive_entry_is_data_encrypted(e) ||
            archive_entry_is_metadata_encrypted(e);
@@ -504,7 +555,7 @@ ArchiveOpenResult OpenSource(std::unique_ptr<ArchiveReader> r, std::size_t direc
     ArchiveOpenResult out;
     ArchiveSource& s = r->source;
     const unsigned char* head = nullptr;
-    const long long n = Peek(s, 0, head);
+    const long long n = Peek(s, s.block, 0, head);
     if (n < 0) {
         out.status = ArchiveOpenStatus::CannotRead;
         out.error = s.error;
@@ -515,12 +566,19 @@ ArchiveOpenResult OpenSource(std::unique_ptr<ArchiveReader> r, std::size_t direc
         if (!SevenZipHeaderBytes(ReadAt, &s, s.length, bytes)) {
             out.status = s.error ? ArchiveOpenStatus::CannotRead : ArchiveOpenStatus::Damaged;
             out.error = s.error;
+            out.format = "7Z";
             return out;
         }
         if (bytes > directoryLimit) {
             out.status = ArchiveOpenStatus::DirectoryTooLarge;
+            out.format = "7Z";
             return out;
         }
+    }
+    if (directoryLimit != NoDirectoryLimit && XarTocOver(head, n, directoryLimit)) {
+        out.status = ArchiveOpenStatus::DirectoryTooLarge;
+        out.format = "XAR";
+        return out;
     }
     r->a = NewLibraryReader(IsZipStart(head, n));
     if (!r->a) {
@@ -542,6 +600,7 @@ ArchiveOpenResult OpenSource(std::unique_ptr<ArchiveReader> r, std::size_t direc
     }
     out.status = ArchiveOpenStatus::Ok;
     out.reader = r.release();
+    ReaderOpened();
     return out;
 }
 
@@ -617,7 +676,6 @@ ArchiveOpenResult OpenOverHandle(int handle, bool owns, std::size_t directoryLim
         return out;
     }
     s.length = static_cast<uint64_t>(length);
-    s.block = std::make_unique_for_overwrite<unsigned char[]>(ReadBlock);
     out = OpenSource(std::move(r), directoryLimit);
     if (!out.reader && owns) DosClose(handle);
     return out;
@@ -663,7 +721,10 @@ ArchiveOpenResult OpenArchiveBytes(const void* data, std::size_t size, std::size
 void CloseArchive(ArchiveReader* reader) {
     if (!reader) return;
     const Utf8Locale utf8;
-    if (reader->a) archive_read_free(reader->a);
+    if (reader->a) {
+        archive_read_free(reader->a);
+        ReaderClosed();
+    }
     if (reader->source.handle > 0 && reader->source.ownsHandle) DosClose(reader->source.handle);
     delete reader;
 }

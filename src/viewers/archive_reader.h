@@ -19,6 +19,11 @@
 //   (LZH levels 0 and 1, CAB) is taken from the header as stored, since the
 //   library's trip through time_t moves a time in a spring-forward hour.
 //
+// - the zone: while a reader is open and TZ is not set, TZ names
+//   /etc/localtime (the zone it stands for), so that the library's
+//   conversions of DOS stamps do not look the file up again for each
+//   member; it is unset when the last reader closes.
+//
 // The archive is opened by its DOS name through DosOpenUntrusted (never
 // through a link, never blocking on a FIFO, a regular file only) and read
 // through one data source over that handle: the library never opens a
@@ -28,7 +33,9 @@
 // unpacks before the first member: a small archive may hold a header of
 // many MiB (a million empty members). Its unpacked size is read from the
 // archive's own start header first and an archive whose header is over the
-// caller's limit is refused before the library sees it.
+// caller's limit is refused before the library sees it. A xar's table of
+// contents is read whole the same way; its sizes stand in the archive's
+// first 28 bytes and are held to the same limit.
 #pragma once
 
 #include <cstddef>
@@ -47,7 +54,7 @@ enum class ArchiveOpenStatus {
     CannotRead,        // the open or a read failed (`error` says why)
     NotArchive,        // no format the reader knows
     Encrypted,         // the directory itself is encrypted (a 7z with -mhe)
-    DirectoryTooLarge, // a directory the library reads whole is over the limit
+    DirectoryTooLarge, // a directory the library reads whole (7z, xar) is over the limit
     Damaged,           // a 7z whose start header cannot be read
 };
 
@@ -56,6 +63,9 @@ struct ArchiveOpenResult {
     ArchiveReader* reader = nullptr; // set when Ok; CloseArchive ends it
     int error = 0;                   // the file services' error number
     DosFileKind kind = DosFileKind::Missing;
+    // The format ("7Z", "XAR") of an archive refused before the library
+    // read it (Damaged, DirectoryTooLarge); "" otherwise.
+    std::string format;
 };
 
 // No limit on the directory a format reads whole.

@@ -1,6 +1,8 @@
 // The message file's records, text walk and navigation, on small files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "board/message_file.h"
@@ -99,6 +101,42 @@ TEST(MessageRecords, TextSplitsAtByte227AndKeeps99Lines) {
     ASSERT_EQ(lines.size(), 99u);
     EXPECT_EQ(lines.front(), "1");
     EXPECT_EQ(lines.back(), "99");
+}
+
+// The lines of any text, whole or given piece by piece (as the records of
+// a message are), are those of the plain split at byte 227, 99 at most:
+// separators on either side of every 64-byte step, runs of them, the 99th
+// line ending inside a piece.
+TEST(MessageRecords, TextInPiecesSplitsAsTheWholeDoes) {
+    auto model = [](const std::string& text) {
+        std::vector<std::string> lines;
+        std::size_t at = 0;
+        for (;;) {
+            const std::size_t cut = text.find('\xE3', at);
+            lines.push_back(text.substr(at, cut == std::string::npos ? std::string::npos : cut - at));
+            if (cut == std::string::npos || lines.size() == 99) return lines;
+            at = cut + 1;
+        }
+    };
+    uint32_t seed = 7;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+    for (int round = 0; round < 300; ++round) {
+        std::string text(next() % 700, 'a');
+        const unsigned every = 1 + round % 9; // from runs of separators to few
+        for (std::size_t k = 0; k < text.size(); ++k)
+            if (next() % every == 0) text[k] = '\xE3';
+        for (std::size_t k : {62u, 63u, 64u, 127u, 128u, 191u})
+            if (k < text.size() && round % 2) text[k] = '\xE3';
+        const std::vector<std::string> expected = model(text);
+        SCOPED_TRACE(round);
+        EXPECT_EQ(MessageText(text).Lines(), expected);
+        MessageText pieces("left from before\xE3x");
+        pieces.Begin();
+        for (std::size_t at = 0; at < text.size(); at += 128)
+            pieces.Append(text.data() + at, std::min<std::size_t>(128, text.size() - at));
+        pieces.End();
+        EXPECT_EQ(pieces.Lines(), expected);
+    }
 }
 
 TEST_F(MessageFileTest, RecordsBeyondTheEndAndCutShortReadAsZero) {

@@ -420,4 +420,52 @@ TEST(UserFile, PartialLastRecordFillsTheStartOfTheLastSlot) {
     EXPECT_EQ(dir.Read("USERS.DAT"), File(Three));
 }
 
+// Slots as the file holds them, small files and large (those the load maps
+// in large pages) alike: slot 0 and whatever the file's end leaves of the
+// last slot are zeros, whatever the memory held before.
+TEST(UserFile, SlotsOfSmallAndLargeFilesHoldTheFileAndZeros) {
+    const struct {
+        int records;
+        std::size_t extra; // bytes of one more record, cut short
+    } cases[] = {{3, 0}, {3, 44}, {20000, 0}, {20000, 44}, {40000, 127}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.records) + " records and " + std::to_string(c.extra));
+        ScratchDir dir;
+        std::string bytes;
+        for (int k = 0; k < c.records; ++k)
+            bytes += Bytes(Three[static_cast<std::size_t>(k % 3)]);
+        bytes += Bytes(Three[0]).substr(0, c.extra);
+        dir.Write("USERS.DAT", bytes);
+        UserSlots slots;
+        BoardFileReport report;
+        ASSERT_EQ(LoadUsersFile("USERS.DAT", 1LL << 30, slots, report), UserLoad::Loaded);
+        ASSERT_EQ(slots.Count(), c.records + 1);
+        EXPECT_EQ(Bytes(slots.records[0]), std::string(128, '\0'));
+        EXPECT_EQ(Bytes(slots.records[1]), Bytes(Three[0]));
+        const std::size_t last = static_cast<std::size_t>(c.records);
+        EXPECT_EQ(Bytes(slots.records[last]), Bytes(Three[(last - 1) % 3]));
+        EXPECT_EQ(Bytes(slots.records[last + 1]),
+                  Bytes(Three[0]).substr(0, c.extra) + std::string(128 - c.extra, '\0'));
+        // Loaded again over the same slots: the same.
+        ASSERT_EQ(LoadUsersFile("USERS.DAT", 1LL << 30, slots, report), UserLoad::Loaded);
+        EXPECT_EQ(Bytes(slots.records[last + 1]),
+                  Bytes(Three[0]).substr(0, c.extra) + std::string(128 - c.extra, '\0'));
+    }
+}
+
+// Memory the host refuses after the free-memory check passed: nothing is
+// loaded and it says so; the next load works.
+TEST(UserFile, RefusedMemoryLoadsNothing) {
+    ScratchDir dir;
+    dir.Write("USERS.DAT", File(Three));
+    UserSlots slots;
+    BoardFileReport report;
+    ASSERT_EQ(LoadUsersFile("USERS.DAT", 1 << 20, slots, report), UserLoad::Loaded);
+    FaultNextAllocation();
+    EXPECT_EQ(LoadUsersFile("USERS.DAT", 1 << 20, slots, report), UserLoad::NoMemory);
+    EXPECT_EQ(slots.Count(), 0);
+    ASSERT_EQ(LoadUsersFile("USERS.DAT", 1 << 20, slots, report), UserLoad::Loaded);
+    EXPECT_EQ(slots.Count(), 4);
+}
+
 } // namespace

@@ -1,6 +1,6 @@
 // Archives made with libarchive for tests and benchmarks: members given as
 // (name, bytes), in ZIP (deflated, or stored and encrypted with a
-// passphrase) or a gzipped tar.
+// passphrase), a gzipped tar or a xar.
 #pragma once
 
 #include <archive.h>
@@ -12,13 +12,15 @@
 
 using ArchiveMembers = std::vector<std::pair<std::string, std::string>>;
 
-enum class ArchiveForm { Zip, ZipStored, ZipEncrypted, TarGz };
+enum class ArchiveForm { Zip, ZipStored, ZipEncrypted, TarGz, Xar };
 
 inline std::string BuildArchive(const ArchiveMembers& members, ArchiveForm form = ArchiveForm::Zip) {
     archive* a = archive_write_new();
     if (form == ArchiveForm::TarGz) {
         archive_write_set_format_pax_restricted(a);
         archive_write_add_filter_gzip(a);
+    } else if (form == ArchiveForm::Xar) {
+        archive_write_set_format_xar(a);
     } else {
         archive_write_set_format_zip(a);
         if (form != ArchiveForm::Zip) archive_write_set_options(a, "zip:compression=store");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -262,6 +263,80 @@ TEST(ArchiveListing, LzhNamesInCp437AndDosStampsAsStored) {
         }
         EXPECT_EQ(Text(cab.members.At(1).name, 12), "d/b.txt     ");
     }
+}
+
+// A file whose headers run over many read blocks, from a file as from
+// memory: the stamps read beside the library (LZH, CAB) never disturb the
+// bytes it is reading, so every member is listed, in order, each with its
+// own stamp.
+TEST(ArchiveListing, HeadersOverManyBlocksAreAllListed) {
+    const uint16_t time = 10 << 11 | 4 << 5, date = 20 << 9 | 6 << 5 | 1;
+    constexpr int Members = 5000;
+    std::string lzh;
+    for (int i = 0; i < Members; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%05d.TXT", i);
+        lzh += LzhLevel0(name, std::string(static_cast<std::size_t>(i % 97), 'x'), time, date);
+    }
+    lzh += std::string(1, '\0');
+    ScratchDir dir;
+    dir.Write("many.lzh", lzh);
+    const ArchiveListing fromFile = ListArchive("many.lzh");
+    const ArchiveListing fromMemory = ListArchiveBytes(lzh.data(), lzh.size());
+    for (const ArchiveListing* l : {&fromFile, &fromMemory}) {
+        ASSERT_EQ(l->result, ArchiveListOk);
+        ASSERT_EQ(l->members.Size(), static_cast<std::size_t>(Members));
+        for (int i : {0, 1, 1500, 2999, Members - 1}) {
+            char name[16];
+            std::snprintf(name, sizeof name, "F%05d.TXT  ", i);
+            const ArchiveMember m = l->members.At(static_cast<std::size_t>(i));
+            EXPECT_EQ(Text(m.name, 12), name);
+            EXPECT_EQ(m.size, i % 97);
+            EXPECT_EQ(Text(m.time, 8), "10:04:00");
+            EXPECT_EQ(Text(m.date, 10), "06-01-2000");
+        }
+    }
+    ASSERT_EQ(std::system(("cd '" + dir.Path() +
+                           "' && mkdir c && for i in $(seq 1000 4999); do echo $i > c/F$i.TXT;"
+                           " done && gcab -c many.cab c/*")
+                              .c_str()),
+              0);
+    const ArchiveListing cab = ListArchive("many.cab");
+    ASSERT_EQ(cab.result, ArchiveListOk);
+    ASSERT_EQ(cab.members.Size(), 4000u);
+    for (std::size_t i = 0; i < cab.members.Size(); ++i)
+        ASSERT_NE(Text(cab.members.At(i).date, 10), std::string(10, ' ')) << i;
+}
+
+// Without TZ the stamps are the local time of /etc/localtime, DOS stamps
+// as stored, and TZ is still unset after the listing.
+TEST(ArchiveListing, WithoutTzStampsAreLocalAndTzStaysUnset) {
+    const char* was = std::getenv("TZ");
+    const std::string old = was ? was : "";
+    ::unsetenv("TZ");
+    ::tzset();
+    ScratchDir dir;
+    dir.Write("a.txt", "hello\r\n");
+    ASSERT_EQ(std::system(("cd '" + dir.Path() +
+                           "' && touch -d '2021-07-04 12:00:00 UTC' a.txt && tar cf t.tar a.txt")
+                              .c_str()),
+              0);
+    const std::string lzh = LzhLevel0("PLAIN.TXT", "hello", 12 << 11, 15 << 9 | 7 << 5 | 4);
+    const ArchiveListing tar = ListArchive("t.tar");
+    const ArchiveListing dos = ListArchiveBytes(lzh.data(), lzh.size());
+    EXPECT_EQ(std::getenv("TZ"), nullptr);
+    ASSERT_EQ(tar.members.Size(), 1u);
+    const std::time_t t = 1625400000; // 2021-07-04 12:00:00 UTC
+    std::tm local{};
+    ASSERT_NE(localtime_r(&t, &local), nullptr);
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "%02d:%02d:%02d", local.tm_hour, local.tm_min,
+                  local.tm_sec);
+    EXPECT_EQ(Text(tar.members.At(0).time, 8), expected);
+    ASSERT_EQ(dos.members.Size(), 1u);
+    EXPECT_EQ(Text(dos.members.At(0).time, 8), "12:00:00");
+    if (was) ::setenv("TZ", old.c_str(), 1);
+    ::tzset();
 }
 
 // Encrypted members are marked and counted, the members of a damaged

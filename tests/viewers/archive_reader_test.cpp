@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "editor/archive_description.h"
+#include "support/archive_builder.h"
 #include "support/scratch_dir.h"
 #include "viewers/archive_listing.h"
 #include "viewers/archive_reader.h"
@@ -164,6 +165,35 @@ TEST(ArchiveReader, ASevenZipHeaderOverTheLimitIsNotUnpacked) {
     const ArchiveDescription few = ReadUploadDescription("FEW.7Z");
     EXPECT_EQ(few.kind, DescriptionKind::Found);
     EXPECT_EQ(few.text, "Few members\r\n");
+}
+
+// A xar's table of contents is read whole by the library: one whose
+// header gives it, packed or unpacked, over the limit is refused unread, in
+// the viewer (named XAR) and in the import; within the limit it is listed.
+TEST(ArchiveReader, AXarTableOfContentsOverTheLimitIsNotRead) {
+    const std::string xar = BuildArchive({{"FILE_ID.DIZ", "A xar\r\n"}, {"B.TXT", "b"}},
+                                         ArchiveForm::Xar);
+    ASSERT_EQ(xar.substr(0, 4), "xar!");
+    const ArchiveListing whole = ListArchiveBytes(xar.data(), xar.size());
+    EXPECT_EQ(whole.result, ArchiveListOk);
+    EXPECT_EQ(whole.format, "XAR");
+    EXPECT_EQ(whole.members.Size(), 2u);
+    ScratchDir dir;
+    dir.Write("SMALL.XAR", xar);
+    EXPECT_EQ(ReadUploadDescription("SMALL.XAR").text, "A xar\r\n");
+    const uint64_t over = uint64_t{ArchiveViewerDirectoryLimit} + 1;
+    for (int field : {8, 16}) { // the packed size, the unpacked size
+        SCOPED_TRACE(field);
+        std::string big = xar;
+        for (int i = 0; i < 8; ++i)
+            big[static_cast<std::size_t>(field + i)] = static_cast<char>(over >> (56 - 8 * i));
+        const ArchiveListing l = ListArchiveBytes(big.data(), big.size());
+        EXPECT_EQ(l.result, ArchiveDirectoryTooLarge);
+        EXPECT_EQ(l.format, "XAR");
+        EXPECT_EQ(l.members.Size(), 0u);
+        dir.Write("BIG.XAR", big);
+        EXPECT_EQ(ReadUploadDescription("BIG.XAR").kind, DescriptionKind::DirectoryTooLarge);
+    }
 }
 
 // What stands at the name instead of a file is neither followed nor
