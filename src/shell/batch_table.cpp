@@ -112,8 +112,8 @@ std::vector<BatchCommand> MakeCommands() {
      "finding: a link (never followed), a directory, a FIFO or device, a name\n"
      "that is not a DOS name, a size that does not fit the size field, a\n"
      "description member that is larger than 64 KiB, encrypted or damaged, an\n"
-     "archive whose directory is encrypted or whose 7z header would unpack to\n"
-     "more than 2 MiB, a name that no longer holds the file that was opened, or\n"
+     "archive whose directory is encrypted or whose 7z header or xar table of\n"
+     "contents would unpack to more than 2 MiB, a name that no longer holds the file that was opened, or\n"
      "an entry the listing has no place for.\n",
      BatchImport},
 };
