@@ -9,6 +9,7 @@
 #include "board/message_status_row.h"
 #include "console/app_state.h"
 #include "console/file_services.h"
+#include "console/key_input.h"
 #include "console/keys.h"
 #include "console/message_box.h"
 #include "console/message_table.h"
@@ -82,6 +83,14 @@ bool PagePrompt(int view) {
         std::string answer = "Y";
         int key = 0;
         AskChoice(answer, Msg(kContinue), key, Attr.Normal, Attr.Frame, PromptRow(), 61);
+        // A wheel step turns one page: down goes on, up shows the page
+        // before where the view keeps one; the step's other keys are dropped.
+        const KeyOrigin origin = LastKeyOrigin();
+        if (origin == KeyOrigin::WheelMore) continue;
+        if (origin == KeyOrigin::WheelStep && key == Key::Up) {
+            if (KeepsPages(view)) ShowKeptPage();
+            continue;
+        }
         if (key == Key::Esc || key == 'N') return false;
         if (key == 'B' && KeepsPages(view)) {
             ShowKeptPage();

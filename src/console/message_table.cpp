@@ -481,7 +481,8 @@ constexpr NumberedText kTexts[] = {
          "At Continue?:\n"
          "Other keys|Next page\n"
          "N or Esc|Ends the view\n"
-         "B|Shows the page before (whole log, statistics)"},
+         "B|Shows the page before (whole log, statistics)\n"
+         "Wheel|Down: next page; up: the page before"},
     {367, "Archive Members\n"
          "PgUp/PgDn|Previous/next group (20 members on 25 rows)\n"
          "Wheel|Previous/next group\n"

@@ -226,3 +226,51 @@ TEST(CallersViewer, MissingFileIsToldAndNothingIsRead) {
 }
 
 } // namespace
+
+namespace {
+
+// A wheel step at the page prompt turns one page: down goes on, up shows
+// the kept page in the views that keep one and does nothing in the others.
+TEST(CallersViewer, TheWheelTurnsOnePageAStep) {
+    ScratchDir dir;
+    std::string log = Numbered(1, 65);
+    dir.Write("CALLERS", log);
+    Scenario s(Viewer(1), In(dir));
+    ChooseView(s, 1);
+    EXPECT_EQ(At(s, 3, 9, 9), "event 65 ");
+    s.Wheel(false);
+    EXPECT_EQ(At(s, 3, 9, 9), "event 45 ");
+    EXPECT_EQ(At(s, 20, 61, 11), "Continue? Y");
+    s.Wheel(true); // the page before, kept
+    EXPECT_EQ(At(s, 3, 9, 9), "event 65 ");
+    EXPECT_EQ(At(s, 20, 61, 11), " AnyKey ...");
+    s.Key(' ');
+    EXPECT_EQ(At(s, 3, 9, 9), "event 45 ");
+    EXPECT_EQ(At(s, 20, 61, 11), "Continue? Y");
+    s.Wheel(false);
+    EXPECT_EQ(At(s, 3, 9, 9), "event 25 ");
+    s.Key(Key::Esc);
+    s.Key(' ');
+    EXPECT_TRUE(s.Ended());
+}
+
+TEST(CallersViewer, TheWheelUpWaitsWhereNoPageIsKept) {
+    ScratchDir dir;
+    std::string log;
+    for (int i = 1; i <= 45; ++i)
+        Add(log, "F" + std::to_string(i) + ".ZIP >> uploaded 1 bytes");
+    dir.Write("CALLERS", log);
+    Scenario s(Viewer(1), In(dir));
+    ChooseView(s, 2);
+    EXPECT_EQ(At(s, 3, 9, 6), "F45.ZI");
+    s.Wheel(true);
+    EXPECT_EQ(At(s, 3, 9, 6), "F45.ZI");
+    EXPECT_EQ(At(s, 20, 61, 11), "Continue? Y");
+    s.Wheel(false);
+    EXPECT_EQ(At(s, 3, 9, 6), "F25.ZI");
+    s.Key(Key::Esc);
+    s.Key(' ');
+    EXPECT_TRUE(s.Ended());
+}
+
+} // namespace
