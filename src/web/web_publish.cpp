@@ -42,12 +42,14 @@ std::string Trim(std::string_view t) {
     return first == std::string_view::npos ? std::string() : TrimRight(t.substr(first));
 }
 
-// The title a listing's first line gives: a header's text without its
-// "\" and without the name of a chained listing in parentheses.
-std::string TitleOfHeader(std::string_view line) {
+// A header's text without its "\" and the format check's "." in the last
+// column; in a listing's first line also without the name of the chained
+// listing in parentheses.
+std::string TitleOfHeader(std::string_view line, bool first) {
     std::string text(line.substr(1));
     const size_t open = text.find('('), close = text.find(')', open == std::string::npos ? 0 : open);
-    if (open != std::string::npos && close != std::string::npos) text.erase(open, close + 1 - open);
+    if (first && open != std::string::npos && close != std::string::npos)
+        text.erase(open, close + 1 - open);
     if (!text.empty() && text.back() == '.') text.pop_back(); // the format check's mark
     return Trim(text);
 }
@@ -82,7 +84,7 @@ class Publisher {
 
   private:
     bool Fail(int error, const std::string& text);
-    bool Take(std::string_view line);
+    bool Take(std::string_view line, bool first);
     bool Publish(WebEntry& e, std::string_view code);
     int AreaOf(std::string_view code);
     bool ClosePage(size_t k, bool hasNext);
@@ -227,7 +229,7 @@ bool Publisher::Publish(WebEntry& e, std::string_view code) {
     return true;
 }
 
-bool Publisher::Take(std::string_view line) {
+bool Publisher::Take(std::string_view line, bool first) {
     const char c = line.empty() ? ' ' : line[0];
     const size_t shown = static_cast<size_t>(d_ + 33);
     if (c == '\\' || c == '*') {
@@ -236,8 +238,9 @@ bool Publisher::Take(std::string_view line) {
             ++headingId_;
             inHeading_ = true;
         }
-        // A header's last column holds the format check's "."; a comment is free text.
-        heading_.push_back(Trim(line.substr(1, c == '\\' ? line.size() - 2 : std::string_view::npos)));
+        // A header's last column holds the format check's "." (and the first
+        // line's the name of the next listing); a comment is free text.
+        heading_.push_back(c == '\\' ? TitleOfHeader(line, first) : Trim(line.substr(1)));
         above_.clear();
         return true;
     }
@@ -298,7 +301,7 @@ bool Publisher::ReadListing(const std::string& file, bool main, ChainLink& link,
         if (++n == 1) {
             link = NextChainName(line, next);
             if (main && !titled_) {
-                std::string title = LineKind(line) == FmsLineKind::Header ? TitleOfHeader(line) : "";
+                std::string title = LineKind(line) == FmsLineKind::Header ? TitleOfHeader(line, true) : "";
                 if (!request_.title.empty())
                     AppendHtmlUtf8(titleHtml_, request_.title);
                 else
@@ -307,7 +310,7 @@ bool Publisher::ReadListing(const std::string& file, bool main, ChainLink& link,
             }
         }
         if (n % ProgressEvery == 0 && request_.progress) request_.progress(-1, "Publishing");
-        ok = Take(line);
+        ok = Take(line, n == 1);
     }
     const int error = ok ? LastError() : 0;
     CloseFile(handle);
