@@ -42,6 +42,14 @@ std::string Trim(std::string_view t) {
     return first == std::string_view::npos ? std::string() : TrimRight(t.substr(first));
 }
 
+// A heading or comment text without the "." the format check puts in the
+// last column (after a blank), and without blanks at either end.
+std::string WithoutMark(std::string_view text) {
+    std::string t = TrimRight(text);
+    if (t.size() >= 2 && t.back() == '.' && t[t.size() - 2] == ' ') t.pop_back();
+    return Trim(t);
+}
+
 // A header's text without its "\" and the format check's "." in the last
 // column; in a listing's first line also without the name of the chained
 // listing in parentheses.
@@ -50,8 +58,7 @@ std::string TitleOfHeader(std::string_view line, bool first) {
     const size_t open = text.find('('), close = text.find(')', open == std::string::npos ? 0 : open);
     if (first && open != std::string::npos && close != std::string::npos)
         text.erase(open, close + 1 - open);
-    if (!text.empty() && text.back() == '.') text.pop_back(); // the format check's mark
-    return Trim(text);
+    return WithoutMark(text);
 }
 
 // A listing's key on the disk, so that a chain that comes back to a
@@ -240,7 +247,7 @@ bool Publisher::Take(std::string_view line, bool first) {
         }
         // A header's last column holds the format check's "." (and the first
         // line's the name of the next listing); a comment is free text.
-        heading_.push_back(c == '\\' ? TitleOfHeader(line, first) : Trim(line.substr(1)));
+        heading_.push_back(c == '\\' ? TitleOfHeader(line, first) : WithoutMark(line.substr(1)));
         above_.clear();
         return true;
     }
