@@ -85,7 +85,7 @@ int WeekdayOf(int day) {
 std::string DateOfDay(int day) {
     int y = 0, m = 0, d = 0;
     CivilFromDays(day, y, m, d);
-    char text[16];
+    char text[32];
     std::snprintf(text, sizeof text, "%02d-%02d-%02d", m, d, y % 100);
     return text;
 }
