@@ -7,8 +7,9 @@
 // Each measurement is a whole job in a fresh process (this program run
 // again with --job): the command's core as `tarn-mgr publish site` and
 // `tarn-mgr download` run it, reading the listing from the page cache and
-// writing to the disk; publish replaces the site the run before left, as
-// a nightly run does. The two take turns; each figure is the median of
+// writing to the disk; each replaces what the run before it left (the
+// site, the DOWNLOAD files), as a nightly run does. The two take turns;
+// each figure is the median of
 // BENCH_RUNS runs (5 unless set). One line per size:
 //   BENCH task=publish size=<lines> tarn_ms=<publish> yard=tarn-mgr-download
 //         yard_ms=<download> ratio=<publish/download> peak_mib=<publish's peak>
@@ -116,6 +117,11 @@ void RemoveDownloads() {
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--job") == 0) return RunJob(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "--make") == 0) { // a board to profile the job on
+        MakeBoard();
+        MakeListing(ListingName(std::atoi(argv[2])), std::atoi(argv[2]));
+        return 0;
+    }
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     MakeBoard();
@@ -124,12 +130,13 @@ int main(int argc, char** argv) {
         const std::string listing = ListingName(lines);
         MakeListing(listing, lines);
         std::system(("cat " + listing + " CALLERS > /dev/null").c_str());
-        Spawn({self, "--job", "publish", listing}); // the site a nightly run replaces
+        // What a nightly run replaces: last night's site and files.
+        Spawn({self, "--job", "publish", listing});
+        Spawn({self, "--job", "download", listing});
         std::vector<Measure> tarnRuns, yardRuns;
         for (int run = 0; run < BenchRuns(); ++run) {
             std::system("sync -f .");
             tarnRuns.push_back(Spawn({self, "--job", "publish", listing}));
-            RemoveDownloads();
             std::system("sync -f .");
             yardRuns.push_back(Spawn({self, "--job", "download", listing}));
         }

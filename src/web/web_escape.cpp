@@ -10,8 +10,11 @@ namespace {
 // long listing is then one table look-up a byte.
 struct HtmlTable {
     std::array<std::string, 256> text;
+    std::array<bool, 256> plain{}; // copied as it is
     HtmlTable() {
         for (int c = 0; c < 256; ++c) {
+            plain[static_cast<size_t>(c)] = c >= 0x20 && c < 0x7F && c != '&' && c != '<' &&
+                                            c != '>' && c != '"' && c != '\'';
             std::string& t = text[static_cast<size_t>(c)];
             switch (c) {
             case '&': t = "&amp;"; break;
@@ -28,10 +31,6 @@ struct HtmlTable {
 const HtmlTable& Table() {
     static const HtmlTable table;
     return table;
-}
-
-bool Plain(unsigned char c) {
-    return c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
 }
 
 // The length of the well-formed UTF-8 character at `at` (1-4), or 0.
@@ -80,7 +79,7 @@ void AppendHtml(std::string& out, std::string_view cp437) {
     size_t run = 0; // plain ASCII is copied a run at a time
     for (size_t i = 0; i < cp437.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(cp437[i]);
-        if (Plain(c)) continue;
+        if (table.plain[c]) continue;
         out.append(cp437.data() + run, i - run);
         out += table.text[c];
         run = i + 1;
@@ -115,20 +114,23 @@ void AppendJson(std::string& out, std::string_view cp437) {
     static const char* const Hex = "0123456789abcdef";
     const HtmlTable& table = Table();
     out += '"';
-    for (const char ch : cp437) {
-        const unsigned char c = static_cast<unsigned char>(ch);
+    size_t run = 0; // plain ASCII is copied a run at a time
+    for (size_t i = 0; i < cp437.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(cp437[i]);
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') continue;
+        out.append(cp437.data() + run, i - run);
+        run = i + 1;
         if (c == '"' || c == '\\') {
             out += '\\';
-            out += ch;
+            out += static_cast<char>(c);
         } else if (c < 0x20 || c == 0x7F) {
             out += "\\u00";
             out += Hex[c >> 4];
             out += Hex[c & 15];
-        } else if (c < 0x80) {
-            out += ch;
         } else {
-            out += table.text[c];
+            out += table.text[c]; // the Unicode character; no entity is made above 127
         }
     }
+    out.append(cp437.data() + run, cp437.size() - run);
     out += '"';
 }

@@ -15,10 +15,12 @@ const char* const Style =
     ".search{margin:.5rem 0}.search input{font-size:1rem;padding:.2rem;width:18rem}"
     "table{border-collapse:collapse;margin:.5rem 0 1.5rem}"
     "th,td{padding:.2rem .5rem;text-align:left;vertical-align:top;border-bottom:1px solid #ddd}"
-    "td.n,td.size{text-align:right;white-space:nowrap}td.name,td.date{white-space:nowrap;"
-    "font-family:monospace,monospace}"
-    "pre{margin:0;font-family:'DejaVu Sans Mono',Consolas,monospace,monospace;line-height:1.15;"
-    "white-space:pre}"
+    "td.n{text-align:right;white-space:nowrap}"
+    ".files td:nth-child(2),.newest td:nth-child(3){text-align:right;white-space:nowrap}"
+    ".files td:nth-child(1),.files td:nth-child(3),.newest td:nth-child(2),"
+    ".newest td:nth-child(4){white-space:nowrap;font-family:monospace,monospace}"
+    ".files td:nth-child(4),.newest td:nth-child(5),tr.heading th{white-space:pre;"
+    "font-family:'DejaVu Sans Mono',Consolas,monospace,monospace;line-height:1.15}"
     "tr.heading th{background:#e8eef4;color:#0a3d62}"
     "tr.offline td{color:#777}.off{font-size:.8em;color:#a33}"
     ".pair{display:flex;flex-wrap:wrap;gap:1.5rem;align-items:flex-start}"
@@ -154,29 +156,28 @@ std::string PageEnd() {
     return std::string("</main>\n") + Script + "</body>\n</html>\n";
 }
 
+// Rows leave their cells' end tags out (HTML closes them), and the cells
+// are styled by their column: a listing of a million entries makes pages
+// of some hundred megabytes, a third of them markup otherwise.
 void AppendEntryRow(std::string& out, const WebEntry& e, const std::vector<WebArea>* areas) {
-    out += e.offline ? "<tr class=\"offline\">" : "<tr>";
-    if (areas)
-        out += "<td>" + AreaLink((*areas)[static_cast<size_t>(e.area)], e.area) + "</td>";
-    out += "<td class=\"name\">";
+    // The line break goes between the row's start and its first cell,
+    // where it is no part of any cell's text.
+    out += e.offline ? "<tr class=\"offline\">\n" : "<tr>\n";
+    if (areas) out += "<td>" + AreaLink((*areas)[static_cast<size_t>(e.area)], e.area);
+    out += "<td>";
     AppendHtml(out, e.name);
-    out += "</td><td class=\"size\">" + Num(e.size);
+    out += "<td>";
+    out += Num(e.size);
     if (e.offline) out += "<br><span class=\"off\">off-line</span>";
-    out += "</td><td class=\"date\">";
+    out += "<td>";
     AppendHtml(out, e.date);
-    out += "</td><td>";
-    if (!e.lines.empty()) {
-        out += "<pre>";
-        AppendLines(out, e.lines);
-        out += "</pre>";
-    }
-    out += "</td></tr>\n";
+    out += "<td>";
+    AppendLines(out, e.lines);
 }
 
 void AppendHeadingRow(std::string& out, const std::vector<std::string>& lines) {
-    out += "<tr class=\"heading\"><th colspan=\"4\"><pre>";
+    out += "<tr class=\"heading\">\n<th colspan=\"4\">";
     AppendLines(out, lines);
-    out += "</pre></th></tr>\n";
 }
 
 std::string AreaPageStart(const std::string& titleHtml, const WebArea& area, int areaIndex,
@@ -198,7 +199,7 @@ std::string AreaPageStart(const std::string& titleHtml, const WebArea& area, int
 
 std::string AreaPageEnd(int areaIndex, int page, bool hasNext, bool empty) {
     std::string out;
-    if (empty) out += "<tr><td colspan=\"4\">No files are listed in this area.</td></tr>\n";
+    if (empty) out += "<tr>\n<td colspan=\"4\">No files are listed in this area.";
     out += "</tbody></table>\n";
     if (page > 1 || hasNext) {
         out += "<p class=\"pages\">";
@@ -236,7 +237,7 @@ std::string IndexPage(const std::string& titleHtml, const std::vector<WebArea>& 
            "</th><th scope=\"col\">Size</th><th scope=\"col\">Date</th><th scope=\"col\">"
            "Description</th></tr></thead><tbody class=\"entries\">\n";
     for (const WebEntry& e : newest) AppendEntryRow(out, e, &areas);
-    if (newest.empty()) out += "<tr><td colspan=\"5\">No new files.</td></tr>\n";
+    if (newest.empty()) out += "<tr>\n<td colspan=\"5\">No new files.";
     out += "</tbody></table>\n";
     return out + PageEnd();
 }
@@ -285,22 +286,33 @@ std::string StatsPage(const std::string& titleHtml, const CallersStats* stats) {
     return out + PageEnd();
 }
 
-void AppendJsonEntry(std::string& out, const WebEntry& e, const WebArea& area) {
-    out += "{\"name\": ";
+std::string JsonAreaPart(const WebArea& area) {
+    std::string out = ",\"code\":";
+    AppendJson(out, AreaLabel(area) == "(no code)" ? std::string() : AreaLabel(area));
+    out += ",\"category\":";
+    AppendJson(out, area.description.empty() ? area.name : area.description);
+    return out;
+}
+
+void AppendJsonEntry(std::string& out, const WebEntry& e, const std::string& areaPart) {
+    out += "{\"name\":";
     AppendJson(out, e.name);
-    out += ", \"size\": " + Num(e.size) + ", \"date\": ";
+    out += ",\"size\":";
+    out += Num(e.size);
+    out += ",\"date\":";
     AppendJson(out, e.date);
-    out += ", \"description\": [";
+    out += ",\"description\":[";
     for (size_t i = 0; i < e.lines.size(); ++i) {
-        if (i) out += ", ";
+        if (i) out += ',';
         AppendJson(out, e.lines[i]);
     }
-    out += "], \"code\": ";
-    AppendJson(out, AreaLabel(area) == "(no code)" ? std::string() : AreaLabel(area));
-    out += ", \"category\": ";
-    AppendJson(out, area.description.empty() ? area.name : area.description);
-    out += ", \"offline\": ";
-    out += e.offline ? "true" : "false";
-    if (e.level >= 0) out += ", \"level\": " + Num(e.level);
-    out += "}";
+    out += ']';
+    out += areaPart;
+    out += e.offline ? ",\"offline\":true" : ",\"offline\":false";
+    if (e.level >= 0) out += ",\"level\":" + Num(e.level);
+    out += '}';
+}
+
+void AppendJsonEntry(std::string& out, const WebEntry& e, const WebArea& area) {
+    AppendJsonEntry(out, e, JsonAreaPart(area));
 }

@@ -67,3 +67,6 @@ std::string StatsPage(const std::string& titleHtml, const CallersStats* stats);
 
 // One entry of files.json (without separator).
 void AppendJsonEntry(std::string& out, const WebEntry& e, const WebArea& area);
+// The same with the part that names its area made once (JsonAreaPart).
+void AppendJsonEntry(std::string& out, const WebEntry& e, const std::string& areaPart);
+std::string JsonAreaPart(const WebArea& area);

@@ -37,6 +37,15 @@ std::string TrimRight(std::string_view t) {
     return end == std::string_view::npos ? std::string() : std::string(t.substr(0, end + 1));
 }
 
+// A text without its trailing blanks, and without its leading ones unless
+// `left` is false.
+std::string_view TrimView(std::string_view t, bool left = true) {
+    const size_t end = t.find_last_not_of(' ');
+    if (end == std::string_view::npos) return {};
+    t = t.substr(0, end + 1);
+    return left ? t.substr(t.find_first_not_of(' ')) : t;
+}
+
 std::string Trim(std::string_view t) {
     const size_t first = t.find_first_not_of(' ');
     return first == std::string_view::npos ? std::string() : TrimRight(t.substr(first));
@@ -114,10 +123,12 @@ class Publisher {
     std::vector<std::string> heading_;
     long long headingId_ = -1;
     bool inHeading_ = false;
+    WebEntry entry_; // the entry being read
     std::vector<WebEntry> newest_;
     int newestDay_ = -1;
     bool jsonFirst_ = true;
     std::string json_;
+    std::vector<std::string> jsonParts_; // each area's part of its entries' records
 };
 
 bool Publisher::Fail(int error, const std::string& text) {
@@ -172,7 +183,7 @@ int Publisher::AreaOf(std::string_view code) {
 
 bool Publisher::ClosePage(size_t k, bool hasNext) {
     AreaPage& p = pages_[k];
-    if (p.html.empty()) p.html = AreaPageStart(titleHtml_, areas_[k], static_cast<int>(k), p.page);
+    if (p.html.empty()) p.html += AreaPageStart(titleHtml_, areas_[k], static_cast<int>(k), p.page);
     p.html += AreaPageEnd(static_cast<int>(k), p.page, hasNext, p.count == 0);
     if (int error = site_.WriteFile(AreaPageFile(static_cast<int>(k), p.page), p.html))
         return Fail(error, site_.Problem());
@@ -211,7 +222,10 @@ bool Publisher::Publish(WebEntry& e, std::string_view code) {
         p.count = 0;
         p.heading = -1;
     }
-    if (p.html.empty()) p.html = AreaPageStart(titleHtml_, a, k, p.page);
+    if (p.html.empty()) {
+        p.html.reserve(EntriesPerPage * 128); // kept from page to page
+        p.html += AreaPageStart(titleHtml_, a, k, p.page);
+    }
     if (headingId_ >= 0 && p.heading != headingId_) {
         AppendHeadingRow(p.html, heading_);
         p.heading = headingId_;
@@ -227,8 +241,10 @@ bool Publisher::Publish(WebEntry& e, std::string_view code) {
     ++report_.entries;
     json_ += jsonFirst_ ? "\n" : ",\n";
     jsonFirst_ = false;
-    AppendJsonEntry(json_, e, a);
-    if (json_.size() >= 1 << 16) {
+    if (jsonParts_.size() <= static_cast<size_t>(k)) jsonParts_.resize(areas_.size());
+    if (jsonParts_[static_cast<size_t>(k)].empty()) jsonParts_[static_cast<size_t>(k)] = JsonAreaPart(a);
+    AppendJsonEntry(json_, e, jsonParts_[static_cast<size_t>(k)]);
+    if (json_.size() >= 1 << 20) {
         if (int error = site_.Append(json_)) return Fail(error, site_.Problem());
         json_.clear();
     }
@@ -257,35 +273,49 @@ bool Publisher::Take(std::string_view line, bool first) {
             above_.clear();
             return true;
         }
-        above_.push_back(TrimRight(ExtendedText(line, d_)));
+        above_.emplace_back(TrimView(line.substr(ExtTextCol - 1, shown - (ExtTextCol - 1)), false));
         if (above_.size() > MaxExtendedLines) above_.erase(above_.begin());
         return true;
     }
-    std::vector<std::string> extended;
-    extended.swap(above_);
-    if (c == '/') return true; // a line the name searches pass over: not an entry to publish
-    WebEntry e;
-    std::string description = TrimRight(EntryDescription(line, d_));
+    if (c == '/') { // a line the name searches pass over: not an entry to publish
+        above_.clear();
+        return true;
+    }
+    // The fields are read in place and copied into the one entry kept for
+    // the purpose, so that a long listing costs no allocation per line.
+    WebEntry& e = entry_;
+    e.level = -1;
+    std::string_view description = TrimView(line.substr(DescCol - 1, static_cast<size_t>(d_)), false);
     if (c == '=') {
         e.level = SecurityLevel(line, d_);
         if (request_.level < 0 || e.level < 0 || e.level > request_.level) {
             ++report_.withheld;
+            above_.clear();
             return true;
         }
         const size_t digits = description.find_first_not_of("0123456789");
-        description.erase(0, digits == std::string::npos ? description.size() : digits + 1);
+        description.remove_prefix(digits == std::string_view::npos ? description.size() : digits + 1);
     }
-    e.name = Trim(EntryName(line));
-    if (!e.name.empty() && e.name[0] == '=') e.name = Trim(e.name.substr(1));
+    std::string_view name = TrimView(line.substr(NameCol - 1, NameWidth));
+    if (!name.empty() && name[0] == '=') name = TrimView(name.substr(1));
+    e.name.assign(name);
     e.size = ReadSize(line);
     e.offline = IsTagged(line);
-    e.date = Trim(EntryDateField(line));
+    e.date.assign(TrimView(line.substr(DateCol - 1, DateWidth)));
     if (!DayOfDate(e.date, e.day)) e.day = -1;
-    if (!description.empty()) e.lines.push_back(description);
+    size_t n = 0;
+    auto put = [&](std::string_view text) {
+        if (n < e.lines.size()) e.lines[n].assign(text);
+        else e.lines.emplace_back(text);
+        ++n;
+    };
+    if (!description.empty()) put(description);
     // The first extended line is the one directly above the entry.
-    for (auto it = extended.rbegin(); it != extended.rend(); ++it) e.lines.push_back(*it);
-    while (e.lines.size() > 1 && e.lines.back().empty()) e.lines.pop_back();
-    return Publish(e, EntryCategory(line, d_));
+    for (auto it = above_.rbegin(); it != above_.rend(); ++it) put(*it);
+    while (n > 1 && e.lines[n - 1].empty()) --n;
+    e.lines.resize(n);
+    above_.clear();
+    return Publish(e, line.substr(static_cast<size_t>(CodeCol(d_) - 1), CodeWidth));
 }
 
 bool Publisher::ReadListing(const std::string& file, bool main, ChainLink& link, std::string& next) {

@@ -214,6 +214,11 @@ int SiteWriter::Flush() {
 }
 
 int SiteWriter::Append(std::string_view bytes) {
+    if (buffer_.empty() && bytes.size() >= StreamFlushBytes) { // large enough to go as it is
+        const int error = WriteAll(streamFd_, bytes, streamAt_);
+        streamAt_ += static_cast<long long>(bytes.size());
+        return error != 0 ? Refuse(error, "files.json cannot be written") : 0;
+    }
     buffer_ += bytes;
     return buffer_.size() >= StreamFlushBytes ? Flush() : 0;
 }

@@ -44,6 +44,17 @@ HOSTILE = (
 )
 
 
+def area_names(dom):
+    """The names of the entry rows of an area page's DOM."""
+    return re.findall(r'<tr(?: class="offline")?>\s*<td>([^<]*)</td>', dom)
+
+
+def newest_names(dom):
+    """The names of the rows of the index's table of new files."""
+    newest = dom[dom.index("New files"):]
+    return re.findall(r'<tr(?: class="offline")?>\s*<td><a [^>]*>[^<]*</a></td><td>([^<]*)</td>', newest)
+
+
 def ran_something(dom):
     """True when a hostile description ran: the body marked or the title changed."""
     return re.search(r"<body[^>]*data-pwned", dom) is not None or "<title>PWN" in dom
@@ -116,21 +127,20 @@ class PublishedPagesInABrowser(unittest.TestCase):
     def test_a_search_in_the_address_keeps_only_the_matching_entries(self):
         dom, console = self.dom("index.html", "?q=zebraquokka")
         self.assertEqual(console, [])
-        newest = dom[dom.index("New files"):]
-        names = re.findall(r'<td class="name">([^<]*)</td>', newest)
-        self.assertEqual(names, ["ART.ZIP"])
+        self.assertEqual(newest_names(dom), ["ART.ZIP"])
         self.assertIn("1 of", dom)
         # Without the query every new file is there.
         dom, _ = self.dom("index.html")
-        newest = dom[dom.index("New files"):]
-        self.assertGreater(len(re.findall(r'<td class="name">', newest)), 1)
+        self.assertGreater(len(newest_names(dom)), 1)
+        self.assertIn("ART.ZIP", newest_names(dom))
         # Two words: both must be in an entry; a heading stays only over an entry left.
         area = self.area_page("GRA")
         dom, _ = self.dom(area, "?q=ART%20pack")
-        self.assertEqual(re.findall(r'<td class="name">([^<]*)</td>', dom), ["ART.ZIP"])
+        self.assertEqual(area_names(dom), ["ART.ZIP"])
         self.assertEqual(len(re.findall(r'<tr class="heading">', dom)), 1)
         dom, _ = self.dom(area, "?q=nosuchwordanywhere")
-        self.assertEqual(re.findall(r'<td class="name">', dom), [])
+        self.assertEqual(area_names(dom), [])
+        self.assertGreater(len(area_names(self.dom(area)[0])), 1)
         self.assertNotIn('class="heading"', dom)
 
     def area_page(self, code):

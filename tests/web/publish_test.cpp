@@ -141,7 +141,7 @@ TEST_F(Publish, PagesHoldTheAreasEntriesHeadingsAndExtendedLines) {
     ASSERT_NE(heading, std::string::npos);
     EXPECT_LT(heading, util);
     EXPECT_LT(util, old);
-    EXPECT_NE(utl.find("<pre>A utility \u2588\u2591\nfirst extended\nsecond extended</pre>"), std::string::npos);
+    EXPECT_NE(utl.find("<td>A utility \u2588\u2591\nfirst extended\nsecond extended<tr>"), std::string::npos);
     EXPECT_EQ(utl.find("SECRET"), std::string::npos);
 
     const std::string gam = Page("area-002.html");
@@ -167,9 +167,9 @@ TEST_F(Publish, PagesHoldTheAreasEntriesHeadingsAndExtendedLines) {
 
     const std::string json = Page("files.json");
     EXPECT_EQ(Count(json, "{\"name\""), 5u);
-    EXPECT_NE(json.find("{\"name\": \"GAME.ZIP\", \"size\": 1234, \"date\": \"03-14-94\", \"description\": "
-                        "[\"<script>alert(1)</script>\"], \"code\": \"GAM\", \"category\": \"Games & <fun>\", "
-                        "\"offline\": false}"),
+    EXPECT_NE(json.find("{\"name\":\"GAME.ZIP\",\"size\":1234,\"date\":\"03-14-94\",\"description\":"
+                        "[\"<script>alert(1)</script>\"],\"code\":\"GAM\",\"category\":\"Games & <fun>\","
+                        "\"offline\":false}"),
               std::string::npos);
 }
 
@@ -209,12 +209,12 @@ TEST_F(Publish, AnAreaOfMoreThanAThousandEntriesIsPagedWithLinks) {
     ASSERT_EQ(r.error, 0) << r.errorText;
     EXPECT_EQ(r.entries, 2001);
     const std::string p1 = Page("area-001.html"), p2 = Page("area-001-2.html"), p3 = Page("area-001-3.html");
-    EXPECT_EQ(Count(p1, "<td class=\"name\">"), 1000u);
-    EXPECT_EQ(Count(p2, "<td class=\"name\">"), 1000u);
-    EXPECT_EQ(Count(p3, "<td class=\"name\">"), 1u);
-    EXPECT_NE(p1.find(">F0.ZIP<"), std::string::npos);
-    EXPECT_NE(p2.find(">F1000.ZIP<"), std::string::npos);
-    EXPECT_NE(p3.find(">F2000.ZIP<"), std::string::npos);
+    EXPECT_EQ(Count(p1, "<tr>\n<td>F"), 1000u);
+    EXPECT_EQ(Count(p2, "<tr>\n<td>F"), 1000u);
+    EXPECT_EQ(Count(p3, "<tr>\n<td>F"), 1u);
+    EXPECT_NE(p1.find("<td>F0.ZIP<"), std::string::npos);
+    EXPECT_NE(p2.find("<td>F1000.ZIP<"), std::string::npos);
+    EXPECT_NE(p3.find("<td>F2000.ZIP<"), std::string::npos);
     EXPECT_NE(p1.find("rel=\"next\" href=\"area-001-2.html\""), std::string::npos);
     EXPECT_NE(p2.find("rel=\"prev\" href=\"area-001.html\""), std::string::npos);
     EXPECT_NE(p2.find("rel=\"next\" href=\"area-001-3.html\""), std::string::npos);
@@ -236,7 +236,7 @@ TEST_F(Publish, TheChainIsFollowedThreeListingsDeepAndNotRoundALoop) {
     dir.Write("DIR02.FMS", Line("\\ back (DIR01.FMS)") + Entry("TWO.ZIP", "", "UTL"));
     r = PublishSite(request);
     ASSERT_EQ(r.error, 0) << r.errorText;
-    EXPECT_EQ(Count(Page("area-001.html"), ">UTIL.ZIP<"), 1u);
+    EXPECT_EQ(Count(Page("area-001.html"), "<td>UTIL.ZIP<"), 1u);
     ASSERT_EQ(r.findings.size(), 1u);
     EXPECT_NE(r.findings[0].find("read already"), std::string::npos);
 }

@@ -25,7 +25,7 @@ TEST(WebPages, AnEntryRowShowsHostileTextAsTextAndMarksOffLine) {
     AppendEntryRow(row, e, nullptr);
     EXPECT_EQ(row.find("<script"), std::string::npos);
     EXPECT_EQ(row.find("<img"), std::string::npos);
-    EXPECT_NE(row.find("&lt;script&gt;alert(1)&lt;/script&gt;\n&lt;img src=x onerror=alert(2)&gt;"),
+    EXPECT_NE(row.find("<td>&lt;script&gt;alert(1)&lt;/script&gt;\n&lt;img src=x onerror=alert(2)&gt;"),
               std::string::npos);
     EXPECT_NE(row.find("&quot;X&quot;.ZIP"), std::string::npos);
     EXPECT_NE(row.find("class=\"offline\""), std::string::npos);
@@ -98,10 +98,10 @@ TEST(WebPages, AJsonRecordCarriesEveryField) {
     std::string json;
     AppendJsonEntry(json, e, a);
     EXPECT_EQ(json,
-              "{\"name\": \"\\\"X\\\".ZIP\", \"size\": 1234, \"date\": \"03-14-94\", "
-              "\"description\": [\"<script>alert(1)</script>\", \"<img src=x onerror=alert(2)>\"], "
-              "\"code\": \"GAM\", \"category\": \"Games \\\"and\\\" more\", \"offline\": true, "
-              "\"level\": 20}");
+              "{\"name\":\"\\\"X\\\".ZIP\",\"size\":1234,\"date\":\"03-14-94\","
+              "\"description\":[\"<script>alert(1)</script>\",\"<img src=x onerror=alert(2)>\"],"
+              "\"code\":\"GAM\",\"category\":\"Games \\\"and\\\" more\",\"offline\":true,"
+              "\"level\":20}");
 }
 
 } // namespace
