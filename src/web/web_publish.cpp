@@ -409,6 +409,11 @@ bool Publisher::WriteStats() {
     return true;
 }
 
+// "1 file", "2 files".
+std::string Counted(long long n, const std::string& one, const std::string& many = "") {
+    return std::to_string(n) + " " + (n == 1 ? one : many.empty() ? one + "s" : many);
+}
+
 } // namespace
 
 PublishReport PublishSite(const ToolRequest& request) {
@@ -469,10 +474,11 @@ std::vector<std::string> PublishSummary(const PublishReport& report, const std::
         if (report.swapped) lines.push_back(dir + " holds the new pages");
         else lines.push_back("Nothing was changed");
     } else {
-        lines.push_back(std::to_string(report.entries) + " files in " + std::to_string(report.areas) +
-                        " areas published to " + dir);
+        lines.push_back(Counted(report.entries, "file") + " in " + Counted(report.areas, "area") +
+                        " published to " + dir);
         if (report.withheld)
-            lines.push_back(std::to_string(report.withheld) + " entries with a security level left out");
+            lines.push_back(Counted(report.withheld, "entry with a security level", "entries with a security level") +
+                            " left out");
     }
     lines.insert(lines.end(), report.findings.begin(), report.findings.end());
     return lines;

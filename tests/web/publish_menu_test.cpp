@@ -44,7 +44,7 @@ TEST_F(PublishMenu, AsksForTheDirectoryAndShowsTheSummary) {
     EXPECT_TRUE(s.Contains("Publish Web Pages into the directory"));
     s.Type(dir.Host("www/Board")); // a host path, its capitals kept
     s.Key(Key::Enter);
-    EXPECT_TRUE(s.Contains("1 files in 1 areas published to")) << s.Screen();
+    EXPECT_TRUE(s.Contains("1 file in 1 area published to")) << s.Screen();
     s.Key(Key::Enter);
     EXPECT_TRUE(s.Ended());
     EXPECT_TRUE(dir.Exists("www/Board/index.html"));
