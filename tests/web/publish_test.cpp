@@ -375,3 +375,59 @@ TEST_F(Publish, AKillAtAnyMomentLeavesAWholeSiteAndTheNextRunCleansUp) {
 }
 
 } // namespace
+
+namespace {
+
+// Lines of every byte value and every odd shape a listing can hold: each
+// becomes text in the pages and JSON, never markup or a broken string.
+TEST_F(Publish, HostileListingBytesStayText) {
+    std::string listing;
+    unsigned seed = 7;
+    for (int i = 0; i < 400; ++i) {
+        std::string line(static_cast<size_t>(RecordWidth(D) - 2), ' ');
+        for (char& c : line) {
+            seed = seed * 1103515245 + 12345;
+            c = static_cast<char>(seed >> 16);
+        }
+        if (i % 3 == 0) line.replace(0, 13, "=999<SCRIPT>");
+        if (i % 5 == 0) line.replace(static_cast<size_t>(CodeCol(D) - 1), 3, "UTL");
+        listing += line + "\r\n";
+        if (i % 7 == 0) listing += "\r\n\n\r"; // lines that end oddly or are empty
+    }
+    dir.Write("DIR01.FMS", listing);
+    request.level = 999;
+    const PublishReport r = PublishSite(request);
+    ASSERT_EQ(r.error, 0) << r.errorText;
+    EXPECT_GT(r.entries, 0);
+    for (const auto& [name, bytes] : Tree(site)) {
+        if (name == ".tarn-site") continue;
+        for (unsigned char c : bytes) EXPECT_TRUE(c >= 0x20 || c == '\n') << name << ": byte " << int(c);
+        if (name.size() > 5 && name.substr(name.size() - 5) == ".html") {
+            EXPECT_EQ(Count(bytes, "<script"), 1u) << name;
+            EXPECT_EQ(Count(bytes, "<SCRIPT"), 0u) << name;
+        }
+    }
+    // Every string of files.json ends where its quotes say (a quote or
+    // backslash in the data is always escaped): scanned as JSON scans it,
+    // each record is one object of its fields.
+    const std::string json = Page("files.json");
+    bool inString = false;
+    size_t colons = 0, records = 0;
+    for (size_t i = 0; i < json.size(); ++i) {
+        if (inString) {
+            if (json[i] == '\\') ++i;
+            else if (json[i] == '"') inString = false;
+            continue;
+        }
+        if (json[i] == '"') inString = true;
+        if (json[i] == ':') ++colons;
+        if (json[i] == '{') ++records;
+    }
+    EXPECT_FALSE(inString);
+    EXPECT_EQ(records, static_cast<size_t>(r.entries));
+    // Seven fields each, and the level of those that carry one.
+    EXPECT_EQ(colons, 7 * records + Count(json, "\"level\":"));
+    EXPECT_GT(Count(json, "\"level\":"), 0u);
+}
+
+} // namespace
