@@ -167,7 +167,8 @@ int SiteWriter::Begin(const std::string& dir) {
         const int error = errno == ENOENT ? DosErrPathNotFound : HostError();
         return Refuse(error, parent_ + " cannot be opened");
     }
-    if (hostcall::Flock(parentFd_, LOCK_EX | LOCK_NB) != 0)
+    // A file system without such locks (some network ones) publishes unlocked.
+    if (hostcall::Flock(parentFd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
         return Refuse(DosErrSharingConflict, "another run is publishing in " + parent_);
     // A run killed between the two renames of the fallback left the old
     // site under its old name and none under DIR: it goes back first.
