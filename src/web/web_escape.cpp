@@ -134,3 +134,22 @@ void AppendJson(std::string& out, std::string_view cp437) {
     out.append(cp437.data() + run, cp437.size() - run);
     out += '"';
 }
+
+std::string Cp437OfUtf8(std::string_view utf8) {
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        const size_t n = Utf8Length(utf8, i);
+        if (n <= 1) {
+            const unsigned char c = static_cast<unsigned char>(utf8[i]);
+            out += n == 1 && c >= 0x20 && c != 0x7F ? static_cast<char>(c) : '?';
+            ++i;
+            continue;
+        }
+        char32_t cp = static_cast<unsigned char>(utf8[i]) & (0x7F >> n);
+        for (size_t k = 1; k < n; ++k) cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        const int code = UnicodeToCp437(cp);
+        out += code > 127 ? static_cast<char>(code) : '?';
+        i += n;
+    }
+    return out;
+}

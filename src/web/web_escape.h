@@ -24,3 +24,8 @@ void AppendJson(std::string& out, std::string_view cp437);
 
 // A code point as UTF-8.
 void AppendUtf8(std::string& out, char32_t c);
+
+// A UTF-8 text (a host path) in CP437, as the batch front's summary and
+// JSON take their texts: each character by its CP437 code, "?" for one
+// CP437 lacks and for a byte that is not well-formed UTF-8.
+std::string Cp437OfUtf8(std::string_view utf8);

@@ -457,11 +457,12 @@ bool BatchPublish(const ToolRequest& request, ToolOutcome& out) {
     const PublishReport report = PublishSite(request);
     out.lines = report.lines;
     out.findings = report.findings;
-    if (report.swapped) out.written.push_back(request.siteDir);
+    // The front shows its texts as CP437; the directory's name is the host's UTF-8.
+    if (report.swapped) out.written.push_back(Cp437OfUtf8(request.siteDir));
     if (report.error != 0) {
         out.status = report.swapped ? ToolStatus::FailedAfterChange : ToolStatus::Failed;
         out.error = report.error;
-        out.errorText = report.errorText;
+        out.errorText = Cp437OfUtf8(report.errorText);
         return false;
     }
     return true;

@@ -61,4 +61,14 @@ TEST(WebEscape, Utf8TitlesKeepTheirLettersAndLoseWhatIsNotText) {
     }
 }
 
+TEST(WebEscape, HostPathsBecomeCp437ForTheBatchSummary) {
+    const Case cases[] = {
+        {"/var/www/board", "/var/www/board"},
+        {"/srv/caf\u00e9/\u2554\u2550", "/srv/caf\x82/\xC9\xCD"},
+        {"/srv/\u2603/x", "/srv/?/x"},         // no CP437 form
+        {"/srv/\xFF\x01/x", "/srv/?" "?/x"},   // not UTF-8; a control code
+    };
+    for (const Case& c : cases) EXPECT_EQ(Cp437OfUtf8(c.in), c.out) << c.in;
+}
+
 } // namespace
