@@ -193,7 +193,6 @@ std::string AreaPageStart(const std::string& titleHtml, const WebArea& area, int
     out += "<table class=\"files\"><thead><tr><th scope=\"col\">Name</th><th scope=\"col\">Size"
            "</th><th scope=\"col\">Date</th><th scope=\"col\">Description</th></tr></thead>"
            "<tbody class=\"entries\">\n";
-    (void)areaIndex;
     return out;
 }
 
