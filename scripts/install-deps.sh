@@ -23,6 +23,8 @@ command -v nomarch >/dev/null || need+=(nomarch)         # reference listing of 
 command -v lsar >/dev/null || need+=(unar)               # reference listing of ARJ, ARC, ZOO
 command -v man >/dev/null || need+=(man-db)                # the package test reads its manual page
 command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)    # cpack -G DEB finds the libraries the program needs
+command -v chromium >/dev/null || need+=(chromium)         # the published web pages opened headless
+command -v tidy >/dev/null || need+=(tidy)                 # ... and checked for errors
 locale -a 2>/dev/null | grep -qiE '^(C|en_US)\.utf-?8$' || need+=(locales)
 if [ ${#need[@]} -gt 0 ]; then
     if [ "$(id -u)" -ne 0 ]; then

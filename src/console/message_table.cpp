@@ -566,6 +566,7 @@ constexpr NumberedText kTexts[] = {
          "Sort FMS Dir|Sorts the listing\n"
          "List Offline|Lists the entries tagged off-line\n"
          "Shell To DOS|Runs a command shell; exit returns here\n"
+         "Publish Web Pages|Writes the file areas and statistics as a web site\n"
          "Keys|Up/Down or a red letter move, Enter runs, Esc closes\n"
          "Left/Right|The menu beside it (not from the FMS editor)"},
     {379, "Config Menu\n"

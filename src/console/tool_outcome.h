@@ -36,6 +36,13 @@ struct ToolRequest {
     std::string importDir;
     // import: the category code of every entry it adds (at most 3 characters)
     std::string code;
+    // publish: the web site's directory (a host path), the title of its
+    // pages (empty: the listing's header line), the days of newest files,
+    // and the highest security level published (-1: no entry with one)
+    std::string siteDir;
+    std::string title;
+    int days = 30;
+    int level = -1;
     ToolProgress progress;
 };
 

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <map>
 #include <stdio.h>
+#include <sys/file.h>
 #include <unistd.h>
 #include <vector>
 
@@ -335,6 +336,38 @@ dirent* ReadDir(DIR* dir) {
     if (Next(FaultOp::ReadDir, path) == Verdict::Fail) return nullptr;
     errno = 0;
     return ::readdir(dir);
+}
+
+int Openat(int dirFd, const char* name, int flags, mode_t mode) {
+    Record(FaultOp::Open, name);
+    if (Next(FaultOp::Open, name) == Verdict::Fail) return -1;
+    return ::openat(dirFd, name, flags, mode);
+}
+
+int Mkdirat(int dirFd, const char* name, mode_t mode) {
+    Record(FaultOp::Open, name);
+    if (Next(FaultOp::Open, name) == Verdict::Fail) return -1;
+    return ::mkdirat(dirFd, name, mode);
+}
+
+int Unlinkat(int dirFd, const char* name, int flags) {
+    Record(FaultOp::Unlink, name);
+    if (Next(FaultOp::Unlink, name) == Verdict::Fail) return -1;
+    return ::unlinkat(dirFd, name, flags);
+}
+
+int Renameat(int dirFd, const char* from, const char* to, unsigned flags) {
+    Record(FaultOp::Rename, from, to);
+    if (Next(FaultOp::Rename, from) == Verdict::Fail) return -1;
+    return ::renameat2(dirFd, from, dirFd, to, flags);
+}
+
+int RenameatExchange(int dirFd, const char* a, const char* b) {
+    return Renameat(dirFd, a, b, RENAME_EXCHANGE);
+}
+
+int Flock(int fd, int operation) {
+    return ::flock(fd, operation);
 }
 
 int CloseDir(DIR* dir) {

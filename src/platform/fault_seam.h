@@ -121,4 +121,15 @@ DIR* FdOpenDir(int fd, const char* path);
 // The next entry; null at the end (errno left 0) or on a failure (errno set).
 dirent* ReadDir(DIR* dir);
 int CloseDir(DIR* dir); // not a call that fails or counts
+// Calls relative to an open directory, for writing a tree that no link
+// in it can steer: an open (counted as an Open), a new directory (counted
+// as an Open), a removal (an Unlink) and renames within the directory
+// (Renames). RenameatExchange swaps two names in one step.
+int Openat(int dirFd, const char* name, int flags, mode_t mode = 0);
+int Mkdirat(int dirFd, const char* name, mode_t mode);
+int Unlinkat(int dirFd, const char* name, int flags);
+int Renameat(int dirFd, const char* from, const char* to, unsigned flags);
+int RenameatExchange(int dirFd, const char* a, const char* b);
+// An advisory lock on an open descriptor (flock); not a call that fails or counts.
+int Flock(int fd, int operation);
 } // namespace hostcall

@@ -10,6 +10,7 @@
 #include "tools/reconcile.h"
 #include "tools/sort_listing.h"
 #include "tools/tagged_list.h"
+#include "web/web_publish.h"
 
 namespace {
 
@@ -28,6 +29,24 @@ bool SetCode(ToolRequest& r, const std::string& v) {
 bool SetSortBy(ToolRequest& r, const std::string& v) {
     r.sortBy = v;
     return v == "date" || v == "name";
+}
+
+// A whole number 0 .. `most`, digits only.
+bool ReadCount(const std::string& v, int most, int& n) {
+    if (v.empty() || v.size() > 6) return false;
+    long value = 0;
+    for (char c : v) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value > most) return false;
+    n = static_cast<int>(value);
+    return true;
+}
+
+bool SetSiteDir(ToolRequest& r, const std::string& v) {
+    r.siteDir = v;
+    return !v.empty();
 }
 
 bool SetImportDir(ToolRequest& r, const std::string& v) {
@@ -116,6 +135,27 @@ std::vector<BatchCommand> MakeCommands() {
      "contents would unpack to more than 2 MiB, a name that no longer holds the file that was opened, or\n"
      "an entry the listing has no place for.\n",
      BatchImport},
+    {"publish",
+     "Publish the file areas and the callers statistics as web pages in DIR",
+     {{"DIR", nullptr, SetSiteDir},
+      {"--title", "TEXT",
+       [](ToolRequest& r, const std::string& v) { return !(r.title = v).empty(); }},
+      {"--days", "N", [](ToolRequest& r, const std::string& v) { return ReadCount(v, 36500, r.days); }},
+      {"--level", "N", [](ToolRequest& r, const std::string& v) { return ReadCount(v, 999, r.level); }}},
+     "Writes a static web site into the directory DIR (a path on this machine,\n"
+     "not a DOS path): index.html with the file areas, one per category code,\n"
+     "and the new files of the last --days N days (default 30) before the newest\n"
+     "entry's date; for each area, pages of at most 1,000 entries, linked in\n"
+     "order; stats.html with the callers statistics; files.json with every\n"
+     "entry published. It reads the listing, the listings chained to it, the category\n"
+     "file and the callers log, never the users file. An entry with a security\n"
+     "level is published only when --level N is given and its level is N or\n"
+     "less. --title TEXT names the board (default the listing's header line).\n"
+     "The pages are written into a new directory beside DIR, which then takes\n"
+     "DIR's place in one step: DIR always holds a whole site, old or new. DIR\n"
+     "must be missing, empty or a site published before; a link there is\n"
+     "refused. A callers log or category file that cannot be read is a finding.\n",
+     BatchPublish},
 };
 }
 

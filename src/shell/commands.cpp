@@ -33,6 +33,7 @@
 #include "tools/reconcile.h"
 #include "tools/sort_listing.h"
 #include "tools/tagged_list.h"
+#include "web/web_publish.h"
 #include "viewers/viewer_commands.h"
 
 // Ends the program when the command asked for it: the terminal is given
@@ -134,6 +135,11 @@ void ShellCommand() {
 void DownloadableCommand() {
     SavedRows rows(2, 24);
     MakeDownloadableListing();
+}
+
+void PublishCommand() {
+    SavedRows rows(2, 25);
+    PublishWebPages();
 }
 
 void FormatCheckCommand() {
@@ -262,6 +268,7 @@ const CommandRow Commands[] = {
     {MenuTools, 7, SortCommand},
     {MenuTools, 8, TaggedListCommand},
     {MenuTools, 10, ShellCommand},
+    {MenuTools, 11, PublishCommand},
     {MenuConfig, 1, SetBJumpCommand},
     {MenuConfig, 2, LoadNewCfgCommand},
     {MenuConfig, 5, BackUpCommand},

@@ -67,6 +67,7 @@ const MenuEntry StartMenus[] = {
     {5, 8, nullptr, kListOfflineTagged, 0, true},
     {5, 9, "-", kNoMessage, 0, false},
     {5, 10, "Shell To DOS", kNoMessage, 0, false},
+    {5, 11, "Publish Web Pages", kNoMessage, 0, false},
     {6, 0, "Config", kNoMessage, 0, false},
     {6, 1, "Set BJump", kNoMessage, 0, false},
     {6, 2, "Load NewCfg...", kNoMessage, 0, false},

@@ -146,7 +146,7 @@ TEST_F(TwoRuns, TheSecondRunIsAFreshRun) {
     const std::vector<std::vector<std::string>> commands = {
         {"reconcile", "--chained"}, {"sort"},     {"format"}, {"tagged"},
         {"download"},               {"datesize", "--apply"}, {"codes"},
-        {"import", "D:\\IMPORT"},
+        {"import", "D:\\IMPORT"},  {"publish", "SITE"},
     };
     ASSERT_EQ(commands.size(), BatchCommands().size()) << "every command of the table";
     for (const auto& args : commands) {
