@@ -15,7 +15,9 @@ bool LineRead() {
 
 bool ReadLineCut(int handle, int width, std::string& line, std::string& rest) {
     ReadLine(handle, width, line);
-    if (LastError() == DosErrInputPastEnd) return false;
+    const int error = LastError();
+    if (error == 0) return true; // the common case: a whole line
+    if (error == DosErrInputPastEnd) return false;
     while (LastError() == DosErrBufferTooSmall)
         ReadLine(handle, width, rest);
     return LineRead();
