@@ -42,7 +42,7 @@ struct BenchListingCounts {
 };
 
 inline std::string BenchFileName(int64_t k) {
-    char name[24];
+    char name[32];
     std::snprintf(name, sizeof name, "F%07lld.ZIP", static_cast<long long>(k));
     return name;
 }
