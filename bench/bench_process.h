@@ -102,11 +102,12 @@ inline void MeasureMedians(const std::function<JobResult()>& tool,
 
 // A BENCH line with the goal the ratio must not pass: scripts/bench.sh shows
 // it beside the ratio and marks the row when the ratio is above it.
-inline void PrintBenchGoal(const char* task, long long size, const JobResult& tool, const char* yard,
-                           const JobResult& y, double goal) {
+inline void PrintBenchGoal(const char* task, long long size, const JobResult& tool,
+                           const char* yard, const JobResult& y, double goal) {
     std::printf("BENCH task=%s size=%lld tarn_ms=%.2f yard=%s yard_ms=%.2f ratio=%.2f "
                 "peak_mib=%.1f goal=%.2f\n",
-                task, size, tool.ms, yard, y.ms, y.ms > 0 ? tool.ms / y.ms : 0.0, tool.peakMib, goal);
+                task, size, tool.ms, yard, y.ms, y.ms > 0 ? tool.ms / y.ms : 0.0, tool.peakMib,
+                goal);
     std::printf("# %s: exit status %d; the yardstick's peak %.1f MiB\n", task, tool.status,
                 y.peakMib);
 }

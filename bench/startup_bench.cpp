@@ -92,8 +92,7 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     const char* named = std::getenv("TARN_MGR");
     const std::string tarn =
-        named ? named
-              : (std::filesystem::absolute(argv[0]).parent_path() / "tarn-mgr").string();
+        named ? named : (std::filesystem::absolute(argv[0]).parent_path() / "tarn-mgr").string();
     const char* runsText = std::getenv("BENCH_RUNS");
     const int runs = std::max(1, runsText ? std::atoi(runsText) : 301);
     Compare("startup_version", {tarn, "--version"}, runs);

@@ -1,9 +1,11 @@
 // Text lines of the file services: ReadLine, the one reader of lines, with
-// its read-ahead, and CountLines, which counts lines as ReadLine reads
+// its read-ahead; the two ways the tools read a file line by line through
+// it (line_reading.h); and CountLines, which counts lines as ReadLine reads
 // them. A line ends at CR LF, LF or a lone CR.
 
 #include "console/file_services.h"
 #include "console/file_services_internal.h"
+#include "console/line_reading.h"
 
 #include "platform/dos_fs.h"
 #include "platform/text_basics.h"
@@ -326,4 +328,46 @@ std::string ReadLine(int handle, int bufferWidth) {
     std::string line;
     ReadLine(handle, bufferWidth, line);
     return line;
+}
+
+// ---- The tools' line readers ----
+
+namespace {
+
+// After the last piece of a line: true unless a read failed. The end of the
+// file met after a line's first piece (a Ctrl-Z, line feeds) ends only it.
+bool LineRead() {
+    return !ErrorOccurred() || LastError() == DosErrInputPastEnd;
+}
+
+} // namespace
+
+bool ReadLineCut(int handle, int width, std::string& line, std::string& rest) {
+    // The common case, a whole line from the read-ahead, as ReadLine would
+    // serve it but with fewer calls: a listing's lines come here a million
+    // at a time.
+    long long start = 0;
+    if (width >= 1 && DosTell(handle, start) == DosOk &&
+        LineInPiece(handle, start, static_cast<std::size_t>(width), line)) {
+        Begin();
+        return true;
+    }
+    ReadLine(handle, width, line);
+    const int error = LastError();
+    if (error == 0) return true;
+    if (error == DosErrInputPastEnd) return false;
+    while (LastError() == DosErrBufferTooSmall)
+        ReadLine(handle, width, rest);
+    return LineRead();
+}
+
+bool ReadWholeLine(int handle, int width, std::string& line, std::string& piece, std::size_t keep) {
+    ReadLine(handle, width, line);
+    if (LastError() == DosErrInputPastEnd) return false;
+    if (line.size() > keep) line.resize(keep);
+    while (LastError() == DosErrBufferTooSmall) {
+        ReadLine(handle, width, piece);
+        if (line.size() < keep) line.append(piece, 0, keep - line.size());
+    }
+    return LineRead();
 }
