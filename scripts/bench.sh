@@ -28,7 +28,7 @@ cmake -S "$top" -B "$build" -G Ninja -DTARN_BENCH=ON -DTARN_TESTS=OFF \
     -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "${TARN_BENCH_JOBS:-3}" >&2
 
-# The goals of the speed issue, by task (or task@size) for the lines that do
+# The speed goals, by task (or task@size) for the lines that do
 # not carry their own.
 read -r -d '' Goals <<'EOF' || true
 startup_version 1.5

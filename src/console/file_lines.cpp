@@ -130,7 +130,7 @@ inline const char* LineEnd(const char* p, std::size_t count) {
 
 // True when the first line end at p is at p[length]; reads
 // ScanBytes(length + 1) bytes. The lines of a listing have one length, so
-// the ReadLine tries the length of the line before first: the test of the
+// ReadLine tries the length of the line before first: the test of the
 // bytes then does not decide where the next line starts, and the lines of
 // a run are looked at side by side rather than one after the other.
 inline bool LineEndsAt(const char* p, std::size_t length) {
