@@ -14,15 +14,17 @@
 // name is unique and the benchmarks can make the files of any range of
 // lines. Every line is a whole record of the description length, and the
 // format check's full check leaves every line as it is. The same
-// arguments give the same bytes.
+// arguments give the same bytes; the file is on the disk when made.
 #pragma once
 
 #include "fms/fms_line.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 struct BenchListingMix {
     int extendedPercent = 18; // of the lines, extended description lines
@@ -202,6 +204,14 @@ inline BenchListingCounts MakeRealisticListing(const std::string& name, int64_t 
     };
     const BenchListingCounts n = AppendRealisticListing(block, lines, descLength, mix, flush);
     flush(block);
+    file.close();
+    // On the disk before anything is timed, so that no measurement meets
+    // the writeback of the file just made.
+    const int fd = ::open(name.c_str(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
     return n;
 }
 
