@@ -4,6 +4,7 @@
 // peak resident memory of it and everything it started.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -70,6 +71,43 @@ inline void PrintBench(const char* task, long long size, const JobResult& tool, 
     std::printf("BENCH task=%s size=%lld tarn_ms=%.1f yard=%s yard_ms=%.1f ratio=%.2f "
                 "peak_mib=%.1f\n",
                 task, size, tool.ms, yard, y.ms, y.ms > 0 ? tool.ms / y.ms : 0.0, tool.peakMib);
+    std::printf("# %s: exit status %d; the yardstick's peak %.1f MiB\n", task, tool.status,
+                y.peakMib);
+}
+
+// The medians of `runs` fresh runs of each, taken in turn, and the largest
+// peak of each: a shared machine's times are noisy, and the median is the
+// figure a sysop meets.
+inline void MeasureMedians(const std::function<JobResult()>& tool,
+                           const std::function<JobResult()>& yard, int runs, JobResult& medianTool,
+                           JobResult& medianYard) {
+    std::vector<JobResult> tools, yards;
+    for (int i = 0; i < runs; ++i) {
+        tools.push_back(tool());
+        yards.push_back(yard());
+    }
+    auto median = [](std::vector<JobResult>& all) {
+        std::sort(all.begin(), all.end(),
+                  [](const JobResult& a, const JobResult& b) { return a.ms < b.ms; });
+        JobResult m = all[all.size() / 2];
+        for (const JobResult& r : all) {
+            m.peakMib = std::max(m.peakMib, r.peakMib);
+            if (r.status != 0) m.status = r.status;
+        }
+        return m;
+    };
+    medianTool = median(tools);
+    medianYard = median(yards);
+}
+
+// A BENCH line with the goal the ratio must not pass: scripts/bench.sh shows
+// it beside the ratio and marks the row when the ratio is above it.
+inline void PrintBenchGoal(const char* task, long long size, const JobResult& tool,
+                           const char* yard, const JobResult& y, double goal) {
+    std::printf("BENCH task=%s size=%lld tarn_ms=%.2f yard=%s yard_ms=%.2f ratio=%.2f "
+                "peak_mib=%.1f goal=%.2f\n",
+                task, size, tool.ms, yard, y.ms, y.ms > 0 ? tool.ms / y.ms : 0.0, tool.peakMib,
+                goal);
     std::printf("# %s: exit status %d; the yardstick's peak %.1f MiB\n", task, tool.status,
                 y.peakMib);
 }

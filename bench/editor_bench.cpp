@@ -1,85 +1,141 @@
-// Editor keys (Down, PgDn, End, Ctrl-PgDn, a redraw) on listings of 100 and
-// 1,000,000 lines in ordinary and expanded memory, and the insert and
-// delete of an entry with two extended lines in a 1,000,000-line listing.
-// A key must cost the same whatever the size of the listing.
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
-
+// The FMS editor on listings of the board's mix (bench_listing.h, 1.3 % of
+// the entries tagged off-line), in ordinary and expanded memory:
+//
+//   menu_load_<mode>  the menu's load of a listing of 10,000, 1,000,000 and
+//                     5,000,000 lines to the editor's first screen, a fresh
+//                     process (this program again, with --job): the load
+//                     with its progress on the screen, the status line, the
+//                     first screen of the editor drawn and presented;
+//                     beside `cat LISTING > /dev/null` in the same run
+//                     (goal 3x at 10,000 lines, 2x above)
+//   key_<key>_<mode>  one key (Down, PgDn, End/Home, Ctrl-PgDn, a redraw
+//                     alone) with the redraw of rows 2-24 that follows it,
+//                     in a 1,000,000-line listing, beside the same key in a
+//                     100-line listing: a key must cost the same whatever
+//                     the size of the listing
+//   insert_delete_<mode>  an entry with two extended lines inserted in the
+//                     middle of the listing and deleted again, 1,000,000
+//                     lines beside 100
+//
+// The loads are the medians of BENCH_RUNS fresh runs (5 unless set), each
+// taken in turn with its yardstick; the keys are the best of five runs of
+// 2,000 keys each, in this process. BENCH_SIZES (e.g. "10000,1000000")
+// picks the listing sizes of the loads. Run from a scratch directory on the
+// disk: listings of up to 410 MB are made there and removed.
 #include "console/app_state.h"
 #include "editor/fms_editor_move.h"
 #include "editor/fms_editor_state.h"
 #include "fms/ems_store.h"
+#include "fms/listing_commands.h"
 #include "fms/listing_store.h"
+#include "platform/terminal.h"
 #include "shell/menus.h"
+
+#include "bench_listing.h"
+#include "bench_process.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
 constexpr int D = 44;
+const char* const Listing = "EDIT.FMS";
 
-std::string Pad(std::string s, size_t w) {
-    s.resize(w, ' ');
-    return s;
+int Runs() {
+    const char* text = std::getenv("BENCH_RUNS");
+    return std::max(1, text ? std::atoi(text) : 5);
 }
 
-// Writes a listing of `lines` entries (every sixth with two extended lines
-// above it) and loads it into the store in the given memory mode.
-void LoadListingOf(int32_t lines, bool ems) {
-    static int32_t loadedLines = -1;
-    static bool loadedEms = false;
-    if (loadedLines == lines && loadedEms == ems) return;
+const char* ModeName(bool ems) {
+    return ems ? "expanded" : "ordinary";
+}
+
+void MakeListing(const std::string& name, int64_t lines) {
+    BenchListingMix mix;
+    mix.taggedPermille = 13;
+    MakeRealisticListing(name, lines, D, mix);
+}
+
+// The program's state for a listing in the given memory mode, as start-up
+// leaves it.
+void SetUp(bool ems, const std::string& listing) {
+    ManagerConfig.DescLength = D;
+    ManagerConfig.UseEms = ems;
+    CurFile = listing;
+    if (ems) SetUpExpandedMemory();
+}
+
+// ---- The job of one fresh process: the menu's load to the first screen ----
+
+int MenuLoadJob(bool ems, const std::string& listing, int64_t lines) {
+    OpenConsole(ConsoleKind::Headless);
+    Attr = ColourAttributes;
+    BuildMenus();
+    SetUp(ems, listing);
+    if (ems && !Flag(EmsStoreInUse)) return 4;
+    if (!EnsureLoaded() || EditorLineCount() != lines) return 3;
+    EditorState st;
+    DrawEditorRows(st);
+    ShowEditorLineNumber(CurrentLine(st.pos));
+    PresentConsole();
+    return 0;
+}
+
+std::vector<int64_t> LoadSizes() {
+    std::vector<int64_t> sizes;
+    const char* text = std::getenv("BENCH_SIZES");
+    std::string list = text ? text : "10000,1000000,5000000";
+    for (std::size_t at = 0; at < list.size();) {
+        const std::size_t comma = list.find(',', at);
+        const std::string one =
+            list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        if (!one.empty()) sizes.push_back(std::atoll(one.c_str()));
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    return sizes;
+}
+
+void MenuLoadRows() {
+    for (int64_t lines : LoadSizes()) {
+        MakeListing(Listing, lines);
+        const std::string count = std::to_string(lines);
+        for (bool ems : {false, true}) {
+            auto job = [&] { return RunJob({SelfPath(), "--job", ModeName(ems), Listing, count}); };
+            auto yard = [] { return RunShellJob(std::string("cat ") + Listing + " > /dev/null"); };
+            job(); // the listing and this program in the page cache
+            JobResult tool, y;
+            MeasureMedians(job, yard, Runs(), tool, y);
+            const std::string task = std::string("menu_load_") + ModeName(ems);
+            PrintBenchGoal(task.c_str(), lines, tool, "cat", y, lines <= 10000 ? 3.0 : 2.0);
+        }
+        std::filesystem::remove(Listing);
+    }
+}
+
+// ---- Keys, in this process ----
+
+void LoadInProcess(int64_t lines, bool ems) {
     if (Flag(EmsStoreInUse)) {
+        UnloadListing();
         EmsRelease();
         SetFlag(EmsStoreInUse, false);
     }
     UnloadListing();
-    Attr = ColourAttributes;
-    ManagerConfig.DescLength = D;
-    ManagerConfig.UseEms = ems;
-    std::string path = (std::filesystem::temp_directory_path() / "editor_bench.fms").string();
-    {
-        std::ofstream out(path, std::ios::binary);
-        char name[16];
-        for (int32_t i = 1; i <= lines; ++i) {
-            if (i % 6 == 0 || i % 6 == 5) {
-                out << Pad("  extended text of line " + std::to_string(i), D + 33) << "  .\r\n";
-                continue;
-            }
-            std::snprintf(name, sizeof name, "F%07d.ZIP", i);
-            out << Pad(std::string(name), 13) << "   12345  01-02-91  "
-                << Pad("description " + std::to_string(i), D) << "GA \r\n";
-        }
-    }
-    CurFile = path;
-    if (ems && EmsSetup() > 0) SetFlag(EmsStoreInUse, true);
+    const std::string name = "KEYS" + std::to_string(lines) + ".FMS";
+    MakeListing(name, lines);
+    SetUp(ems, name);
     LoadListing();
-    loadedLines = lines;
-    loadedEms = ems;
+    std::filesystem::remove(name);
 }
 
 using MoveFn = void (*)(EditorPos&, const EditorExtent&);
-
-// One key: the move, then the redraw of rows 2-24 that follows every key.
-void KeyBench(benchmark::State& state, MoveFn move) {
-    const int32_t lines = static_cast<int32_t>(state.range(0));
-    const bool ems = state.range(1) != 0;
-    LoadListingOf(lines, ems);
-    EditorState st;
-    for (auto _ : state) {
-        if (move) move(st.pos, EditorGeometry());
-        // Wrap around so that the move keeps doing real work.
-        if (CurrentLine(st.pos) >= EditorLineCount() - 1 || st.pos.top >= EditorLineCount() - 23)
-            st.pos = EditorPos{};
-        DrawEditorRows(st);
-        ShowEditorLineNumber(CurrentLine(st.pos));
-        benchmark::DoNotOptimize(st.pos.top);
-    }
-    state.counters["lines"] = static_cast<double>(EditorLineCount());
-}
 
 void EndAndHome(EditorPos& p, const EditorExtent& e) {
     if (p.top == 1)
@@ -88,64 +144,108 @@ void EndAndHome(EditorPos& p, const EditorExtent& e) {
         MoveHome(p, e);
 }
 
-void Down(benchmark::State& s) {
-    KeyBench(s, MoveDown);
-}
-void PgDn(benchmark::State& s) {
-    KeyBench(s, MovePgDn);
-}
-void End(benchmark::State& s) {
-    KeyBench(s, EndAndHome);
-}
-void CtrlPgDn(benchmark::State& s) {
-    KeyBench(s, MoveJumpDown);
-}
-void Redraw(benchmark::State& s) {
-    KeyBench(s, nullptr);
-}
+volatile int32_t g_sink = 0;
 
-void Sizes(benchmark::internal::Benchmark* b) {
-    for (int ems : {0, 1})
-        for (int lines : {100, 1000000})
-            b->Args({lines, ems});
-    b->ArgNames({"lines", "ems"})->Unit(benchmark::kMicrosecond);
-}
-
-BENCHMARK(Down)->Apply(Sizes);
-BENCHMARK(PgDn)->Apply(Sizes);
-BENCHMARK(End)->Apply(Sizes);
-BENCHMARK(CtrlPgDn)->Apply(Sizes);
-BENCHMARK(Redraw)->Apply(Sizes);
-
-// Inserting an entry with two extended lines in the middle of the listing,
-// then deleting the three lines again.
-void InsertDelete(benchmark::State& state) {
-    const bool ems = state.range(0) != 0;
-    LoadListingOf(1000000, ems);
-    const int32_t at = EditorLineCount() / 2;
-    for (auto _ : state) {
-        EntryBuffer.slot[0] =
-            Pad("NEW.ZIP", 13) + "     100  01-02-91  " + Pad("new", D) + "GA \r\n";
-        EntryBuffer.slot[1] = Pad("  first", D + 33) + "  .\r\n";
-        EntryBuffer.slot[2] = Pad("  second", D + 33) + "  .\r\n";
-        EntryBuffer.count = 2;
-        SetFlag(ExtLinesPending, true);
-        FmsStore.InsertEntry(at);
-        FmsStore.DeleteLines(at, 2);
+// Milliseconds a key: the move, then the redraw of rows 2-24 and row 25.
+double KeyMs(MoveFn move) {
+    constexpr int Keys = 2000;
+    double best = 1e18;
+    for (int run = 0; run < 5; ++run) {
+        EditorState st;
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int k = 0; k < Keys; ++k) {
+            if (move) move(st.pos, EditorGeometry());
+            // Back to the top at the end, so that the move keeps doing work.
+            if (CurrentLine(st.pos) >= EditorLineCount() - 1 ||
+                st.pos.top >= EditorLineCount() - 23)
+                st.pos = EditorPos{};
+            DrawEditorRows(st);
+            ShowEditorLineNumber(CurrentLine(st.pos));
+            g_sink = st.pos.top;
+        }
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count();
+        best = std::min(best, ms / Keys);
     }
-    state.counters["lines"] = static_cast<double>(EditorLineCount());
+    return best;
 }
-BENCHMARK(InsertDelete)->Arg(0)->Arg(1)->ArgName("ems")->Unit(benchmark::kMicrosecond);
+
+double InsertDeleteMs() {
+    constexpr int Times = 200;
+    const int32_t at = EditorLineCount() / 2;
+    double best = 1e18;
+    for (int run = 0; run < 5; ++run) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int k = 0; k < Times; ++k) {
+            EntryBuffer.slot[0] = BuildEntryLine({"NEW.ZIP", "100", "01-02-91", "new", "C01"}, D);
+            EntryBuffer.slot[1] = BuildExtendedLine("first", D);
+            EntryBuffer.slot[2] = BuildExtendedLine("second", D);
+            EntryBuffer.count = 2;
+            SetFlag(ExtLinesPending, true);
+            FmsStore.InsertEntry(at);
+            FmsStore.DeleteLines(at, 2);
+        }
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count();
+        best = std::min(best, ms / Times);
+    }
+    return best;
+}
+
+struct KeyCase {
+    const char* name;
+    MoveFn move;
+};
+
+const KeyCase Keys[] = {{"down", MoveDown},
+                        {"pgdn", MovePgDn},
+                        {"end_home", EndAndHome},
+                        {"ctrl_pgdn", MoveJumpDown},
+                        {"redraw", nullptr}};
+
+void PrintKey(const std::string& task, double big, double small) {
+    std::printf("BENCH task=%s size=1000000 tarn_ms=%.4f yard=same_at_100_lines yard_ms=%.4f "
+                "ratio=%.2f peak_mib=0\n",
+                task.c_str(), big, small, small > 0 ? big / small : 0.0);
+}
+
+void KeyRows() {
+    OpenConsole(ConsoleKind::Headless);
+    Attr = ColourAttributes;
+    BuildMenus();
+    for (bool ems : {false, true}) {
+        double small[5], big[5];
+        LoadInProcess(100, ems);
+        for (int k = 0; k < 5; ++k)
+            small[k] = KeyMs(Keys[k].move);
+        const double smallInsert = InsertDeleteMs();
+        LoadInProcess(1000000, ems);
+        for (int k = 0; k < 5; ++k)
+            big[k] = KeyMs(Keys[k].move);
+        const double bigInsert = InsertDeleteMs();
+        for (int k = 0; k < 5; ++k)
+            PrintKey(std::string("key_") + Keys[k].name + "_" + ModeName(ems), big[k], small[k]);
+        PrintKey(std::string("insert_delete_") + ModeName(ems), bigInsert, smallInsert);
+    }
+    if (Flag(EmsStoreInUse)) {
+        UnloadListing();
+        EmsRelease();
+        SetFlag(EmsStoreInUse, false);
+    }
+    UnloadListing();
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("TARN_EMS_PAGES", "16384", 1); // room for a million lines
-    BuildMenus();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove(std::filesystem::temp_directory_path() / "editor_bench.fms", ec);
+    setenv("TARN_EMS_PAGES", "65536", 1); // room for five million lines
+    if (argc == 5 && std::strcmp(argv[1], "--job") == 0)
+        return MenuLoadJob(std::strcmp(argv[2], "expanded") == 0, argv[3], std::atoll(argv[4]));
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    const char* only = std::getenv("BENCH_ONLY");
+    if (!only || std::strcmp(only, "menu_load") == 0) MenuLoadRows();
+    if (!only || std::strcmp(only, "keys") == 0) KeyRows();
     return 0;
 }

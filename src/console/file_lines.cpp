@@ -1,17 +1,23 @@
 // Text lines of the file services: ReadLine, the one reader of lines, with
-// its read-ahead, and CountLines, which counts lines as ReadLine reads
+// its read-ahead; the two ways the tools read a file line by line through
+// it (line_reading.h); and CountLines, which counts lines as ReadLine reads
 // them. A line ends at CR LF, LF or a lone CR.
 
 #include "console/file_services.h"
 #include "console/file_services_internal.h"
+#include "console/line_reading.h"
 
 #include "platform/dos_fs.h"
 #include "platform/text_basics.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace file_services_internal;
 
@@ -27,7 +33,7 @@ constexpr char CtrlZ = 26;
 // is kept per handle and lines are served from it, so that a line costs no
 // system call. A handle's piece is dropped when it seeks, writes or closes;
 // ReadLine moves the handle's position exactly as a read of the line would.
-constexpr std::size_t ReadAheadBytes = 64 * 1024;
+constexpr std::size_t ReadAheadBytes = 256 * 1024;
 
 struct ReadAhead {
     long long start = 0; // file position of bytes[0]
@@ -36,6 +42,7 @@ struct ReadAhead {
     bool atEnd = false;            // the bytes reach the end of the file
     uint64_t device = 0, file = 0; // the file they came from
     long long textAt = -1;         // a position known to hold a byte that is not a LF
+    std::size_t lineLength = 0;    // of the line served last from the piece
 };
 
 std::unordered_map<int, ReadAhead> g_readAhead;
@@ -79,11 +86,61 @@ bool ReadAt(int handle, long long position, std::string_view& out, std::size_t c
     return true;
 }
 
-// The first line end (CR or LF) among the first `count` bytes at p, or null.
-const char* LineEnd(const char* p, std::size_t count) {
-    const auto* lf = static_cast<const char*>(std::memchr(p, LF, count));
-    const auto* cr = static_cast<const char*>(std::memchr(p, CR, lf ? static_cast<std::size_t>(lf - p) : count));
-    return cr ? cr : lf;
+// The bytes LineEnd reads: `count` rounded up to whole steps of 32.
+constexpr std::size_t ScanStep = 32;
+constexpr std::size_t ScanBytes(std::size_t count) {
+    return (count + ScanStep - 1) / ScanStep * ScanStep;
+}
+
+#if defined(__SSE2__)
+// One bit for each of the 32 bytes at p that is a CR or a LF.
+inline uint32_t LineEndBits(const char* p) {
+    const __m128i cr = _mm_set1_epi8(CR), lf = _mm_set1_epi8(LF);
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const auto lowBits = static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(low, cr), _mm_cmpeq_epi8(low, lf))));
+    const auto highBits = static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(high, cr), _mm_cmpeq_epi8(high, lf))));
+    return lowBits | highBits << 16;
+}
+#else
+inline uint32_t LineEndBits(const char* p) {
+    uint32_t bits = 0;
+    for (unsigned k = 0; k < ScanStep; ++k)
+        if (p[k] == CR || p[k] == LF) bits |= 1u << k;
+    return bits;
+}
+#endif
+
+// The first line end (CR or LF) among the first `count` bytes at p, or
+// null. Like LineEndsAt it reads whole steps of 32 bytes, ScanBytes(count)
+// from p, so the caller makes sure they are there. One pass, two SSE2
+// vectors a step (every x86-64 has them): a listing's lines are short, and
+// a call of memchr for each kind of line end costs more than the scan.
+inline const char* LineEnd(const char* p, std::size_t count) {
+    for (std::size_t i = 0; i < count; i += ScanStep) {
+        if (const uint32_t bits = LineEndBits(p + i)) {
+            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(bits));
+            return at < count ? p + at : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// True when the first line end at p is at p[length]; reads
+// ScanBytes(length + 1) bytes. The lines of a listing have one length, so
+// ReadLine tries the length of the line before first: the test of the
+// bytes then does not decide where the next line starts, and the lines of
+// a run are looked at side by side rather than one after the other.
+inline bool LineEndsAt(const char* p, std::size_t length) {
+    uint32_t before = 0;
+    std::size_t i = 0;
+    for (; i + ScanStep <= length; i += ScanStep)
+        before |= LineEndBits(p + i);
+    const uint32_t last = LineEndBits(p + i);
+    const auto at = static_cast<unsigned>(length - i);
+    return (before | (last & ((1u << at) - 1))) == 0 && (last >> at & 1u) != 0;
 }
 
 // The position after the line end at `end` (file position `at`): a CR LF
@@ -117,13 +174,21 @@ bool OnlyLineFeedsLeft(int handle, long long position) {
 // and the byte after it are there. False when the general way must serve.
 bool LineInPiece(int handle, long long start, std::size_t width, std::string& line) {
     if (handle != g_lastReadHandle || !g_lastRead) return false;
-    const ReadAhead& ra = *g_lastRead;
-    if (start < ra.start || static_cast<std::size_t>(start - ra.start) + width + 2 > ra.size) return false;
+    ReadAhead& ra = *g_lastRead;
+    if (start < ra.start || static_cast<std::size_t>(start - ra.start) + ScanBytes(width + 2) > ra.size)
+        return false;
     const char* p = ra.bytes.get() + (start - ra.start);
-    const char* end = LineEnd(p, width + 1);
-    if (!end || (end == p && *end == LF)) return false; // an empty line may be the file's last LFs
-    line.assign(p, static_cast<std::size_t>(end - p));
-    Failed(DosSeek(handle, AfterLineEnd(start + (end - p), *end, end[1])));
+    std::size_t length = ra.lineLength;
+    if (length > width || !LineEndsAt(p, length)) {
+        const char* end = LineEnd(p, width + 1);
+        if (!end) return false;
+        length = static_cast<std::size_t>(end - p);
+        ra.lineLength = length;
+    }
+    if (length == 0 && *p == LF) return false; // an empty line may be the file's last LFs
+    line.assign(p, length);
+    // The handle was just told its position, so the seek cannot fail.
+    DosSeek(handle, AfterLineEnd(start + static_cast<long long>(length), p[length], p[length + 1]));
     return true;
 }
 
@@ -207,7 +272,10 @@ void ReadLine(int handle, int bufferWidth, std::string& line) {
         return;
     }
     long long start = 0;
-    if (Failed(DosTell(handle, start))) return;
+    if (const int error = DosTell(handle, start)) {
+        Failed(error);
+        return;
+    }
     const auto width = static_cast<std::size_t>(bufferWidth);
     if (LineInPiece(handle, start, width, line)) return;
     // One byte beyond the buffer tells a line of exactly its width from a
@@ -260,4 +328,46 @@ std::string ReadLine(int handle, int bufferWidth) {
     std::string line;
     ReadLine(handle, bufferWidth, line);
     return line;
+}
+
+// ---- The tools' line readers ----
+
+namespace {
+
+// After the last piece of a line: true unless a read failed. The end of the
+// file met after a line's first piece (a Ctrl-Z, line feeds) ends only it.
+bool LineRead() {
+    return !ErrorOccurred() || LastError() == DosErrInputPastEnd;
+}
+
+} // namespace
+
+bool ReadLineCut(int handle, int width, std::string& line, std::string& rest) {
+    // The common case, a whole line from the read-ahead, as ReadLine would
+    // serve it but with fewer calls: a listing's lines come here a million
+    // at a time.
+    long long start = 0;
+    if (width >= 1 && DosTell(handle, start) == DosOk &&
+        LineInPiece(handle, start, static_cast<std::size_t>(width), line)) {
+        Begin();
+        return true;
+    }
+    ReadLine(handle, width, line);
+    const int error = LastError();
+    if (error == 0) return true;
+    if (error == DosErrInputPastEnd) return false;
+    while (LastError() == DosErrBufferTooSmall)
+        ReadLine(handle, width, rest);
+    return LineRead();
+}
+
+bool ReadWholeLine(int handle, int width, std::string& line, std::string& piece, std::size_t keep) {
+    ReadLine(handle, width, line);
+    if (LastError() == DosErrInputPastEnd) return false;
+    if (line.size() > keep) line.resize(keep);
+    while (LastError() == DosErrBufferTooSmall) {
+        ReadLine(handle, width, piece);
+        if (line.size() < keep) line.append(piece, 0, keep - line.size());
+    }
+    return LineRead();
 }

@@ -1,6 +1,7 @@
 // The two ways the tools read a text file line by line, both through the
 // file services' ReadLine and so with its one rule for line ends (CR LF,
-// LF alone or CR alone): a line cut to a width, or a whole line.
+// LF alone or CR alone): a line cut to a width, or a whole line. They live
+// beside ReadLine in file_lines.cpp, which serves their common case at once.
 #pragma once
 
 #include <cstddef>

@@ -130,4 +130,40 @@ TEST(ReadLineBuffer, WritesThroughTheHandleAreSeen) {
     CloseFile(h);
 }
 
+// A run of lines of one length, as a listing holds them, and then lines
+// whose end is not where the run's lines end: before it, after it, a lone
+// CR or a lone LF there, an empty line. Each is read as the reference
+// reads it, whatever the line before.
+TEST(ReadLineBuffer, LinesOfOneLengthAndTheOddOneAfter) {
+    ScratchDir dir;
+    const std::string record = std::string(80, 'r') + "\r\n";
+    const std::string odd[] = {
+        std::string(40, 'e') + "\n" + std::string(39, 'f') + "\r\n", // LF before the run's end
+        std::string(40, 'e') + "\r" + std::string(39, 'f') + "\r\n", // CR before it
+        std::string(80, 'g') + "\rx\r\n",                            // a lone CR there
+        std::string(80, 'h') + "\nx\r\n",                            // a lone LF there
+        std::string(81, 'i') + "\r\n",                                // one longer
+        std::string(79, 'j') + "\r\n",                                // one shorter
+        "\r\n" + std::string(80, 'k') + "\r\n",                     // an empty line
+        std::string(31, 'l') + "\r\n" + std::string(32, 'm') + "\r\n", // around a 32-byte step
+    };
+    for (const std::string& o : odd) {
+        std::string bytes;
+        for (int k = 0; k < 50; ++k)
+            bytes += record;
+        bytes += o + record + record;
+        dir.Write("run.txt", bytes);
+        const int h = OpenFile("RUN.TXT");
+        ASSERT_GT(h, 0);
+        long long pos = 0;
+        for (int step = 0; step < 60; ++step) {
+            const RefResult want = ReferenceReadLine(bytes, pos, 84);
+            ASSERT_EQ(ReadLine(h, 84), want.text) << o << " step " << step;
+            ASSERT_EQ(LastError(), want.err) << o << " step " << step;
+            ASSERT_EQ(FilePosition(h), pos) << o << " step " << step;
+        }
+        CloseFile(h);
+    }
+}
+
 } // namespace
