@@ -4,6 +4,7 @@
 
 #include "fms/fms_line.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -15,7 +16,11 @@ inline void MakeBenchListing(const std::string& name, int lines, int descLength,
         char file[16];
         std::snprintf(file, sizeof file, "F%07d.ZIP", k);
         std::string size = std::to_string(k * 17 % 9999999);
-        if (tagEvery > 0 && k % tagEvery == 0) size = "{" + size.substr(0, 6) + "}";
+        if (tagEvery > 0 && k % tagEvery == 0) {
+            size.resize(std::min<size_t>(size.size(), 6)); // GCC 12 warns of "{" + substr + "}"
+            size.insert(size.begin(), '{');
+            size.push_back('}');
+        }
         block += BuildEntryLine({file, size, "03-14-94",
                                  "Description of file number " + std::to_string(k), "ABC"},
                                 descLength)
