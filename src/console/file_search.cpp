@@ -86,12 +86,13 @@ long long ListFiles(const std::string& fileSpec, char* block, long long fields) 
     return n;
 }
 
-std::vector<DirRecord> ReadDirectory(const std::string& fileSpec, uint32_t& totalSize) {
+std::vector<DirRecord> ReadDirectory(const std::string& fileSpec, uint32_t& totalSize,
+                                     const std::function<bool(std::size_t)>& room) {
     Begin();
     totalSize = 0;
     std::vector<DosDirEntry> found;
     std::vector<DirRecord> records;
-    if (!FindFiles(fileSpec, found)) return records;
+    if (Failed(DosFindFiles(fileSpec, DosAttrAnyFile, found, room))) return records;
     records.reserve(found.size());
     for (const DosDirEntry& e : found) {
         records.push_back(MakeDirRecord(e));

@@ -115,7 +115,8 @@ bool DosWildcardMatch(const std::string& pattern, const std::string& name) {
     return FormMatches(ElevenCharForm(pattern), ElevenCharForm(name));
 }
 
-int DosFindFiles(const std::string& fileSpec, uint8_t attributes, std::vector<DosDirEntry>& found) {
+int DosFindFiles(const std::string& fileSpec, uint8_t attributes, std::vector<DosDirEntry>& found,
+                 const DosRoomCheck& room) {
     found.clear();
     if (fileSpec.empty() || fileSpec.find('\0') != std::string::npos) return DosErrBadFileName;
     std::string dirPart, pattern, dir;
@@ -133,18 +134,29 @@ int DosFindFiles(const std::string& fileSpec, uint8_t attributes, std::vector<Do
         if (FindFilter(st, attributes, attr)) found.push_back(EntryFor(Upper(host), st, attr));
         return DosOk;
     }
-    int err = DosOk;
-    const DirIndex* idx = IndexOf(dir, true, err); // a listing reads the directory itself
-    if (!idx) return err ? err : DosErrPathNotFound;
+    // The directory is read once into compact names, and the files are
+    // looked at only once there is room for their entries: a directory of
+    // a million files costs its entries and a few bytes a name, not an
+    // index of every name beside them.
+    const std::string form = ElevenCharForm(pattern);
+    std::vector<ScannedName> scanned;
+    if (int err = ScanMatches(dir, form, scanned)) return err;
+    std::sort(scanned.begin(), scanned.end(), ScannedBefore);
+    // Of names differing only in case the byte-smallest stays, which is the
+    // one written in capitals when there is one.
+    scanned.erase(std::unique(scanned.begin(), scanned.end(),
+                              [](const ScannedName& a, const ScannedName& b) {
+                                  return std::memcmp(a.dos, b.dos, sizeof a.dos) == 0;
+                              }),
+                  scanned.end());
+    if (room && !room(scanned.size())) return DosErrOutOfMemory;
+    found.reserve(scanned.size());
     // Each entry is asked for relative to the directory, not by its whole
     // path: a directory of thousands of files then costs no path walk each.
     const int dirFd = hostcall::OpenDirFd(dir.c_str());
-    for (const auto& [upper, name] : idx->byUpper) {
-        const std::string& host = name.host;
-        std::string shortName;
-        if (!DosShortName(host, shortName) || !DosWildcardMatch(pattern, shortName)) continue;
-        // Of names differing only in case the index keeps the byte-smallest,
-        // which is the one written in capitals when there is one.
+    int err = DosOk;
+    for (const ScannedName& n : scanned) {
+        const std::string host = HostNameOf(n);
         struct stat st;
         const int got = dirFd >= 0 ? hostcall::Fstatat(dirFd, host.c_str(), &st, 0)
                                    : hostcall::Stat(Join(dir, host).c_str(), &st);
@@ -153,15 +165,14 @@ int DosFindFiles(const std::string& fileSpec, uint8_t attributes, std::vector<Do
             break;
         }
         uint8_t attr = 0;
-        if (got == 0 && FindFilter(st, attributes, attr)) found.push_back(EntryFor(shortName, st, attr));
+        if (got == 0 && FindFilter(st, attributes, attr))
+            found.push_back(EntryFor(std::string(n.dos, strnlen(n.dos, sizeof n.dos)), st, attr));
     }
     if (dirFd >= 0) hostcall::CloseDirFd(dirFd);
     if (err) {
         found.clear();
         return err;
     }
-    std::sort(found.begin(), found.end(),
-              [](const DosDirEntry& a, const DosDirEntry& b) { return a.name < b.name; });
     return DosOk;
 }
 

@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -99,8 +100,13 @@ enum class DosOpenMode {
 // or extension). Normal and archive files always match; hidden, system
 // and directory entries only when their bit is in attributes. The names
 // come in order of their DOS name. No match is not an error; a missing
-// directory gives 76.
-int DosFindFiles(const std::string& fileSpec, uint8_t attributes, std::vector<DosDirEntry>& found);
+// directory gives 76. With `room`, a wildcard search asks it, once the
+// number of matching names is known and before anything is sized or
+// looked at for them, whether there is room for that many entries; false
+// ends the search with 7 (out of memory) and nothing found.
+using DosRoomCheck = std::function<bool(std::size_t count)>;
+int DosFindFiles(const std::string& fileSpec, uint8_t attributes, std::vector<DosDirEntry>& found,
+                 const DosRoomCheck& room = {});
 
 // The names alone of what DosFindFiles finds, in the same order: for
 // counting and listing large directories without reading each file's size
