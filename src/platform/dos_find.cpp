@@ -118,6 +118,19 @@ bool DosWildcardMatch(const std::string& pattern, const std::string& name) {
 int DosFindFiles(const std::string& fileSpec, uint8_t attributes, std::vector<DosDirEntry>& found,
                  const DosRoomCheck& room) {
     found.clear();
+    auto keep = [&found](const DosDirEntry& e) { found.push_back(e); };
+    auto roomToo = [&found, &room](std::size_t count) {
+        if (room && !room(count)) return false;
+        found.reserve(count);
+        return true;
+    };
+    const int err = DosFindEach(fileSpec, attributes, roomToo, keep);
+    if (err) found.clear();
+    return err;
+}
+
+int DosFindEach(const std::string& fileSpec, uint8_t attributes, const DosRoomCheck& room,
+                const std::function<void(const DosDirEntry&)>& each) {
     if (fileSpec.empty() || fileSpec.find('\0') != std::string::npos) return DosErrBadFileName;
     std::string dirPart, pattern, dir;
     SplitSpec(fileSpec, dirPart, pattern);
@@ -131,7 +144,7 @@ int DosFindFiles(const std::string& fileSpec, uint8_t attributes, std::vector<Do
         uint8_t attr = 0;
         if (host.empty()) return DosOk;
         if (hostcall::Stat(Join(dir, host).c_str(), &st) != 0) return EntryGone(errno) ? DosOk : LastHostError();
-        if (FindFilter(st, attributes, attr)) found.push_back(EntryFor(Upper(host), st, attr));
+        if (FindFilter(st, attributes, attr)) each(EntryFor(Upper(host), st, attr));
         return DosOk;
     }
     // The directory is read once into compact names, and the files are
@@ -150,7 +163,6 @@ int DosFindFiles(const std::string& fileSpec, uint8_t attributes, std::vector<Do
                               }),
                   scanned.end());
     if (room && !room(scanned.size())) return DosErrOutOfMemory;
-    found.reserve(scanned.size());
     // Each entry is asked for relative to the directory, not by its whole
     // path: a directory of thousands of files then costs no path walk each.
     const int dirFd = hostcall::OpenDirFd(dir.c_str());
@@ -166,14 +178,10 @@ int DosFindFiles(const std::string& fileSpec, uint8_t attributes, std::vector<Do
         }
         uint8_t attr = 0;
         if (got == 0 && FindFilter(st, attributes, attr))
-            found.push_back(EntryFor(std::string(n.dos, strnlen(n.dos, sizeof n.dos)), st, attr));
+            each(EntryFor(std::string(n.dos, strnlen(n.dos, sizeof n.dos)), st, attr));
     }
     if (dirFd >= 0) hostcall::CloseDirFd(dirFd);
-    if (err) {
-        found.clear();
-        return err;
-    }
-    return DosOk;
+    return err;
 }
 
 int DosFindNames(const std::string& fileSpec, uint8_t attributes, std::vector<std::string>& names) {

@@ -107,6 +107,12 @@ enum class DosOpenMode {
 using DosRoomCheck = std::function<bool(std::size_t count)>;
 int DosFindFiles(const std::string& fileSpec, uint8_t attributes, std::vector<DosDirEntry>& found,
                  const DosRoomCheck& room = {});
+// The same search, each entry handed to `each` in order as it is looked
+// at and none kept: a reader that keeps a form of its own holds no list
+// of entries beside it. After an error the entries handed so far are not
+// the directory's.
+int DosFindEach(const std::string& fileSpec, uint8_t attributes, const DosRoomCheck& room,
+                const std::function<void(const DosDirEntry&)>& each);
 
 // The names alone of what DosFindFiles finds, in the same order: for
 // counting and listing large directories without reading each file's size

@@ -25,8 +25,7 @@ constexpr size_t HeadWidth = 21; // name, size: what a loaded line is known by
 // What reading a directory holds for each of its files: the entry the
 // search gives and the table's record made of it.
 constexpr long long DirBytesPerFile = sizeof(DosDirEntry) + sizeof(DirRecord);
-// A line's span in the lines as read and its key in the listing table.
-constexpr long long TableBytesPerLine = sizeof(TextLineSpan) + 24;
+constexpr long long ReadPiece = 1 << 20;
 
 bool Changed(const DateSizeRun& run) {
     return !run.out.written.empty() || !run.out.changed.empty();
@@ -157,7 +156,7 @@ bool BuildStoreHeads(DateSizeRun& run) {
 // same name through a table made once when first needed). When the table
 // cannot be made, the loaded listing is told to be stale.
 void ChangeLoadedSize(DateSizeRun& run, int32_t index, const std::string& field) {
-    const std::string head(run.lines.Line(static_cast<size_t>(index)).substr(0, HeadWidth));
+    const std::string head(run.table.Line(index).substr(0, HeadWidth));
     auto fix = [&](int32_t n) {
         std::string line(FmsStore.LineAt(n));
         if (line.compare(0, HeadWidth, head) != 0) return false;
@@ -276,7 +275,7 @@ void CompareFile(DateSizeRun& run, const std::string& dir, const DirRecord& reco
     if (DosKindOf(path, kind) == 0 && kind != DosFileKind::Missing && !Changeable(run, path, kind))
         return;
     const ListingRecord rec = run.table.At(index);
-    const std::string_view line = run.lines.Line(static_cast<size_t>(index));
+    const std::string_view line = run.table.Line(index);
     const std::string listingName = ListingMatchName(line);
     const std::string listingDate = rec.dateText;
     const std::string listingSize = ListingSizeValue(rec.sizeText);
@@ -295,24 +294,42 @@ void CompareFile(DateSizeRun& run, const std::string& dir, const DirRecord& reco
 }
 
 // Room for the lines as read and the table made of them: the file's bytes,
-// and a span and a name key for each of its lines (CountLines bounds
-// them). The room is asked of the host once, without an exception, and
-// then taken by the lines before they are read: a refusal is told as "Not
-// Enough Available Memory to Load", never an abort.
+// and the table's name key and mark for each of its lines (CountLines
+// bounds them). The room is asked of the host once, without an exception,
+// and then taken by the bytes before they are read: a refusal is told as
+// "Not Enough Available Memory to Load", never an abort.
 bool RoomForLines(DateSizeRun& run) {
     const long long length = FileLength(run.handle);
     if (length < 0) return true; // the read tells the error
     long long lines = CountLines(CurFile, 4096);
     if (lines < 0) lines = length;
     ++lines;
-    const long long need = length + lines * TableBytesPerLine;
+    const long long need = length + ListingTable::BytesFor(lines);
     if (FreeMemoryBytes() < need) return false;
     std::unique_ptr<char[]> probe(
         FaultAllocationFails() ? nullptr : new (std::nothrow) char[static_cast<size_t>(need)]);
     if (!probe) return false;
     probe.reset();
     run.lines.data.reserve(static_cast<size_t>(length));
-    run.lines.spans.reserve(static_cast<size_t>(lines));
+    return true;
+}
+
+// Reads the whole open file into the lines' bytes; false with the file
+// services' error kept.
+bool ReadListingBytes(DateSizeRun& run) {
+    std::string& data = run.lines.data;
+    data.clear();
+    const long long length = FileLength(run.handle);
+    if (length < 0) return false;
+    SeekFile(run.handle, 0);
+    if (ErrorOccurred()) return false;
+    data.resize(static_cast<size_t>(length));
+    for (long long done = 0; done < length;) {
+        const long long piece = std::min<long long>(ReadPiece, length - done);
+        ReadBlock(run.handle, data.data() + done, static_cast<size_t>(piece));
+        if (ErrorOccurred()) return false;
+        done += piece;
+    }
     return true;
 }
 
@@ -355,6 +372,10 @@ class BatchView : public DateSizeView {
 } // namespace
 
 bool DateSizeLoad(DateSizeRun& run) {
+    return DateSizeOpen(run) && DateSizeRead(run);
+}
+
+bool DateSizeOpen(DateSizeRun& run) {
     if (run.gather && !run.replace.Lock(CurFile, ListingBackupName())) {
         const int error = run.replace.Error();
         Failed(run, error, CurFile + " " + ErrorNotice(error));
@@ -378,7 +399,11 @@ bool DateSizeLoad(DateSizeRun& run) {
         run.view.Notice(run.out.errorText);
         return false;
     }
-    if (!ReadTextLines(run.handle, run.lines, -1)) {
+    return true;
+}
+
+bool DateSizeRead(DateSizeRun& run) {
+    if (!ReadListingBytes(run)) {
         const int error = LastError();
         CloseFile(run.handle);
         run.handle = 0;

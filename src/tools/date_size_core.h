@@ -94,6 +94,10 @@ struct DateSizeRun {
 // Reads the listing file into the table; the file stays open for the size
 // corrections. False when it cannot be opened or read (told, Failed).
 bool DateSizeLoad(DateSizeRun& run);
+// The two halves of DateSizeLoad: the file opened (locked when gathering)
+// with the room for its lines made, then read into the table.
+bool DateSizeOpen(DateSizeRun& run);
+bool DateSizeRead(DateSizeRun& run);
 // Compares download directory k (1-based) with the table. False when the
 // check must end (told, Failed).
 bool DateSizeDirectory(DateSizeRun& run, int k);
