@@ -257,6 +257,16 @@ DosDateTime DosNow();
 // The error number for a host errno value.
 int DosErrorFromErrno(int hostErrno);
 
+// Holds one directory for a run of changes this program makes in it (the
+// files of one batch): its names are read once, this program's changes are
+// kept in that reading, and a name looked for in another case is found
+// there without the directory being looked at again each time (a name as
+// written is still looked at on the disk). Changes by others to the
+// names of a held directory are seen once it is let go. One directory is
+// held at a time; holding another lets go of the first.
+int DosHoldDirectory(const std::string& name);
+void DosReleaseDirectory();
+
 // Lets go of the names kept of every directory searched so far (for
 // finding names without regard to case, and for DosFindFiles); each is
 // read again when next needed. A tool that reads many large directories
