@@ -172,13 +172,18 @@ const DirIndex* IndexOf(const std::string& dir, bool fresh, int& err) {
 int FindPart(const std::string& dir, const std::string& part, std::string& found,
              struct stat* exact, bool lookExact) {
     found.clear();
-    if (!lookExact && IsHeldDirectory(dir)) {
+    if (IsHeldDirectory(dir)) {
+        // A name the held directory had not when it was read, and that
+        // this program has not made since, is not there.
         int err = DosOk;
         const DirIndex* idx = IndexOf(dir, false, err);
         if (!idx) return err;
         auto it = idx->byUpper.find(Upper(part));
-        if (it != idx->byUpper.end()) found = it->second.host;
-        return DosOk;
+        if (it == idx->byUpper.end()) return DosOk;
+        if (!lookExact) {
+            found = it->second.host;
+            return DosOk;
+        }
     }
     struct stat st;
     if (hostcall::Lstat(Join(dir, part).c_str(), &st) == 0) {

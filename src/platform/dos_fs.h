@@ -258,12 +258,12 @@ DosDateTime DosNow();
 int DosErrorFromErrno(int hostErrno);
 
 // Holds one directory for a run of changes this program makes in it (the
-// files of one batch): its names are read once, this program's changes are
-// kept in that reading, and a name looked for in another case is found
-// there without the directory being looked at again each time (a name as
-// written is still looked at on the disk). Changes by others to the
-// names of a held directory are seen once it is let go. One directory is
-// held at a time; holding another lets go of the first.
+// files of one batch): its names are read once and this program's changes
+// are kept in that reading. A name it has not is taken as missing, and one
+// it has is found in any case, without the directory being looked at
+// again each time; a name it has is still looked at on the disk. Names
+// others add to a held directory are seen once it is let go. One
+// directory is held at a time; holding another lets go of the first.
 int DosHoldDirectory(const std::string& name);
 void DosReleaseDirectory();
 
