@@ -84,10 +84,12 @@ bool ScannedBefore(const ScannedName& a, const ScannedName& b) {
     return a.lower != b.lower && HostNameOf(a) < HostNameOf(b);
 }
 
-// The names in dir that fit 8.3 and match the 11-character pattern form,
-// read in one pass without building the directory's index. The error when
-// the directory cannot be read.
-int ScanMatches(const std::string& dir, const std::string& form, std::vector<ScannedName>& out) {
+// Calls `match` with each entry of dir whose name fits 8.3 and matches the
+// 11-character pattern form, and its DOS name, in one pass without
+// building the directory's index. The error when the directory cannot be
+// read.
+template <class Match>
+int ForEachMatch(const std::string& dir, const std::string& form, Match match) {
     DIR* d = hostcall::OpenDir(dir.c_str());
     if (!d) return LastHostError();
     std::string dos;
@@ -97,16 +99,30 @@ int ScanMatches(const std::string& dir, const std::string& form, std::vector<Sca
         if (DotEntry(name)) continue;
         if (!DosShortName(name, dos)) continue;
         if (!FormMatches(form, ElevenCharForm(dos))) continue;
-        ScannedName n{};
-        std::memcpy(n.dos, dos.data(), dos.size());
-        for (std::size_t i = 0; name[i]; ++i)
-            if (name[i] >= 'a' && name[i] <= 'z') n.lower = static_cast<uint16_t>(n.lower | (1u << i));
-        n.type = e->d_type;
-        out.push_back(n);
+        match(*e, dos);
     }
     hostcall::CloseDir(d);
+    return err;
+}
+
+// The names ForEachMatch gives, kept.
+int ScanMatches(const std::string& dir, const std::string& form, std::vector<ScannedName>& out) {
+    const int err = ForEachMatch(dir, form, [&out](const dirent& e, const std::string& dos) {
+        ScannedName n{};
+        std::memcpy(n.dos, dos.data(), dos.size());
+        for (std::size_t i = 0; e.d_name[i]; ++i)
+            if (e.d_name[i] >= 'a' && e.d_name[i] <= 'z') n.lower = static_cast<uint16_t>(n.lower | (1u << i));
+        n.type = e.d_type;
+        out.push_back(n);
+    });
     if (err) out.clear();
     return err;
+}
+
+// How many names ForEachMatch gives, none kept.
+int CountScanMatches(const std::string& dir, const std::string& form, std::size_t& count) {
+    count = 0;
+    return ForEachMatch(dir, form, [&count](const dirent&, const std::string&) { ++count; });
 }
 
 } // namespace
@@ -119,12 +135,15 @@ int DosFindFiles(const std::string& fileSpec, uint8_t attributes, std::vector<Do
                  const DosRoomCheck& room) {
     found.clear();
     auto keep = [&found](const DosDirEntry& e) { found.push_back(e); };
-    auto roomToo = [&found, &room](std::size_t count) {
-        if (room && !room(count)) return false;
-        found.reserve(count);
-        return true;
-    };
-    const int err = DosFindEach(fileSpec, attributes, roomToo, keep);
+    // Only a search that asks for room counts first (a second read).
+    DosRoomCheck sized;
+    if (room)
+        sized = [&found, &room](std::size_t count) {
+            if (!room(count)) return false;
+            found.reserve(count);
+            return true;
+        };
+    const int err = DosFindEach(fileSpec, attributes, sized, keep);
     if (err) found.clear();
     return err;
 }
@@ -153,6 +172,14 @@ int DosFindEach(const std::string& fileSpec, uint8_t attributes, const DosRoomCh
     // index of every name beside them.
     const std::string form = ElevenCharForm(pattern);
     std::vector<ScannedName> scanned;
+    if (room) {
+        // Counted first, so that the room is asked before anything is
+        // sized for the names (a name added meanwhile only grows it).
+        std::size_t count = 0;
+        if (int err = CountScanMatches(dir, form, count)) return err;
+        if (!room(count)) return DosErrOutOfMemory;
+        scanned.reserve(count);
+    }
     if (int err = ScanMatches(dir, form, scanned)) return err;
     std::sort(scanned.begin(), scanned.end(), ScannedBefore);
     // Of names differing only in case the byte-smallest stays, which is the
@@ -162,7 +189,7 @@ int DosFindEach(const std::string& fileSpec, uint8_t attributes, const DosRoomCh
                                   return std::memcmp(a.dos, b.dos, sizeof a.dos) == 0;
                               }),
                   scanned.end());
-    if (room && !room(scanned.size())) return DosErrOutOfMemory;
+
     // Each entry is asked for relative to the directory, not by its whole
     // path: a directory of thousands of files then costs no path walk each.
     const int dirFd = hostcall::OpenDirFd(dir.c_str());

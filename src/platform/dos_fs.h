@@ -100,10 +100,11 @@ enum class DosOpenMode {
 // or extension). Normal and archive files always match; hidden, system
 // and directory entries only when their bit is in attributes. The names
 // come in order of their DOS name. No match is not an error; a missing
-// directory gives 76. With `room`, a wildcard search asks it, once the
-// number of matching names is known and before anything is sized or
-// looked at for them, whether there is room for that many entries; false
-// ends the search with 7 (out of memory) and nothing found.
+// directory gives 76. With `room`, a wildcard search first counts the
+// matching names (a read of the directory that keeps nothing) and asks
+// it, before anything is sized or looked at for them, whether there is
+// room for that many entries; false ends the search with 7 (out of
+// memory) and nothing found.
 using DosRoomCheck = std::function<bool(std::size_t count)>;
 int DosFindFiles(const std::string& fileSpec, uint8_t attributes, std::vector<DosDirEntry>& found,
                  const DosRoomCheck& room = {});
