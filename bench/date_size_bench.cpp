@@ -114,7 +114,6 @@ void MakeBoard() {
     }
 }
 
-
 void Configure() {
     ManagerConfig.DescLength = D;
     ManagerConfig.DownloadDirs.clear();
@@ -184,8 +183,11 @@ void MeasureCheck() {
         const std::string pipeline = Pipeline(dirs);
         const std::string count = std::to_string(dirs);
         JobResult tool, yard;
-        MeasurePair([&] { return RunJob({SelfPath(), "--job", "datesize", "check", count}); },
-                    [&] { return RunShellJob(pipeline); }, Runs, tool, yard);
+        MeasurePair(
+            [&] {
+                return RunJob({SelfPath(), "--job", "datesize", "check", count});
+            },
+            [&] { return RunShellJob(pipeline); }, Runs, tool, yard);
         PrintBench("datesize", files, tool, "find_join", yard);
         for (const char* mode : {"ordinary", "expanded"}) {
             MeasurePair(

@@ -20,12 +20,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
 #include <climits>
+#include <ctime>
 #include <map>
-#include <unistd.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 using namespace dos_internal;
 

@@ -111,7 +111,8 @@ int ScanMatches(const std::string& dir, const std::string& form, std::vector<Sca
         ScannedName n{};
         std::memcpy(n.dos, dos.data(), dos.size());
         for (std::size_t i = 0; e.d_name[i]; ++i)
-            if (e.d_name[i] >= 'a' && e.d_name[i] <= 'z') n.lower = static_cast<uint16_t>(n.lower | (1u << i));
+            if (e.d_name[i] >= 'a' && e.d_name[i] <= 'z')
+                n.lower = static_cast<uint16_t>(n.lower | (1u << i));
         n.type = e.d_type;
         out.push_back(n);
     });

@@ -28,7 +28,6 @@ int ResolvePair(const std::string& oldName, const std::string& newName, Resolved
     return DosOk;
 }
 
-
 // The file a resolved name stands for, following a link: the look the
 // resolution made when it found the name as written and it is no link,
 // else a look now.
@@ -167,7 +166,8 @@ int DosCreateWork(const std::string& name, int& handle) {
     if (int err = ResolveNewFile(name, r, false)) return err;
     DirChange change = BeginChange(r.host);
     constexpr int Attempts = 3;
-    const int flags = (OpenFlags(DosOpenMode::ReadWrite) & ~O_NONBLOCK) | O_CREAT | O_EXCL | O_NOFOLLOW;
+    const int flags =
+        (OpenFlags(DosOpenMode::ReadWrite) & ~O_NONBLOCK) | O_CREAT | O_EXCL | O_NOFOLLOW;
     for (int attempt = 0; attempt < Attempts; ++attempt) {
         // Whatever stands at the name is removed first; the name is looked
         // at only when something does.

@@ -121,8 +121,7 @@ bool HeadBefore(const StoreHead& a, const StoreHead& b) {
 }
 
 // The name field of a line, blank-padded to its 13 columns.
-template <class Text>
-void NameField(const Text& line, char (&name)[13]) {
+template <class Text> void NameField(const Text& line, char (&name)[13]) {
     std::memset(name, ' ', sizeof name);
     std::memcpy(name, line.data(), std::min(line.size(), sizeof name));
 }

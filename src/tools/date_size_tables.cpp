@@ -45,8 +45,7 @@ namespace {
 // Calls `line` with the number (from 0), offset and text of every line
 // of `data` by the one reader's rule, split a window at a time so that
 // only the window's spans are held; returns the count of lines.
-template <class Line>
-int64_t ForEachLine(std::string_view data, Line line) {
+template <class Line> int64_t ForEachLine(std::string_view data, Line line) {
     std::vector<TextLineSpan> spans;
     int64_t count = 0;
     size_t resume = 0, end = 0;
@@ -64,7 +63,8 @@ int64_t ForEachLine(std::string_view data, Line line) {
 // The name a table keeps of a line, or empty: no disk name can match it.
 std::string_view KeptName(int64_t k, std::string_view text, size_t width) {
     const std::string_view name = MatchNameView(text);
-    if (name.size() > width || name.find('\0') != std::string_view::npos || k > INT32_MAX) return {};
+    if (name.size() > width || name.find('\0') != std::string_view::npos || k > INT32_MAX)
+        return {};
     return name;
 }
 
@@ -105,9 +105,11 @@ void ListingTable::Build(const TextLines& lines) {
 
 int32_t ListingTable::Find(std::string_view diskName) const {
     if (diskName.empty() || diskName.size() > KeyWidth) return -1;
-    auto it = std::lower_bound(first_.begin(), first_.end(), diskName,
-                               [](const NameKey& k, std::string_view n) { return KeyName(k.text) < n; });
-    return it != first_.end() && KeyName(it->text) == diskName ? static_cast<int32_t>(it->index) : -1;
+    auto it =
+        std::lower_bound(first_.begin(), first_.end(), diskName,
+                         [](const NameKey& k, std::string_view n) { return KeyName(k.text) < n; });
+    return it != first_.end() && KeyName(it->text) == diskName ? static_cast<int32_t>(it->index)
+                                                               : -1;
 }
 
 // The line from the mark before it: each line ends at CR LF, LF or CR; the
@@ -132,13 +134,14 @@ TextLineSpan ListingTable::SpanOf(int32_t index) const {
 
 std::string_view ListingTable::Line(int32_t index) const {
     const TextLineSpan span = SpanOf(index);
-    return std::string_view(*data_).substr(static_cast<size_t>(span.offset), static_cast<size_t>(span.length));
+    return std::string_view(*data_).substr(static_cast<size_t>(span.offset),
+                                           static_cast<size_t>(span.length));
 }
 
 ListingRecord ListingTable::At(int32_t index) const {
     const TextLineSpan span = SpanOf(index);
-    const std::string_view line =
-        std::string_view(*data_).substr(static_cast<size_t>(span.offset), static_cast<size_t>(span.length));
+    const std::string_view line = std::string_view(*data_).substr(static_cast<size_t>(span.offset),
+                                                                  static_cast<size_t>(span.length));
     return {span.offset, span.length, FieldText(line, SizeCol, SizeWidth),
             FieldText(line, DateCol, DateWidth)};
 }

@@ -60,8 +60,8 @@ class ListingTable {
     TextLineSpan SpanOf(int32_t index) const;
     const std::string* data_ = nullptr;
     int64_t count_ = 0;
-    std::vector<NameKey> first_;  // by name; one per name, its first line
-    std::vector<int64_t> marks_;  // the offset of lines 0, 8, 16, ...
+    std::vector<NameKey> first_; // by name; one per name, its first line
+    std::vector<int64_t> marks_; // the offset of lines 0, 8, 16, ...
 };
 
 // A disk file's values as the check compares them.

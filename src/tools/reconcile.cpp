@@ -5,9 +5,9 @@
 #include "console/message_box.h"
 #include "console/message_table.h"
 #include "console/screen.h"
-#include "platform/terminal.h"
 #include "fms/listing_commands.h"
 #include "fms/listing_store.h"
+#include "platform/terminal.h"
 #include "tools/reconcile_core.h"
 #include "tools/work_display.h"
 
@@ -86,7 +86,8 @@ class ReconcileWindow : public ReconcileView {
     }
     void Print(const std::string& text, int attr) {
         pending_.push_back(
-            {std::string(std::string_view(text).substr(0, WindowRight - ResultCol + 1)), row_, attr});
+            {std::string(std::string_view(text).substr(0, WindowRight - ResultCol + 1)), row_,
+             attr});
         if (row_ > WindowBottom - 1) {
             // The page is full: what it held is cleared before anything
             // else is drawn.

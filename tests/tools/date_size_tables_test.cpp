@@ -63,7 +63,8 @@ TEST(DateSizeTables, EveryLineFoundIsTheLineTheReaderGives) {
         TextLines t;
         for (int k = 0; k < 30; ++k) {
             if (k > 0) t.data += ends[k % 3];
-            t.data += k % 4 == 3 ? "  extended text" : Line("F" + std::to_string(k) + ".ZIP", "1", "");
+            t.data +=
+                k % 4 == 3 ? "  extended text" : Line("F" + std::to_string(k) + ".ZIP", "1", "");
         }
         t.data += tail;
         SplitTextLines(t.data, 0, true, t.spans);

@@ -317,7 +317,8 @@ TEST_F(DateSizeTrust, NoMemoryForTheLoadedLinesTableLeavesThemStale) {
         FaultDisarm();
         EXPECT_EQ(run.storeStale, refused);
         EXPECT_EQ(dir_->Read("LIST.FMS"), Join({Entry("*COMMENT"), Entry("SIZE.ZIP", "7")}));
-        EXPECT_EQ(FmsStore.LineAt(3).substr(0, 21), Entry("SIZE.ZIP", refused ? "5" : "7").substr(0, 21))
+        EXPECT_EQ(FmsStore.LineAt(3).substr(0, 21),
+                  Entry("SIZE.ZIP", refused ? "5" : "7").substr(0, 21))
             << refused;
         UnloadListing();
         SetFlag(EmsStoreInUse, false);
