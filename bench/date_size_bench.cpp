@@ -2,10 +2,16 @@
 // yardstick in the same run, with the ratio and the job's peak memory:
 //   - datesize: `tarn-mgr datesize` (every difference listed, nothing
 //     changed) of a 1,000,000-line listing against 10 download directories
-//     of 100,000 files each (one file in a thousand of another size),
-//     beside a pipeline that stats every file as the job does
+//     of 100,000 files each (one file in a thousand of another size), and
+//     of a 200,000-line listing against the first two of them, beside a
+//     pipeline that stats every file as the job does
 //     (`find -printf '%f %s %TY%Tm%Td'`) and joins it to the listing's
 //     names (cut, sort, join; LC_ALL=C);
+//   - datesize_menu_ordinary, datesize_menu_expanded: the menu item at
+//     both sizes on the headless screen, Auto (every size corrected in the
+//     listing file), with the listing loaded first in ordinary or in
+//     expanded memory as the sysop has it, the listing put back as it was
+//     before each run;
 //   - import (in the process, not a whole job): the import of a
 //     10,000-file directory, with the cost of an entry at its start and at
 //     its end.
@@ -14,6 +20,7 @@
 #include "console/app_state.h"
 #include "console/file_services.h"
 #include "editor/import_dir.h"
+#include "fms/ems_store.h"
 #include "fms/fms_line.h"
 #include "fms/listing_store.h"
 #include "platform/term_headless.h"
@@ -42,6 +49,7 @@ namespace {
 
 constexpr int D = 44;
 constexpr int Dirs = 10, FilesPerDir = 100000;
+constexpr int SmallDirs = 2; // the 200,000-file board
 constexpr int ImportFiles = 10000;
 constexpr int Runs = 3;
 using Clock = std::chrono::steady_clock;
@@ -73,10 +81,19 @@ void MakeFile(const std::string& path, off_t size, std::time_t when) {
     ::close(fd);
 }
 
+// The listing of the board of `dirs` directories, and its pristine copy.
+std::string ListingOf(int dirs) {
+    return dirs == Dirs ? "BENCH.FMS" : "BENCH" + std::to_string(dirs) + ".FMS";
+}
+std::string PristineOf(int dirs) {
+    return ListingOf(dirs) + ".ORIG";
+}
+
 // The disk files, and a listing naming each of them with its size and
 // date; one file in a thousand has another size on the disk.
 void MakeBoard() {
-    std::ofstream listing("BENCH.FMS", std::ios::binary);
+    std::ofstream listing(ListingOf(Dirs), std::ios::binary);
+    std::ofstream small(ListingOf(SmallDirs), std::ios::binary);
     const std::time_t when = Day(1993, 3, 14);
     std::string block;
     for (int d = 1; d <= Dirs; ++d) {
@@ -92,6 +109,7 @@ void MakeBoard() {
                          .substr(0, RecordWidth(D));
         }
         listing << block;
+        if (d <= SmallDirs) small << block;
         block.clear();
     }
 }
@@ -108,7 +126,7 @@ void Configure() {
 int DateSizeJob(bool apply, int dirs) {
     Configure();
     if (dirs > 0 && dirs < Dirs) ManagerConfig.DownloadDirs.resize(static_cast<size_t>(dirs));
-    CurFile = "BENCH.FMS";
+    CurFile = ListingOf(dirs > 0 && dirs < Dirs ? dirs : Dirs);
     ToolRequest request;
     request.apply = apply;
     ToolOutcome out;
@@ -117,24 +135,83 @@ int DateSizeJob(bool apply, int dirs) {
     return out.status == ToolStatus::Failed ? 2 : 0;
 }
 
+// `--job datesize_menu DIRS ordinary|expanded`: the menu item, Auto, on the
+// listing of DIRS directories loaded first in that memory.
+int DateSizeMenuJob(int dirs, bool expanded) {
+    OpenConsole(ConsoleKind::Headless);
+    Attr = ColourAttributes;
+    Configure();
+    ManagerConfig.DownloadDirs.resize(static_cast<size_t>(dirs));
+    ManagerConfig.UseEms = expanded;
+    if (expanded) SetFlag(EmsStoreInUse, EmsSetup() > 0);
+    CurFile = ListingOf(dirs);
+    LoadListing();
+    if (!Flag(FmsLoaded) || Flag(EmsStoreInUse) != expanded) return 2;
+    headless::SetHandOver([] { headless::PushKey("\r"); });
+    DateSizeCheck();
+    return 0;
+}
+
 // BENCH_KEEP=DIR makes the files there once and keeps them.
 bool Keep() {
     return std::getenv("BENCH_KEEP") != nullptr;
 }
 
+std::string Pipeline(int dirs) {
+    std::string dirList;
+    for (int d = 1; d <= dirs; ++d)
+        dirList += " DL" + std::to_string(d);
+    return "export LC_ALL=C; cut -c1-13 " + ListingOf(dirs) +
+           " | tr -d ' ' | sort > names.txt; find" + dirList +
+           " -type f -printf '%f %s %TY%Tm%Td\\n' | sort > disk.txt; "
+           "join names.txt disk.txt > both.txt";
+}
+
+// The listing as made, before a run that corrects it.
+JobResult Restored(int dirs, const std::function<JobResult()>& job) {
+    std::filesystem::copy_file(PristineOf(dirs), ListingOf(dirs),
+                               std::filesystem::copy_options::overwrite_existing);
+    return job();
+}
+
 void MeasureCheck() {
-    if (!Keep() || !std::filesystem::exists("BENCH.FMS")) MakeBoard();
-    const std::string pipeline =
-        "export LC_ALL=C; cut -c1-13 BENCH.FMS | tr -d ' ' | sort > names.txt; "
-        "find DL* -type f -printf '%f %s %TY%Tm%Td\\n' | sort > disk.txt; "
-        "join names.txt disk.txt > both.txt";
-    JobResult tool, yard;
-    MeasurePair([] { return RunJob({SelfPath(), "--job", "datesize"}); },
+    if (!Keep() || !std::filesystem::exists(ListingOf(Dirs))) MakeBoard();
+    for (int dirs : {SmallDirs, Dirs}) {
+        std::filesystem::copy_file(ListingOf(dirs), PristineOf(dirs),
+                                   std::filesystem::copy_options::overwrite_existing);
+        const long long files = static_cast<long long>(dirs) * FilesPerDir;
+        const std::string pipeline = Pipeline(dirs);
+        const std::string count = std::to_string(dirs);
+        JobResult tool, yard;
+        MeasurePair(
+            [&] {
+                return RunJob({SelfPath(), "--job", "datesize", "check", count});
+            },
+            [&] { return RunShellJob(pipeline); }, Runs, tool, yard);
+        PrintBench("datesize", files, tool, "find_join", yard);
+        for (const char* mode : {"ordinary", "expanded"}) {
+            MeasurePair(
+                [&] {
+                    return Restored(dirs, [&] {
+                        return RunJob({SelfPath(), "--job", "datesize_menu", count, mode});
+                    });
+                },
                 [&] { return RunShellJob(pipeline); }, Runs, tool, yard);
-    PrintBench("datesize", static_cast<long long>(Dirs) * FilesPerDir, tool, "find_join", yard);
+            const std::string task = std::string("datesize_menu_") + mode;
+            PrintBench(task.c_str(), files, tool, "find_join", yard);
+        }
+        std::filesystem::copy_file(PristineOf(dirs), ListingOf(dirs),
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::printf("# datesize: the listing of %lld files is %.1f MiB\n", files,
+                    static_cast<double>(std::filesystem::file_size(ListingOf(dirs))) / 1048576.0);
+    }
     if (Keep()) return;
-    for (const char* f : {"names.txt", "disk.txt", "both.txt", "BENCH.FMS"})
+    for (const char* f : {"names.txt", "disk.txt", "both.txt"})
         std::filesystem::remove(f);
+    for (int dirs : {SmallDirs, Dirs}) {
+        std::filesystem::remove(ListingOf(dirs));
+        std::filesystem::remove(PristineOf(dirs));
+    }
     for (int d = 1; d <= Dirs; ++d)
         std::filesystem::remove_all("DL" + std::to_string(d));
 }
@@ -199,6 +276,8 @@ void MeasureImport() {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 5 && std::string(argv[1]) == "--job" && std::string(argv[2]) == "datesize_menu")
+        return DateSizeMenuJob(std::atoi(argv[3]), std::string(argv[4]) == "expanded");
     if (argc >= 3 && std::string(argv[1]) == "--job")
         return std::string(argv[2]) == "datesize"
                    ? DateSizeJob(argc >= 4 && std::string(argv[3]) == "apply",
@@ -210,6 +289,7 @@ int main(int argc, char** argv) {
     if (keep) std::filesystem::create_directories(keep);
     const std::string root = keep ? std::string(keep) : std::string(::mkdtemp(tmpl));
     ::setenv("TARN_DRIVE_C", root.c_str(), 1);
+    ::setenv("TARN_EMS_PAGES", "32768", 1); // room for the 1,000,000-line listing
     std::filesystem::current_path(root);
     const char* only = std::getenv("BENCH_ONLY");
     auto wanted = [only](const char* part) { return !only || std::string(only) == part; };

@@ -53,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int32_t index = table.Find(v.name);
         if (index < 0) continue;
         if (ListingMatchName(t.Line(static_cast<size_t>(index))) != v.name) std::abort();
+        if (table.Line(index) != t.Line(static_cast<size_t>(index))) std::abort();
         const ListingRecord& rec = table.At(index);
         if (!SizeWriteProblem(rec, v.size).empty()) continue;
         std::ofstream("L.FMS", std::ios::binary | std::ios::trunc) << t.data;

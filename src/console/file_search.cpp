@@ -86,16 +86,25 @@ long long ListFiles(const std::string& fileSpec, char* block, long long fields) 
     return n;
 }
 
-std::vector<DirRecord> ReadDirectory(const std::string& fileSpec, uint32_t& totalSize) {
+std::vector<DirRecord> ReadDirectory(const std::string& fileSpec, uint32_t& totalSize,
+                                     const std::function<bool(std::size_t)>& room) {
     Begin();
     totalSize = 0;
-    std::vector<DosDirEntry> found;
     std::vector<DirRecord> records;
-    if (!FindFiles(fileSpec, found)) return records;
-    records.reserve(found.size());
-    for (const DosDirEntry& e : found) {
+    // The records are made as the search looks at each file: no list of
+    // its entries is held beside them.
+    auto sized = [&](std::size_t count) {
+        if (room && !room(count)) return false;
+        records.reserve(count);
+        return true;
+    };
+    auto each = [&](const DosDirEntry& e) {
         records.push_back(MakeDirRecord(e));
         totalSize += static_cast<uint32_t>(e.size); // 32-bit, wrapping
+    };
+    if (Failed(DosFindEach(fileSpec, DosAttrAnyFile, sized, each))) {
+        records.clear();
+        totalSize = 0;
     }
     return records;
 }

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,8 +49,11 @@ static_assert(sizeof(DirRecord) == DirRecordLength);
 
 // One record per matching file, in the order of the directory search (by
 // name); totalSize becomes the sum of their sizes (32-bit, wrapping). No
-// match is not an error.
-std::vector<DirRecord> ReadDirectory(const std::string& fileSpec, uint32_t& totalSize);
+// match is not an error. `room`, when given, is asked with the number of
+// matching names before anything is sized for them; false gives error 7
+// and no records.
+std::vector<DirRecord> ReadDirectory(const std::string& fileSpec, uint32_t& totalSize,
+                                     const std::function<bool(std::size_t)>& room = {});
 
 // Field readers for a directory record.
 uint32_t DirRecordSize(const DirRecord& record);

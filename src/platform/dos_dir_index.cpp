@@ -20,16 +20,20 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <ctime>
 #include <map>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 using namespace dos_internal;
 
 namespace {
 
 std::map<std::string, DirIndex> g_indexes;
+std::string g_heldDir; // the host path of the directory held, if any
+std::string g_heldCwd; // the host's current directory when it was held
 
 bool SameStamp(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -40,7 +44,7 @@ bool SameStamp(const timespec& a, const timespec& b) {
 // grain. The grain is a clock tick on local file systems that stamp in
 // nanoseconds, and two seconds elsewhere (FAT, and network file systems
 // whose server keeps its own clock).
-bool Settled(const std::string& dir, const timespec& mtime) {
+bool Settled(const std::string& dir, const timespec& mtime, dev_t dev) {
     constexpr long long FineGrainNs = 20'000'000, CoarseGrainNs = 2'000'000'000;
     static constexpr unsigned long FineStamped[] = {
         0xEF53,     // ext2/3/4
@@ -50,11 +54,20 @@ bool Settled(const std::string& dir, const timespec& mtime) {
         0x794C7630, // overlayfs
         0xF2F52010, // F2FS
     };
-    struct statfs fs;
-    long long grain = CoarseGrainNs;
-    if (::statfs(dir.c_str(), &fs) == 0)
-        for (unsigned long type : FineStamped)
-            if (static_cast<unsigned long>(fs.f_type) == type) grain = FineGrainNs;
+    // A file system's kind does not change while it is mounted: asked once
+    // for each device.
+    static std::map<dev_t, long long> grains;
+    auto known = grains.find(dev);
+    if (known == grains.end()) {
+        struct statfs fs;
+        long long grain = CoarseGrainNs;
+        const bool asked = ::statfs(dir.c_str(), &fs) == 0;
+        if (asked)
+            for (unsigned long type : FineStamped)
+                if (static_cast<unsigned long>(fs.f_type) == type) grain = FineGrainNs;
+        if (asked) known = grains.emplace(dev, grain).first;
+    }
+    const long long grain = known != grains.end() ? known->second : CoarseGrainNs;
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     const long long sinceNs = (static_cast<long long>(now.tv_sec) - mtime.tv_sec) * 1'000'000'000LL +
@@ -72,8 +85,8 @@ bool HasLetter(std::string_view s) {
 // another program in that same tick cannot show in the stamp; once the
 // grain has passed the directory is read again).
 bool MissBelieved(const std::string& dir, const DirIndex& idx) {
-    if (idx.settled) return true;
-    return idx.ownStamp && !Settled(dir, idx.mtime);
+    if (idx.settled || idx.held) return true;
+    return idx.ownStamp && !Settled(dir, idx.mtime, idx.dev);
 }
 
 // The directory and name of a host path.
@@ -108,6 +121,10 @@ dirent* ReadEntry(DIR* d, int& err) {
 // cannot be read (no index is then kept of what was read of it).
 const DirIndex* IndexOf(const std::string& dir, bool fresh, int& err) {
     err = DosOk;
+    if (!fresh && dir == g_heldDir) {
+        auto held = g_indexes.find(dir);
+        if (held != g_indexes.end() && held->second.held) return &held->second;
+    }
     struct stat st;
     if (hostcall::Stat(dir.c_str(), &st) != 0) {
         if (errno != ENOENT && errno != ENOTDIR) err = LastHostError();
@@ -129,7 +146,8 @@ const DirIndex* IndexOf(const std::string& dir, bool fresh, int& err) {
     idx.dev = st.st_dev;
     idx.ino = st.st_ino;
     idx.mtime = st.st_mtim;
-    idx.settled = Settled(dir, st.st_mtim);
+    idx.settled = Settled(dir, st.st_mtim, st.st_dev);
+    idx.held = dir == g_heldDir;
     while (dirent* e = ReadEntry(d, err)) {
         if (DotEntry(e->d_name)) continue;
         std::string name = e->d_name;
@@ -151,11 +169,26 @@ const DirIndex* IndexOf(const std::string& dir, bool fresh, int& err) {
 
 // The host name of part inside dir: exact match first, then without regard
 // to case. Empty when there is none; the error when dir cannot be read.
-int FindPart(const std::string& dir, const std::string& part, std::string& found) {
+int FindPart(const std::string& dir, const std::string& part, std::string& found,
+             struct stat* exact, bool lookExact) {
     found.clear();
+    if (IsHeldDirectory(dir)) {
+        // A name the held directory had not when it was read, and that
+        // this program has not made since, is not there.
+        int err = DosOk;
+        const DirIndex* idx = IndexOf(dir, false, err);
+        if (!idx) return err;
+        auto it = idx->byUpper.find(Upper(part));
+        if (it == idx->byUpper.end()) return DosOk;
+        if (!lookExact) {
+            found = it->second.host;
+            return DosOk;
+        }
+    }
     struct stat st;
     if (hostcall::Lstat(Join(dir, part).c_str(), &st) == 0) {
         found = part;
+        if (exact) *exact = st;
         return DosOk;
     }
     if (!HasLetter(part)) return DosOk; // no other case can match it
@@ -180,6 +213,10 @@ DirChange BeginChange(const std::string& host) {
     SplitHost(host, c.dir, name);
     auto it = g_indexes.find(c.dir);
     if (it == g_indexes.end()) return c;
+    if (it->second.held) {
+        c.idx = &it->second; // only this program changes it while held
+        return c;
+    }
     struct stat st;
     DirIndex& idx = it->second;
     if (hostcall::Stat(c.dir.c_str(), &st) == 0 && idx.dev == st.st_dev && idx.ino == st.st_ino &&
@@ -218,6 +255,11 @@ void NoteAdded(DirChange& c, const std::string& host, unsigned char type) {
 // by this program.
 void EndChange(DirChange& c) {
     if (!c.idx) return;
+    if (c.idx->held) { // its stamp is taken again when it is let go
+        c.idx->shortNames.clear();
+        c.idx->shortNamesMade = false;
+        return;
+    }
     struct stat st;
     if (hostcall::Stat(c.dir.c_str(), &st) != 0) return DropIndex(c);
     c.idx->mtime = st.st_mtim;
@@ -261,6 +303,7 @@ const std::vector<DirIndex::ShortName>& ShortNamesOf(const DirIndex& idx) {
 // The current, settled index of dir, if one is held.
 const DirIndex* HeldIndex(const std::string& dir) {
     auto it = g_indexes.find(dir);
+    if (it != g_indexes.end() && it->second.held) return &it->second;
     if (it == g_indexes.end() || !it->second.settled) return nullptr;
     struct stat st;
     if (hostcall::Stat(dir.c_str(), &st) != 0 || it->second.dev != st.st_dev || it->second.ino != st.st_ino ||
@@ -269,8 +312,40 @@ const DirIndex* HeldIndex(const std::string& dir) {
     return &it->second;
 }
 
+bool IsHeldDirectory(const std::string& dir) {
+    return !g_heldDir.empty() && dir == g_heldDir;
+}
+
+const std::string& HeldCwd() {
+    return g_heldCwd;
+}
+
 } // namespace dos_internal
 
 void DosForgetDirectories() {
     g_indexes.clear();
+}
+
+int DosHoldDirectory(const std::string& name) {
+    DosReleaseDirectory();
+    std::string host;
+    if (int err = ResolveDirectory(name, host)) return err;
+    char cwd[PATH_MAX];
+    if (!::getcwd(cwd, sizeof cwd)) return LastHostError();
+    g_heldDir = host;
+    g_heldCwd = cwd;
+    int err = DosOk;
+    if (!IndexOf(host, true, err)) {
+        g_heldDir.clear();
+        g_heldCwd.clear();
+        return err ? err : DosErrPathNotFound;
+    }
+    return DosOk;
+}
+
+void DosReleaseDirectory() {
+    if (g_heldDir.empty()) return;
+    g_indexes.erase(g_heldDir); // read again when next needed
+    g_heldDir.clear();
+    g_heldCwd.clear();
 }

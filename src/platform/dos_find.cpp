@@ -84,10 +84,12 @@ bool ScannedBefore(const ScannedName& a, const ScannedName& b) {
     return a.lower != b.lower && HostNameOf(a) < HostNameOf(b);
 }
 
-// The names in dir that fit 8.3 and match the 11-character pattern form,
-// read in one pass without building the directory's index. The error when
-// the directory cannot be read.
-int ScanMatches(const std::string& dir, const std::string& form, std::vector<ScannedName>& out) {
+// Calls `match` with each entry of dir whose name fits 8.3 and matches the
+// 11-character pattern form, and its DOS name, in one pass without
+// building the directory's index. The error when the directory cannot be
+// read.
+template <class Match>
+int ForEachMatch(const std::string& dir, const std::string& form, Match match) {
     DIR* d = hostcall::OpenDir(dir.c_str());
     if (!d) return LastHostError();
     std::string dos;
@@ -97,16 +99,31 @@ int ScanMatches(const std::string& dir, const std::string& form, std::vector<Sca
         if (DotEntry(name)) continue;
         if (!DosShortName(name, dos)) continue;
         if (!FormMatches(form, ElevenCharForm(dos))) continue;
-        ScannedName n{};
-        std::memcpy(n.dos, dos.data(), dos.size());
-        for (std::size_t i = 0; name[i]; ++i)
-            if (name[i] >= 'a' && name[i] <= 'z') n.lower = static_cast<uint16_t>(n.lower | (1u << i));
-        n.type = e->d_type;
-        out.push_back(n);
+        match(*e, dos);
     }
     hostcall::CloseDir(d);
+    return err;
+}
+
+// The names ForEachMatch gives, kept.
+int ScanMatches(const std::string& dir, const std::string& form, std::vector<ScannedName>& out) {
+    const int err = ForEachMatch(dir, form, [&out](const dirent& e, const std::string& dos) {
+        ScannedName n{};
+        std::memcpy(n.dos, dos.data(), dos.size());
+        for (std::size_t i = 0; e.d_name[i]; ++i)
+            if (e.d_name[i] >= 'a' && e.d_name[i] <= 'z')
+                n.lower = static_cast<uint16_t>(n.lower | (1u << i));
+        n.type = e.d_type;
+        out.push_back(n);
+    });
     if (err) out.clear();
     return err;
+}
+
+// How many names ForEachMatch gives, none kept.
+int CountScanMatches(const std::string& dir, const std::string& form, std::size_t& count) {
+    count = 0;
+    return ForEachMatch(dir, form, [&count](const dirent&, const std::string&) { ++count; });
 }
 
 } // namespace
@@ -115,8 +132,25 @@ bool DosWildcardMatch(const std::string& pattern, const std::string& name) {
     return FormMatches(ElevenCharForm(pattern), ElevenCharForm(name));
 }
 
-int DosFindFiles(const std::string& fileSpec, uint8_t attributes, std::vector<DosDirEntry>& found) {
+int DosFindFiles(const std::string& fileSpec, uint8_t attributes, std::vector<DosDirEntry>& found,
+                 const DosRoomCheck& room) {
     found.clear();
+    auto keep = [&found](const DosDirEntry& e) { found.push_back(e); };
+    // Only a search that asks for room counts first (a second read).
+    DosRoomCheck sized;
+    if (room)
+        sized = [&found, &room](std::size_t count) {
+            if (!room(count)) return false;
+            found.reserve(count);
+            return true;
+        };
+    const int err = DosFindEach(fileSpec, attributes, sized, keep);
+    if (err) found.clear();
+    return err;
+}
+
+int DosFindEach(const std::string& fileSpec, uint8_t attributes, const DosRoomCheck& room,
+                const std::function<void(const DosDirEntry&)>& each) {
     if (fileSpec.empty() || fileSpec.find('\0') != std::string::npos) return DosErrBadFileName;
     std::string dirPart, pattern, dir;
     SplitSpec(fileSpec, dirPart, pattern);
@@ -130,21 +164,39 @@ int DosFindFiles(const std::string& fileSpec, uint8_t attributes, std::vector<Do
         uint8_t attr = 0;
         if (host.empty()) return DosOk;
         if (hostcall::Stat(Join(dir, host).c_str(), &st) != 0) return EntryGone(errno) ? DosOk : LastHostError();
-        if (FindFilter(st, attributes, attr)) found.push_back(EntryFor(Upper(host), st, attr));
+        if (FindFilter(st, attributes, attr)) each(EntryFor(Upper(host), st, attr));
         return DosOk;
     }
-    int err = DosOk;
-    const DirIndex* idx = IndexOf(dir, true, err); // a listing reads the directory itself
-    if (!idx) return err ? err : DosErrPathNotFound;
+    // The directory is read once into compact names, and the files are
+    // looked at only once there is room for their entries: a directory of
+    // a million files costs its entries and a few bytes a name, not an
+    // index of every name beside them.
+    const std::string form = ElevenCharForm(pattern);
+    std::vector<ScannedName> scanned;
+    if (room) {
+        // Counted first, so that the room is asked before anything is
+        // sized for the names (a name added meanwhile only grows it).
+        std::size_t count = 0;
+        if (int err = CountScanMatches(dir, form, count)) return err;
+        if (!room(count)) return DosErrOutOfMemory;
+        scanned.reserve(count);
+    }
+    if (int err = ScanMatches(dir, form, scanned)) return err;
+    std::sort(scanned.begin(), scanned.end(), ScannedBefore);
+    // Of names differing only in case the byte-smallest stays, which is the
+    // one written in capitals when there is one.
+    scanned.erase(std::unique(scanned.begin(), scanned.end(),
+                              [](const ScannedName& a, const ScannedName& b) {
+                                  return std::memcmp(a.dos, b.dos, sizeof a.dos) == 0;
+                              }),
+                  scanned.end());
+
     // Each entry is asked for relative to the directory, not by its whole
     // path: a directory of thousands of files then costs no path walk each.
     const int dirFd = hostcall::OpenDirFd(dir.c_str());
-    for (const auto& [upper, name] : idx->byUpper) {
-        const std::string& host = name.host;
-        std::string shortName;
-        if (!DosShortName(host, shortName) || !DosWildcardMatch(pattern, shortName)) continue;
-        // Of names differing only in case the index keeps the byte-smallest,
-        // which is the one written in capitals when there is one.
+    int err = DosOk;
+    for (const ScannedName& n : scanned) {
+        const std::string host = HostNameOf(n);
         struct stat st;
         const int got = dirFd >= 0 ? hostcall::Fstatat(dirFd, host.c_str(), &st, 0)
                                    : hostcall::Stat(Join(dir, host).c_str(), &st);
@@ -153,16 +205,11 @@ int DosFindFiles(const std::string& fileSpec, uint8_t attributes, std::vector<Do
             break;
         }
         uint8_t attr = 0;
-        if (got == 0 && FindFilter(st, attributes, attr)) found.push_back(EntryFor(shortName, st, attr));
+        if (got == 0 && FindFilter(st, attributes, attr))
+            each(EntryFor(std::string(n.dos, strnlen(n.dos, sizeof n.dos)), st, attr));
     }
     if (dirFd >= 0) hostcall::CloseDirFd(dirFd);
-    if (err) {
-        found.clear();
-        return err;
-    }
-    std::sort(found.begin(), found.end(),
-              [](const DosDirEntry& a, const DosDirEntry& b) { return a.name < b.name; });
-    return DosOk;
+    return err;
 }
 
 int DosFindNames(const std::string& fileSpec, uint8_t attributes, std::vector<std::string>& names) {

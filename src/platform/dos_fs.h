@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -99,8 +100,20 @@ enum class DosOpenMode {
 // or extension). Normal and archive files always match; hidden, system
 // and directory entries only when their bit is in attributes. The names
 // come in order of their DOS name. No match is not an error; a missing
-// directory gives 76.
-int DosFindFiles(const std::string& fileSpec, uint8_t attributes, std::vector<DosDirEntry>& found);
+// directory gives 76. With `room`, a wildcard search first counts the
+// matching names (a read of the directory that keeps nothing) and asks
+// it, before anything is sized or looked at for them, whether there is
+// room for that many entries; false ends the search with 7 (out of
+// memory) and nothing found.
+using DosRoomCheck = std::function<bool(std::size_t count)>;
+int DosFindFiles(const std::string& fileSpec, uint8_t attributes, std::vector<DosDirEntry>& found,
+                 const DosRoomCheck& room = {});
+// The same search, each entry handed to `each` in order as it is looked
+// at and none kept: a reader that keeps a form of its own holds no list
+// of entries beside it. After an error the entries handed so far are not
+// the directory's.
+int DosFindEach(const std::string& fileSpec, uint8_t attributes, const DosRoomCheck& room,
+                const std::function<void(const DosDirEntry&)>& each);
 
 // The names alone of what DosFindFiles finds, in the same order: for
 // counting and listing large directories without reading each file's size
@@ -244,6 +257,16 @@ DosDateTime DosNow();
 
 // The error number for a host errno value.
 int DosErrorFromErrno(int hostErrno);
+
+// Holds one directory for a run of changes this program makes in it (the
+// files of one batch): its names are read once and this program's changes
+// are kept in that reading. A name it has not is taken as missing, and one
+// it has is found in any case, without the directory being looked at
+// again each time; a name it has is still looked at on the disk. Names
+// others add to a held directory are seen once it is let go. One
+// directory is held at a time; holding another lets go of the first.
+int DosHoldDirectory(const std::string& name);
+void DosReleaseDirectory();
 
 // Lets go of the names kept of every directory searched so far (for
 // finding names without regard to case, and for DosFindFiles); each is

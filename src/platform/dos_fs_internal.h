@@ -40,13 +40,21 @@ struct Resolved {
     std::string host;     // the host path
     std::string lastPart; // the last part as written
     bool exists = false;
+    // The look at the last part (not following a link) made while it was
+    // found, when it was found as written: what a caller would look at
+    // next, an instant before.
+    bool looked = false;
+    struct stat lastStat {};
 };
 // Turns a DOS name into a host path, part by part. A missing last part is
 // an error (53) unless forCreate; a missing directory on the way is 76.
-int Resolve(const std::string& name, bool forCreate, Resolved& r);
+// With lookLast false, a last part in the held directory is found in its
+// index alone (for a file made with O_EXCL, which meets whatever stands at
+// the name as written anyway).
+int Resolve(const std::string& name, bool forCreate, Resolved& r, bool lookLast = true);
 // Resolve for a file to be made at `name`: 75 for a directory or a
 // drive's root, 64 for a wildcard name.
-int ResolveNewFile(const std::string& name, Resolved& r);
+int ResolveNewFile(const std::string& name, Resolved& r, bool lookLast = true);
 // The host directory a directory part names ("" and a bare drive: its
 // current directory); 76 when it is none.
 int ResolveDirectory(const std::string& dirPart, std::string& host);
@@ -64,6 +72,7 @@ struct DirIndex {
     timespec mtime{};
     bool settled = false; // built well after the last change it saw
     bool ownStamp = false; // mtime is that of a change this program made
+    bool held = false;     // the directory held (DosHoldDirectory): trusted as kept
     struct Name {
         std::string host;
         unsigned char type;     // the directory's entry type (DT_REG, DT_DIR, ...)
@@ -92,7 +101,14 @@ dirent* ReadEntry(DIR* d, int& err);
 const DirIndex* IndexOf(const std::string& dir, bool fresh, int& err);
 // The host name of part inside dir: exact match first, then without regard
 // to case. Empty when there is none; the error when dir cannot be read.
-int FindPart(const std::string& dir, const std::string& part, std::string& found);
+// With `exact`, the look at the name as given is kept there when it found it.
+int FindPart(const std::string& dir, const std::string& part, std::string& found,
+             struct stat* exact = nullptr, bool lookExact = true);
+// Whether dir is the directory held (DosHoldDirectory).
+bool IsHeldDirectory(const std::string& dir);
+// The host's current directory as it was when the directory was held (no
+// run that holds one changes it); empty when none is held.
+const std::string& HeldCwd();
 // The names of an index that fit 8.3, in DOS-name order.
 const std::vector<DirIndex::ShortName>& ShortNamesOf(const DirIndex& idx);
 // The current, settled index of dir, if one is held.

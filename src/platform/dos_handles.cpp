@@ -204,8 +204,9 @@ int CheckRegular(int fd) {
     struct stat st;
     if (hostcall::Fstat(fd, &st) != 0) return LastHostError();
     if (!S_ISREG(st.st_mode)) return DosErrAccessDenied;
-    int fl = ::fcntl(fd, F_GETFL);
-    if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    // Of the flags F_SETFL sets, the opens here use O_NONBLOCK alone: the
+    // descriptor's flags need not be read first.
+    ::fcntl(fd, F_SETFL, 0);
     return DosOk;
 }
 
@@ -247,8 +248,9 @@ int DosOpen(const std::string& name, DosOpenMode mode, int& handle) {
     if (int err = Resolve(name, false, r)) return err;
     if (HasWildcard(r.lastPart)) return DosErrBadFileName;
     const bool writing = mode != DosOpenMode::Read;
-    struct stat st;
-    if (hostcall::Stat(r.host.c_str(), &st) != 0) return LastHostError();
+    struct stat st = r.lastStat; // the look that found it, when it is no link
+    if ((!r.looked || S_ISLNK(st.st_mode)) && hostcall::Stat(r.host.c_str(), &st) != 0)
+        return LastHostError();
     if (S_ISDIR(st.st_mode)) return DosErrAccessDenied;
     if (writing && ReadOnlyMode(st)) return DosErrAccessDenied;
     int fd = hostcall::Open(r.host.c_str(), OpenFlags(mode));
@@ -260,8 +262,9 @@ int DosKindOf(const std::string& name, DosFileKind& kind) {
     kind = DosFileKind::Missing;
     Resolved r;
     if (int err = Resolve(name, false, r)) return err == DosErrFileNotFound ? DosOk : err;
-    struct stat st;
-    if (hostcall::Lstat(r.host.c_str(), &st) != 0) return errno == ENOENT ? DosOk : LastHostError();
+    struct stat st = r.lastStat;
+    if (!r.looked && hostcall::Lstat(r.host.c_str(), &st) != 0)
+        return errno == ENOENT ? DosOk : LastHostError();
     kind = KindOfMode(st.st_mode);
     return DosOk;
 }

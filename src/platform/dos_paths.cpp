@@ -67,6 +67,7 @@ bool Inside(const std::string& path, const std::string& root) {
 }
 
 std::string HostCwd() {
+    if (!HeldCwd().empty()) return HeldCwd();
     char buf[PATH_MAX];
     if (::getcwd(buf, sizeof buf)) return buf;
     return "/";
@@ -199,7 +200,7 @@ bool IsDirectory(const std::string& path) {
 
 // Turns a DOS name into a host path, part by part. A missing last part is
 // an error (53) unless forCreate; a missing directory on the way is 76.
-int Resolve(const std::string& name, bool forCreate, Resolved& r) {
+int Resolve(const std::string& name, bool forCreate, Resolved& r, bool lookLast) {
     if (name.empty() || name.find('\0') != std::string::npos) return DosErrBadFileName;
     std::string_view rest = name;
     const std::string cwd = HostCwd();
@@ -219,6 +220,7 @@ int Resolve(const std::string& name, bool forCreate, Resolved& r) {
                           : DriveCurrentHostDir(r.drive, r.root, current, cwd);
     std::vector<std::string> parts = SplitParts(rest);
     r.exists = true;
+    r.looked = false;
     r.lastPart.clear();
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const std::string& part = parts[i];
@@ -232,23 +234,28 @@ int Resolve(const std::string& name, bool forCreate, Resolved& r) {
         if (!last && HasWildcard(part)) return DosErrPathNotFound;
         // A part found in cur shows cur to be a directory; only a miss asks.
         std::string found;
-        if (int err = FindPart(cur, part, found)) return err;
+        r.lastStat.st_mode = 0; // no file has mode 0: set only by a look that found it
+        if (int err = FindPart(cur, part, found, last ? &r.lastStat : nullptr, !last || lookLast))
+            return err;
         if (found.empty()) {
-            if (!last || !IsDirectory(cur)) return DosErrPathNotFound;
+            if (!last || (!IsHeldDirectory(cur) && !IsDirectory(cur))) return DosErrPathNotFound;
             r.exists = false;
             r.lastPart = part;
             r.host = Join(cur, part);
             return forCreate ? DosOk : DosErrFileNotFound;
         }
-        if (last) r.lastPart = part;
+        if (last) {
+            r.lastPart = part;
+            r.looked = r.lastStat.st_mode != 0;
+        }
         cur = Join(cur, found);
     }
     r.host = cur;
     return DosOk;
 }
 
-int ResolveNewFile(const std::string& name, Resolved& r) {
-    if (int err = Resolve(name, true, r)) return err;
+int ResolveNewFile(const std::string& name, Resolved& r, bool lookLast) {
+    if (int err = Resolve(name, true, r, lookLast)) return err;
     if (r.lastPart.empty()) return DosErrAccessDenied; // a directory, or a drive's root
     if (HasWildcard(r.lastPart)) return DosErrBadFileName;
     return DosOk;
@@ -302,7 +309,10 @@ int DosChangeDir(const std::string& path) {
     if (err == DosErrFileNotFound) return DosErrPathNotFound;
     if (err) return err;
     if (!IsDirectory(r.host)) return DosErrPathNotFound;
-    if (r.drive == DosCurrentDrive()) return ::chdir(r.host.c_str()) == 0 ? DosOk : LastHostError();
+    if (r.drive == DosCurrentDrive()) {
+        DosReleaseDirectory(); // a held directory's run does not change it
+        return ::chdir(r.host.c_str()) == 0 ? DosOk : LastHostError();
+    }
     g_driveDirs[r.drive - 'A'] = CanonicalDir(r.host);
     return DosOk;
 }

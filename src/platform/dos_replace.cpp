@@ -28,12 +28,22 @@ int ResolvePair(const std::string& oldName, const std::string& newName, Resolved
     return DosOk;
 }
 
+// The file a resolved name stands for, following a link: the look the
+// resolution made when it found the name as written and it is no link,
+// else a look now.
+int LookAt(const Resolved& r, struct stat& st) {
+    if (r.looked && !S_ISLNK(r.lastStat.st_mode)) {
+        st = r.lastStat;
+        return 0;
+    }
+    return hostcall::Stat(r.host.c_str(), &st);
+}
 
 // Renames `from` over `to` in one step, refusing a directory or a
 // read-only file in `to`'s place, and keeps the directory indexes in step.
 int RenameOver(const Resolved& from, const Resolved& to) {
     struct stat st;
-    if (to.exists && hostcall::Stat(to.host.c_str(), &st) == 0) {
+    if (to.exists && LookAt(to, st) == 0) {
         if (S_ISDIR(st.st_mode)) return DosErrAccessDenied;
         if (ReadOnlyMode(st)) return DosErrReadOnlyConflict;
     }
@@ -83,8 +93,8 @@ int DosDelete(const std::string& name) {
     Resolved r;
     if (int err = Resolve(name, false, r)) return err;
     if (HasWildcard(r.lastPart)) return DosErrBadFileName;
-    struct stat st;
-    if (hostcall::Lstat(r.host.c_str(), &st) != 0) return LastHostError();
+    struct stat st = r.lastStat;
+    if (!r.looked && hostcall::Lstat(r.host.c_str(), &st) != 0) return LastHostError();
     if (S_ISDIR(st.st_mode)) return DosErrAccessDenied;
     if (S_ISREG(st.st_mode) && ReadOnlyMode(st)) return DosErrAccessDenied;
     DirChange change = BeginChange(r.host);
@@ -127,8 +137,9 @@ int DosIdentity(const std::string& name, DosFileId& id) {
     Resolved r;
     int err = Resolve(name, true, r);
     if (err) return err;
+    if (!r.exists) return DosOk; // nothing stands at the name
     struct stat st;
-    if (hostcall::Stat(r.host.c_str(), &st) != 0) return errno == ENOENT ? DosOk : LastHostError();
+    if (LookAt(r, st) != 0) return errno == ENOENT ? DosOk : LastHostError();
     if (!S_ISREG(st.st_mode)) return DosErrAccessDenied;
     id = IdOfStat(st);
     return DosOk;
@@ -145,31 +156,43 @@ void DosRemoveWorkFilesFrom(std::size_t mark) {
     if (mark < g_madeWork.size()) g_madeWork.resize(mark);
 }
 
+// A work file made new with O_EXCL is a regular file of this program's
+// own, never a link, FIFO or device: it needs no look before its lock, and
+// no other holder can share the lock it takes. It is opened without
+// O_NONBLOCK, which only an open of something else would need.
 int DosCreateWork(const std::string& name, int& handle) {
     handle = -1;
     Resolved r;
-    if (int err = ResolveNewFile(name, r)) return err;
+    if (int err = ResolveNewFile(name, r, false)) return err;
     DirChange change = BeginChange(r.host);
     constexpr int Attempts = 3;
+    const int flags =
+        (OpenFlags(DosOpenMode::ReadWrite) & ~O_NONBLOCK) | O_CREAT | O_EXCL | O_NOFOLLOW;
     for (int attempt = 0; attempt < Attempts; ++attempt) {
-        if (int err = RemoveLeftover(r.host)) return err;
-        int fd = hostcall::Open(r.host.c_str(),
-                                OpenFlags(DosOpenMode::ReadWrite) | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+        // Whatever stands at the name is removed first; the name is looked
+        // at only when something does.
+        if (attempt > 0 || r.exists)
+            if (int err = RemoveLeftover(r.host)) return err;
+        int fd = hostcall::Open(r.host.c_str(), flags, 0666);
         if (fd < 0) {
-            if (errno == EEXIST) continue; // made again meanwhile: looked at once more
+            if (errno == EEXIST) {
+                r.exists = true; // something stands there: removed, and made again
+                continue;
+            }
             return errno == ENOSPC ? DosErrDirectoryFull : LastHostError();
         }
-        int err = CheckRegular(fd);
-        if (!err) err = TakeDenyWrite(fd);
-        if (err) {
+        flock sh{};
+        sh.l_type = F_RDLCK;
+        sh.l_whence = SEEK_SET;
+        if (::fcntl(fd, F_OFD_SETLK, &sh) != 0 && errno != EINVAL && errno != ENOLCK &&
+            errno != EOPNOTSUPP) {
             CloseQuietly(fd);
-            if (err != DosErrSharingConflict) hostcall::Unlink(r.host.c_str());
-            return err;
+            return DosErrSharingConflict;
         }
         // Another copy may have taken the new file for a leftover before the
-        // lock was on it: the name must still hold this file.
-        struct stat mine, named;
-        if (hostcall::Fstat(fd, &mine) == 0 && hostcall::Lstat(r.host.c_str(), &named) == 0 && SameFile(mine, named)) {
+        // lock was on it and removed it: the file must still have its name.
+        struct stat mine;
+        if (hostcall::Fstat(fd, &mine) == 0 && mine.st_nlink > 0) {
             NoteAdded(change, r.host, DT_REG);
             EndChange(change);
             g_madeWork.push_back(MadeWork{r.host, mine});
@@ -185,8 +208,8 @@ int DosReplaceChecked(const std::string& oldName, const std::string& newName, ui
                       uint64_t inode) {
     Resolved from, to;
     if (int err = ResolvePair(oldName, newName, from, to)) return err;
-    struct stat st;
-    if (hostcall::Lstat(from.host.c_str(), &st) != 0) return LastHostError();
+    struct stat st = from.lastStat;
+    if (!from.looked && hostcall::Lstat(from.host.c_str(), &st) != 0) return LastHostError();
     if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_dev) != device ||
         static_cast<uint64_t>(st.st_ino) != inode)
         return DosErrSharingConflict;

@@ -160,10 +160,14 @@ ProgramEnd DateSizeCheck() {
         RestoreRect(2, 1, 24, ScreenCols, rows);
         return {};
     }
-    // The listing file is read before the loaded lines are let go: when it
-    // cannot be read, the loaded copy stays.
-    const bool loaded = DateSizeLoad(c);
+    // The listing file is opened, and the room for its lines made, before
+    // the loaded lines are let go: when it cannot be opened, or memory for
+    // it cannot be had, the loaded copy stays. It is read once they are
+    // gone, so that the loaded lines and the lines read are never held at
+    // once.
+    bool loaded = DateSizeOpen(c);
     if (loaded && unload) UnloadListing();
+    loaded = loaded && DateSizeRead(c);
     RestoreRect(2, 1, 24, ScreenCols, rows);
     if (loaded) RunCheck(c, window, rows);
     if (c.handle > 0) CloseFile(c.handle);

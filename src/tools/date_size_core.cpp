@@ -12,6 +12,8 @@
 #include "platform/memory.h"
 #include "tools/date_size_check.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -20,8 +22,10 @@ namespace {
 
 constexpr int FilesPerPresent = 256;
 constexpr size_t HeadWidth = 21; // name, size: what a loaded line is known by
-// A line's span in the lines as read and its key in the listing table.
-constexpr long long TableBytesPerLine = sizeof(TextLineSpan) + 24;
+// What reading a directory holds for each of its files: the entry the
+// search gives and the table's record made of it.
+constexpr long long DirBytesPerFile = sizeof(DosDirEntry) + sizeof(DirRecord);
+constexpr long long ReadPiece = 1 << 20;
 
 bool Changed(const DateSizeRun& run) {
     return !run.out.written.empty() || !run.out.changed.empty();
@@ -111,15 +115,49 @@ void SetDate(DateSizeRun& run, const std::string& path, const std::string& date)
         run.out.changed.push_back(path);
 }
 
+bool HeadBefore(const StoreHead& a, const StoreHead& b) {
+    const int c = std::memcmp(a.name, b.name, sizeof a.name);
+    return c != 0 ? c < 0 : a.line < b.line;
+}
+
+// The name field of a line, blank-padded to its 13 columns.
+template <class Text> void NameField(const Text& line, char (&name)[13]) {
+    std::memset(name, ' ', sizeof name);
+    std::memcpy(name, line.data(), std::min(line.size(), sizeof name));
+}
+
+// The table of the loaded entry lines by name, made with memory asked of
+// the host without an exception: false when it cannot be had.
+bool BuildStoreHeads(DateSizeRun& run) {
+    run.headsBuilt = true;
+    const int32_t count = FmsStore.Count();
+    const auto room = static_cast<size_t>(count > 0 ? count : 1);
+    if (FreeMemoryBytes() < static_cast<long long>(room * sizeof(StoreHead))) return false;
+    run.storeHeads.reset(FaultAllocationFails() ? nullptr : new (std::nothrow) StoreHead[room]);
+    if (!run.storeHeads) return false;
+    size_t n = 0;
+    for (int32_t k = 1; k <= count; ++k) {
+        const auto& line = FmsStore.LineAt(k);
+        if (line.empty() || line[0] == ' ') continue; // no entry: never matched
+        StoreHead& h = run.storeHeads[n++];
+        NameField(line, h.name);
+        h.line = k;
+    }
+    run.storeHeadCount = n;
+    std::sort(run.storeHeads.get(), run.storeHeads.get() + n, HeadBefore);
+    return true;
+}
+
 // The same correction in the loaded lines (expanded memory), so that a
 // later Write File does not put the old size back: the line of the same
 // number when its first 21 columns are those of the file's line, else the
-// first loaded line that has them (found through a table of the loaded
-// lines' beginnings, made once when first needed).
+// first loaded line that has them (found among the loaded lines of the
+// same name through a table made once when first needed). When the table
+// cannot be made, the loaded listing is told to be stale.
 void ChangeLoadedSize(DateSizeRun& run, int32_t index, const std::string& field) {
-    const std::string head(run.lines.Line(static_cast<size_t>(index)).substr(0, HeadWidth));
+    const std::string head(run.table.Line(index).substr(0, HeadWidth));
     auto fix = [&](int32_t n) {
-        std::string line = FmsStore.LineAt(n);
+        std::string line(FmsStore.LineAt(n));
         if (line.compare(0, HeadWidth, head) != 0) return false;
         line.replace(SizeCol - 1, SizeWidth, field);
         FmsStore.SetLine(n, line);
@@ -127,18 +165,19 @@ void ChangeLoadedSize(DateSizeRun& run, int32_t index, const std::string& field)
     };
     const int32_t count = FmsStore.Count();
     if (index + 1 <= count && fix(index + 1)) return;
-    if (!run.headsBuilt) {
-        for (int32_t n = count; n >= 1; --n)
-            run.storeHeads[FmsStore.LineAt(n).substr(0, HeadWidth)] = n;
-        run.headsBuilt = true;
+    if (!run.headsBuilt && !BuildStoreHeads(run)) run.storeHeads.reset();
+    if (!run.storeHeads) {
+        run.storeStale = true;
+        return;
     }
-    auto it = run.storeHeads.find(head);
-    if (it == run.storeHeads.end()) return;
-    const int32_t n = it->second;
-    if (!fix(n)) return;
-    // The line is now known by its new beginning.
-    run.storeHeads.erase(it);
-    run.storeHeads.emplace(head.substr(0, SizeCol - 1) + field, n);
+    StoreHead key{};
+    NameField(head, key.name);
+    key.line = 0;
+    const StoreHead* end = run.storeHeads.get() + run.storeHeadCount;
+    const StoreHead* begin = run.storeHeads.get();
+    for (const StoreHead* h = std::lower_bound(begin, end, key, HeadBefore);
+         h != end && std::memcmp(h->name, key.name, sizeof key.name) == 0; ++h)
+        if (fix(h->line)) return;
 }
 
 // True while the listing's name holds the file the check has open, as the
@@ -235,7 +274,7 @@ void CompareFile(DateSizeRun& run, const std::string& dir, const DirRecord& reco
     if (DosKindOf(path, kind) == 0 && kind != DosFileKind::Missing && !Changeable(run, path, kind))
         return;
     const ListingRecord rec = run.table.At(index);
-    const std::string_view line = run.lines.Line(static_cast<size_t>(index));
+    const std::string_view line = run.table.Line(index);
     const std::string listingName = ListingMatchName(line);
     const std::string listingDate = rec.dateText;
     const std::string listingSize = ListingSizeValue(rec.sizeText);
@@ -254,24 +293,42 @@ void CompareFile(DateSizeRun& run, const std::string& dir, const DirRecord& reco
 }
 
 // Room for the lines as read and the table made of them: the file's bytes,
-// and a span and a name key for each of its lines (CountLines bounds
-// them). The room is asked of the host once, without an exception, and
-// then taken by the lines before they are read: a refusal is told as "Not
-// Enough Available Memory to Load", never an abort.
+// and the table's name key and mark for each of its lines (CountLines
+// bounds them). The room is asked of the host once, without an exception,
+// and then taken by the bytes before they are read: a refusal is told as
+// "Not Enough Available Memory to Load", never an abort.
 bool RoomForLines(DateSizeRun& run) {
     const long long length = FileLength(run.handle);
     if (length < 0) return true; // the read tells the error
     long long lines = CountLines(CurFile, 4096);
     if (lines < 0) lines = length;
     ++lines;
-    const long long need = length + lines * TableBytesPerLine;
+    const long long need = length + ListingTable::BytesFor(lines);
     if (FreeMemoryBytes() < need) return false;
     std::unique_ptr<char[]> probe(
         FaultAllocationFails() ? nullptr : new (std::nothrow) char[static_cast<size_t>(need)]);
     if (!probe) return false;
     probe.reset();
     run.lines.data.reserve(static_cast<size_t>(length));
-    run.lines.spans.reserve(static_cast<size_t>(lines));
+    return true;
+}
+
+// Reads the whole open file into the lines' bytes; false with the file
+// services' error kept.
+bool ReadListingBytes(DateSizeRun& run) {
+    std::string& data = run.lines.data;
+    data.clear();
+    const long long length = FileLength(run.handle);
+    if (length < 0) return false;
+    SeekFile(run.handle, 0);
+    if (ErrorOccurred()) return false;
+    data.resize(static_cast<size_t>(length));
+    for (long long done = 0; done < length;) {
+        const long long piece = std::min<long long>(ReadPiece, length - done);
+        ReadBlock(run.handle, data.data() + done, static_cast<size_t>(piece));
+        if (ErrorOccurred()) return false;
+        done += piece;
+    }
     return true;
 }
 
@@ -314,6 +371,10 @@ class BatchView : public DateSizeView {
 } // namespace
 
 bool DateSizeLoad(DateSizeRun& run) {
+    return DateSizeOpen(run) && DateSizeRead(run);
+}
+
+bool DateSizeOpen(DateSizeRun& run) {
     if (run.gather && !run.replace.Lock(CurFile, ListingBackupName())) {
         const int error = run.replace.Error();
         Failed(run, error, CurFile + " " + ErrorNotice(error));
@@ -337,7 +398,11 @@ bool DateSizeLoad(DateSizeRun& run) {
         run.view.Notice(run.out.errorText);
         return false;
     }
-    if (!ReadTextLines(run.handle, run.lines, -1)) {
+    return true;
+}
+
+bool DateSizeRead(DateSizeRun& run) {
+    if (!ReadListingBytes(run)) {
         const int error = LastError();
         CloseFile(run.handle);
         run.handle = 0;
@@ -355,11 +420,25 @@ bool DateSizeDirectory(DateSizeRun& run, int k) {
     const std::string dir(TrimBlanks(ManagerConfig.DownloadDirs[static_cast<size_t>(k - 1)]));
     const std::string pattern = JoinDosPath(dir, "*.*");
     // One read of the directory serves as the look-up, the count and the
-    // table: each of them is a scan of the whole directory.
+    // table: each of them is a scan of the whole directory. The memory for
+    // the table is checked once the directory's names are counted, before
+    // anything is sized or looked at for them.
+    bool roomRefused = false;
+    auto room = [&roomRefused](std::size_t count) {
+        if (count == 0) return true; // told as a directory not found
+        const long long need = static_cast<long long>(count) * DirBytesPerFile + 320;
+        roomRefused = FreeMemoryBytes() < need;
+        return !roomRefused;
+    };
     uint32_t total = 0;
-    std::vector<DirRecord> records = ReadDirectory(pattern, total);
+    std::vector<DirRecord> records = ReadDirectory(pattern, total, room);
     const int error = LastError();
     DosForgetDirectories(); // one directory's names held at a time
+    if (roomRefused) {
+        Failed(run, 0, Msg(kNotEnoughAvailableMemory));
+        run.view.Notice(Msg(kNotEnoughAvailableMemory));
+        return false;
+    }
     // A directory that is not there is one with no files; any other
     // failure to read it is the service's, told with its number.
     if (error != 0 && error != 53 && error != 76) {
@@ -369,12 +448,6 @@ bool DateSizeDirectory(DateSizeRun& run, int k) {
     if (records.empty()) {
         Failed(run, error, Msg(kCannotFindDirectory));
         run.view.Notice(Msg(kCannotFindDirectory));
-        return false;
-    }
-    const long long count = static_cast<long long>(records.size());
-    if (FreeMemoryBytes() < count * 32 + 320) {
-        Failed(run, 0, Msg(kNotEnoughAvailableMemory));
-        run.view.Notice(Msg(kNotEnoughAvailableMemory));
         return false;
     }
     run.view.SortBegins();

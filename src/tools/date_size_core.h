@@ -13,8 +13,9 @@
 #include "tools/date_size_tables.h"
 #include "console/tool_outcome.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 // What the menu front shows and decides while the core works. The hooks
@@ -42,6 +43,12 @@ class DateSizeView {
     virtual bool Change() { return true; }
     // Why a correction was not made (printed at row 14 in the menu).
     virtual void Problem(const std::string&) {}
+};
+
+// A loaded line (expanded memory) by its name field, columns 1-13.
+struct StoreHead {
+    char name[13];
+    int32_t line;
 };
 
 // A disk date to set once the corrected listing is in place (gathering).
@@ -76,14 +83,21 @@ struct DateSizeRun {
     // written in place: a size is written only while the name still holds
     // the file the check has open, unchanged by anyone else.
     FileIdentity readIdentity;
-    // The loaded lines by their first 21 columns (the first line of each).
-    std::unordered_map<std::string, int32_t> storeHeads;
+    // The loaded entry lines by name field, then line number: made once,
+    // when a size is first corrected in a loaded line that is not at the
+    // file line's number.
+    std::unique_ptr<StoreHead[]> storeHeads;
+    size_t storeHeadCount = 0;
     bool headsBuilt = false;
 };
 
 // Reads the listing file into the table; the file stays open for the size
 // corrections. False when it cannot be opened or read (told, Failed).
 bool DateSizeLoad(DateSizeRun& run);
+// The two halves of DateSizeLoad: the file opened (locked when gathering)
+// with the room for its lines made, then read into the table.
+bool DateSizeOpen(DateSizeRun& run);
+bool DateSizeRead(DateSizeRun& run);
 // Compares download directory k (1-based) with the table. False when the
 // check must end (told, Failed).
 bool DateSizeDirectory(DateSizeRun& run, int k);

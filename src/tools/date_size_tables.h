@@ -30,29 +30,38 @@ std::string_view MatchNameView(std::string_view line); // the same, within the l
 
 // The listing table, and for each name the first line that carries it, so
 // that a disk name is found without a scan of the listing. The records are
-// the lines themselves (read on demand from the lines as read, which the
-// size corrections keep up to date); the names are kept as fixed-width
-// keys in one sorted array.
+// the lines themselves, in the bytes as read (which the size corrections
+// keep up to date); the table keeps only each name with its line number, in
+// one sorted array, and where every eighth line starts: a line is found
+// from the mark before it. A disk name has at most 12 characters, so a
+// longer listing name, which no disk name can match, is not kept.
 class ListingTable {
   public:
-    // Requires: `lines` outlives the table, and changes to it keep each
-    // line's length.
+    // Requires: `lines.data` outlives the table, and changes to it keep
+    // each line's bytes and line ends where they are. The lines are those
+    // of the one line reader's rule; `lines.spans` is not used.
     void Build(const TextLines& lines);
     void Build(const TextLines&& lines) = delete;
     // The index (from 0) of the first line matching `diskName`, or -1.
     int32_t Find(std::string_view diskName) const;
     ListingRecord At(int32_t index) const;
-    int32_t Count() const { return lines_ ? static_cast<int32_t>(lines_->spans.size()) : 0; }
+    std::string_view Line(int32_t index) const;
+    int64_t Count() const { return count_; }
+    // The bytes the table holds for a listing of `lines` lines, at most.
+    static long long BytesFor(long long lines);
 
   private:
-    static constexpr size_t KeyWidth = 13; // a match name is at most columns 1-13
+    static constexpr size_t KeyWidth = 12; // a disk name's longest
+    static constexpr int64_t MarkEvery = 8;
     struct NameKey {
-        char text[KeyWidth];
-        uint8_t length;
-        int32_t index;
+        char text[KeyWidth]; // the name, NUL-padded
+        uint32_t index;
     };
-    const TextLines* lines_ = nullptr;
+    TextLineSpan SpanOf(int32_t index) const;
+    const std::string* data_ = nullptr;
+    int64_t count_ = 0;
     std::vector<NameKey> first_; // by name; one per name, its first line
+    std::vector<int64_t> marks_; // the offset of lines 0, 8, 16, ...
 };
 
 // A disk file's values as the check compares them.

@@ -47,6 +47,16 @@ constexpr int ErrorPastEnd = 62;     // ReadLine at the end of the file
 const std::string_view LineEnd = "\r\n";
 std::string RefusedCode; // the code of the last "Bad filename" failure
 
+// The current directory held for the run (DosHoldDirectory), let go of on
+// every path out of it.
+class DirectoryHold {
+  public:
+    DirectoryHold() { DosHoldDirectory("."); }
+    ~DirectoryHold() { DosReleaseDirectory(); }
+    DirectoryHold(const DirectoryHold&) = delete;
+    DirectoryHold& operator=(const DirectoryHold&) = delete;
+};
+
 // ---- Reading the listing file line by line ----
 
 // The lines of an open file through the file services' line reader (a
@@ -328,22 +338,32 @@ void WriteIndex(ResultFile& out, const std::vector<DownloadCode>& codes) {
 }
 
 // A result that would take the listing's own name is refused, so that the
-// listing is never replaced by the text made from it.
-bool IsListing(const std::string& target, const std::string& listing) {
-    std::string a, b;
-    if (DosHostPath(listing, false, b) != DosOk) return false;
-    // Only a name that ends like the listing's can be it: the others need
-    // no look at the directory.
-    const std::string base = b.substr(b.find_last_of('/') + 1);
-    const size_t cut = target.find_last_of("\\:");
-    const std::string name = cut == std::string::npos ? target : target.substr(cut + 1);
-    if (Upper(base) != Upper(name)) return false;
-    return DosHostPath(target, true, a) == DosOk && a == b;
-}
+// listing is never replaced by the text made from it. The listing's host
+// path is found once per run.
+class ListingGuard {
+  public:
+    explicit ListingGuard(const std::string& listing) {
+        if (DosHostPath(listing, false, host_) != DosOk) host_.clear();
+        base_ = Upper(host_.substr(host_.find_last_of('/') + 1));
+    }
+    bool IsListing(const std::string& target) const {
+        if (host_.empty()) return false;
+        // Only a name that ends like the listing's can be it: the others
+        // need no look at the directory.
+        const size_t cut = target.find_last_of("\\:");
+        const std::string name = cut == std::string::npos ? target : target.substr(cut + 1);
+        if (base_ != Upper(name)) return false;
+        std::string a;
+        return DosHostPath(target, true, a) == DosOk && a == host_;
+    }
+
+  private:
+    std::string host_, base_;
+};
 
 // Begins a result file; 0 or the error number.
-int BeginResult(ResultFile& out, const std::string& target, const std::string& listing) {
-    if (IsListing(target, listing)) return ErrorAccessDenied;
+int BeginResult(ResultFile& out, const std::string& target, const ListingGuard& listing) {
+    if (listing.IsListing(target)) return ErrorAccessDenied;
     return out.Begin(target) ? 0 : out.Error();
 }
 
@@ -352,7 +372,7 @@ int Failure(const ResultFile& out, const WorkStore& store) {
 }
 
 int WriteSingleFile(WorkStore& store, const std::vector<DownloadCode>& codes,
-                    const std::string& listing, const DownloadHooks& hooks,
+                    const ListingGuard& listing, const DownloadHooks& hooks,
                     std::vector<std::string>& written) {
     ResultFile out;
     if (int error = BeginResult(out, SingleName, listing)) return error;
@@ -382,7 +402,7 @@ std::string CodeFileName(const std::string& code) {
 // the end (Esc confirmed: those of the codes done so far); a failure
 // changes none of them.
 int WriteFilePerCode(WorkStore& store, const std::vector<DownloadCode>& codes,
-                     const std::string& listing, const DownloadHooks& hooks,
+                     const ListingGuard& listing, const DownloadHooks& hooks,
                      std::vector<std::string>& written) {
     std::vector<bool> done(codes.size(), false);
     ResultBatch batch;
@@ -394,7 +414,7 @@ int WriteFilePerCode(WorkStore& store, const std::vector<DownloadCode>& codes,
             RefusedCode = TrimBlanksRight(codes[k].code);
             return ErrorBadName;
         }
-        if (IsListing(name, listing)) return ErrorAccessDenied;
+        if (listing.IsListing(name)) return ErrorAccessDenied;
         ResultFile* out = batch.Add(name);
         if (!out) return batch.Error();
         const std::string capitals = Upper(name);
@@ -431,6 +451,10 @@ DownloadResult WriteDownloadCore(const std::string& listing, const std::vector<D
                                  const DownloadOptions& options, const DownloadHooks& hooks) {
     DownloadResult result;
     RefusedCode.clear();
+    // The work file and the results go into the current directory, which
+    // only this run changes meanwhile: it is read once and held.
+    const DirectoryHold hold;
+    const ListingGuard guard(listing);
     WorkStore store(codes.size());
     if (!store.Create()) {
         result.error = store.Error();
@@ -439,8 +463,8 @@ DownloadResult WriteDownloadCore(const std::string& listing, const std::vector<D
     result.error = ChooseEntries(listing, codes, options, hooks, store, result.lines);
     if (result.error != 0) return result;
     if (hooks.writing) hooks.writing();
-    result.error = options.perCode ? WriteFilePerCode(store, codes, listing, hooks, result.written)
-                                   : WriteSingleFile(store, codes, listing, hooks, result.written);
+    result.error = options.perCode ? WriteFilePerCode(store, codes, guard, hooks, result.written)
+                                   : WriteSingleFile(store, codes, guard, hooks, result.written);
     return result;
 }
 

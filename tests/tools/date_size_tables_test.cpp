@@ -54,6 +54,33 @@ TEST(DateSizeTables, ADiskNameFindsTheFirstLineOfExactlyThatName) {
     EXPECT_EQ(t.At(1).sizeText, "       2");
 }
 
+// Each line the table finds is the line the one line reader gives, past
+// the marks it keeps of every eighth line, whatever ends the lines: CR
+// LF, LF, a lone CR, none at the end, a Ctrl-Z after the last.
+TEST(DateSizeTables, EveryLineFoundIsTheLineTheReaderGives) {
+    const char* ends[] = {"\r\n", "\n", "\r"};
+    for (const char* tail : {"", "\x1a", "\r\n"}) {
+        TextLines t;
+        for (int k = 0; k < 30; ++k) {
+            if (k > 0) t.data += ends[k % 3];
+            t.data +=
+                k % 4 == 3 ? "  extended text" : Line("F" + std::to_string(k) + ".ZIP", "1", "");
+        }
+        t.data += tail;
+        SplitTextLines(t.data, 0, true, t.spans);
+        ListingTable table;
+        table.Build(t);
+        EXPECT_EQ(table.Count(), 30);
+        for (int k = 0; k < 30; ++k) {
+            if (k % 4 == 3) continue;
+            const int32_t index = table.Find("F" + std::to_string(k) + ".ZIP");
+            ASSERT_EQ(index, k) << k;
+            EXPECT_EQ(table.Line(index), t.Line(static_cast<size_t>(k))) << k << " tail " << tail;
+            EXPECT_EQ(table.At(index).offset, t.spans[static_cast<size_t>(k)].offset);
+        }
+    }
+}
+
 TEST(DateSizeTables, ComparedValues) {
     DiskValues v = DiskValuesOf(MakeDirRecord("A", "ZIP", 1234, " 5-01-91"));
     EXPECT_EQ(v.name, "A.ZIP");

@@ -3,6 +3,8 @@
 // replaced or written by another program, sizes too large for their
 // field, failures after changes, and memory refused.
 #include "console/message_table.h"
+#include "fms/ems_store.h"
+#include "fms/listing_store.h"
 #include "platform/fault_seam.h"
 #include "support/disk_files.h"
 #include "tools/date_size_check.h"
@@ -263,6 +265,63 @@ TEST_F(DateSizeTrust, AListingChangedByAnotherProgramIsNotWrittenInto) {
         if (c.replace) {
             EXPECT_EQ(dir_->Read("OLD.FMS"), listing) << where;
         }
+    }
+}
+
+// The memory for a directory's table is checked once its names are
+// counted, before any file in it is looked at or any entry made: a refusal
+// looks at none of its files and changes nothing.
+TEST_F(DateSizeTrust, MemoryRefusedForADirectoryLooksAtNoneOfItsFiles) {
+    const std::string listing = Join({Entry("F1.ZIP", "5")});
+    dir_->Write("LIST.FMS", listing);
+    for (int k = 1; k <= 20; ++k)
+        Disk("DL/F" + std::to_string(k) + ".ZIP", 7, 1993, 1, 2);
+    setenv("TARN_FREE_MEMORY", "900", 1); // the listing's lines, not 20 files
+    FaultLogStart();
+    ToolOutcome out;
+    EXPECT_FALSE(Apply(out));
+    FaultLogStop();
+    unsetenv("TARN_FREE_MEMORY");
+    EXPECT_EQ(out.status, ToolStatus::Failed);
+    EXPECT_EQ(out.errorText, Msg(kNotEnoughAvailableMemory));
+    for (const FaultCall& c : FaultLog()) {
+        const bool aFile = c.path.find(".ZIP") != std::string::npos;
+        EXPECT_FALSE(aFile && (c.op == FaultOp::Stat || c.op == FaultOp::Lstat)) << c.path;
+    }
+    EXPECT_EQ(dir_->Read("LIST.FMS"), listing);
+}
+
+// A listing kept in expanded memory whose entry moved since the load is
+// found through a table of the loaded lines; when the host refuses that
+// table's memory, the file is still corrected, the loaded line is left as
+// it was and the run says the loaded listing lacks the change.
+TEST_F(DateSizeTrust, NoMemoryForTheLoadedLinesTableLeavesThemStale) {
+    const std::string listing = Join({Entry("*COMMENT"), Entry("SIZE.ZIP", "5")});
+    for (bool refused : {false, true}) {
+        dir_->Write("LIST.FMS", listing);
+        Disk("DL/SIZE.ZIP", 7, 1990, 1, 1);
+        ManagerConfig.UseEms = true;
+        ASSERT_GT(EmsSetup(), 0);
+        SetFlag(EmsStoreInUse, true);
+        LoadListing();
+        ASSERT_TRUE(Flag(FmsLoaded));
+        FmsStore.InsertLine(1, "* a new first line");
+        HookView view([refused] {
+            if (refused) FaultNextAllocation();
+        });
+        ToolOutcome out;
+        ToolRequest request;
+        DateSizeRun run(request, out, view);
+        run.storeKept = true;
+        EXPECT_TRUE(RunDateSize(run)) << refused;
+        FaultDisarm();
+        EXPECT_EQ(run.storeStale, refused);
+        EXPECT_EQ(dir_->Read("LIST.FMS"), Join({Entry("*COMMENT"), Entry("SIZE.ZIP", "7")}));
+        EXPECT_EQ(FmsStore.LineAt(3).substr(0, 21),
+                  Entry("SIZE.ZIP", refused ? "5" : "7").substr(0, 21))
+            << refused;
+        UnloadListing();
+        SetFlag(EmsStoreInUse, false);
     }
 }
 

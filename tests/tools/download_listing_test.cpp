@@ -2,6 +2,7 @@
 // file with the files they leave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "console/app_state.h"
@@ -185,6 +186,53 @@ TEST_F(Downloadable, OneFilePerCodeMakesDownloadDotCodeAndNoSingleFile) {
     EXPECT_EQ(dir.Read("DOWNLOAD.DEF"), Section("DEF") + Out(d));
     EXPECT_EQ(dir.Read("DOWNLOAD.GH"), Section("GH ") + Out(g));
     EXPECT_FALSE(dir.Exists("DOWNLOAD.FMS"));
+}
+
+// A file per code costs a few looks at the disk each, new or replaced: the
+// directory is read once for the run, not looked at again for every name.
+TEST_F(Downloadable, EachFileWrittenCostsAFewLooksAtTheDisk) {
+    std::vector<DownloadCode> codes;
+    std::string listing;
+    constexpr int Files = 40;
+    for (int k = 0; k < Files; ++k) {
+        const std::string code = "C" + std::to_string(10 + k);
+        codes.push_back({code, "About " + code});
+        listing += Entry("F" + std::to_string(k) + ".ZIP", "File", code);
+    }
+    DownloadOptions perCode;
+    perCode.perCode = true;
+    // Looks per file written, when the files are new and when they are
+    // replaced; beside them the run makes a few of its own.
+    struct Case {
+        const char* what;
+        long long perFile;
+    } cases[] = {{"new", 3}, {"replaced", 9}};
+    for (const Case& c : cases) {
+        FaultDisarm();
+        ASSERT_EQ(Run(listing, codes, perCode), 0) << c.what;
+        const long long looks =
+            FaultCalls(FaultOp::Stat) + FaultCalls(FaultOp::Lstat) + FaultCalls(FaultOp::Fstat);
+        EXPECT_LE(looks, c.perFile * Files + 20) << c.what << ": " << looks;
+        EXPECT_EQ(dir.Read("DOWNLOAD.C10"), Section("C10") + Out(Entry("F0.ZIP", "File", "C10")));
+    }
+}
+
+// The run reads the directory once: a result standing there in other
+// capitals is still the one replaced, and a work file left in other
+// capitals is removed, so that no second name is made beside either.
+TEST_F(Downloadable, NamesInOtherCapitalsAreFoundInTheDirectoryReadOnce) {
+    const std::string a = Entry("A.ZIP", "Alpha", "ABC");
+    dir.Write("download.abc", "old result\r\n");
+    dir.Write("download.$$$0", "left by a killed run\r\n");
+    DownloadOptions perCode;
+    perCode.perCode = true;
+    ASSERT_EQ(Run(a, Codes({"ABC"}), perCode), 0);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"LIST.FMS", "download.abc"}));
+    EXPECT_EQ(dir.Read("download.abc"), Section("ABC") + Out(a));
 }
 
 TEST_F(Downloadable, BlankedCodesTakeNoPartButStayInTheIndex) {
