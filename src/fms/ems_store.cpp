@@ -30,8 +30,9 @@ struct EmsState {
     int32_t lines = 0;       // N
     int32_t cachedPage = -1; // logical page last mapped to physical page 0
     uint8_t* cachedFrame = nullptr; // physical page 0's bytes while it holds cachedPage
+    // The window: lines windowStart .. windowEnd - 1, read where their
+    // pages hold them.
     int32_t windowStart = 0, windowEnd = 0;
-    std::vector<std::string> window;
 };
 EmsState Ems;
 // The first line of the file last loaded that is not a record.
@@ -159,7 +160,6 @@ int32_t PageOf(int32_t line) {
 }
 
 void ForgetWindow() {
-    Ems.window.clear();
     Ems.windowStart = Ems.windowEnd = 0;
 }
 
@@ -207,14 +207,9 @@ bool StoreRecord(int32_t line, std::string_view text, int width) {
         Tell("EMM: " + StatusText(status), false);
         return false;
     }
-    std::string padded = PadLine(text);
-    std::memcpy(RecordIn(0, line), padded.data(), width);
+    FmsLineText padded;
+    std::memcpy(RecordIn(0, line), PadLine(text, padded).data(), width);
     return true;
-}
-
-void UpdateWindow(int32_t line) {
-    if (line >= Ems.windowStart && line < Ems.windowEnd)
-        Ems.window[line - Ems.windowStart] = PadLine(EmsReadLine(line));
 }
 
 } // namespace
@@ -418,13 +413,11 @@ void EmsFetchWindow(int32_t start) {
     Ems.windowEnd = start + L() + 1;
     SetFlag(EmsBlankLine, false);
     for (int32_t k = start; k <= start + L(); ++k) {
-        std::string line = EmsReadLine(k);
-        if (line.find_first_not_of(' ') == std::string::npos) {
+        if (EmsReadLine(k).find_first_not_of(' ') == std::string_view::npos) {
             SetFlag(EmsBlankLine, true);
             Ems.windowEnd = k;
             break;
         }
-        Ems.window.push_back(PadLine(line));
     }
     if (Tellers.paging) Tellers.paging(false);
 }
@@ -436,8 +429,8 @@ int32_t EmsWindowEnd() {
     return Ems.windowEnd;
 }
 
-std::string EmsLineAt(int32_t line) {
-    if (line < 1 || line > Ems.lines) return std::string(FmsTextWidth, ' ');
+std::string_view EmsLineAt(int32_t line) {
+    if (line < 1 || line > Ems.lines) return BlankLine();
     if (line < Ems.windowStart || line >= Ems.windowEnd) {
         // Reading backwards (a line shortly before the window) takes the
         // window that ends at the line, so that a backward scan fetches once
@@ -446,18 +439,16 @@ std::string EmsLineAt(int32_t line) {
                          line >= Ems.windowStart - L();
         EmsFetchWindow(backwards ? std::max<int32_t>(1, line - L()) : line);
     }
-    if (line < Ems.windowStart || line >= Ems.windowEnd) return PadLine(EmsReadLine(line));
-    return Ems.window[line - Ems.windowStart];
+    return EmsReadLine(line);
 }
 
-std::string EmsReadLine(int32_t line) {
-    if (line < 1 || line > Ems.lines) return std::string(R(), ' ');
-    int status = Map(0, PageOf(line));
-    if (status != EmsOk) {
-        FailReleasing("EMM: " + StatusText(status));
-        return std::string(R(), ' ');
-    }
-    return std::string(reinterpret_cast<const char*>(RecordIn(0, line)), R());
+// The pages stay at their addresses while the handle holds them (mapping
+// another page to the frame moves nothing), so a record's view holds until
+// the records move or the pages are given back.
+std::string_view EmsReadLine(int32_t line) {
+    if (line < 1 || line > Ems.lines) return BlankLine().substr(0, static_cast<size_t>(R()));
+    std::string_view record = EmsRecordAt(line);
+    return record.empty() ? BlankLine().substr(0, static_cast<size_t>(R())) : record;
 }
 
 std::string_view EmsRecordAt(int32_t line) {
@@ -484,14 +475,13 @@ void EmsWriteLine(int32_t line) {
         Tell("Opps", false);
         return;
     }
-    std::string padded = PadLine(EntryBuffer.slot[0]);
-    std::memcpy(RecordIn(0, line), padded.data(), VisibleWidth());
-    UpdateWindow(line);
+    FmsLineText padded;
+    std::memcpy(RecordIn(0, line), PadLine(EntryBuffer.slot[0], padded).data(), VisibleWidth());
 }
 
 void EmsWriteText(int32_t line, std::string_view text) {
     if (line < 1 || line > Ems.lines) return;
-    if (StoreRecord(line, text, R())) UpdateWindow(line);
+    StoreRecord(line, text, R());
 }
 
 bool EmsHasRoomFor(int64_t lines) {

@@ -466,7 +466,7 @@ StoreReport LoadExpandedCore() {
 // these lines.
 void TakeNameFromHeader() {
     if (FmsStore.Count() < 1) return;
-    std::string first = FmsStore.LineAt(1);
+    const std::string first(FmsStore.LineAt(1));
     if (first.empty() || first[0] != '\\') return;
     size_t open = first.find('(');
     if (open == std::string::npos) return;
@@ -498,12 +498,10 @@ int32_t FmsListing::Count() const {
     return EmsMode() ? EmsLineCount() : Lines.Count();
 }
 
-std::string FmsListing::LineAt(int32_t index) const {
+std::string_view FmsListing::LineAt(int32_t index) const {
     if (EmsMode()) return EmsLineAt(index);
-    if (index < 1 || index > Lines.Count()) return std::string(FmsTextWidth, ' ');
-    std::string text(FmsTextWidth, ' ');
-    std::memcpy(text.data(), Lines.At(index - 1), static_cast<size_t>(std::min(Lines.Width(), FmsTextWidth)));
-    return text;
+    if (index < 1 || index > Lines.Count()) return BlankLine();
+    return {Lines.At(index - 1), static_cast<size_t>(Lines.Width())};
 }
 
 std::string_view FmsListing::RecordAt(int32_t index) const {
@@ -515,8 +513,9 @@ std::string_view FmsListing::RecordAt(int32_t index) const {
 // again, so that EXit asks before the change is lost.
 void FmsListing::SetLine(int32_t index, std::string_view text) {
     if (index < 1 || index > Count()) return;
-    std::string padded = PadLine(text);
-    if (LineAt(index) != padded) {
+    FmsLineText now, given;
+    const std::string_view padded = PadLine(text, given);
+    if (PadLine(LineAt(index), now) != padded) {
         SetFlag(FmsWritten, false);
         Changed = true;
     }

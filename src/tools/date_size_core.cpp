@@ -119,7 +119,7 @@ void SetDate(DateSizeRun& run, const std::string& path, const std::string& date)
 void ChangeLoadedSize(DateSizeRun& run, int32_t index, const std::string& field) {
     const std::string head(run.lines.Line(static_cast<size_t>(index)).substr(0, HeadWidth));
     auto fix = [&](int32_t n) {
-        std::string line = FmsStore.LineAt(n);
+        std::string line = PadLine(FmsStore.LineAt(n));
         if (line.compare(0, HeadWidth, head) != 0) return false;
         line.replace(SizeCol - 1, SizeWidth, field);
         FmsStore.SetLine(n, line);
@@ -129,7 +129,7 @@ void ChangeLoadedSize(DateSizeRun& run, int32_t index, const std::string& field)
     if (index + 1 <= count && fix(index + 1)) return;
     if (!run.headsBuilt) {
         for (int32_t n = count; n >= 1; --n)
-            run.storeHeads[FmsStore.LineAt(n).substr(0, HeadWidth)] = n;
+            run.storeHeads[std::string(FmsStore.LineAt(n).substr(0, HeadWidth))] = n;
         run.headsBuilt = true;
     }
     auto it = run.storeHeads.find(head);

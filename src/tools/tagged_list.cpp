@@ -58,7 +58,7 @@ bool WriteTaggedList(const ToolRequest& request, ToolOutcome& out,
             if (step) step(i);
             if (request.progress && i % ProgressEvery == 0)
                 request.progress(static_cast<int>(100LL * i / count), "tagged entries");
-            const std::string line = FmsStore.LineAt(i);
+            const std::string_view line = FmsStore.LineAt(i);
             if (Tagged(line)) list.Line(TrimBlanks(line));
         }
         out.lines = count;

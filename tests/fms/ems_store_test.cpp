@@ -93,8 +93,8 @@ TEST_F(EmsStoreTest, LinesAtAPageBoundaryLandInTheirPages) {
     };
     EXPECT_EQ(record(0, (l - 1) * r), TestRecord(9001, d));
     EXPECT_EQ(record(1, 0), TestRecord(9002, d));
-    EXPECT_EQ(FmsStore.LineAt(l + 1), TestLine(9002, d));
-    EXPECT_EQ(FmsStore.LineAt(l + 2), TestLine(l + 2, d));
+    EXPECT_EQ(PadLine(FmsStore.LineAt(l + 1)), TestLine(9002, d));
+    EXPECT_EQ(PadLine(FmsStore.LineAt(l + 2)), TestLine(l + 2, d));
 }
 
 TEST_F(EmsStoreTest, WindowFetchStopsAtTheEndOfTheListing) {
@@ -110,14 +110,14 @@ TEST_F(EmsStoreTest, WindowFetchStopsAtTheEndOfTheListing) {
     EmsFetchWindow(290);
     EXPECT_TRUE(Flag(EmsBlankLine));
     EXPECT_EQ(EmsWindowEnd(), 301);
-    EXPECT_EQ(FmsStore.LineAt(300), TestLine(300, 44));
-    EXPECT_EQ(FmsStore.LineAt(301), std::string(84, ' '));
+    EXPECT_EQ(PadLine(FmsStore.LineAt(300)), TestLine(300, 44));
+    EXPECT_EQ(PadLine(FmsStore.LineAt(301)), std::string(84, ' '));
 
     // Walking backwards from the window takes the window that ends there.
-    EXPECT_EQ(FmsStore.LineAt(289), TestLine(289, 44));
+    EXPECT_EQ(PadLine(FmsStore.LineAt(289)), TestLine(289, 44));
     EXPECT_EQ(EmsWindowStart(), 90);
     for (int k = 288; k >= 90; --k)
-        ASSERT_EQ(FmsStore.LineAt(k), TestLine(k, 44));
+        ASSERT_EQ(PadLine(FmsStore.LineAt(k)), TestLine(k, 44));
     EXPECT_EQ(EmsWindowStart(), 90);
 }
 
@@ -187,8 +187,8 @@ TEST_F(EmsStoreTest, InsertBeyondTheSparePagesIsRefused) {
             bool second = FmsStore.InsertLine(1, TestLine(8888, 44));
             ScenarioReport(std::to_string(first) + std::to_string(second) + " " +
                            std::to_string(FmsStore.Count()) + " " +
-                           FmsStore.LineAt(1).substr(0, 12) + " " +
-                           FmsStore.LineAt(796).substr(0, 12));
+                           PadLine(FmsStore.LineAt(1)).substr(0, 12) + " " +
+                           PadLine(FmsStore.LineAt(796)).substr(0, 12));
             return 0;
         },
         In(dir_));

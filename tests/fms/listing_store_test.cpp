@@ -27,8 +27,8 @@ TEST_P(StoreInBothModes, LoadsAndWritesBackByteForByte) {
             WriteAll("LIST.FMS", bytes);
             Load("LIST.FMS", GetParam());
             ASSERT_EQ(FmsStore.Count(), lines) << d << " " << lines;
-            EXPECT_EQ(FmsStore.LineAt(1), TestLine(1, d));
-            EXPECT_EQ(FmsStore.LineAt(lines), TestLine(lines, d));
+            EXPECT_EQ(PadLine(FmsStore.LineAt(1)), TestLine(1, d));
+            EXPECT_EQ(PadLine(FmsStore.LineAt(lines)), TestLine(lines, d));
             ASSERT_TRUE(WriteListing());
             EXPECT_EQ(ReadAll("LIST.FMS"), bytes) << d << " " << lines;
             EXPECT_FALSE(Exists("LIST.$$$"));
@@ -74,7 +74,7 @@ TEST_P(StoreInBothModes, EditsAgreeWithAPlainListOfLines) {
         }
         ASSERT_EQ(FmsStore.Count(), static_cast<int32_t>(model.size())) << step;
         int32_t probe = 1 + rng() % model.size();
-        ASSERT_EQ(FmsStore.LineAt(probe), model[probe - 1]) << step;
+        ASSERT_EQ(PadLine(FmsStore.LineAt(probe)), model[probe - 1]) << step;
         // The record read in place, on either side of the gap or in its page.
         const std::string_view record =
             Flag(EmsStoreInUse) ? EmsRecordAt(probe) : FmsStore.RecordAt(probe);
@@ -109,10 +109,10 @@ TEST_P(StoreInBothModes, InsertEntryPutsExtendedLinesAboveTheEntry) {
     SetFlag(ExtLinesPending, true);
     ASSERT_TRUE(FmsStore.InsertEntry(10));
     EXPECT_EQ(FmsStore.Count(), 23);
-    EXPECT_EQ(FmsStore.LineAt(10), BuildExtendedLine("second extended", 44));
-    EXPECT_EQ(FmsStore.LineAt(11), BuildExtendedLine("first extended", 44));
-    EXPECT_EQ(FmsStore.LineAt(12), TestLine(500, 44));
-    EXPECT_EQ(FmsStore.LineAt(13), TestLine(10, 44));
+    EXPECT_EQ(PadLine(FmsStore.LineAt(10)), BuildExtendedLine("second extended", 44));
+    EXPECT_EQ(PadLine(FmsStore.LineAt(11)), BuildExtendedLine("first extended", 44));
+    EXPECT_EQ(PadLine(FmsStore.LineAt(12)), TestLine(500, 44));
+    EXPECT_EQ(PadLine(FmsStore.LineAt(13)), TestLine(10, 44));
     EXPECT_FALSE(Flag(ExtLinesPending));
     for (auto& s : EntryBuffer.slot)
         EXPECT_TRUE(s.empty());
@@ -122,7 +122,7 @@ TEST_P(StoreInBothModes, InsertEntryPutsExtendedLinesAboveTheEntry) {
     EntryBuffer.slot[1] = BuildExtendedLine("not taken", 44);
     ASSERT_TRUE(FmsStore.InsertEntry(1));
     EXPECT_EQ(FmsStore.Count(), 24);
-    EXPECT_EQ(FmsStore.LineAt(1), TestLine(501, 44));
+    EXPECT_EQ(PadLine(FmsStore.LineAt(1)), TestLine(501, 44));
 }
 
 TEST_P(StoreInBothModes, AppendEntryTakesEverySlotAndEmptiesThem) {
@@ -134,15 +134,15 @@ TEST_P(StoreInBothModes, AppendEntryTakesEverySlotAndEmptiesThem) {
     SetFlag(ExtLinesPending, true);
     ASSERT_TRUE(FmsStore.AppendEntry());
     ASSERT_EQ(FmsStore.Count(), 6);
-    EXPECT_EQ(FmsStore.LineAt(4), WithLineEnd("  ab", 44));
-    EXPECT_EQ(FmsStore.LineAt(5), BuildExtendedLine("one", 44));
-    EXPECT_EQ(FmsStore.LineAt(6), TestLine(600, 44));
+    EXPECT_EQ(PadLine(FmsStore.LineAt(4)), WithLineEnd("  ab", 44));
+    EXPECT_EQ(PadLine(FmsStore.LineAt(5)), BuildExtendedLine("one", 44));
+    EXPECT_EQ(PadLine(FmsStore.LineAt(6)), TestLine(600, 44));
     for (auto& s : EntryBuffer.slot)
         EXPECT_TRUE(s.empty());
     EntryBuffer.slot[0] = TestLine(601, 44);
     ASSERT_TRUE(FmsStore.AppendEntry());
     EXPECT_EQ(FmsStore.Count(), 7);
-    EXPECT_EQ(FmsStore.LineAt(7), TestLine(601, 44));
+    EXPECT_EQ(PadLine(FmsStore.LineAt(7)), TestLine(601, 44));
 }
 
 TEST_P(StoreInBothModes, SetLineCutsAndPadsTo84) {
@@ -151,9 +151,9 @@ TEST_P(StoreInBothModes, SetLineCutsAndPadsTo84) {
     Load("LIST.FMS", GetParam());
     std::string longText = TestLine(9, 46) + "overflow";
     FmsStore.SetLine(2, longText);
-    EXPECT_EQ(FmsStore.LineAt(2), longText.substr(0, 84));
+    EXPECT_EQ(PadLine(FmsStore.LineAt(2)), longText.substr(0, 84));
     FmsStore.SetLine(3, "short");
-    EXPECT_EQ(FmsStore.LineAt(3), PadLine("short"));
+    EXPECT_EQ(PadLine(FmsStore.LineAt(3)), PadLine("short"));
     FmsStore.SetLine(4, "beyond the last line"); // ignored
     EXPECT_EQ(FmsStore.Count(), 3);
 }
@@ -217,10 +217,10 @@ TEST_P(StoreInBothModes, LoadTakesRecordsAndRefusesOtherLines) {
         EXPECT_EQ(report.text, "") << c.what;
         ASSERT_TRUE(Flag(FmsLoaded)) << c.what;
         ASSERT_EQ(FmsStore.Count(), c.lines) << c.what;
-        EXPECT_EQ(FmsStore.LineAt(1), TestLine(1, d)) << c.what;
-        EXPECT_EQ(FmsStore.LineAt(450), TestLine(450, d)) << c.what;
+        EXPECT_EQ(PadLine(FmsStore.LineAt(1)), TestLine(1, d)) << c.what;
+        EXPECT_EQ(PadLine(FmsStore.LineAt(450)), TestLine(450, d)) << c.what;
         if (c.lines == 451) {
-            EXPECT_EQ(FmsStore.LineAt(451), WithLineEnd("LAST.ZIP", d)) << c.what;
+            EXPECT_EQ(PadLine(FmsStore.LineAt(451)), WithLineEnd("LAST.ZIP", d)) << c.what;
         }
     }
 }
@@ -361,7 +361,7 @@ TEST_F(StoreTest, RefusedLoadKeepsThePreviousListing) {
                 setenv("TARN_FREE_MEMORY", "300000", 1); // below the need of 3000 lines
                 NewListing();
                 ScenarioReport(CurFile + "|" + std::to_string(FmsStore.Count()) + "|" +
-                               FmsStore.LineAt(10).substr(0, 12) + "|" +
+                               PadLine(FmsStore.LineAt(10)).substr(0, 12) + "|" +
                                std::to_string(Flag(FmsLoaded)) + "|" +
                                std::to_string(Flag(LoadFailed)));
                 return 0;
@@ -546,7 +546,7 @@ TEST_P(StoreInBothModes, AListingReplacedAsTheLoadOpensItIsReadWhole) {
     ASSERT_FALSE(std::filesystem::exists("NEW.FMS")) << "the listing was not replaced";
     EXPECT_EQ(report.error, 0);
     ASSERT_EQ(FmsStore.Count(), 43);
-    EXPECT_EQ(FmsStore.LineAt(43), TestLine(43, d));
+    EXPECT_EQ(PadLine(FmsStore.LineAt(43)), TestLine(43, d));
     // A write now is of the file that was read: nothing is refused or lost.
     EXPECT_TRUE(WriteListingCore(false).written);
     EXPECT_EQ(ReadAll("LIST.FMS"), TestListing(43, d));
