@@ -324,16 +324,29 @@ bool WriteOrdinaryLines(int handle) {
     return true;
 }
 
-// Reads the open file straight into the records. Returns the bytes read
-// (fewer when the file ended early), or -1 when a read failed (the error
-// kept).
-int64_t ReadRecords(int handle, char* out, int64_t size) {
+// Reads the open file straight into the records, and checks each piece's
+// records while the piece is fresh in the cache (a check of the whole
+// listing afterwards would read it all from memory once more). The last
+// record read is left unchecked (it may turn out to be the file's last
+// line, which is checked as such); `checked` counts the records checked,
+// and `sound` is false with `fault` set at the first that is not a record.
+// Returns the bytes read (fewer when the file ended early), or -1 when a
+// read failed (the error kept).
+int64_t ReadRecords(int handle, char* out, int64_t size, int r, int64_t& checked, bool& sound,
+                    RecordFault& fault) {
     int64_t got = 0;
+    checked = 0;
+    sound = true;
     while (got < size) {
         size_t want = static_cast<size_t>(std::min<int64_t>(size - got, TransferBytes));
         size_t n = ReadBytes(handle, out + got, want);
         if (ErrorOccurred()) return -1;
         got += static_cast<int64_t>(n);
+        const int64_t whole = got / r - 1;
+        if (sound && whole > checked) {
+            sound = CheckRecords(out + checked * r, whole - checked, r, false, checked + 1, fault);
+            checked = whole;
+        }
         if (n < want) break;
     }
     return got;
@@ -389,7 +402,10 @@ StoreReport LoadOrdinaryCore() {
         return RefuseLoad(report, true);
     }
     SortFields.clear();
-    int64_t got = ReadRecords(handle, Lines.Records(), size);
+    int64_t checked = 0;
+    bool sound = true;
+    RecordFault fault;
+    int64_t got = ReadRecords(handle, Lines.Records(), size, r, checked, sound, fault);
     if (got < 0) {
         // Blank lines in place of a file that could not be read would be
         // written over it: nothing is loaded.
@@ -406,8 +422,8 @@ StoreReport LoadOrdinaryCore() {
     std::memset(Lines.Records() + got, ' ', static_cast<size_t>(lines * r - got));
     if (lines < count)
         Lines.Erase(static_cast<int32_t>(lines), static_cast<int32_t>(count - lines));
-    RecordFault fault;
-    if (!CheckRecords(Lines.Records(), lines, r, true, 1, fault)) {
+    if (!sound || !CheckRecords(Lines.Records() + checked * r, lines - checked, r, true,
+                                checked + 1, fault)) {
         // Cut at fixed positions, these lines would come apart (and be
         // written back so): nothing is loaded, and the notice says which
         // line is not a record and what rewrites the file.

@@ -173,6 +173,20 @@ std::string EndedBy(int first, int last, const std::string& end, int d) {
 // are not as wide as a record, are refused with the first of them named
 // (past the first MiB and the first pages too): nothing loaded, the file
 // untouched.
+// A listing of `lines` records whose line `bad` has a line feed in its text.
+std::string StrayLineFeed(int lines, int bad, int d) {
+    std::string bytes = TestListing(lines, d);
+    bytes[static_cast<size_t>(bad - 1) * RecordWidth(d) + 20] = '\n';
+    return bytes;
+}
+
+// A last line shorter than its record: its text, CR LF, then blanks.
+std::string PaddedLast(const std::string& text, int d) {
+    std::string record = text + "\r\n";
+    record.resize(static_cast<size_t>(RecordWidth(d)), ' ');
+    return record;
+}
+
 TEST_P(StoreInBothModes, LoadTakesRecordsAndRefusesOtherLines) {
     const int d = 44; // records of 82 bytes, lines of 80 characters
     // 13,000 records (1,066,000 bytes), then 20,000 lines a record would
@@ -194,6 +208,19 @@ TEST_P(StoreInBothModes, LoadTakesRecordsAndRefusesOtherLines) {
          "251 is 79 characters, not 80"},
         {"no final line end", TestListing(450, d) + "LAST.ZIP", 451, ""},
         {"over 1 MiB, later lines short", big, 0, "13001 is 79 characters, not 80"},
+        // The load checks the lines piece by piece as it reads them: lines
+        // across the ends of the first and second MiB, the one after, and
+        // a last line padded to its record in a listing of several pieces.
+        {"LF alone across the first MiB", StrayLineFeed(30000, 12788, d), 0,
+         "12788 ends in LF, not CR LF"},
+        {"LF alone after the first MiB", StrayLineFeed(30000, 12789, d), 0,
+         "12789 ends in LF, not CR LF"},
+        {"LF alone across the second MiB", StrayLineFeed(30000, 25576, d), 0,
+         "25576 ends in LF, not CR LF"},
+        {"LF alone in the last line", StrayLineFeed(30000, 30000, d), 0,
+         "30000 ends in LF, not CR LF"},
+        {"over 2 MiB, last line padded", TestListing(29999, d) + PaddedLast("LAST.ZIP", d), 30000,
+         ""},
     };
     for (const auto& c : cases) {
         DiscardListingInBothModes();
