@@ -31,8 +31,11 @@ struct EmsState {
     int32_t cachedPage = -1; // logical page last mapped to physical page 0
     uint8_t* cachedFrame = nullptr; // physical page 0's bytes while it holds cachedPage
     // The window: lines windowStart .. windowEnd - 1, read where their
-    // pages hold them.
+    // pages hold them: the first from record windowFirst of the page at
+    // windowPages[0], those past that page's last record from the next.
     int32_t windowStart = 0, windowEnd = 0;
+    int32_t windowFirst = 0;
+    const char* windowPages[2] = {};
 };
 EmsState Ems;
 // The first line of the file last loaded that is not a record.
@@ -161,6 +164,26 @@ int32_t PageOf(int32_t line) {
 
 void ForgetWindow() {
     Ems.windowStart = Ems.windowEnd = 0;
+    Ems.windowPages[0] = Ems.windowPages[1] = nullptr;
+}
+
+// The bytes of a logical page, mapped to physical page 0; they stay at
+// that address while the handle holds its pages. Null when the map fails
+// (told as fatal, the pages given back).
+const char* PageBytes(int32_t page) {
+    if (int status = Map(0, page); status != EmsOk) {
+        FailReleasing("EMM: " + StatusText(status));
+        return nullptr;
+    }
+    return reinterpret_cast<const char*>(Ems.cachedFrame);
+}
+
+// A line of the window's record, from its page.
+const char* WindowRecord(int32_t line) {
+    const int32_t k = Ems.windowFirst + (line - Ems.windowStart);
+    const int l = L();
+    return k < l ? Ems.windowPages[0] + static_cast<size_t>(k) * R()
+                 : Ems.windowPages[1] + static_cast<size_t>(k - l) * R();
 }
 
 int32_t LinesOfFile(const std::string& name) {
@@ -409,16 +432,41 @@ void EmsFetchWindow(int32_t start) {
     // The command layer shows "Paging" while the pages are read.
     if (Tellers.paging) Tellers.paging(true);
     ForgetWindow();
-    Ems.windowStart = start;
-    Ems.windowEnd = start + L() + 1;
     SetFlag(EmsBlankLine, false);
-    for (int32_t k = start; k <= start + L(); ++k) {
-        if (EmsReadLine(k).find_first_not_of(' ') == std::string_view::npos) {
+    const int l = L();
+    const size_t r = static_cast<size_t>(R());
+    // The window's lines lie in at most two pages, read in place; each
+    // page is mapped when the first of its lines is read.
+    const int32_t page = start >= 1 ? PageOf(start) : 0;
+    const char* pages[2] = {};
+    const int32_t first = start >= 1 ? (start - 1) % l : 0;
+    int32_t end = start + l + 1;
+    for (int32_t k = start; k <= start + l; ++k) {
+        const int32_t at = first + (k - start);
+        const int which = at < l ? 0 : 1;
+        if (k >= 1 && k <= Ems.lines && !pages[which] && !(pages[which] = PageBytes(page + which))) {
+            // The pages are given back: no window is left to read.
+            ForgetWindow();
+            if (Tellers.paging) Tellers.paging(false);
+            return;
+        }
+        const char* record = k < 1 || k > Ems.lines || !pages[which]
+                                 ? nullptr
+                                 : pages[which] + static_cast<size_t>(at - which * l) * r;
+        // Beyond the listing a line is blank; most lines show it by their
+        // first character.
+        if (!record || (record[0] == ' ' && std::string_view(record, r).find_first_not_of(' ') ==
+                                                 std::string_view::npos)) {
             SetFlag(EmsBlankLine, true);
-            Ems.windowEnd = k;
+            end = k;
             break;
         }
     }
+    Ems.windowStart = start;
+    Ems.windowEnd = end;
+    Ems.windowFirst = first;
+    Ems.windowPages[0] = pages[0];
+    Ems.windowPages[1] = pages[1];
     if (Tellers.paging) Tellers.paging(false);
 }
 
@@ -439,7 +487,8 @@ std::string_view EmsLineAt(int32_t line) {
                          line >= Ems.windowStart - L();
         EmsFetchWindow(backwards ? std::max<int32_t>(1, line - L()) : line);
     }
-    return EmsReadLine(line);
+    if (line < Ems.windowStart || line >= Ems.windowEnd) return EmsReadLine(line);
+    return {WindowRecord(line), static_cast<size_t>(R())};
 }
 
 // The pages stay at their addresses while the handle holds them (mapping

@@ -121,6 +121,22 @@ TEST_F(EmsStoreTest, WindowFetchStopsAtTheEndOfTheListing) {
     EXPECT_EQ(EmsWindowStart(), 90);
 }
 
+// A window whose second page fails to map: the pages are given back, and
+// the window holds nothing of them (its lines read as blanks, nothing is
+// read where the pages were).
+TEST_F(EmsStoreTest, WindowWhoseSecondPageFailsHoldsNothing) {
+    WriteAll("LIST.FMS", TestListing(450, 44));
+    Load("LIST.FMS", Mode::Expanded);
+    ASSERT_FALSE(EmsReadLine(5).empty()); // page 0 mapped, so the fetch maps only page 1
+    FaultEmsStatus(0x44, EmsHardwareMalfunction);
+    EmsFetchWindow(150);
+    EXPECT_TRUE(EmsFailedFatally());
+    EXPECT_EQ(EmsWindowEnd(), EmsWindowStart());
+    EXPECT_EQ(PadLine(FmsStore.LineAt(150)), std::string(84, ' '));
+    EXPECT_EQ(PadLine(EmsLineAt(199)), std::string(84, ' '));
+    EmsForgetFailure();
+}
+
 int LoadExpanded(const char* name) {
     ManagerConfig.DescLength = 44;
     ManagerConfig.UseEms = true;
