@@ -36,6 +36,11 @@ struct EmsState {
     int32_t windowStart = 0, windowEnd = 0;
     int32_t windowFirst = 0;
     const char* windowPages[2] = {};
+    int windowWidth = 0, windowPerPage = 1; // R and L when it was fetched
+    // A line within 1 .. N may be blank: one was stored so. A load gives
+    // whole records only (each with its line end), so until a blank text
+    // is stored the first blank line is the one after the last.
+    bool blankWithin = false;
 };
 EmsState Ems;
 // The first line of the file last loaded that is not a record.
@@ -181,9 +186,10 @@ const char* PageBytes(int32_t page) {
 // A line of the window's record, from its page.
 const char* WindowRecord(int32_t line) {
     const int32_t k = Ems.windowFirst + (line - Ems.windowStart);
-    const int l = L();
-    return k < l ? Ems.windowPages[0] + static_cast<size_t>(k) * R()
-                 : Ems.windowPages[1] + static_cast<size_t>(k - l) * R();
+    const int l = Ems.windowPerPage;
+    const size_t r = static_cast<size_t>(Ems.windowWidth);
+    return k < l ? Ems.windowPages[0] + static_cast<size_t>(k) * r
+                 : Ems.windowPages[1] + static_cast<size_t>(k - l) * r;
 }
 
 int32_t LinesOfFile(const std::string& name) {
@@ -224,14 +230,20 @@ bool MoveRecords(int32_t from, int32_t to, int32_t count) {
     return true;
 }
 
-bool StoreRecord(int32_t line, std::string_view text, int width) {
+// `inListing`: the line stays one of the listing's (not a record blanked
+// past its end).
+bool StoreRecord(int32_t line, std::string_view text, int width, bool inListing = true) {
     int status = Map(0, PageOf(line));
     if (status != EmsOk) {
         Tell("EMM: " + StatusText(status), false);
         return false;
     }
     FmsLineText padded;
-    std::memcpy(RecordIn(0, line), PadLine(text, padded).data(), width);
+    char* record = reinterpret_cast<char*>(RecordIn(0, line));
+    std::memcpy(record, PadLine(text, padded).data(), width);
+    if (inListing && std::string_view(record, static_cast<size_t>(R())).find_first_not_of(' ') ==
+                         std::string_view::npos)
+        Ems.blankWithin = true;
     return true;
 }
 
@@ -417,6 +429,7 @@ int EmsLoad() {
     }
     CloseFile(file);
     Ems.lines = lines;
+    Ems.blankWithin = false;
     return 0;
 }
 
@@ -441,32 +454,53 @@ void EmsFetchWindow(int32_t start) {
     const char* pages[2] = {};
     const int32_t first = start >= 1 ? (start - 1) % l : 0;
     int32_t end = start + l + 1;
-    for (int32_t k = start; k <= start + l; ++k) {
+    auto recordOf = [&](int32_t k, bool& failed) -> const char* {
+        if (k < 1 || k > Ems.lines) return nullptr;
         const int32_t at = first + (k - start);
         const int which = at < l ? 0 : 1;
-        if (k >= 1 && k <= Ems.lines && !pages[which] && !(pages[which] = PageBytes(page + which))) {
-            // The pages are given back: no window is left to read.
-            ForgetWindow();
-            if (Tellers.paging) Tellers.paging(false);
-            return;
+        if (!pages[which] && !(pages[which] = PageBytes(page + which))) {
+            failed = true;
+            return nullptr;
         }
-        const char* record = k < 1 || k > Ems.lines || !pages[which]
-                                 ? nullptr
-                                 : pages[which] + static_cast<size_t>(at - which * l) * r;
-        // Beyond the listing a line is blank; most lines show it by their
-        // first character.
-        if (!record || (record[0] == ' ' && std::string_view(record, r).find_first_not_of(' ') ==
-                                                 std::string_view::npos)) {
-            SetFlag(EmsBlankLine, true);
-            end = k;
-            break;
+        return pages[which] + static_cast<size_t>(at - which * l) * r;
+    };
+    bool failed = false;
+    if (!Ems.blankWithin && start >= 1) {
+        // No blank line before the end: the window runs to the line after
+        // the last, or its full length; its pages are those of its ends.
+        end = std::max(start, static_cast<int32_t>(std::min<int64_t>(
+                                  end, static_cast<int64_t>(Ems.lines) + 1)));
+        if (end <= start + l) SetFlag(EmsBlankLine, true);
+        if (end > start) {
+            recordOf(start, failed);
+            if (!failed) recordOf(end - 1, failed);
         }
+    } else {
+        for (int32_t k = start; k <= start + l; ++k) {
+            const char* record = recordOf(k, failed);
+            // Beyond the listing a line is blank; a line with its line
+            // end shows at its last byte that it is not.
+            if (!record || (record[r - 1] == ' ' &&
+                            std::string_view(record, r).find_first_not_of(' ') == std::string_view::npos)) {
+                SetFlag(EmsBlankLine, true);
+                end = k;
+                break;
+            }
+        }
+    }
+    if (failed) {
+        // The pages are given back: no window is left to read.
+        ForgetWindow();
+        if (Tellers.paging) Tellers.paging(false);
+        return;
     }
     Ems.windowStart = start;
     Ems.windowEnd = end;
     Ems.windowFirst = first;
     Ems.windowPages[0] = pages[0];
     Ems.windowPages[1] = pages[1];
+    Ems.windowWidth = static_cast<int>(r);
+    Ems.windowPerPage = l;
     if (Tellers.paging) Tellers.paging(false);
 }
 
@@ -488,7 +522,7 @@ std::string_view EmsLineAt(int32_t line) {
         EmsFetchWindow(backwards ? std::max<int32_t>(1, line - L()) : line);
     }
     if (line < Ems.windowStart || line >= Ems.windowEnd) return EmsReadLine(line);
-    return {WindowRecord(line), static_cast<size_t>(R())};
+    return {WindowRecord(line), static_cast<size_t>(Ems.windowWidth)};
 }
 
 // The pages stay at their addresses while the handle holds them (mapping
@@ -525,7 +559,11 @@ void EmsWriteLine(int32_t line) {
         return;
     }
     FmsLineText padded;
-    std::memcpy(RecordIn(0, line), PadLine(EntryBuffer.slot[0], padded).data(), VisibleWidth());
+    char* record = reinterpret_cast<char*>(RecordIn(0, line));
+    std::memcpy(record, PadLine(EntryBuffer.slot[0], padded).data(), VisibleWidth());
+    if (std::string_view(record, static_cast<size_t>(R())).find_first_not_of(' ') ==
+        std::string_view::npos)
+        Ems.blankWithin = true;
 }
 
 void EmsWriteText(int32_t line, std::string_view text) {
@@ -561,7 +599,7 @@ void EmsDelete(int32_t position, int32_t extra) {
     if (after > 0 && !MoveRecords(position + n, position, after)) return;
     const std::string blank(FmsTextWidth, ' ');
     for (int32_t k = Ems.lines - n + 1; k <= Ems.lines; ++k)
-        StoreRecord(k, blank, R());
+        StoreRecord(k, blank, R(), false);
     Ems.lines -= n;
 }
 

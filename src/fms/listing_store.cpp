@@ -12,10 +12,11 @@
 // deleting at the gap is a copy of the new lines only, and moving the gap
 // costs one block move of the lines between, so a key in the editor costs
 // the same at any size and the memory stays close to the file's size. A
-// line's text is its record blank-padded to 84, as in expanded memory. The
-// load reads the file once, straight into the buffer, and checks that its
-// lines are whole records; the write hands the buffer to the disk in large
-// pieces.
+// line's text is its record blank-padded to 84, as in expanded memory, and
+// LineAt hands out a view of the record itself. The load reads the file
+// once, straight into the buffer, checking each piece's lines for whole
+// records while the piece is fresh; the write hands the buffer to the disk
+// in large pieces.
 //
 // Nothing here draws, asks or waits: each operation returns what happened
 // (a StoreReport or a result), and the commands (listing_commands.cpp)

@@ -121,6 +121,28 @@ TEST_F(EmsStoreTest, WindowFetchStopsAtTheEndOfTheListing) {
     EXPECT_EQ(EmsWindowStart(), 90);
 }
 
+// A line stored blank ends the window there, as the end of the listing
+// does; one stored blank past the end by a delete does not.
+TEST_F(EmsStoreTest, WindowStopsAtALineStoredBlank) {
+    WriteAll("LIST.FMS", TestListing(450, 44));
+    Load("LIST.FMS", Mode::Expanded);
+    FmsStore.DeleteLines(440, 5); // blanks records 445 .. 450, now past the end
+    EmsFetchWindow(300);
+    EXPECT_TRUE(Flag(EmsBlankLine));
+    EXPECT_EQ(EmsWindowEnd(), 445);
+    EmsFetchWindow(100);
+    EXPECT_FALSE(Flag(EmsBlankLine));
+    EXPECT_EQ(EmsWindowEnd(), 300);
+    FmsStore.SetLine(250, "");
+    EmsFetchWindow(100);
+    EXPECT_TRUE(Flag(EmsBlankLine));
+    EXPECT_EQ(EmsWindowEnd(), 250);
+    EXPECT_EQ(PadLine(FmsStore.LineAt(249)), TestLine(249, 44));
+    EmsFetchWindow(500);
+    EXPECT_TRUE(Flag(EmsBlankLine));
+    EXPECT_EQ(EmsWindowEnd(), EmsWindowStart());
+}
+
 // A window whose second page fails to map: the pages are given back, and
 // the window holds nothing of them (its lines read as blanks, nothing is
 // read where the pages were).
