@@ -16,6 +16,18 @@
 // Then, in this process: the costs of an edit and of a scan through every
 // line of a loaded million-line listing.
 //
+// The first load as the sysop meets it, at 10,000, 1,000,000 and 5,000,000
+// lines (1.3% tagged), in ordinary and expanded memory:
+//   - tagged_<mode>: `tarn-mgr tagged` (Tagged.Lst written) beside
+//     `cat LISTING > /dev/null`;
+//   - menu_load_<mode>: the menu's FMS Editor on an unloaded listing, from
+//     the start of the process to the first editor screen presented
+//     (headless), beside the same cat;
+//   - tagged_expanded_vs_ordinary: the expanded-memory `tagged` beside the
+//     ordinary one of the same run.
+// tarn-mgr is found beside this program, or where TARN_MGR says.
+// BENCH_FIRST_LOAD=0 leaves these out; BENCH_FIRST_LOAD_ONLY=1 runs only them.
+//
 // Run from a scratch directory on the disk to measure (files of up to
 // 82 MB are made there and removed). BENCH_LINES and BENCH_MODE
 // (ordinary or expanded) pick one case.
@@ -23,12 +35,19 @@
 #include "fms/ems_store.h"
 #include "fms/fms_line.h"
 #include "fms/listing_store.h"
+#include "editor/editor_commands.h"
 #include "platform/ems_manager.h"
+#include "platform/term_headless.h"
 #include "platform/terminal.h"
+#include "shell/menus.h"
 
 #include <benchmark/benchmark.h>
 
+// GCC 12 takes the generator's string building for an overlapping copy.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
 #include "bench_listing.h"
+#pragma GCC diagnostic pop
 #include "bench_timing.h"
 
 #include <algorithm>
@@ -169,6 +188,87 @@ void MeasureFresh(int lines, bool expanded) {
     Report(writeTask.c_str(), lines, Median(tarn), "dd_fsync", Median(yard));
 }
 
+// The menu's load to the first screen: FMS Editor on an unloaded listing,
+// ended by the hand-over at the first wait for a key, once the editor's
+// first screen is presented. Exit status 0 when the listing was loaded.
+int MenuJob(bool expanded, int lines) {
+    OpenConsole(ConsoleKind::Headless);
+    BuildMenus();
+    Attr = ColourAttributes;
+    ManagerConfig.DescLength = D;
+    ManagerConfig.UseEms = expanded;
+    CurFile = ListingName;
+    if (expanded) SetFlag(EmsStoreInUse, EmsSetup() > 0);
+    static int wanted = 0;
+    wanted = lines;
+    headless::SetHandOver([] {
+        PresentConsole();
+        std::fflush(nullptr);
+        ::_exit(Flag(FmsLoaded) && FmsStore.Count() == wanted ? 0 : 2);
+    });
+    EditorCommand();
+    return 4; // the editor never waited for a key
+}
+
+// The configuration the batch runs read (UseEms as given).
+void WriteBenchConfig(const char* name, bool expanded) {
+    const char* lines[] = {name, "BAK", "NO", "ZIP", "DATE", "NO", "44", expanded ? "YES" : "NO",
+                           ListingName, "DIR.CAT", "MSG.DAT", "CALLERS.DAT", "COMMENTS.TXT",
+                           "USERS.DAT", "DL", "DL", "<ENDOFPARAMETERS>"};
+    std::string text;
+    for (const char* l : lines)
+        text += std::string(l) + "\r\n";
+    std::FILE* f = std::fopen(name, "wb");
+    if (!f) return;
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+}
+
+std::string TarnPath() {
+    if (const char* p = std::getenv("TARN_MGR"); p && *p) return p;
+    return (std::filesystem::path(SelfPath()).parent_path() / "tarn-mgr").string();
+}
+
+// The median of Runs fresh runs of each, taken in turn after one warm-up
+// of each (the listing and the programs in the page cache).
+void MeasureTurns(const std::vector<std::string>& tarn, const std::vector<std::string>& yard,
+                  ProcessRun& tarnRun, ProcessRun& yardRun) {
+    RunProcess(yard, "/dev/null");
+    RunProcess(tarn, "/dev/null");
+    std::vector<ProcessRun> t, y;
+    for (int i = 0; i < Runs; ++i) {
+        y.push_back(RunProcess(yard, "/dev/null"));
+        t.push_back(RunProcess(tarn, "/dev/null"));
+    }
+    tarnRun = Median(t);
+    yardRun = Median(y);
+}
+
+void MeasureFirstLoad(int lines) {
+    for (const char* f : {"DIR.CAT", "MSG.DAT", "CALLERS.DAT", "COMMENTS.TXT", "USERS.DAT"})
+        if (std::FILE* h = std::fopen(f, "wb")) std::fclose(h);
+    std::filesystem::create_directory("DL");
+    WriteBenchConfig("ORD.CFG", false);
+    WriteBenchConfig("EMS.CFG", true);
+    const std::string tarn = TarnPath(), self = SelfPath(), count = std::to_string(lines);
+    const std::vector<std::string> cat = {"/bin/cat", ListingName};
+    ProcessRun ordinary{}, expanded{};
+    for (bool ems : {false, true}) {
+        const std::string mode = ems ? "expanded" : "ordinary";
+        ProcessRun t, y;
+        MeasureTurns({tarn, "tagged", "--config", ems ? "EMS.CFG" : "ORD.CFG", "--quiet"}, cat, t, y);
+        Report(("tagged_" + mode).c_str(), lines, t, "cat", y);
+        (ems ? expanded : ordinary) = t;
+        MeasureTurns({self, "--job", "menu", mode, count}, cat, t, y);
+        Report(("menu_load_" + mode).c_str(), lines, t, "cat", y);
+    }
+    Report("tagged_expanded_vs_ordinary", lines, expanded, "tagged_ordinary", ordinary);
+    for (const char* f : {"DIR.CAT", "MSG.DAT", "CALLERS.DAT", "COMMENTS.TXT", "USERS.DAT",
+                          "ORD.CFG", "EMS.CFG", "Tagged.Lst"})
+        std::filesystem::remove(f);
+    std::filesystem::remove("DL");
+}
+
 // ---- Edits and scans in this process ----
 
 void EditTimes(int lines) {
@@ -214,7 +314,9 @@ void EditTimes(int lines) {
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    setenv("TARN_EMS_PAGES", "32768", 1); // 512 MiB of pages for the million lines
+    setenv("TARN_EMS_PAGES", "65536", 1); // 1 GiB of pages, for the five million lines
+    if (argc == 5 && std::strcmp(argv[1], "--job") == 0 && std::strcmp(argv[2], "menu") == 0)
+        return MenuJob(std::strcmp(argv[3], "expanded") == 0, std::atoi(argv[4]));
     if (argc == 5 && std::strcmp(argv[1], "--job") == 0)
         return Job(std::strcmp(argv[3], "expanded") == 0, std::strcmp(argv[2], "write") == 0,
                    std::atoi(argv[4]));
@@ -223,7 +325,19 @@ int main(int argc, char** argv) {
     ManagerConfig.DescLength = D;
     const char* onlyLines = std::getenv("BENCH_LINES");
     const char* onlyMode = std::getenv("BENCH_MODE");
+    const char* firstLoad = std::getenv("BENCH_FIRST_LOAD");
+    const char* firstLoadOnly = std::getenv("BENCH_FIRST_LOAD_ONLY");
+    const bool onlyFirst = firstLoadOnly && std::strcmp(firstLoadOnly, "1") == 0;
+    if (!firstLoad || std::strcmp(firstLoad, "0") != 0)
+        for (int lines : {10000, 1000000, 5000000}) {
+            if (onlyLines && std::atoi(onlyLines) != lines) continue;
+            MakeBenchListing(ListingName, lines, D, 77); // 1.3% tagged
+            ::sync();
+            MeasureFirstLoad(lines);
+            std::filesystem::remove(ListingName);
+        }
     for (int lines : {100000, 1000000}) {
+        if (onlyFirst) break;
         if (onlyLines && std::atoi(onlyLines) != lines) continue;
         MakeBenchListing(ListingName, lines, D);
         // On the disk before anything is timed, with whatever the benchmarks

@@ -54,7 +54,7 @@ void ShowLinesAbove(int32_t p, bool alphabetical) {
     }
     for (int32_t n = std::max<int32_t>(first, 1); n <= p - 1; ++n) {
         int row = lastRow - static_cast<int>(p - 1 - n);
-        std::string line = FmsStore.LineAt(n);
+        const std::string_view line = FmsStore.LineAt(n);
         PutText(std::string_view(line).substr(0, static_cast<size_t>(width)), row, 1, Attr.Normal);
     }
 }
@@ -73,14 +73,14 @@ bool AskToInsert() {
 int32_t DatedPlace(std::string_view date) {
     const int32_t count = FmsStore.Count();
     if (count < 1) return 0;
-    std::string last = FmsStore.LineAt(count);
-    std::string before = count > 1 ? FmsStore.LineAt(count - 1) : std::string();
+    const std::string last = PadLine(FmsStore.LineAt(count));
+    const std::string before = count > 1 ? PadLine(FmsStore.LineAt(count - 1)) : std::string();
     std::string lastDate = LastListingDate(last, before, Flag(EmsStoreInUse));
     if (!DateIsLater(lastDate, date)) return 0;
     // Only entry lines carry dates: a date-like text in an extended,
     // header or comment line must not split an entry from its lines.
     for (int32_t n = 1; n <= count; ++n) {
-        std::string line = FmsStore.LineAt(n);
+        const std::string_view line = FmsStore.LineAt(n);
         if (LineKind(line) != FmsLineKind::Entry) continue;
         if (DateIsLater(FieldText(line, DateCol, DateWidth), date)) return n;
     }
@@ -91,7 +91,7 @@ int32_t AlphabeticalPlace(std::string_view name) {
     const std::string key = NameKey(name, true);
     const int32_t count = FmsStore.Count();
     for (int32_t n = 1; n <= count; ++n) {
-        std::string line = FmsStore.LineAt(n);
+        const std::string_view line = FmsStore.LineAt(n);
         if (LineKind(line) == FmsLineKind::Extended || NameFieldMarked(line)) continue;
         std::string k = NameKey(line, false);
         if (FirstCode(k) <= FirstCode(key) && k < key) return n;
@@ -188,7 +188,7 @@ class BatchPlacer {
     StoreReport Insert() const;
 
   private:
-    std::string Loaded(int32_t gap) const { return FmsStore.LineAt(gap); } // the line above gap
+    std::string Loaded(int32_t gap) const { return PadLine(FmsStore.LineAt(gap)); } // the line above gap
     int32_t Tail(int32_t gap) const {
         auto it = gaps_.find(gap);
         return it == gaps_.end() ? NoBlock : it->second.tail;
@@ -220,7 +220,7 @@ bool CountsAlphabetically(std::string_view line) {
 
 void BatchPlacer::ReadLoadedLines() {
     for (int32_t i = 0; i < loaded_; ++i) {
-        const std::string line = FmsStore.LineAt(i + 1);
+        const std::string_view line = FmsStore.LineAt(i + 1);
         if (dated_) {
             if (LineKind(line) != FmsLineKind::Entry) continue;
             const FmsDate date = ParseDate(FieldText(line, DateCol, DateWidth));

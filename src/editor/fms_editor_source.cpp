@@ -4,6 +4,7 @@
 #include "console/app_state.h"
 #include "console/screen.h"
 #include "editor/fms_editor_state.h"
+#include "fms/fms_line.h"
 #include "fms/listing_store.h"
 
 int32_t EditorLineCount() {
@@ -12,7 +13,7 @@ int32_t EditorLineCount() {
 
 std::string EditorLine(int32_t n) {
     if (n < 1 || n > FmsStore.Count()) return std::string();
-    return FmsStore.LineAt(n);
+    return PadLine(FmsStore.LineAt(n));
 }
 
 void EditorSetLine(int32_t n, const std::string& text) {

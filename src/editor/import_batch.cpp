@@ -27,7 +27,7 @@ std::unordered_set<std::string> ListedNames() {
     const int32_t count = FmsStore.Count();
     names.reserve(static_cast<size_t>(count));
     for (int32_t n = 1; n <= count; ++n) {
-        std::string line = FmsStore.LineAt(n);
+        const std::string_view line = FmsStore.LineAt(n);
         if (LineKind(line) != FmsLineKind::Entry) continue;
         std::string name = EntryName(line);
         if (!name.empty() && std::string_view("\\*=/").find(name[0]) != std::string_view::npos)

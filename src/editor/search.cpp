@@ -104,14 +104,15 @@ FindResult SearchLines(int32_t from, int32_t to) {
     const int W = VisibleWidth();
     const int len = static_cast<int>(Kept.text.size());
     for (int32_t n = from; n <= to; ++n) {
-        std::string line = FmsStore.LineAt(n);
+        FmsLineText text;
+        const std::string_view line = PadLine(FmsStore.LineAt(n), text);
         if (!LineMatches(line, Kept.text, Kept.ignoreCase)) continue;
         r.found = true;
         r.line = n;
         r.column = MatchColumn(line, Kept.text, Kept.ignoreCase, W);
         if (r.column == 0) r.column = WildcardColumn(line, Kept.text, Kept.ignoreCase, W);
         if (r.column == 0) r.column = 1;
-        r.text = line.substr(static_cast<size_t>(r.column - 1), static_cast<size_t>(len));
+        r.text = std::string(line.substr(static_cast<size_t>(r.column - 1), static_cast<size_t>(len)));
         return r;
     }
     return r;

@@ -30,8 +30,17 @@ struct EmsState {
     int32_t lines = 0;       // N
     int32_t cachedPage = -1; // logical page last mapped to physical page 0
     uint8_t* cachedFrame = nullptr; // physical page 0's bytes while it holds cachedPage
+    // The window: lines windowStart .. windowEnd - 1, read where their
+    // pages hold them: the first from record windowFirst of the page at
+    // windowPages[0], those past that page's last record from the next.
     int32_t windowStart = 0, windowEnd = 0;
-    std::vector<std::string> window;
+    int32_t windowFirst = 0;
+    const char* windowPages[2] = {};
+    int windowWidth = 0, windowPerPage = 1; // R and L when it was fetched
+    // A line within 1 .. N may be blank: one was stored so. A load gives
+    // whole records only (each with its line end), so until a blank text
+    // is stored the first blank line is the one after the last.
+    bool blankWithin = false;
 };
 EmsState Ems;
 // The first line of the file last loaded that is not a record.
@@ -159,8 +168,28 @@ int32_t PageOf(int32_t line) {
 }
 
 void ForgetWindow() {
-    Ems.window.clear();
     Ems.windowStart = Ems.windowEnd = 0;
+    Ems.windowPages[0] = Ems.windowPages[1] = nullptr;
+}
+
+// The bytes of a logical page, mapped to physical page 0; they stay at
+// that address while the handle holds its pages. Null when the map fails
+// (told as fatal, the pages given back).
+const char* PageBytes(int32_t page) {
+    if (int status = Map(0, page); status != EmsOk) {
+        FailReleasing("EMM: " + StatusText(status));
+        return nullptr;
+    }
+    return reinterpret_cast<const char*>(Ems.cachedFrame);
+}
+
+// A line of the window's record, from its page.
+const char* WindowRecord(int32_t line) {
+    const int32_t k = Ems.windowFirst + (line - Ems.windowStart);
+    const int l = Ems.windowPerPage;
+    const size_t r = static_cast<size_t>(Ems.windowWidth);
+    return k < l ? Ems.windowPages[0] + static_cast<size_t>(k) * r
+                 : Ems.windowPages[1] + static_cast<size_t>(k - l) * r;
 }
 
 int32_t LinesOfFile(const std::string& name) {
@@ -201,20 +230,21 @@ bool MoveRecords(int32_t from, int32_t to, int32_t count) {
     return true;
 }
 
-bool StoreRecord(int32_t line, std::string_view text, int width) {
+// `inListing`: the line stays one of the listing's (not a record blanked
+// past its end).
+bool StoreRecord(int32_t line, std::string_view text, int width, bool inListing = true) {
     int status = Map(0, PageOf(line));
     if (status != EmsOk) {
         Tell("EMM: " + StatusText(status), false);
         return false;
     }
-    std::string padded = PadLine(text);
-    std::memcpy(RecordIn(0, line), padded.data(), width);
+    FmsLineText padded;
+    char* record = reinterpret_cast<char*>(RecordIn(0, line));
+    std::memcpy(record, PadLine(text, padded).data(), width);
+    if (inListing && std::string_view(record, static_cast<size_t>(R())).find_first_not_of(' ') ==
+                         std::string_view::npos)
+        Ems.blankWithin = true;
     return true;
-}
-
-void UpdateWindow(int32_t line) {
-    if (line >= Ems.windowStart && line < Ems.windowEnd)
-        Ems.window[line - Ems.windowStart] = PadLine(EmsReadLine(line));
 }
 
 } // namespace
@@ -399,6 +429,7 @@ int EmsLoad() {
     }
     CloseFile(file);
     Ems.lines = lines;
+    Ems.blankWithin = false;
     return 0;
 }
 
@@ -414,18 +445,62 @@ void EmsFetchWindow(int32_t start) {
     // The command layer shows "Paging" while the pages are read.
     if (Tellers.paging) Tellers.paging(true);
     ForgetWindow();
-    Ems.windowStart = start;
-    Ems.windowEnd = start + L() + 1;
     SetFlag(EmsBlankLine, false);
-    for (int32_t k = start; k <= start + L(); ++k) {
-        std::string line = EmsReadLine(k);
-        if (line.find_first_not_of(' ') == std::string::npos) {
-            SetFlag(EmsBlankLine, true);
-            Ems.windowEnd = k;
-            break;
+    const int l = L();
+    const size_t r = static_cast<size_t>(R());
+    // The window's lines lie in at most two pages, read in place; each
+    // page is mapped when the first of its lines is read.
+    const int32_t page = start >= 1 ? PageOf(start) : 0;
+    const char* pages[2] = {};
+    const int32_t first = start >= 1 ? (start - 1) % l : 0;
+    int32_t end = start + l + 1;
+    auto recordOf = [&](int32_t k, bool& failed) -> const char* {
+        if (k < 1 || k > Ems.lines) return nullptr;
+        const int32_t at = first + (k - start);
+        const int which = at < l ? 0 : 1;
+        if (!pages[which] && !(pages[which] = PageBytes(page + which))) {
+            failed = true;
+            return nullptr;
         }
-        Ems.window.push_back(PadLine(line));
+        return pages[which] + static_cast<size_t>(at - which * l) * r;
+    };
+    bool failed = false;
+    if (!Ems.blankWithin && start >= 1) {
+        // No blank line before the end: the window runs to the line after
+        // the last, or its full length; its pages are those of its ends.
+        end = std::max(start, static_cast<int32_t>(std::min<int64_t>(
+                                  end, static_cast<int64_t>(Ems.lines) + 1)));
+        if (end <= start + l) SetFlag(EmsBlankLine, true);
+        if (end > start) {
+            recordOf(start, failed);
+            if (!failed) recordOf(end - 1, failed);
+        }
+    } else {
+        for (int32_t k = start; k <= start + l; ++k) {
+            const char* record = recordOf(k, failed);
+            // Beyond the listing a line is blank; a line with its line
+            // end shows at its last byte that it is not.
+            if (!record || (record[r - 1] == ' ' &&
+                            std::string_view(record, r).find_first_not_of(' ') == std::string_view::npos)) {
+                SetFlag(EmsBlankLine, true);
+                end = k;
+                break;
+            }
+        }
     }
+    if (failed) {
+        // The pages are given back: no window is left to read.
+        ForgetWindow();
+        if (Tellers.paging) Tellers.paging(false);
+        return;
+    }
+    Ems.windowStart = start;
+    Ems.windowEnd = end;
+    Ems.windowFirst = first;
+    Ems.windowPages[0] = pages[0];
+    Ems.windowPages[1] = pages[1];
+    Ems.windowWidth = static_cast<int>(r);
+    Ems.windowPerPage = l;
     if (Tellers.paging) Tellers.paging(false);
 }
 
@@ -436,8 +511,8 @@ int32_t EmsWindowEnd() {
     return Ems.windowEnd;
 }
 
-std::string EmsLineAt(int32_t line) {
-    if (line < 1 || line > Ems.lines) return std::string(FmsTextWidth, ' ');
+std::string_view EmsLineAt(int32_t line) {
+    if (line < 1 || line > Ems.lines) return BlankLine();
     if (line < Ems.windowStart || line >= Ems.windowEnd) {
         // Reading backwards (a line shortly before the window) takes the
         // window that ends at the line, so that a backward scan fetches once
@@ -446,18 +521,17 @@ std::string EmsLineAt(int32_t line) {
                          line >= Ems.windowStart - L();
         EmsFetchWindow(backwards ? std::max<int32_t>(1, line - L()) : line);
     }
-    if (line < Ems.windowStart || line >= Ems.windowEnd) return PadLine(EmsReadLine(line));
-    return Ems.window[line - Ems.windowStart];
+    if (line < Ems.windowStart || line >= Ems.windowEnd) return EmsReadLine(line);
+    return {WindowRecord(line), static_cast<size_t>(Ems.windowWidth)};
 }
 
-std::string EmsReadLine(int32_t line) {
-    if (line < 1 || line > Ems.lines) return std::string(R(), ' ');
-    int status = Map(0, PageOf(line));
-    if (status != EmsOk) {
-        FailReleasing("EMM: " + StatusText(status));
-        return std::string(R(), ' ');
-    }
-    return std::string(reinterpret_cast<const char*>(RecordIn(0, line)), R());
+// The pages stay at their addresses while the handle holds them (mapping
+// another page to the frame moves nothing), so a record's view holds until
+// the records move or the pages are given back.
+std::string_view EmsReadLine(int32_t line) {
+    if (line < 1 || line > Ems.lines) return BlankLine().substr(0, static_cast<size_t>(R()));
+    std::string_view record = EmsRecordAt(line);
+    return record.empty() ? BlankLine().substr(0, static_cast<size_t>(R())) : record;
 }
 
 std::string_view EmsRecordAt(int32_t line) {
@@ -484,14 +558,17 @@ void EmsWriteLine(int32_t line) {
         Tell("Opps", false);
         return;
     }
-    std::string padded = PadLine(EntryBuffer.slot[0]);
-    std::memcpy(RecordIn(0, line), padded.data(), VisibleWidth());
-    UpdateWindow(line);
+    FmsLineText padded;
+    char* record = reinterpret_cast<char*>(RecordIn(0, line));
+    std::memcpy(record, PadLine(EntryBuffer.slot[0], padded).data(), VisibleWidth());
+    if (std::string_view(record, static_cast<size_t>(R())).find_first_not_of(' ') ==
+        std::string_view::npos)
+        Ems.blankWithin = true;
 }
 
 void EmsWriteText(int32_t line, std::string_view text) {
     if (line < 1 || line > Ems.lines) return;
-    if (StoreRecord(line, text, R())) UpdateWindow(line);
+    StoreRecord(line, text, R());
 }
 
 bool EmsHasRoomFor(int64_t lines) {
@@ -522,7 +599,7 @@ void EmsDelete(int32_t position, int32_t extra) {
     if (after > 0 && !MoveRecords(position + n, position, after)) return;
     const std::string blank(FmsTextWidth, ' ');
     for (int32_t k = Ems.lines - n + 1; k <= Ems.lines; ++k)
-        StoreRecord(k, blank, R());
+        StoreRecord(k, blank, R(), false);
     Ems.lines -= n;
 }
 

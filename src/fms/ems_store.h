@@ -96,13 +96,15 @@ void EmsFetchWindow(int32_t start);
 int32_t EmsWindowStart();
 int32_t EmsWindowEnd(); // one past the window's last line
 // The line from the window, fetching a window that starts at it when it
-// lies outside; 84 characters, blanks beyond N.
-std::string EmsLineAt(int32_t line);
+// lies outside: a view of its R bytes where its page holds them (84
+// blanks beyond N), valid until the lines next change.
+std::string_view EmsLineAt(int32_t line);
 
-// The R bytes of a line (blanks beyond N).
-std::string EmsReadLine(int32_t line);
+// The R bytes of a line (blanks beyond N), as a view of the record in its
+// page, valid until the lines next change.
+std::string_view EmsReadLine(int32_t line);
 // The R bytes of a line where its page is mapped, without a copy: valid
-// until the next call here. A reader going through the lines in order
+// until the lines next change. A reader going through the lines in order
 // maps each page once. Empty outside 1 .. N, or when the map fails (told
 // as fatal, as for EmsReadLine).
 std::string_view EmsRecordAt(int32_t line);

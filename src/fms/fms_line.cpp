@@ -1,5 +1,8 @@
 #include "fms/fms_line.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/text_basics.h"
 
 #include "console/app_state.h"
@@ -85,6 +88,18 @@ std::string PadLine(std::string_view text) {
     std::string out(text.substr(0, FmsTextWidth));
     out.resize(FmsTextWidth, ' ');
     return out;
+}
+
+std::string_view PadLine(std::string_view text, FmsLineText& into) {
+    const size_t n = std::min<size_t>(text.size(), FmsTextWidth);
+    std::memcpy(into.bytes, text.data(), n);
+    std::memset(into.bytes + n, ' ', FmsTextWidth - n);
+    return {into.bytes, FmsTextWidth};
+}
+
+std::string_view BlankLine() {
+    static const std::string blanks(FmsTextWidth, ' ');
+    return blanks;
 }
 
 std::string WithLineEnd(std::string_view visible, int descLength) {

@@ -65,6 +65,14 @@ std::string FieldText(std::string_view line, int col, int width);
 void PutField(std::string& line, int col, int width, std::string_view text);
 // Cut or blank-padded to 84 characters.
 std::string PadLine(std::string_view text);
+// The same text built in `into`, without a new string: the view is valid
+// while `into` is and until it is used again.
+struct FmsLineText {
+    char bytes[FmsTextWidth];
+};
+std::string_view PadLine(std::string_view text, FmsLineText& into);
+// 84 blanks, for a line outside the listing.
+std::string_view BlankLine();
 // The line as the 84-character in-memory text: its visible text cut or
 // padded to W, then CR LF, then blanks.
 std::string WithLineEnd(std::string_view visible, int descLength);

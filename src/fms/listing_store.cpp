@@ -12,10 +12,11 @@
 // deleting at the gap is a copy of the new lines only, and moving the gap
 // costs one block move of the lines between, so a key in the editor costs
 // the same at any size and the memory stays close to the file's size. A
-// line's text is its record blank-padded to 84, as in expanded memory. The
-// load reads the file once, straight into the buffer, and checks that its
-// lines are whole records; the write hands the buffer to the disk in large
-// pieces.
+// line's text is its record blank-padded to 84, as in expanded memory, and
+// LineAt hands out a view of the record itself. The load reads the file
+// once, straight into the buffer, checking each piece's lines for whole
+// records while the piece is fresh; the write hands the buffer to the disk
+// in large pieces.
 //
 // Nothing here draws, asks or waits: each operation returns what happened
 // (a StoreReport or a result), and the commands (listing_commands.cpp)
@@ -324,16 +325,29 @@ bool WriteOrdinaryLines(int handle) {
     return true;
 }
 
-// Reads the open file straight into the records. Returns the bytes read
-// (fewer when the file ended early), or -1 when a read failed (the error
-// kept).
-int64_t ReadRecords(int handle, char* out, int64_t size) {
+// Reads the open file straight into the records, and checks each piece's
+// records while the piece is fresh in the cache (a check of the whole
+// listing afterwards would read it all from memory once more). The last
+// record read is left unchecked (it may turn out to be the file's last
+// line, which is checked as such); `checked` counts the records checked,
+// and `sound` is false with `fault` set at the first that is not a record.
+// Returns the bytes read (fewer when the file ended early), or -1 when a
+// read failed (the error kept).
+int64_t ReadRecords(int handle, char* out, int64_t size, int r, int64_t& checked, bool& sound,
+                    RecordFault& fault) {
     int64_t got = 0;
+    checked = 0;
+    sound = true;
     while (got < size) {
         size_t want = static_cast<size_t>(std::min<int64_t>(size - got, TransferBytes));
         size_t n = ReadBytes(handle, out + got, want);
         if (ErrorOccurred()) return -1;
         got += static_cast<int64_t>(n);
+        const int64_t whole = got / r - 1;
+        if (sound && whole > checked) {
+            sound = CheckRecords(out + checked * r, whole - checked, r, false, checked + 1, fault);
+            checked = whole;
+        }
         if (n < want) break;
     }
     return got;
@@ -389,7 +403,10 @@ StoreReport LoadOrdinaryCore() {
         return RefuseLoad(report, true);
     }
     SortFields.clear();
-    int64_t got = ReadRecords(handle, Lines.Records(), size);
+    int64_t checked = 0;
+    bool sound = true;
+    RecordFault fault;
+    int64_t got = ReadRecords(handle, Lines.Records(), size, r, checked, sound, fault);
     if (got < 0) {
         // Blank lines in place of a file that could not be read would be
         // written over it: nothing is loaded.
@@ -406,8 +423,8 @@ StoreReport LoadOrdinaryCore() {
     std::memset(Lines.Records() + got, ' ', static_cast<size_t>(lines * r - got));
     if (lines < count)
         Lines.Erase(static_cast<int32_t>(lines), static_cast<int32_t>(count - lines));
-    RecordFault fault;
-    if (!CheckRecords(Lines.Records(), lines, r, true, 1, fault)) {
+    if (!sound || !CheckRecords(Lines.Records() + checked * r, lines - checked, r, true,
+                                checked + 1, fault)) {
         // Cut at fixed positions, these lines would come apart (and be
         // written back so): nothing is loaded, and the notice says which
         // line is not a record and what rewrites the file.
@@ -466,7 +483,7 @@ StoreReport LoadExpandedCore() {
 // these lines.
 void TakeNameFromHeader() {
     if (FmsStore.Count() < 1) return;
-    std::string first = FmsStore.LineAt(1);
+    const std::string first(FmsStore.LineAt(1));
     if (first.empty() || first[0] != '\\') return;
     size_t open = first.find('(');
     if (open == std::string::npos) return;
@@ -498,12 +515,10 @@ int32_t FmsListing::Count() const {
     return EmsMode() ? EmsLineCount() : Lines.Count();
 }
 
-std::string FmsListing::LineAt(int32_t index) const {
+std::string_view FmsListing::LineAt(int32_t index) const {
     if (EmsMode()) return EmsLineAt(index);
-    if (index < 1 || index > Lines.Count()) return std::string(FmsTextWidth, ' ');
-    std::string text(FmsTextWidth, ' ');
-    std::memcpy(text.data(), Lines.At(index - 1), static_cast<size_t>(std::min(Lines.Width(), FmsTextWidth)));
-    return text;
+    if (index < 1 || index > Lines.Count()) return BlankLine();
+    return {Lines.At(index - 1), static_cast<size_t>(Lines.Width())};
 }
 
 std::string_view FmsListing::RecordAt(int32_t index) const {
@@ -515,8 +530,9 @@ std::string_view FmsListing::RecordAt(int32_t index) const {
 // again, so that EXit asks before the change is lost.
 void FmsListing::SetLine(int32_t index, std::string_view text) {
     if (index < 1 || index > Count()) return;
-    std::string padded = PadLine(text);
-    if (LineAt(index) != padded) {
+    FmsLineText now, given;
+    const std::string_view padded = PadLine(text, given);
+    if (PadLine(LineAt(index), now) != padded) {
         SetFlag(FmsWritten, false);
         Changed = true;
     }

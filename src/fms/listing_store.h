@@ -43,12 +43,12 @@ struct FmsSortWork {
 class FmsListing {
   public:
     int32_t Count() const;
-    // Requires: 1 <= index <= Count(). The 84-character text of the line:
-    // its record of R bytes, as the file holds it, blank-padded.
-    std::string LineAt(int32_t index) const;
-    // Ordinary memory: the line's record of R bytes where the store holds
-    // it, without a copy (LineAt's text is this blank-padded to 84); valid
-    // until the lines next change. Empty in expanded memory (see
+    // Requires: 1 <= index <= Count(). The line: a view of its record of R
+    // bytes where the store holds it, as the file holds it (its text, CR
+    // LF); the 84-character text is this blank-padded (PadLine). Valid
+    // until the lines next change. 84 blanks outside 1 .. Count().
+    std::string_view LineAt(int32_t index) const;
+    // Ordinary memory: LineAt's record. Empty in expanded memory (see
     // EmsRecordAt) and outside 1 .. Count().
     std::string_view RecordAt(int32_t index) const;
     // Replaces the line; a shorter text is blank-padded, a longer one cut

@@ -3,6 +3,9 @@
 #include "platform/text_basics.h"
 
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -47,6 +50,46 @@ std::string RecordProblem(const char* record, int width, bool last) {
     return "is " + std::to_string(end) + " characters, not " + std::to_string(visible);
 }
 
+// The CR and LF bytes of the data, counted together in one pass.
+long long CountLineEndsPlain(const char* data, size_t size) {
+    long long n = 0;
+    for (size_t i = 0; i < size; ++i)
+        n += (data[i] == CR) + (data[i] == LF);
+    return n;
+}
+
+#if defined(__x86_64__)
+// Thirty-two bytes at a time: each CR or LF subtracts -1 from its byte's
+// counter, and the counters are summed before any can pass 255.
+__attribute__((target("avx2"))) long long CountLineEndsWide(const char* data, size_t size) {
+    long long n = 0;
+    size_t i = 0;
+    const __m256i cr = _mm256_set1_epi8(CR), lf = _mm256_set1_epi8(LF);
+    while (i + 32 <= size) {
+        __m256i counts = _mm256_setzero_si256();
+        for (int k = 0; k < 255 && i + 32 <= size; ++k, i += 32) {
+            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+            const __m256i ends =
+                _mm256_or_si256(_mm256_cmpeq_epi8(bytes, cr), _mm256_cmpeq_epi8(bytes, lf));
+            counts = _mm256_sub_epi8(counts, ends);
+        }
+        const __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
+        n += _mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
+             _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3);
+    }
+    return n + CountLineEndsPlain(data + i, size - i);
+}
+#endif
+
+long long CountLineEnds(const char* data, size_t size) {
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide ? CountLineEndsWide(data, size) : CountLineEndsPlain(data, size);
+#else
+    return CountLineEndsPlain(data, size);
+#endif
+}
+
 } // namespace
 
 bool CheckRecords(const char* data, int64_t records, int width, bool endsFile, int64_t firstLine,
@@ -63,7 +106,9 @@ bool CheckRecords(const char* data, int64_t records, int width, bool endsFile, i
         sound = r[w - 2] == CR && r[w - 1] == LF;
     }
     const size_t bytes = static_cast<size_t>(plain) * w;
-    if (sound && CountByte(data, bytes, CR) == plain && CountByte(data, bytes, LF) == plain) {
+    // With every record ending in CR LF, one count of both tells that no
+    // other CR or LF stands anywhere.
+    if (sound && CountLineEnds(data, bytes) == 2 * plain) {
         if (!endsFile) return true;
         std::string problem = RecordProblem(data + bytes, width, true);
         if (problem.empty()) return true;

@@ -47,7 +47,9 @@ int EmsReleasePages(int handle);                                   // function 4
 int EmsGetVersion(int& major, int& minor);                         // function 46h
 
 // The bytes of physical page 0 .. 3 (EmsPageBytes long); null while no
-// logical page is mapped there.
+// logical page is mapped there. The host keeps each logical page at one
+// address while its handle holds it: mapping another page to the frame
+// moves nothing, so what was read through the frame stays where it was.
 uint8_t* EmsPhysicalPage(int physicalPage);
 
 // The host's form of moving a memory region (function 57h) between the

@@ -33,7 +33,7 @@ long long CheckListing(const ValidCodes& valid, const CodeCheckHooks& hooks, Res
     long long found = 0;
     for (int32_t i = 1; i <= count; ++i) {
         if (i % ProgressEvery == 0 && hooks.working) hooks.working(i, count);
-        std::string line = FmsStore.LineAt(i).substr(0, width);
+        std::string line = PadLine(FmsStore.LineAt(i)).substr(0, width);
         if (line.compare(0, 2, "  ") == 0) continue;
         if (valid.Knows(line.substr(width - CodeWidth))) continue;
         if (hooks.unknown) hooks.unknown(line);

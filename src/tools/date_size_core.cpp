@@ -157,7 +157,7 @@ bool BuildStoreHeads(DateSizeRun& run) {
 void ChangeLoadedSize(DateSizeRun& run, int32_t index, const std::string& field) {
     const std::string head(run.table.Line(index).substr(0, HeadWidth));
     auto fix = [&](int32_t n) {
-        std::string line(FmsStore.LineAt(n));
+        std::string line = PadLine(FmsStore.LineAt(n));
         if (line.compare(0, HeadWidth, head) != 0) return false;
         line.replace(SizeCol - 1, SizeWidth, field);
         FmsStore.SetLine(n, line);

@@ -71,7 +71,7 @@ std::string_view AsStored(std::string_view line) {
 int CheckLoaded(CheckRun& run, bool full) {
     const int32_t count = FmsStore.Count();
     for (int32_t i = 1; i <= count && run.out.Error() == 0; ++i) {
-        std::string line = Flag(EmsStoreInUse) ? EmsReadLine(i) : FmsStore.LineAt(i);
+        const std::string_view line = Flag(EmsStoreInUse) ? EmsReadLine(i) : FmsStore.LineAt(i);
         if (line.find_first_not_of(' ') != std::string::npos) run.Format(line, AsStored(line), full);
         run.PassOn(i == count);
         run.Progress(i, count, i == count);

@@ -22,9 +22,12 @@ const std::string ListName = "Tagged.Lst";
 constexpr std::size_t TagFrom = 13, TagWidth = 10; // columns 14-23
 constexpr int32_t ProgressEvery = 65536;
 
+// A plain loop over the ten columns: a library search costs more than
+// the columns it looks at, once for every line of the listing.
 bool Tagged(std::string_view line) {
-    return line.substr(std::min(line.size(), TagFrom), TagWidth).find('{') !=
-           std::string_view::npos;
+    for (char c : line.substr(std::min(line.size(), TagFrom), TagWidth))
+        if (c == '{') return true;
+    return false;
 }
 
 void Box(const std::string& text) {
@@ -58,7 +61,7 @@ bool WriteTaggedList(const ToolRequest& request, ToolOutcome& out,
             if (step) step(i);
             if (request.progress && i % ProgressEvery == 0)
                 request.progress(static_cast<int>(100LL * i / count), "tagged entries");
-            const std::string line = FmsStore.LineAt(i);
+            const std::string_view line = FmsStore.LineAt(i);
             if (Tagged(line)) list.Line(TrimBlanks(line));
         }
         out.lines = count;

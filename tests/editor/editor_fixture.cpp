@@ -81,7 +81,7 @@ std::string ListingText() {
     std::string out;
     for (int32_t n = 1; n <= FmsStore.Count(); ++n) {
         if (n > 1) out += '\n';
-        out += Trimmed(FmsStore.LineAt(n));
+        out += Trimmed(PadLine(FmsStore.LineAt(n)));
     }
     return out;
 }

@@ -9,6 +9,7 @@
 #include "editor/editor_fixture.h"
 #include "editor/fms_editor.h"
 #include "editor/search.h"
+#include "fms/fms_line.h"
 #include "fms/listing_store.h"
 #include "console/menu_driver.h"
 #include "support/scenario.h"
@@ -378,8 +379,8 @@ TEST(Editor, CutLinesStayOnTheClipboardWhenThePagesAreFull) {
             RunEditor(); // the paste finds no room
             FmsStore.DeleteLines(2, 9);
             RunEditor(); // now it fits
-            ScenarioReport(FmsStore.LineAt(1).substr(0, 12) + "|" +
-                           FmsStore.LineAt(2).substr(0, 12));
+            ScenarioReport(PadLine(FmsStore.LineAt(1)).substr(0, 12) + "|" +
+                           PadLine(FmsStore.LineAt(2)).substr(0, 12));
             return 0;
         },
         sDir.Options());

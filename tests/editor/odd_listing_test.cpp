@@ -11,6 +11,7 @@
 #include "editor/editor_fixture.h"
 #include "editor/entry_placement.h"
 #include "editor/fms_editor.h"
+#include "fms/fms_line.h"
 #include "fms/listing_store.h"
 
 using namespace fixture;
@@ -88,7 +89,7 @@ TEST_P(OddListing, PlacementStaysInsideTheListing) {
                 const int32_t after = FmsStore.Count();
                 int32_t at = 0;
                 for (int32_t n = 1; n <= after; ++n)
-                    if (FmsStore.LineAt(n).rfind("/NEW.ZIP", 0) == 0) at = n;
+                    if (PadLine(FmsStore.LineAt(n)).rfind("/NEW.ZIP", 0) == 0) at = n;
                 ScenarioReport(std::to_string(after - before) + " " + std::to_string(at));
                 return 0;
             },

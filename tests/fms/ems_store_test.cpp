@@ -93,8 +93,8 @@ TEST_F(EmsStoreTest, LinesAtAPageBoundaryLandInTheirPages) {
     };
     EXPECT_EQ(record(0, (l - 1) * r), TestRecord(9001, d));
     EXPECT_EQ(record(1, 0), TestRecord(9002, d));
-    EXPECT_EQ(FmsStore.LineAt(l + 1), TestLine(9002, d));
-    EXPECT_EQ(FmsStore.LineAt(l + 2), TestLine(l + 2, d));
+    EXPECT_EQ(PadLine(FmsStore.LineAt(l + 1)), TestLine(9002, d));
+    EXPECT_EQ(PadLine(FmsStore.LineAt(l + 2)), TestLine(l + 2, d));
 }
 
 TEST_F(EmsStoreTest, WindowFetchStopsAtTheEndOfTheListing) {
@@ -110,15 +110,53 @@ TEST_F(EmsStoreTest, WindowFetchStopsAtTheEndOfTheListing) {
     EmsFetchWindow(290);
     EXPECT_TRUE(Flag(EmsBlankLine));
     EXPECT_EQ(EmsWindowEnd(), 301);
-    EXPECT_EQ(FmsStore.LineAt(300), TestLine(300, 44));
-    EXPECT_EQ(FmsStore.LineAt(301), std::string(84, ' '));
+    EXPECT_EQ(PadLine(FmsStore.LineAt(300)), TestLine(300, 44));
+    EXPECT_EQ(PadLine(FmsStore.LineAt(301)), std::string(84, ' '));
 
     // Walking backwards from the window takes the window that ends there.
-    EXPECT_EQ(FmsStore.LineAt(289), TestLine(289, 44));
+    EXPECT_EQ(PadLine(FmsStore.LineAt(289)), TestLine(289, 44));
     EXPECT_EQ(EmsWindowStart(), 90);
     for (int k = 288; k >= 90; --k)
-        ASSERT_EQ(FmsStore.LineAt(k), TestLine(k, 44));
+        ASSERT_EQ(PadLine(FmsStore.LineAt(k)), TestLine(k, 44));
     EXPECT_EQ(EmsWindowStart(), 90);
+}
+
+// A line stored blank ends the window there, as the end of the listing
+// does; one stored blank past the end by a delete does not.
+TEST_F(EmsStoreTest, WindowStopsAtALineStoredBlank) {
+    WriteAll("LIST.FMS", TestListing(450, 44));
+    Load("LIST.FMS", Mode::Expanded);
+    FmsStore.DeleteLines(440, 5); // blanks records 445 .. 450, now past the end
+    EmsFetchWindow(300);
+    EXPECT_TRUE(Flag(EmsBlankLine));
+    EXPECT_EQ(EmsWindowEnd(), 445);
+    EmsFetchWindow(100);
+    EXPECT_FALSE(Flag(EmsBlankLine));
+    EXPECT_EQ(EmsWindowEnd(), 300);
+    FmsStore.SetLine(250, "");
+    EmsFetchWindow(100);
+    EXPECT_TRUE(Flag(EmsBlankLine));
+    EXPECT_EQ(EmsWindowEnd(), 250);
+    EXPECT_EQ(PadLine(FmsStore.LineAt(249)), TestLine(249, 44));
+    EmsFetchWindow(500);
+    EXPECT_TRUE(Flag(EmsBlankLine));
+    EXPECT_EQ(EmsWindowEnd(), EmsWindowStart());
+}
+
+// A window whose second page fails to map: the pages are given back, and
+// the window holds nothing of them (its lines read as blanks, nothing is
+// read where the pages were).
+TEST_F(EmsStoreTest, WindowWhoseSecondPageFailsHoldsNothing) {
+    WriteAll("LIST.FMS", TestListing(450, 44));
+    Load("LIST.FMS", Mode::Expanded);
+    ASSERT_FALSE(EmsReadLine(5).empty()); // page 0 mapped, so the fetch maps only page 1
+    FaultEmsStatus(0x44, EmsHardwareMalfunction);
+    EmsFetchWindow(150);
+    EXPECT_TRUE(EmsFailedFatally());
+    EXPECT_EQ(EmsWindowEnd(), EmsWindowStart());
+    EXPECT_EQ(PadLine(FmsStore.LineAt(150)), std::string(84, ' '));
+    EXPECT_EQ(PadLine(EmsLineAt(199)), std::string(84, ' '));
+    EmsForgetFailure();
 }
 
 int LoadExpanded(const char* name) {
@@ -187,8 +225,8 @@ TEST_F(EmsStoreTest, InsertBeyondTheSparePagesIsRefused) {
             bool second = FmsStore.InsertLine(1, TestLine(8888, 44));
             ScenarioReport(std::to_string(first) + std::to_string(second) + " " +
                            std::to_string(FmsStore.Count()) + " " +
-                           FmsStore.LineAt(1).substr(0, 12) + " " +
-                           FmsStore.LineAt(796).substr(0, 12));
+                           PadLine(FmsStore.LineAt(1)).substr(0, 12) + " " +
+                           PadLine(FmsStore.LineAt(796)).substr(0, 12));
             return 0;
         },
         In(dir_));

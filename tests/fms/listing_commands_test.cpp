@@ -114,7 +114,7 @@ TEST_F(CommandsTest, ChangeAfterWritingMakesExitAsk) {
         [] {
             LoadTestListing();
             WriteFileCommand();
-            FmsStore.SetLine(1, FmsStore.LineAt(1)); // the same text: no change
+            FmsStore.SetLine(1, PadLine(FmsStore.LineAt(1))); // the same text: no change
             bool quiet = Flag(FmsWritten);
             FmsStore.SetLine(2, TestLine(99, 44));
             bool end = ExitConfirmed();

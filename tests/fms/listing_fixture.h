@@ -129,7 +129,7 @@ class ListingTest : public ::testing::Test {
     std::vector<std::string> Lines() {
         std::vector<std::string> out;
         for (int32_t k = 1; k <= FmsStore.Count(); ++k)
-            out.push_back(FmsStore.LineAt(k));
+            out.push_back(PadLine(FmsStore.LineAt(k)));
         return out;
     }
 

@@ -27,8 +27,8 @@ TEST_P(StoreInBothModes, LoadsAndWritesBackByteForByte) {
             WriteAll("LIST.FMS", bytes);
             Load("LIST.FMS", GetParam());
             ASSERT_EQ(FmsStore.Count(), lines) << d << " " << lines;
-            EXPECT_EQ(FmsStore.LineAt(1), TestLine(1, d));
-            EXPECT_EQ(FmsStore.LineAt(lines), TestLine(lines, d));
+            EXPECT_EQ(PadLine(FmsStore.LineAt(1)), TestLine(1, d));
+            EXPECT_EQ(PadLine(FmsStore.LineAt(lines)), TestLine(lines, d));
             ASSERT_TRUE(WriteListing());
             EXPECT_EQ(ReadAll("LIST.FMS"), bytes) << d << " " << lines;
             EXPECT_FALSE(Exists("LIST.$$$"));
@@ -74,7 +74,7 @@ TEST_P(StoreInBothModes, EditsAgreeWithAPlainListOfLines) {
         }
         ASSERT_EQ(FmsStore.Count(), static_cast<int32_t>(model.size())) << step;
         int32_t probe = 1 + rng() % model.size();
-        ASSERT_EQ(FmsStore.LineAt(probe), model[probe - 1]) << step;
+        ASSERT_EQ(PadLine(FmsStore.LineAt(probe)), model[probe - 1]) << step;
         // The record read in place, on either side of the gap or in its page.
         const std::string_view record =
             Flag(EmsStoreInUse) ? EmsRecordAt(probe) : FmsStore.RecordAt(probe);
@@ -109,10 +109,10 @@ TEST_P(StoreInBothModes, InsertEntryPutsExtendedLinesAboveTheEntry) {
     SetFlag(ExtLinesPending, true);
     ASSERT_TRUE(FmsStore.InsertEntry(10));
     EXPECT_EQ(FmsStore.Count(), 23);
-    EXPECT_EQ(FmsStore.LineAt(10), BuildExtendedLine("second extended", 44));
-    EXPECT_EQ(FmsStore.LineAt(11), BuildExtendedLine("first extended", 44));
-    EXPECT_EQ(FmsStore.LineAt(12), TestLine(500, 44));
-    EXPECT_EQ(FmsStore.LineAt(13), TestLine(10, 44));
+    EXPECT_EQ(PadLine(FmsStore.LineAt(10)), BuildExtendedLine("second extended", 44));
+    EXPECT_EQ(PadLine(FmsStore.LineAt(11)), BuildExtendedLine("first extended", 44));
+    EXPECT_EQ(PadLine(FmsStore.LineAt(12)), TestLine(500, 44));
+    EXPECT_EQ(PadLine(FmsStore.LineAt(13)), TestLine(10, 44));
     EXPECT_FALSE(Flag(ExtLinesPending));
     for (auto& s : EntryBuffer.slot)
         EXPECT_TRUE(s.empty());
@@ -122,7 +122,7 @@ TEST_P(StoreInBothModes, InsertEntryPutsExtendedLinesAboveTheEntry) {
     EntryBuffer.slot[1] = BuildExtendedLine("not taken", 44);
     ASSERT_TRUE(FmsStore.InsertEntry(1));
     EXPECT_EQ(FmsStore.Count(), 24);
-    EXPECT_EQ(FmsStore.LineAt(1), TestLine(501, 44));
+    EXPECT_EQ(PadLine(FmsStore.LineAt(1)), TestLine(501, 44));
 }
 
 TEST_P(StoreInBothModes, AppendEntryTakesEverySlotAndEmptiesThem) {
@@ -134,15 +134,15 @@ TEST_P(StoreInBothModes, AppendEntryTakesEverySlotAndEmptiesThem) {
     SetFlag(ExtLinesPending, true);
     ASSERT_TRUE(FmsStore.AppendEntry());
     ASSERT_EQ(FmsStore.Count(), 6);
-    EXPECT_EQ(FmsStore.LineAt(4), WithLineEnd("  ab", 44));
-    EXPECT_EQ(FmsStore.LineAt(5), BuildExtendedLine("one", 44));
-    EXPECT_EQ(FmsStore.LineAt(6), TestLine(600, 44));
+    EXPECT_EQ(PadLine(FmsStore.LineAt(4)), WithLineEnd("  ab", 44));
+    EXPECT_EQ(PadLine(FmsStore.LineAt(5)), BuildExtendedLine("one", 44));
+    EXPECT_EQ(PadLine(FmsStore.LineAt(6)), TestLine(600, 44));
     for (auto& s : EntryBuffer.slot)
         EXPECT_TRUE(s.empty());
     EntryBuffer.slot[0] = TestLine(601, 44);
     ASSERT_TRUE(FmsStore.AppendEntry());
     EXPECT_EQ(FmsStore.Count(), 7);
-    EXPECT_EQ(FmsStore.LineAt(7), TestLine(601, 44));
+    EXPECT_EQ(PadLine(FmsStore.LineAt(7)), TestLine(601, 44));
 }
 
 TEST_P(StoreInBothModes, SetLineCutsAndPadsTo84) {
@@ -151,9 +151,9 @@ TEST_P(StoreInBothModes, SetLineCutsAndPadsTo84) {
     Load("LIST.FMS", GetParam());
     std::string longText = TestLine(9, 46) + "overflow";
     FmsStore.SetLine(2, longText);
-    EXPECT_EQ(FmsStore.LineAt(2), longText.substr(0, 84));
+    EXPECT_EQ(PadLine(FmsStore.LineAt(2)), longText.substr(0, 84));
     FmsStore.SetLine(3, "short");
-    EXPECT_EQ(FmsStore.LineAt(3), PadLine("short"));
+    EXPECT_EQ(PadLine(FmsStore.LineAt(3)), PadLine("short"));
     FmsStore.SetLine(4, "beyond the last line"); // ignored
     EXPECT_EQ(FmsStore.Count(), 3);
 }
@@ -173,6 +173,20 @@ std::string EndedBy(int first, int last, const std::string& end, int d) {
 // are not as wide as a record, are refused with the first of them named
 // (past the first MiB and the first pages too): nothing loaded, the file
 // untouched.
+// A listing of `lines` records whose line `bad` has a line feed in its text.
+std::string StrayLineFeed(int lines, int bad, int d) {
+    std::string bytes = TestListing(lines, d);
+    bytes[static_cast<size_t>(bad - 1) * RecordWidth(d) + 20] = '\n';
+    return bytes;
+}
+
+// A last line shorter than its record: its text, CR LF, then blanks.
+std::string PaddedLast(const std::string& text, int d) {
+    std::string record = text + "\r\n";
+    record.resize(static_cast<size_t>(RecordWidth(d)), ' ');
+    return record;
+}
+
 TEST_P(StoreInBothModes, LoadTakesRecordsAndRefusesOtherLines) {
     const int d = 44; // records of 82 bytes, lines of 80 characters
     // 13,000 records (1,066,000 bytes), then 20,000 lines a record would
@@ -194,6 +208,19 @@ TEST_P(StoreInBothModes, LoadTakesRecordsAndRefusesOtherLines) {
          "251 is 79 characters, not 80"},
         {"no final line end", TestListing(450, d) + "LAST.ZIP", 451, ""},
         {"over 1 MiB, later lines short", big, 0, "13001 is 79 characters, not 80"},
+        // The load checks the lines piece by piece as it reads them: lines
+        // across the ends of the first and second MiB, the one after, and
+        // a last line padded to its record in a listing of several pieces.
+        {"LF alone across the first MiB", StrayLineFeed(30000, 12788, d), 0,
+         "12788 ends in LF, not CR LF"},
+        {"LF alone after the first MiB", StrayLineFeed(30000, 12789, d), 0,
+         "12789 ends in LF, not CR LF"},
+        {"LF alone across the second MiB", StrayLineFeed(30000, 25576, d), 0,
+         "25576 ends in LF, not CR LF"},
+        {"LF alone in the last line", StrayLineFeed(30000, 30000, d), 0,
+         "30000 ends in LF, not CR LF"},
+        {"over 2 MiB, last line padded", TestListing(29999, d) + PaddedLast("LAST.ZIP", d), 30000,
+         ""},
     };
     for (const auto& c : cases) {
         DiscardListingInBothModes();
@@ -217,10 +244,10 @@ TEST_P(StoreInBothModes, LoadTakesRecordsAndRefusesOtherLines) {
         EXPECT_EQ(report.text, "") << c.what;
         ASSERT_TRUE(Flag(FmsLoaded)) << c.what;
         ASSERT_EQ(FmsStore.Count(), c.lines) << c.what;
-        EXPECT_EQ(FmsStore.LineAt(1), TestLine(1, d)) << c.what;
-        EXPECT_EQ(FmsStore.LineAt(450), TestLine(450, d)) << c.what;
+        EXPECT_EQ(PadLine(FmsStore.LineAt(1)), TestLine(1, d)) << c.what;
+        EXPECT_EQ(PadLine(FmsStore.LineAt(450)), TestLine(450, d)) << c.what;
         if (c.lines == 451) {
-            EXPECT_EQ(FmsStore.LineAt(451), WithLineEnd("LAST.ZIP", d)) << c.what;
+            EXPECT_EQ(PadLine(FmsStore.LineAt(451)), WithLineEnd("LAST.ZIP", d)) << c.what;
         }
     }
 }
@@ -361,7 +388,7 @@ TEST_F(StoreTest, RefusedLoadKeepsThePreviousListing) {
                 setenv("TARN_FREE_MEMORY", "300000", 1); // below the need of 3000 lines
                 NewListing();
                 ScenarioReport(CurFile + "|" + std::to_string(FmsStore.Count()) + "|" +
-                               FmsStore.LineAt(10).substr(0, 12) + "|" +
+                               PadLine(FmsStore.LineAt(10)).substr(0, 12) + "|" +
                                std::to_string(Flag(FmsLoaded)) + "|" +
                                std::to_string(Flag(LoadFailed)));
                 return 0;
@@ -546,7 +573,7 @@ TEST_P(StoreInBothModes, AListingReplacedAsTheLoadOpensItIsReadWhole) {
     ASSERT_FALSE(std::filesystem::exists("NEW.FMS")) << "the listing was not replaced";
     EXPECT_EQ(report.error, 0);
     ASSERT_EQ(FmsStore.Count(), 43);
-    EXPECT_EQ(FmsStore.LineAt(43), TestLine(43, d));
+    EXPECT_EQ(PadLine(FmsStore.LineAt(43)), TestLine(43, d));
     // A write now is of the file that was read: nothing is refused or lost.
     EXPECT_TRUE(WriteListingCore(false).written);
     EXPECT_EQ(ReadAll("LIST.FMS"), TestListing(43, d));

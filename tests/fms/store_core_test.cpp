@@ -212,7 +212,7 @@ TEST_P(StoreCoreTest, FailuresAreReportedNotShown) {
         EXPECT_TRUE(full.refused);
         EXPECT_EQ(full.text, "Not enough free pages.  Nothing Inserted");
         EXPECT_EQ(FmsStore.Count(), count);
-        EXPECT_EQ(FmsStore.LineAt(1).substr(0, RecordWidth(44)), Record(778));
+        EXPECT_EQ(PadLine(FmsStore.LineAt(1)).substr(0, RecordWidth(44)), Record(778));
     }
 
     // A shunt file that cannot be made.

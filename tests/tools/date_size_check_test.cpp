@@ -60,7 +60,7 @@ class DateSizeCheckTest : public ::testing::Test {
             if (edit) FmsStore.SetLine(1, "* changed");
             DateSizeCheck();
             ScenarioReport(Flag(FmsLoaded) ? "loaded" : "unloaded");
-            ScenarioReport(Flag(FmsLoaded) ? FmsStore.LineAt(2).substr(0, 21) : "");
+            ScenarioReport(Flag(FmsLoaded) ? PadLine(FmsStore.LineAt(2)).substr(0, 21) : "");
             ScenarioReport(std::to_string(StateFlags[DateSizePrompt]));
             return 0;
         };
@@ -230,7 +230,7 @@ TEST_F(DateSizeCheckTest, AListingKeptInExpandedMemoryGetsTheSizeToo) {
                 LoadListing();
                 if (inserted) FmsStore.InsertLine(1, "* a new first line");
                 DateSizeCheck();
-                ScenarioReport(FmsStore.LineAt(FmsStore.Count()).substr(0, 21));
+                ScenarioReport(PadLine(FmsStore.LineAt(FmsStore.Count())).substr(0, 21));
                 return 0;
             },
             Options());
@@ -285,7 +285,7 @@ TEST_F(DateSizeCheckTest, AListingFileThatCannotBeReadKeepsTheLoadedCopy) {
             LoadListing();
             std::filesystem::remove("LISTING.FMS");
             DateSizeCheck();
-            ScenarioReport(Flag(FmsLoaded) ? FmsStore.LineAt(1).substr(0, 5) : "unloaded");
+            ScenarioReport(Flag(FmsLoaded) ? PadLine(FmsStore.LineAt(1)).substr(0, 5) : "unloaded");
             return 0;
         },
         Options());
@@ -317,7 +317,7 @@ TEST_F(DateSizeCheckTest, MemoryRefusedForTheLinesIsToldAndTheLoadedListingStays
             FaultNextAllocation();
             DateSizeCheck();
             FaultDisarm();
-            ScenarioReport(Flag(FmsLoaded) ? FmsStore.LineAt(1).substr(0, 5) : "unloaded");
+            ScenarioReport(Flag(FmsLoaded) ? PadLine(FmsStore.LineAt(1)).substr(0, 5) : "unloaded");
             return 0;
         },
         Options());

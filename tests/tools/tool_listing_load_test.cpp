@@ -120,12 +120,12 @@ TEST_F(ToolListingLoad, ALoadedListingIsUsedAsItStands) {
     EXPECT_TRUE(LoadListingForTool(out));
     EXPECT_EQ(out.findings.size(), 1u);
     EXPECT_EQ(FmsStore.Count(), 20);
-    EXPECT_EQ(FmsStore.LineAt(1).substr(0, 19), "* changed in memory");
+    EXPECT_EQ(PadLine(FmsStore.LineAt(1)).substr(0, 19), "* changed in memory");
 
     // Read from disk afresh, the listing is CurFile's whatever is loaded.
     CurFile = "LIST.FMS";
     ASSERT_TRUE(LoadListingForTool(out, LoadErrorText::AsStoreTells, ListingSource::Disk));
-    EXPECT_EQ(FmsStore.LineAt(1), listing_test::TestLine(1, D));
+    EXPECT_EQ(PadLine(FmsStore.LineAt(1)), listing_test::TestLine(1, D));
 }
 
 } // namespace
