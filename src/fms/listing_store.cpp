@@ -247,6 +247,13 @@ GapLines Lines;
 // otherwise, so that a listing costs no memory for them.
 std::vector<FmsSortWork> SortFields;
 int64_t LoadedEstimate = 0;
+
+// Lets the loaded lines go, and with them the memory the next load's check
+// may count as its own.
+void ForgetLines() {
+    Lines.Clear();
+    LoadedEstimate = 0;
+}
 // What CurFile's name held when the lines were loaded or last written: a
 // write over anything else asks first.
 FileIdentity LoadedIdentity;
@@ -384,7 +391,7 @@ StoreReport LoadOrdinaryCore() {
         // before; one that cannot be opened is named.
         if (handle <= 0) report.text = CurFile + Msg(kCanNotOpened);
         if (handle > 0) CloseFile(handle);
-        Lines.Clear();
+        ForgetLines();
         return report;
     }
     // A listing is records of R bytes, one a line (its last may be short):
@@ -400,6 +407,7 @@ StoreReport LoadOrdinaryCore() {
     LoadedEstimate = LastNeed;
     if (!Lines.Reset(static_cast<int32_t>(count), r)) {
         CloseFile(handle);
+        ForgetLines();
         return RefuseLoad(report, true);
     }
     SortFields.clear();
@@ -413,7 +421,7 @@ StoreReport LoadOrdinaryCore() {
         report.error = LastError();
         report.text = ErrorNotice(report.error) + ".  " + CurFile + Msg(kNotLoaded);
         CloseFile(handle);
-        Lines.Clear();
+        ForgetLines();
         LoadLostLines = true;
         return report;
     }
@@ -430,7 +438,7 @@ StoreReport LoadOrdinaryCore() {
         // line is not a record and what rewrites the file.
         report.text = RecordRefusal(CurFile, fault);
         CloseFile(handle);
-        Lines.Clear();
+        ForgetLines();
         LoadLostLines = true;
         return report;
     }
@@ -804,7 +812,7 @@ void UnloadListing() {
     if (EmsMode())
         EmsClear();
     else
-        Lines.Clear();
+        ForgetLines();
     SortFields.clear();
     SortFields.shrink_to_fit();
     SetFlag(FmsLoaded, false);

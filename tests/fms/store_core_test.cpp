@@ -169,6 +169,16 @@ TEST_P(StoreCoreTest, FailuresAreReportedNotShown) {
         EXPECT_TRUE(Flag(LoadFailed));
         EXPECT_EQ(FmsStore.Count(), 300);
         unsetenv("TARN_FREE_MEMORY");
+
+        // A load that fails lets its lines go: the next load's check no
+        // longer counts their memory as free.
+        CurFile = "LIST.FMS";
+        FaultArm(FaultOp::Read, 1, EIO);
+        EXPECT_NE(LoadListingCore().error, 0);
+        FaultDisarm();
+        setenv("TARN_FREE_MEMORY", "40000", 1); // below the need of 300 lines
+        EXPECT_TRUE(LoadListingCore().refused);
+        unsetenv("TARN_FREE_MEMORY");
     }
 
     // Changed on disk since loaded: nothing written unless told to.
