@@ -47,7 +47,8 @@ class TextViewerSizes(SampleBoardCase):
             p.wait_for("Enter File to View.")
             p.send_text("P.TXT")
             p.send_keys("Enter")
-            s = p.wait_until(lambda s: row(s, 40)[5:13] == "line 038", what="38 lines shown")
+            s = p.wait_until(lambda s: row(s, 40)[5:13] == "line 038" and "Line 1  " in row(s, 41),
+                             what="38 lines shown")
             self.assertEqual(row(s, 4)[5:126], text(2)[:121])  # the wide line, 121 columns
             self.assertEqual(row(s, 4)[126], "║")              # the frame widened to 127
             self.assertTrue(row(s, 41).startswith("░░░░╚"))     # its lower edge above the last two
@@ -59,15 +60,17 @@ class TextViewerSizes(SampleBoardCase):
             self.assertEqual(row(s, 40)[5:13], "line 076")
 
             p.resize(80, 25)
+            # The whole redraw is waited for: tmux may show a screen half sent.
             s = p.wait_until(lambda s: len(lines(s)) == 25 and row(s, 3)[5:13] == "line 039"
-                             and row(s, 22)[5:13] == "line 058", what="the place kept on 25 rows")
+                             and row(s, 22)[5:13] == "line 058" and "Line 39  " in row(s, 23),
+                             what="the place kept on 25 rows")
             self.assertTrue(row(s, 23).startswith("░░░░╚"))
             self.assertIn("Line 39  ", row(s, 23))
             self.assertEqual(row(s, 3)[74], "║")
 
             p.resize(132, 43)
-            s = p.wait_until(lambda s: len(lines(s)) == 43 and row(s, 40)[5:13] == "line 076",
-                             what="38 lines again")
+            s = p.wait_until(lambda s: len(lines(s)) == 43 and row(s, 40)[5:13] == "line 076"
+                             and "Line 39  " in row(s, 41), what="38 lines again")
             self.assertEqual(row(s, 3)[126], "║")
             p.send_keys("q")
             p.wait_gone("line 039")
