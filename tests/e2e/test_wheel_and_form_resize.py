@@ -47,8 +47,10 @@ class WheelAndFormResize(SampleBoardCase):
         p.send_hex(click(7, 30))
         top = lines(p.wait_until(lambda s: line_number(s) == 6, what="line 6"))
         p.send_hex(WHEEL_DOWN)
-        s = p.wait_until(lambda s: lines(s)[1] == top[4], what="the window three lines down")
-        self.assertEqual(line_number(s), 6)  # the cursor stays on its line
+        # The whole redraw is waited for (tmux may show a screen half sent):
+        # the cursor stays on its line.
+        p.wait_until(lambda s: lines(s)[1] == top[4] and line_number(s) == 6,
+                     what="the window three lines down, the cursor on line 6")
         p.send_hex(WHEEL_UP)
         p.wait_until(lambda s: lines(s)[1] == top[1] and line_number(s) == 6,
                      what="the window back")
@@ -80,12 +82,11 @@ class WheelAndFormResize(SampleBoardCase):
         before = lines(p.wait_for("NEW.Z"))
         form = [r for r, text in enumerate(before) if "NEW.Z" in text][0]
         p.resize(132, 43)
-        s = p.wait_until(lambda s: len(lines(s)) == 43 and lines(s)[42].startswith("CurFile:"),
-                         what="43 rows")
-        self.assertEqual(lines(s)[form][:80], before[form][:80])
+        p.wait_until(lambda s: len(lines(s)) == 43 and lines(s)[42].startswith("CurFile:")
+                     and lines(s)[form][:80] == before[form][:80], what="43 rows, the form as typed")
         p.resize(80, 24)
-        s = p.wait_until(lambda s: len(lines(s)) == 24, what="24 rows")
-        self.assertEqual(lines(s)[form], before[form])
+        p.wait_until(lambda s: len(lines(s)) == 24 and lines(s)[form] == before[form],
+                     what="24 rows, the form as typed")
         p.send_text("IP")
         p.wait_for("NEW.ZIP")
         p.send_keys("Escape")
