@@ -2,7 +2,8 @@
 // outside its input, a final decode uses every character, and decoding in
 // two pieces (the first left unfinished, as while the rest is on its way)
 // gives the same keys as decoding the whole at once. Mouse reports come out
-// as whole click keys with a cell on the screen's scale, never as letters.
+// as whole click keys with a cell on the screen's scale, or as the wheel's
+// Up and Down keys, never as letters.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -51,6 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (row < 1 || row > 255 || col < 1 || col > 255) std::abort();
             continue;
         }
+        bool first = false;
+        if (WheelKeyOf(k, first)) continue; // a wheel step's Up or Down, marked as the wheel's
         if (k.empty() || k.size() > 2) std::abort();
     }
     return 0;
