@@ -174,6 +174,22 @@ JobResult Restored(int dirs, const std::function<JobResult()>& job) {
     return job();
 }
 
+// The check's memory goal: twice (the listing + 12 bytes a name) + 8 MiB.
+double MemoryGoalMib(int dirs, long long files) {
+    const double listing = static_cast<double>(std::filesystem::file_size(PristineOf(dirs)));
+    return 2.0 * (listing + 12.0 * static_cast<double>(files)) / 1048576.0 + 8.0;
+}
+
+void PrintCheck(const std::string& task, long long files, const JobResult& tool,
+                const JobResult& yard, double goalMib) {
+    std::printf("BENCH task=%s size=%lld tarn_ms=%.1f yard=find_join yard_ms=%.1f ratio=%.2f "
+                "peak_mib=%.1f goal_peak_mib=%.1f\n",
+                task.c_str(), files, tool.ms, yard.ms, yard.ms > 0 ? tool.ms / yard.ms : 0.0,
+                tool.peakMib, goalMib);
+    std::printf("# %s: exit status %d; the yardstick's peak %.1f MiB\n", task.c_str(),
+                tool.status, yard.peakMib);
+}
+
 void MeasureCheck() {
     if (!Keep() || !std::filesystem::exists(ListingOf(Dirs))) MakeBoard();
     for (int dirs : {SmallDirs, Dirs}) {
@@ -188,7 +204,8 @@ void MeasureCheck() {
                 return RunJob({SelfPath(), "--job", "datesize", "check", count});
             },
             [&] { return RunShellJob(pipeline); }, Runs, tool, yard);
-        PrintBench("datesize", files, tool, "find_join", yard);
+        const double goalMib = MemoryGoalMib(dirs, files);
+        PrintCheck("datesize", files, tool, yard, goalMib);
         for (const char* mode : {"ordinary", "expanded"}) {
             MeasurePair(
                 [&] {
@@ -198,7 +215,7 @@ void MeasureCheck() {
                 },
                 [&] { return RunShellJob(pipeline); }, Runs, tool, yard);
             const std::string task = std::string("datesize_menu_") + mode;
-            PrintBench(task.c_str(), files, tool, "find_join", yard);
+            PrintCheck(task, files, tool, yard, goalMib);
         }
         std::filesystem::copy_file(PristineOf(dirs), ListingOf(dirs),
                                    std::filesystem::copy_options::overwrite_existing);

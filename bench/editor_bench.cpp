@@ -1,7 +1,7 @@
 // The FMS editor on listings of the board's mix (bench_listing.h, 1.3 % of
 // the entries tagged off-line), in ordinary and expanded memory:
 //
-//   menu_load_<mode>  the menu's load of a listing of 10,000, 1,000,000 and
+//   editor_load_<mode> the menu's load of a listing of 10,000, 1,000,000 and
 //                     5,000,000 lines to the editor's first screen, a fresh
 //                     process (this program again, with --job): the load
 //                     with its progress on the screen, the status line, the
@@ -112,7 +112,7 @@ void MenuLoadRows() {
             job(); // the listing and this program in the page cache
             JobResult tool, y;
             MeasureMedians(job, yard, Runs(), tool, y);
-            const std::string task = std::string("menu_load_") + ModeName(ems);
+            const std::string task = std::string("editor_load_") + ModeName(ems);
             PrintBenchGoal(task.c_str(), lines, tool, "cat", y, lines <= 10000 ? 3.0 : 2.0);
         }
         std::filesystem::remove(Listing);

@@ -205,8 +205,9 @@ void TaggedBench() {
         JobResult tool, yard;
         MeasurePair([mode] { return Self("tagged", mode); },
                     [] { return RunShellJob("cp TAGS.FMS COPY.FMS"); }, Runs, tool, yard);
-        PrintBench(std::strcmp(mode, "ordinary") == 0 ? "tagged_ordinary" : "tagged_expanded",
-                   Lines, tool, "cp", yard);
+        const bool ordinary = std::strcmp(mode, "ordinary") == 0;
+        PrintBench(ordinary ? "tagged_vs_cp_ordinary" : "tagged_vs_cp_expanded", Lines, tool,
+                   "cp", yard);
     }
     for (const char* f : {"TAGS.FMS", "COPY.FMS", "Tagged.Lst"})
         std::filesystem::remove(f);

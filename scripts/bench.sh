@@ -45,6 +45,10 @@ menu_load_ordinary@10000 3
 menu_load_ordinary 2
 menu_load_expanded@10000 3
 menu_load_expanded 2
+editor_load_ordinary@10000 3
+editor_load_ordinary 2
+editor_load_expanded@10000 3
+editor_load_expanded 2
 download@10000 2
 list_zip 1.0
 list_7z 1.0
