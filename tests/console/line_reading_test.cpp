@@ -74,7 +74,6 @@ TEST(LineReading, TheViewReadsAsTheCopyAcrossPieces) {
         ASSERT_EQ(viewed[i], copied[i]) << "line " << i + 1;
 }
 
-
 TEST(LineReading, LineEndsAndLongLines) {
     ScratchDir dir;
     const std::string longLine = std::string(20, 'a') + std::string(20, 'b') + "c";
