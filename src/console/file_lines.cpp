@@ -173,7 +173,8 @@ bool OnlyLineFeedsLeft(int handle, long long position) {
 // The common case of ReadLine, from the piece last used: the line's end
 // and the byte after it are there. The line is left in the piece, and the
 // handle moved past its line end. False when the general way must serve.
-inline bool LineInPiece(int handle, long long start, std::size_t width, std::string_view& line) {
+inline bool LineAt(int handle, long long start, std::size_t width, std::string_view& line,
+                   long long& after) {
     if (handle != g_lastReadHandle || !g_lastRead) return false;
     ReadAhead& ra = *g_lastRead;
     if (start < ra.start || static_cast<std::size_t>(start - ra.start) + ScanBytes(width + 2) > ra.size)
@@ -188,8 +189,15 @@ inline bool LineInPiece(int handle, long long start, std::size_t width, std::str
     }
     if (length == 0 && *p == LF) return false; // an empty line may be the file's last LFs
     line = std::string_view(p, length);
+    after = AfterLineEnd(start + static_cast<long long>(length), p[length], p[length + 1]);
+    return true;
+}
+
+inline bool LineInPiece(int handle, long long start, std::size_t width, std::string_view& line) {
+    long long after = 0;
+    if (!LineAt(handle, start, width, line, after)) return false;
     // The handle was just told its position, so the seek cannot fail.
-    DosSeek(handle, AfterLineEnd(start + static_cast<long long>(length), p[length], p[length + 1]));
+    DosSeek(handle, after);
     return true;
 }
 
@@ -370,9 +378,10 @@ bool ReadLineCut(int handle, int width, std::string& line, std::string& rest) {
 }
 
 bool ReadLineView(int handle, int width, std::string_view& line, std::string& spill) {
-    long long start = 0;
-    if (width >= 1 && DosTell(handle, start) == DosOk &&
-        LineInPiece(handle, start, static_cast<std::size_t>(width), line)) {
+    // The handle's position read and moved in place: one call into the
+    // platform for the line, not two.
+    long long* position = width >= 1 ? DosPositionOf(handle) : nullptr;
+    if (position && LineAt(handle, *position, static_cast<std::size_t>(width), line, *position)) {
         Begin();
         return true;
     }

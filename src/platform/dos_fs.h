@@ -187,6 +187,10 @@ int DosSyncFileSystem(int handle);
 int DosSeek(int handle, long long position); // from the start of the file
 int DosTell(int handle, long long& position);
 int DosLength(int handle, long long& length); // the position stays
+// Where the handle's byte position is kept, for a reader that moves it
+// once for every line it serves: null when the handle is not open. Valid
+// until the next open or close of any handle.
+long long* DosPositionOf(int handle);
 // Which file the handle has open (device and file number): two handles on
 // the same file give the same identity.
 int DosFileIdentity(int handle, uint64_t& device, uint64_t& file);
