@@ -2,7 +2,7 @@
 // fresh process (this program again, with --job) beside a yardstick doing
 // the same work in the same run:
 //   readline_listing  every line of a 1,000,000-line listing of the    / cat LISTING > /dev/null
-//                     board's mix through ReadLineCut, as the format
+//                     board's mix through ReadLineView, as the format
 //                     check, reconcile and the downloadable listing
 //                     read their listing file (goal 2x)
 //   countlines        CountLines of the same listing                    / wc -l < LISTING
@@ -58,9 +58,10 @@ int Runs() {
 int ReadLineJob() {
     const int h = OpenFile(Listing);
     if (h <= 0) return 2;
-    std::string line, rest;
+    std::string spill;
+    std::string_view line;
     long long lines = 0;
-    while (ReadLineCut(h, FmsTextWidth, line, rest))
+    while (ReadLineView(h, FmsTextWidth, line, spill))
         ++lines;
     const bool atEnd = LastError() == DosErrInputPastEnd;
     CloseFile(h);

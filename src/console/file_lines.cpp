@@ -171,8 +171,10 @@ bool OnlyLineFeedsLeft(int handle, long long position) {
 }
 
 // The common case of ReadLine, from the piece last used: the line's end
-// and the byte after it are there. False when the general way must serve.
-bool LineInPiece(int handle, long long start, std::size_t width, std::string& line) {
+// and the byte after it are there. The line is left in the piece, and the
+// handle moved past its line end. False when the general way must serve.
+inline bool LineAt(int handle, long long start, std::size_t width, std::string_view& line,
+                   long long& after) {
     if (handle != g_lastReadHandle || !g_lastRead) return false;
     ReadAhead& ra = *g_lastRead;
     if (start < ra.start || static_cast<std::size_t>(start - ra.start) + ScanBytes(width + 2) > ra.size)
@@ -186,9 +188,23 @@ bool LineInPiece(int handle, long long start, std::size_t width, std::string& li
         ra.lineLength = length;
     }
     if (length == 0 && *p == LF) return false; // an empty line may be the file's last LFs
-    line.assign(p, length);
+    line = std::string_view(p, length);
+    after = AfterLineEnd(start + static_cast<long long>(length), p[length], p[length + 1]);
+    return true;
+}
+
+inline bool LineInPiece(int handle, long long start, std::size_t width, std::string_view& line) {
+    long long after = 0;
+    if (!LineAt(handle, start, width, line, after)) return false;
     // The handle was just told its position, so the seek cannot fail.
-    DosSeek(handle, AfterLineEnd(start + static_cast<long long>(length), p[length], p[length + 1]));
+    DosSeek(handle, after);
+    return true;
+}
+
+bool LineInPiece(int handle, long long start, std::size_t width, std::string& line) {
+    std::string_view view;
+    if (!LineInPiece(handle, start, width, view)) return false;
+    line.assign(view);
     return true;
 }
 
@@ -359,6 +375,21 @@ bool ReadLineCut(int handle, int width, std::string& line, std::string& rest) {
     while (LastError() == DosErrBufferTooSmall)
         ReadLine(handle, width, rest);
     return LineRead();
+}
+
+bool ReadLineView(int handle, int width, std::string_view& line, std::string& spill) {
+    // The handle's position read and moved in place: one call into the
+    // platform for the line, not two.
+    long long* position = width >= 1 ? DosPositionOf(handle) : nullptr;
+    if (position && LineAt(handle, *position, static_cast<std::size_t>(width), line, *position)) {
+        Begin();
+        return true;
+    }
+    // The rest of a line longer than the width is read and passed over.
+    static std::string passedOver;
+    const bool read = ReadLineCut(handle, width, spill, passedOver);
+    line = spill;
+    return read;
 }
 
 bool ReadWholeLine(int handle, int width, std::string& line, std::string& piece, std::size_t keep) {

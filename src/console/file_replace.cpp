@@ -11,6 +11,16 @@ namespace {
 
 constexpr std::size_t CopyChunk = 1 << 20;
 
+FileIdentity FromId(const DosFileId& id) {
+    FileIdentity f;
+    f.exists = id.exists;
+    f.device = id.device;
+    f.inode = id.inode;
+    f.size = id.size;
+    f.changedNs = id.changedNs;
+    return f;
+}
+
 } // namespace
 
 FileReplace::~FileReplace() {
@@ -22,8 +32,31 @@ bool FileReplace::Fail() {
     return false;
 }
 
+// A target in the held directory, locked with the fewest looks (see
+// DosLockHeldFile); `served` false when the general way must take it.
+bool FileReplace::LockHeld(const std::string& backup, bool& served) {
+    int handle = -1, err = 0;
+    DosFileId id;
+    served = DosLockHeldFile(target_, handle, id, err);
+    if (!served) return false;
+    if (err != 0) {
+        // A file that may not be written is not replaced either.
+        error_ = err == DosErrAccessDenied ? DosErrReadOnlyConflict : err;
+        return false;
+    }
+    lock_ = handle;
+    found_ = FromId(id);
+    locked_ = true;
+    knownTarget_ = true;
+    RepairBackup(backup);
+    return true;
+}
+
 bool FileReplace::Lock(const std::string& target, const std::string& backup) {
     target_ = target;
+    knownTarget_ = false;
+    bool served = false;
+    if (LockHeld(backup, served) || served) return locked_;
     // The name may be replaced between the open and the lock: the lock
     // counts only when the name still holds the file locked.
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -31,6 +64,7 @@ bool FileReplace::Lock(const std::string& target, const std::string& backup) {
         if (ErrorOccurred()) return Fail();
         if (!found_.exists) {
             locked_ = true;
+            knownTarget_ = true; // missing, as the held directory or a look says
             return true;
         }
         lock_ = OpenShared(target);
@@ -59,12 +93,14 @@ int FileReplace::CreateWork(const std::string& work) {
     replaced_ = false;
     backupMade_ = true;
     workName_ = work;
-    int handle = CreateWorkFile(work);
-    if (handle <= 0) {
+    int handle = -1;
+    DosFileId made;
+    if (int err = DosCreateWork(work, handle, made)) {
         workName_.clear(); // nothing of ours to remove
-        Fail();
+        error_ = err;
         return 0;
     }
+    made_ = FromId(made);
     work_ = handle;
     WriteBehind(work_); // it is flushed before it takes the target's place
     return work_;
@@ -151,21 +187,41 @@ void FileReplace::RepairBackup(const std::string& backup) {
 }
 
 bool FileReplace::Commit(const std::string& backup, bool durable) {
+    return Place(backup, durable, false);
+}
+
+bool FileReplace::CommitChecked() {
+    return Place("", false, true);
+}
+
+bool FileReplace::Place(const std::string& backup, bool durable, bool checked) {
     if (!locked_ || work_ <= 0) {
         if (error_ == 0) error_ = DosErrBadFileNumber;
         return false;
     }
-    if (durable) FlushFile(work_);
-    if (durable && ErrorOccurred()) return Fail();
-    written_ = IdentityOfHandle(work_);
-    if (ErrorOccurred()) return Fail();
+    if (durable) {
+        FlushFile(work_);
+        if (ErrorOccurred()) return Fail();
+        written_ = IdentityOfHandle(work_);
+        if (ErrorOccurred()) return Fail();
+    } else {
+        written_ = FileIdentity{true, made_.device, made_.inode, 0, 0};
+    }
     const bool withBackup = !backup.empty() && found_.exists && !SameIgnoringCase(backup, target_);
     backupMade_ = !withBackup;
     if (withBackup && !MakeBackupName(backup + "$")) return Fail();
     // The work file stays open, and so locked, until it has the target's
     // name: no other copy can take it for a leftover meanwhile.
-    ReplaceWithWork(workName_, target_, written_);
-    if (ErrorOccurred()) return Fail();
+    if (checked) {
+        if (int err =
+                DosReplaceKnown(workName_, target_, made_.device, made_.inode, knownTarget_)) {
+            error_ = err;
+            return false;
+        }
+    } else {
+        ReplaceWithWork(workName_, target_, written_);
+        if (ErrorOccurred()) return Fail();
+    }
     replaced_ = true;
     workName_.clear();
     CloseFile(work_);

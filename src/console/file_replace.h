@@ -50,16 +50,26 @@ class FileReplace {
     // directory synced: the caller has made the data durable already and
     // syncs the directory once for several files.
     bool Commit(const std::string& backup, bool durable = true);
+    // Commit without a backup or durability, for a work file whose name
+    // the caller has just found to hold it (DosCheckNamesHold, as a batch
+    // of files does for all of them at once): in the held directory the
+    // names are not looked at again.
+    bool CommitChecked();
+    // The identity of the work file as it was made.
+    const FileIdentity& Made() const { return made_; }
     bool Replaced() const { return replaced_; }
     // False when a backup was asked for and could not be made.
     bool BackupMade() const { return backupMade_; }
-    // The identity of the new file, once Replaced().
+    // The identity of the new file, once Replaced(); after a Commit that
+    // is not durable, its device and file number alone.
     const FileIdentity& Written() const { return written_; }
     void Abandon();
     int Error() const { return error_; }
 
   private:
     bool Fail();
+    bool LockHeld(const std::string& backup, bool& served);
+    bool Place(const std::string& backup, bool durable, bool checked);
     bool MakeBackupName(const std::string& temp);
     bool CopyTarget(const std::string& temp);
     void RepairBackup(const std::string& backup);
@@ -68,6 +78,7 @@ class FileReplace {
     std::string target_, workName_, tempName_, copyName_;
     int lock_ = 0, work_ = 0, temp_ = 0;
     bool locked_ = false, replaced_ = false, backupMade_ = true;
-    FileIdentity found_, written_, tempMade_;
+    bool knownTarget_ = false; // found_ is a look this run can trust (LockHeld)
+    FileIdentity found_, written_, tempMade_, made_;
     int error_ = 0;
 };

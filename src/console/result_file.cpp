@@ -125,7 +125,7 @@ bool ResultFile::Prepare() {
 }
 
 bool ResultFile::Place() {
-    if (!replace_.Commit("", false)) {
+    if (!replace_.CommitChecked()) {
         if (error_ == 0) error_ = replace_.Error();
         if (!replace_.Replaced()) replace_.Abandon();
         return false;
@@ -178,6 +178,12 @@ bool ResultBatch::Finish() {
         SyncFileSystem(f->replace_.WorkHandle());
         if (ErrorOccurred()) return Fail(LastError());
     }
+    // Every work file still stands at its name, found in one look at the
+    // directory rather than one for each file.
+    std::vector<DosNameHolds> works;
+    for (auto& f : files_)
+        works.push_back({f->work_, f->replace_.Made().device, f->replace_.Made().inode});
+    if (int err = DosCheckNamesHold(works)) return Fail(err);
     for (auto& f : files_) {
         if (!f->Place()) return Fail(f->Error());
         placed_.push_back(f->Target());

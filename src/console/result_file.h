@@ -76,8 +76,9 @@ private:
 // Add takes the target's sharing lock (86 while another program holds
 // it) and keeps it to the end. Finish writes what every file still
 // buffers, makes all the work files durable with one syncfs of their file system,
-// then renames each over its target in the order added, and syncs the
-// directory once. Each target holds its old file or its new one, whole:
+// makes sure that every work file still stands at its name (one read of
+// the directory), then renames each over its target in the order added,
+// and syncs the directory once. Each target holds its old file or its new one, whole:
 // a failure before the first rename leaves every target as it was; a
 // failed rename leaves the files renamed before it new and the rest old.
 // Work files not put in place are removed; so are all of them when the

@@ -187,6 +187,10 @@ int DosSyncFileSystem(int handle);
 int DosSeek(int handle, long long position); // from the start of the file
 int DosTell(int handle, long long& position);
 int DosLength(int handle, long long& length); // the position stays
+// Where the handle's byte position is kept, for a reader that moves it
+// once for every line it serves: null when the handle is not open. Valid
+// until the next open or close of any handle.
+long long* DosPositionOf(int handle);
 // Which file the handle has open (device and file number): two handles on
 // the same file give the same identity.
 int DosFileIdentity(int handle, uint64_t& device, uint64_t& file);
@@ -225,6 +229,9 @@ int DosLockHandle(int handle);
 // removes) is removed first, never followed or emptied; a file another
 // program holds gives 86 and is left as it is.
 int DosCreateWork(const std::string& name, int& handle);
+// The same, with the identity of the file made (from the look that made
+// sure of it).
+int DosCreateWork(const std::string& name, int& handle, DosFileId& made);
 // The count of work files made so far, and the removal of those made since
 // such a count that still stand at their names (a run of the program that
 // ends removes what it left behind). A name that holds another file now
@@ -236,6 +243,33 @@ void DosRemoveWorkFilesFrom(std::size_t mark);
 // so that no link is ever put in newName's place.
 int DosReplaceChecked(const std::string& oldName, const std::string& newName, uint64_t device,
                       uint64_t inode);
+// The replace of many files in the held directory (DosHoldDirectory) with
+// fewer looks at the disk, for a run that writes a file per code:
+//
+// DosLockHeldFile opens an existing file of the held directory for reading
+// and writing under the deny-write lock with two looks: at the open file
+// (a regular file; 87 when it is read-only) and, once it is locked, at its
+// name, which must still hold it. `id` is what the name holds then. False
+// when it does not serve the name (one outside the held directory, not a
+// plain file in its index, a link, or a name that changed under it): the
+// caller then takes the general way (DosOpen).
+bool DosLockHeldFile(const std::string& name, int& handle, DosFileId& id, int& err);
+// Whether each name still stands for the regular file with its device and
+// inode: one read of the held directory for all the names in it (a name
+// whose entry does not tell is looked at), a look at each other one. 86
+// when one does not.
+struct DosNameHolds {
+    std::string name;
+    uint64_t device = 0, inode = 0;
+};
+int DosCheckNamesHold(const std::vector<DosNameHolds>& names);
+// DosReplaceChecked for a work file whose name DosCheckNamesHold has just
+// found to hold it, over a target locked by DosLockHeldFile or missing from
+// the held directory (`targetKnown`): in the held directory neither name
+// is looked at again. Elsewhere, or without targetKnown, the names are
+// looked at as DosReplaceChecked does.
+int DosReplaceKnown(const std::string& oldName, const std::string& newName, uint64_t device,
+                    uint64_t inode, bool targetKnown);
 // A second name for an existing file (same drive; for a symbolic link, the
 // file it points to); 58 when newName exists.
 int DosLink(const std::string& oldName, const std::string& newName);

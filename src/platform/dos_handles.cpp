@@ -411,6 +411,11 @@ int DosTell(int handle, long long& position) {
     return DosOk;
 }
 
+long long* DosPositionOf(int handle) {
+    OpenEntry* e = EntryOf(handle);
+    return e ? &e->pos : nullptr;
+}
+
 int DosLength(int handle, long long& length) {
     length = -1;
     int fd = FdOf(handle);

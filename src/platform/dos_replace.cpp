@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unordered_map>
 #include <vector>
 
 using namespace dos_internal;
@@ -161,7 +162,13 @@ void DosRemoveWorkFilesFrom(std::size_t mark) {
 // no other holder can share the lock it takes. It is opened without
 // O_NONBLOCK, which only an open of something else would need.
 int DosCreateWork(const std::string& name, int& handle) {
+    DosFileId made;
+    return DosCreateWork(name, handle, made);
+}
+
+int DosCreateWork(const std::string& name, int& handle, DosFileId& made) {
     handle = -1;
+    made = DosFileId{};
     Resolved r;
     if (int err = ResolveNewFile(name, r, false)) return err;
     DirChange change = BeginChange(r.host);
@@ -196,6 +203,7 @@ int DosCreateWork(const std::string& name, int& handle) {
             NoteAdded(change, r.host, DT_REG);
             EndChange(change);
             g_madeWork.push_back(MadeWork{r.host, mine});
+            made = IdOfStat(mine);
             handle = NewHandle(fd);
             return DosOk;
         }
@@ -214,6 +222,137 @@ int DosReplaceChecked(const std::string& oldName, const std::string& newName, ui
         static_cast<uint64_t>(st.st_ino) != inode)
         return DosErrSharingConflict;
     return RenameOver(from, to);
+}
+
+// ---- Many files replaced in the held directory ----
+
+namespace {
+
+// The host path of a name and whether the held directory holds it, with
+// no look at the name itself.
+int ResolveInHeld(const std::string& name, bool forCreate, Resolved& r, bool& held) {
+    if (int err = Resolve(name, forCreate, r, false)) return err;
+    held = !r.lastPart.empty() && IsHeldDirectory(ParentOf(r.host));
+    return DosOk;
+}
+
+bool HoldsFile(const struct stat& st, uint64_t device, uint64_t inode) {
+    return S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_dev) == device &&
+           static_cast<uint64_t>(st.st_ino) == inode;
+}
+
+// A look at one name: 86 unless it holds the file.
+int LookHolds(const std::string& host, uint64_t device, uint64_t inode) {
+    struct stat st;
+    if (hostcall::Lstat(host.c_str(), &st) != 0)
+        return errno == ENOENT ? DosErrSharingConflict : LastHostError();
+    return HoldsFile(st, device, inode) ? DosOk : DosErrSharingConflict;
+}
+
+} // namespace
+
+bool DosLockHeldFile(const std::string& name, int& handle, DosFileId& id, int& err) {
+    handle = -1;
+    id = DosFileId{};
+    err = DosOk;
+    Resolved r;
+    bool held = false;
+    if (ResolveInHeld(name, false, r, held) != DosOk || !held) return false;
+    const DirIndex* idx = HeldIndex(ParentOf(r.host));
+    if (!idx) return false;
+    auto it = idx->byUpper.find(Upper(r.host.substr(r.host.find_last_of('/') + 1)));
+    if (it == idx->byUpper.end() || it->second.type != DT_REG) return false;
+    // Never through a link, never blocking on what is no regular file.
+    const int fd = hostcall::Open(r.host.c_str(), OpenFlags(DosOpenMode::DenyWrite) | O_NOFOLLOW);
+    if (fd < 0) {
+        if (errno == ELOOP || errno == ENOENT || errno == ENXIO) return false;
+        err = LastHostError();
+        return true;
+    }
+    struct stat opened;
+    if (hostcall::Fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        CloseQuietly(fd);
+        return false;
+    }
+    if (ReadOnlyMode(opened)) {
+        CloseQuietly(fd);
+        err = DosErrReadOnlyConflict;
+        return true;
+    }
+    ::fcntl(fd, F_SETFL, 0); // back to blocking reads and writes
+    if (int locked = TakeDenyWrite(fd)) {
+        CloseQuietly(fd);
+        err = locked;
+        return true;
+    }
+    // The name may have been replaced between the open and the lock: the
+    // lock counts only while the name still holds the file locked.
+    struct stat named;
+    if (hostcall::Lstat(r.host.c_str(), &named) != 0 ||
+        !HoldsFile(named, static_cast<uint64_t>(opened.st_dev),
+                   static_cast<uint64_t>(opened.st_ino))) {
+        CloseQuietly(fd);
+        return false;
+    }
+    id = IdOfStat(named);
+    handle = NewHandle(fd);
+    return true;
+}
+
+int DosCheckNamesHold(const std::vector<DosNameHolds>& names) {
+    // The names of the held directory, by host name: checked in one read.
+    std::unordered_map<std::string, const DosNameHolds*> inHeld;
+    std::string heldDir;
+    for (const DosNameHolds& n : names) {
+        Resolved r;
+        bool held = false;
+        if (int err = ResolveInHeld(n.name, false, r, held))
+            return err == DosErrFileNotFound ? DosErrSharingConflict : err;
+        if (!held) {
+            if (int err = LookHolds(r.host, n.device, n.inode)) return err;
+            continue;
+        }
+        heldDir = ParentOf(r.host);
+        inHeld[r.host.substr(r.host.find_last_of('/') + 1)] = &n;
+    }
+    if (inHeld.empty()) return DosOk;
+    const DirIndex* idx = HeldIndex(heldDir);
+    DIR* d = hostcall::OpenDir(heldDir.c_str());
+    if (!d) return LastHostError();
+    int err = DosOk;
+    std::size_t found = 0;
+    while (dirent* e = ReadEntry(d, err)) {
+        auto it = inHeld.find(e->d_name);
+        if (it == inHeld.end()) continue;
+        ++found;
+        const DosNameHolds& n = *it->second;
+        // The entry's file number settles it where the entry tells its
+        // kind and the directory its device; anything else is looked at.
+        const bool told = e->d_type == DT_REG && idx &&
+                          static_cast<uint64_t>(idx->dev) == n.device &&
+                          static_cast<uint64_t>(e->d_ino) == n.inode;
+        if (!told) err = LookHolds(Join(heldDir, e->d_name), n.device, n.inode);
+        if (err) break;
+    }
+    hostcall::CloseDir(d);
+    if (err) return err;
+    return found == inHeld.size() ? DosOk : DosErrSharingConflict;
+}
+
+int DosReplaceKnown(const std::string& oldName, const std::string& newName, uint64_t device,
+                    uint64_t inode, bool targetKnown) {
+    Resolved from, to;
+    bool fromHeld = false, toHeld = false;
+    if (int err = ResolveInHeld(oldName, false, from, fromHeld)) return err;
+    if (int err = ResolveInHeld(newName, true, to, toHeld)) return err;
+    if (!fromHeld || !toHeld || !targetKnown)
+        return DosReplaceChecked(oldName, newName, device, inode);
+    if (from.drive != to.drive) return DosErrRenameAcrossDisks;
+    if (HasWildcard(from.lastPart) || HasWildcard(to.lastPart)) return DosErrBadFileName;
+    MoveChange move = BeginMove(from.host, to.host);
+    if (hostcall::Rename(from.host.c_str(), to.host.c_str()) != 0) return LastHostError();
+    EndMove(move, from.host, to.host);
+    return DosOk;
 }
 
 int DosLink(const std::string& oldName, const std::string& newName) {

@@ -73,17 +73,21 @@ class ListingReader {
   private:
     int handle_;
     int width_;
-    std::string line_, rest_;
+    std::string line_, spill_;
     int error_ = 0;
 };
 
 bool ListingReader::Next(std::string_view& line) {
     if (error_ != 0) return false;
     // The part of a longer line past the width is read and left out.
-    if (!ReadLineCut(handle_, width_, line_, rest_)) {
+    if (!ReadLineView(handle_, width_, line, spill_)) {
         if (LastError() != ErrorPastEnd) error_ = LastError();
         return false;
     }
+    // A line of the full width is used where it was read; a shorter one
+    // is padded in a copy of its own.
+    if (line.size() == static_cast<size_t>(width_)) return true;
+    line_.assign(line);
     line_.resize(static_cast<size_t>(width_), ' ');
     line = line_;
     return true;

@@ -81,19 +81,20 @@ int CheckLoaded(CheckRun& run, bool full) {
 
 // The next line of the file, cut to ReadWidth characters. False at its end
 // or on an error (kept in `error`).
-bool NextLine(int handle, std::string& line, std::string& rest, int& error) {
-    if (ReadLineCut(handle, ReadWidth, line, rest)) return true;
+bool NextLine(int handle, std::string_view& line, std::string& spill, int& error) {
+    if (ReadLineView(handle, ReadWidth, line, spill)) return true;
     if (LastError() != DosErrInputPastEnd) error = LastError();
     return false;
 }
 
 // The lines of the open listing file. Returns the error or 0.
 int CheckFile(CheckRun& run, int handle, bool full) {
-    std::string line, rest, was;
+    std::string spill, was;
+    std::string_view line; // valid until the next line is read
     int error = 0;
     int64_t i = 0;
     long long at = FilePosition(handle);
-    while (run.out.Error() == 0 && NextLine(handle, line, rest, error)) {
+    while (run.out.Error() == 0 && NextLine(handle, line, spill, error)) {
         // What the line stood as: its text and its line end. Only CR LF is
         // kept as it was; a line ended by LF or CR alone, or by the end of
         // the file, is rewritten with CR LF and so is changed.

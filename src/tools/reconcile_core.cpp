@@ -96,9 +96,10 @@ bool PlainNames(ReconcileRun& run) {
     }
     const int handle = OpenListing(CurFile);
     if (handle <= 0) return CannotOpen(run, CurFile, LastError());
-    std::string line, rest;
+    std::string spill;
+    std::string_view line;
     long long i = 0;
-    while (ReadLineCut(handle, FmsTextWidth, line, rest)) {
+    while (ReadLineView(handle, FmsTextWidth, line, spill)) {
         run.view.Item(++i);
         if (NameOfLine(line, NameRules::Plain, name)) names.push_back(name);
     }

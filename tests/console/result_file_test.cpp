@@ -229,4 +229,71 @@ TEST(ResultBatch, AnUnfinishedBatchChangesNothing) {
     EXPECT_TRUE(NoWorkFiles(dir));
 }
 
+// In the held directory the batch looks at each name less, and is as safe:
+// a work file whose name no longer holds it (a link or another file put
+// there) refuses the whole batch before any rename, a read-only target
+// refuses it when added, and a target that is a link is replaced as
+// without the hold.
+TEST(ResultBatch, InTheHeldDirectoryNoNameThatChangedIsPutInPlace) {
+    const struct {
+        const char* what;
+        int swap; // 0 nothing, 1 the work name a link, 2 another file there
+    } cases[] = {{"as made", 0}, {"a link", 1}, {"another file", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        dir.Write("DOWNLOAD.ABC", "old ABC\r\n");
+        dir.Write("ELSE.TXT", "elsewhere\r\n");
+        ASSERT_EQ(DosHoldDirectory("."), 0);
+        {
+            ResultBatch batch;
+            for (const char* t : {"DOWNLOAD.ABC", "DOWNLOAD.DEF"}) {
+                ResultFile* f = batch.Add(t);
+                ASSERT_NE(f, nullptr) << t;
+                f->Line(std::string("new ") + t);
+            }
+            const std::string work = dir.Path() + "/DOWNLOAD.$$$1";
+            if (c.swap == 1) {
+                std::filesystem::remove(work);
+                std::filesystem::create_symlink(dir.Path() + "/ELSE.TXT", work);
+            } else if (c.swap == 2) {
+                std::filesystem::remove(work);
+                dir.Write("DOWNLOAD.$$$1", "not the work file\r\n");
+            }
+            EXPECT_EQ(batch.Finish(), c.swap == 0);
+            EXPECT_EQ(batch.Error(), c.swap == 0 ? 0 : 86);
+        }
+        DosReleaseDirectory();
+        EXPECT_EQ(dir.Read("DOWNLOAD.ABC"), c.swap == 0 ? "new DOWNLOAD.ABC\r\n" : "old ABC\r\n");
+        EXPECT_EQ(dir.Exists("DOWNLOAD.DEF"), c.swap == 0);
+        EXPECT_FALSE(std::filesystem::is_symlink(dir.Path() + "/DOWNLOAD.DEF"));
+        EXPECT_EQ(dir.Read("ELSE.TXT"), "elsewhere\r\n");
+    }
+
+    ScratchDir dir;
+    dir.Write("DOWNLOAD.ABC", "old ABC\r\n");
+    ::chmod((dir.Path() + "/DOWNLOAD.ABC").c_str(), 0444);
+    dir.Write("ELSE.TXT", "elsewhere\r\n");
+    std::filesystem::create_symlink(dir.Path() + "/ELSE.TXT", dir.Path() + "/DOWNLOAD.LNK");
+    ASSERT_EQ(DosHoldDirectory("."), 0);
+    {
+        ResultBatch batch;
+        EXPECT_EQ(batch.Add("DOWNLOAD.ABC"), nullptr);
+        EXPECT_EQ(batch.Error(), 87);
+    }
+    {
+        ResultBatch batch;
+        ResultFile* f = batch.Add("DOWNLOAD.LNK");
+        ASSERT_NE(f, nullptr);
+        f->Line("new LNK");
+        EXPECT_TRUE(batch.Finish());
+    }
+    DosReleaseDirectory();
+    EXPECT_EQ(dir.Read("DOWNLOAD.ABC"), "old ABC\r\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.Path() + "/DOWNLOAD.LNK"));
+    EXPECT_EQ(dir.Read("DOWNLOAD.LNK"), "new LNK\r\n");
+    EXPECT_EQ(dir.Read("ELSE.TXT"), "elsewhere\r\n");
+    EXPECT_TRUE(NoWorkFiles(dir));
+}
+
 } // namespace

@@ -206,7 +206,7 @@ TEST_F(Downloadable, EachFileWrittenCostsAFewLooksAtTheDisk) {
     struct Case {
         const char* what;
         long long perFile;
-    } cases[] = {{"new", 3}, {"replaced", 9}};
+    } cases[] = {{"new", 1}, {"replaced", 3}};
     for (const Case& c : cases) {
         FaultDisarm();
         ASSERT_EQ(Run(listing, codes, perCode), 0) << c.what;
