@@ -37,8 +37,6 @@
 #include "platform/fault_seam.h"
 #include "platform/memory.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -64,13 +62,15 @@ constexpr int64_t FixedMemoryEstimate = 12560;
 
 // ---- Ordinary-memory lines: a gap buffer of R-byte records ----
 
-// The records' memory: one block. A large one is mapped on its own, with
-// large pages asked for where the host offers them, so that the load's
-// read meets a few dozen first touches instead of a fault every 4 KiB.
-// The pages are not populated ahead of the read: populating large pages
-// at once can stall on the host's compaction, where the read that touches
-// them one after the other does not; the room for growth is had only when
-// used.
+// The records' memory: one block. A large one is mapped on its own, on
+// large-page boundaries with large pages asked for (MapLargeBuffer), so
+// that the load's read meets a few dozen first touches instead of a fault
+// every 4 KiB. The pages are not populated ahead of the read: populating
+// large pages at once can stall on the host's compaction, where the read
+// that touches them one after the other does not; the room for growth is
+// had only when used. Nothing is cleared first: the load reads into the
+// records once, an insert fills the records it takes, and the gap is never
+// read.
 class RecordMemory {
   public:
     RecordMemory() = default;
@@ -81,30 +81,24 @@ class RecordMemory {
         if (this != &other) {
             Release();
             data_ = other.data_;
-            bytes_ = other.bytes_;
             mapped_ = other.mapped_;
             other.data_ = nullptr;
-            other.bytes_ = 0;
-            other.mapped_ = false;
+            other.mapped_ = LargeBuffer{};
         }
         return *this;
     }
     ~RecordMemory() { Release(); }
 
-    // Null when the host refuses the memory.
+    // Null when the host refuses the memory (or the fault seam does).
     static RecordMemory Allocate(size_t bytes) {
         RecordMemory m;
-        constexpr size_t MapFrom = size_t{4} << 20;
-        if (bytes >= MapFrom) {
-            void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (p == MAP_FAILED) return m;
-            ::madvise(p, bytes, MADV_HUGEPAGE);
-            m.data_ = static_cast<char*>(p);
-            m.mapped_ = true;
+        if (FaultAllocationFails()) return m;
+        if (bytes >= LargePageBytes) {
+            m.mapped_ = MapLargeBuffer(bytes);
+            m.data_ = m.mapped_.data;
         } else {
             m.data_ = new (std::nothrow) char[std::max<size_t>(bytes, 1)];
         }
-        m.bytes_ = m.data_ ? bytes : 0;
         return m;
     }
 
@@ -114,17 +108,14 @@ class RecordMemory {
 
   private:
     void Release() {
-        if (mapped_)
-            ::munmap(data_, bytes_);
+        if (mapped_.data)
+            UnmapLargeBuffer(mapped_);
         else
             delete[] data_;
         data_ = nullptr;
-        bytes_ = 0;
-        mapped_ = false;
     }
     char* data_ = nullptr;
-    size_t bytes_ = 0;
-    bool mapped_ = false;
+    LargeBuffer mapped_; // set when the block is mapped
 };
 
 class GapLines {
@@ -144,9 +135,7 @@ class GapLines {
         int64_t capacity = static_cast<int64_t>(count) + std::max<int64_t>(64, count / 16);
         if (!buffer_ || width_ != width || capacity_ < capacity || capacity_ > capacity + capacity / 4) {
             Clear(); // the old lines go first, so that both are never held at once
-            RecordMemory buffer;
-            if (!FaultAllocationFails())
-                buffer = RecordMemory::Allocate(static_cast<size_t>(capacity * width));
+            RecordMemory buffer = RecordMemory::Allocate(static_cast<size_t>(capacity * width));
             if (!buffer) return false;
             buffer_ = std::move(buffer);
             capacity_ = capacity;
