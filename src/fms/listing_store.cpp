@@ -323,14 +323,15 @@ bool WriteOrdinaryLines(int handle) {
 
 // Reads the open file straight into the records, and checks each piece's
 // records while the piece is fresh in the cache (a check of the whole
-// listing afterwards would read it all from memory once more). The last
+// listing afterwards would read it all from memory once more), and gives
+// the checked records to `watch` (may be empty) for the same reason. The last
 // record read is left unchecked (it may turn out to be the file's last
 // line, which is checked as such); `checked` counts the records checked,
 // and `sound` is false with `fault` set at the first that is not a record.
 // Returns the bytes read (fewer when the file ended early), or -1 when a
 // read failed (the error kept).
 int64_t ReadRecords(int handle, char* out, int64_t size, int r, int64_t& checked, bool& sound,
-                    RecordFault& fault) {
+                    RecordFault& fault, const LoadWatch& watch) {
     int64_t got = 0;
     checked = 0;
     sound = true;
@@ -342,6 +343,7 @@ int64_t ReadRecords(int handle, char* out, int64_t size, int r, int64_t& checked
         const int64_t whole = got / r - 1;
         if (sound && whole > checked) {
             sound = CheckRecords(out + checked * r, whole - checked, r, false, checked + 1, fault);
+            if (sound && watch) watch(static_cast<int32_t>(checked + 1), out + checked * r, whole - checked, r);
             checked = whole;
         }
         if (n < want) break;
@@ -351,6 +353,9 @@ int64_t ReadRecords(int handle, char* out, int64_t size, int r, int64_t& checked
 
 // The memory need worked out by the last ordinary-memory load.
 int64_t LastNeed = 0;
+// The watch of the next load, and the lines the last load gave its watch.
+LoadWatch NextLoadWatch;
+int32_t WatchedLines = 0;
 
 // Refuses a load for want of memory; the listing held before stays
 // unless `linesLost`.
@@ -403,7 +408,9 @@ StoreReport LoadOrdinaryCore() {
     int64_t checked = 0;
     bool sound = true;
     RecordFault fault;
-    int64_t got = ReadRecords(handle, Lines.Records(), size, r, checked, sound, fault);
+    const LoadWatch watch = std::move(NextLoadWatch);
+    NextLoadWatch = nullptr;
+    int64_t got = ReadRecords(handle, Lines.Records(), size, r, checked, sound, fault, watch);
     if (got < 0) {
         // Blank lines in place of a file that could not be read would be
         // written over it: nothing is loaded.
@@ -432,6 +439,9 @@ StoreReport LoadOrdinaryCore() {
         return report;
     }
     if (lines > 0) MakeLastRecordWhole(Lines.At(static_cast<int32_t>(lines - 1)), r);
+    // The watched records are all before the last line, which alone the
+    // lines since may have changed.
+    if (watch) WatchedLines = static_cast<int32_t>(checked);
     LoadedIdentity = opened;
     CloseFile(handle);
     SetFlag(FmsLoaded, true);
@@ -665,10 +675,20 @@ int64_t LoadedMemoryEstimate() {
 
 StoreReport LoadListingCore() {
     SetFlag(FmsLoaded, false);
+    WatchedLines = 0;
     ChangeTold = false;
     StoreReport report = EmsMode() ? LoadExpandedCore() : LoadOrdinaryCore();
+    NextLoadWatch = nullptr;
     if (Flag(FmsLoaded) && !Flag(LoadFailed)) Changed = false;
     return report;
+}
+
+void WatchNextLoad(LoadWatch watch) {
+    NextLoadWatch = std::move(watch);
+}
+
+int32_t LastLoadWatchedLines() {
+    return WatchedLines;
 }
 
 int64_t LastLoadNeed() {

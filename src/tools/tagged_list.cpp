@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -43,10 +44,12 @@ bool ScanConfirmed() {
     return key == 'Y' || key == Key::Enter;
 }
 
-} // namespace
-
-bool WriteTaggedList(const ToolRequest& request, ToolOutcome& out,
-                     const std::function<void(long long)>& step) {
+// Writes the list from the loaded listing. Lines 1 .. `seenThrough` were
+// looked at already (as the load read them), and `seen` holds those of them
+// that are tagged, in order; the lines after them are scanned here.
+bool WriteTaggedLines(const ToolRequest& request, ToolOutcome& out,
+                      const std::function<void(long long)>& step, const std::vector<int32_t>& seen,
+                      int32_t seenThrough) {
     out = ToolOutcome{};
     if (!Flag(FmsLoaded) || FmsStore.Count() == 0) {
         out.status = ToolStatus::Failed;
@@ -57,7 +60,12 @@ bool WriteTaggedList(const ToolRequest& request, ToolOutcome& out,
     if (list.Begin(ListName)) {
         list.Line(Msg(kTARNManagerTaggedFile));
         const int32_t count = FmsStore.Count();
-        for (int32_t i = 1; i <= count; ++i) {
+        seenThrough = std::clamp<int32_t>(seenThrough, 0, count);
+        for (int32_t i : seen)
+            list.Line(TrimBlanks(FmsStore.LineAt(i)));
+        if (request.progress && seenThrough >= ProgressEvery)
+            request.progress(static_cast<int>(100LL * seenThrough / count), "tagged entries");
+        for (int32_t i = seenThrough + 1; i <= count; ++i) {
             if (step) step(i);
             if (request.progress && i % ProgressEvery == 0)
                 request.progress(static_cast<int>(100LL * i / count), "tagged entries");
@@ -76,11 +84,31 @@ bool WriteTaggedList(const ToolRequest& request, ToolOutcome& out,
     return false;
 }
 
+} // namespace
+
+bool WriteTaggedList(const ToolRequest& request, ToolOutcome& out,
+                     const std::function<void(long long)>& step) {
+    return WriteTaggedLines(request, out, step, {}, 0);
+}
+
 bool BatchTaggedList(const ToolRequest& request, ToolOutcome& out) {
     const bool wasLoaded = Flag(FmsLoaded);
     if (!request.listing.empty() && !wasLoaded) CurFile = request.listing;
-    if (!LoadListingForTool(out)) return false;
-    const bool done = WriteTaggedList(request, out, nullptr);
+    // A listing loaded for the list is looked at as the load reads it,
+    // while each piece is fresh, rather than read from memory once more.
+    std::vector<int32_t> seen;
+    if (!wasLoaded)
+        WatchNextLoad([&seen](int32_t first, const char* records, int64_t n, int width) {
+            for (int64_t k = 0; k < n; ++k)
+                if (Tagged({records + k * width, static_cast<size_t>(width)}))
+                    seen.push_back(first + static_cast<int32_t>(k));
+        });
+    const bool loaded = LoadListingForTool(out);
+    WatchNextLoad(nullptr);
+    if (!loaded) return false;
+    const int32_t seenThrough = wasLoaded ? 0 : LastLoadWatchedLines();
+    if (seenThrough == 0) seen.clear();
+    const bool done = WriteTaggedLines(request, out, nullptr, seen, seenThrough);
     if (!wasLoaded) UnloadListing();
     return done;
 }
