@@ -13,6 +13,7 @@
 #include "tools/work_display.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,35 @@ bool Tagged(std::string_view line) {
     for (char c : line.substr(std::min(line.size(), TagFrom), TagWidth))
         if (c == '{') return true;
     return false;
+}
+
+// Adds to `seen` the numbers of the tagged lines among `n` records of
+// `width` bytes, the first of them line `first`. A tag is rare: the search
+// runs from one "{" to the next through the whole run, and a record is
+// looked at only where one stands, so that the lines cost what a search of
+// their bytes costs, not a loop over each line's columns.
+void TaggedRecords(int32_t first, const char* records, int64_t n, int width,
+                   std::vector<int32_t>& seen) {
+    if (width < static_cast<int>(TagFrom + TagWidth)) {
+        for (int64_t k = 0; k < n; ++k)
+            if (Tagged({records + k * width, static_cast<size_t>(width)}))
+                seen.push_back(first + static_cast<int32_t>(k));
+        return;
+    }
+    const size_t w = static_cast<size_t>(width), size = static_cast<size_t>(n) * w;
+    size_t at = TagFrom;
+    while (at < size) {
+        const void* hit = std::memchr(records + at, '{', size - at);
+        if (!hit) break;
+        const size_t offset = static_cast<size_t>(static_cast<const char*>(hit) - records);
+        const size_t record = offset / w, column = offset % w;
+        if (column < TagFrom) {
+            at = record * w + TagFrom; // on to this record's tag columns
+        } else {
+            if (column < TagFrom + TagWidth) seen.push_back(first + static_cast<int32_t>(record));
+            at = (record + 1) * w + TagFrom; // on to the next record's
+        }
+    }
 }
 
 void Box(const std::string& text) {
@@ -99,9 +129,7 @@ bool BatchTaggedList(const ToolRequest& request, ToolOutcome& out) {
     std::vector<int32_t> seen;
     if (!wasLoaded)
         WatchNextLoad([&seen](int32_t first, const char* records, int64_t n, int width) {
-            for (int64_t k = 0; k < n; ++k)
-                if (Tagged({records + k * width, static_cast<size_t>(width)}))
-                    seen.push_back(first + static_cast<int32_t>(k));
+            TaggedRecords(first, records, n, width, seen);
         });
     const bool loaded = LoadListingForTool(out);
     WatchNextLoad(nullptr);
