@@ -7,6 +7,7 @@
 #include "platform/memory.h"
 
 #include <cstdint>
+#include <sys/prctl.h>
 
 namespace listing_test {
 namespace {
@@ -16,32 +17,40 @@ class RecordMemoryTest : public ListingTest {};
 // 40,000 lines of 82 bytes are 3.3 MB: a mapped buffer. The records start
 // on a large-page boundary and hold the file; inserts far past the load's
 // room (count / 16) move every line to a new buffer; the listing written
-// back is the file with the inserted lines where they were put.
+// back is the file with the inserted lines where they were put. Alike
+// where the host gives no large pages (turned off for this process).
 TEST_F(RecordMemoryTest, LargeListingLoadsOnALargePageAndGrowsPastItsRoom) {
     const int lines = 40000, d = 44;
-    WriteAll("BIG.FMS", TestListing(lines, d));
-    Load("BIG.FMS", Mode::Ordinary);
-    ASSERT_EQ(FmsStore.Count(), lines);
-    const auto start = reinterpret_cast<std::uintptr_t>(FmsStore.RecordAt(1).data());
-    EXPECT_EQ(start % LargePageBytes, 0u);
-    EXPECT_EQ(FmsStore.RecordAt(lines), TestRecord(lines, d));
+    for (bool largePages : {true, false}) {
+        struct LargePagesBack {
+            ~LargePagesBack() { ::prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0); }
+        } back;
+        ASSERT_EQ(::prctl(PR_SET_THP_DISABLE, largePages ? 0 : 1, 0, 0, 0), 0);
+        WriteAll("BIG.FMS", TestListing(lines, d));
+        Load("BIG.FMS", Mode::Ordinary);
+        ASSERT_EQ(FmsStore.Count(), lines);
+        const auto start = reinterpret_cast<std::uintptr_t>(FmsStore.RecordAt(1).data());
+        EXPECT_EQ(start % LargePageBytes, 0u);
+        EXPECT_EQ(FmsStore.RecordAt(lines), TestRecord(lines, d));
 
-    std::vector<std::string> added;
-    for (int k = 0; k < lines / 8; ++k)
-        added.push_back(TestLine(lines + 1 + k, d));
-    ASSERT_FALSE(InsertListingLines(lines / 2 + 1, added).refused);
-    ASSERT_EQ(FmsStore.Count(), lines + lines / 8);
-    EXPECT_NE(reinterpret_cast<std::uintptr_t>(FmsStore.RecordAt(1).data()), start);
-    ASSERT_EQ(WriteListingCore(false).error, 0);
+        std::vector<std::string> added;
+        for (int k = 0; k < lines / 8; ++k)
+            added.push_back(TestLine(lines + 1 + k, d));
+        ASSERT_FALSE(InsertListingLines(lines / 2 + 1, added).refused);
+        ASSERT_EQ(FmsStore.Count(), lines + lines / 8);
+        EXPECT_NE(reinterpret_cast<std::uintptr_t>(FmsStore.RecordAt(1).data()), start);
+        ASSERT_EQ(WriteListingCore(false).error, 0);
+        UnloadListing();
 
-    std::string expected;
-    for (int k = 1; k <= lines / 2; ++k)
-        expected += TestRecord(k, d);
-    for (int k = 0; k < lines / 8; ++k)
-        expected += TestRecord(lines + 1 + k, d);
-    for (int k = lines / 2 + 1; k <= lines; ++k)
-        expected += TestRecord(k, d);
-    EXPECT_TRUE(ReadAll("BIG.FMS") == expected);
+        std::string expected;
+        for (int k = 1; k <= lines / 2; ++k)
+            expected += TestRecord(k, d);
+        for (int k = 0; k < lines / 8; ++k)
+            expected += TestRecord(lines + 1 + k, d);
+        for (int k = lines / 2 + 1; k <= lines; ++k)
+            expected += TestRecord(k, d);
+        EXPECT_TRUE(ReadAll("BIG.FMS") == expected) << largePages;
+    }
 }
 
 // The host refuses the larger buffer an insert past the room needs: the
