@@ -37,8 +37,6 @@
 #include "platform/fault_seam.h"
 #include "platform/memory.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -64,13 +62,15 @@ constexpr int64_t FixedMemoryEstimate = 12560;
 
 // ---- Ordinary-memory lines: a gap buffer of R-byte records ----
 
-// The records' memory: one block. A large one is mapped on its own, with
-// large pages asked for where the host offers them, so that the load's
-// read meets a few dozen first touches instead of a fault every 4 KiB.
-// The pages are not populated ahead of the read: populating large pages
-// at once can stall on the host's compaction, where the read that touches
-// them one after the other does not; the room for growth is had only when
-// used.
+// The records' memory: one block. A large one is mapped on its own, on
+// large-page boundaries with large pages asked for (MapLargeBuffer), so
+// that the load's read meets a few dozen first touches instead of a fault
+// every 4 KiB. The pages are not populated ahead of the read: populating
+// large pages at once can stall on the host's compaction, where the read
+// that touches them one after the other does not; the room for growth is
+// had only when used. Nothing is cleared first: the load reads into the
+// records once, an insert fills the records it takes, and the gap is never
+// read.
 class RecordMemory {
   public:
     RecordMemory() = default;
@@ -81,30 +81,24 @@ class RecordMemory {
         if (this != &other) {
             Release();
             data_ = other.data_;
-            bytes_ = other.bytes_;
             mapped_ = other.mapped_;
             other.data_ = nullptr;
-            other.bytes_ = 0;
-            other.mapped_ = false;
+            other.mapped_ = LargeBuffer{};
         }
         return *this;
     }
     ~RecordMemory() { Release(); }
 
-    // Null when the host refuses the memory.
+    // Null when the host refuses the memory (or the fault seam does).
     static RecordMemory Allocate(size_t bytes) {
         RecordMemory m;
-        constexpr size_t MapFrom = size_t{4} << 20;
-        if (bytes >= MapFrom) {
-            void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (p == MAP_FAILED) return m;
-            ::madvise(p, bytes, MADV_HUGEPAGE);
-            m.data_ = static_cast<char*>(p);
-            m.mapped_ = true;
+        if (FaultAllocationFails()) return m;
+        if (bytes >= LargePageBytes) {
+            m.mapped_ = MapLargeBuffer(bytes);
+            m.data_ = m.mapped_.data;
         } else {
             m.data_ = new (std::nothrow) char[std::max<size_t>(bytes, 1)];
         }
-        m.bytes_ = m.data_ ? bytes : 0;
         return m;
     }
 
@@ -114,17 +108,14 @@ class RecordMemory {
 
   private:
     void Release() {
-        if (mapped_)
-            ::munmap(data_, bytes_);
+        if (mapped_.data)
+            UnmapLargeBuffer(mapped_);
         else
             delete[] data_;
         data_ = nullptr;
-        bytes_ = 0;
-        mapped_ = false;
     }
     char* data_ = nullptr;
-    size_t bytes_ = 0;
-    bool mapped_ = false;
+    LargeBuffer mapped_; // set when the block is mapped
 };
 
 class GapLines {
@@ -144,9 +135,7 @@ class GapLines {
         int64_t capacity = static_cast<int64_t>(count) + std::max<int64_t>(64, count / 16);
         if (!buffer_ || width_ != width || capacity_ < capacity || capacity_ > capacity + capacity / 4) {
             Clear(); // the old lines go first, so that both are never held at once
-            RecordMemory buffer;
-            if (!FaultAllocationFails())
-                buffer = RecordMemory::Allocate(static_cast<size_t>(capacity * width));
+            RecordMemory buffer = RecordMemory::Allocate(static_cast<size_t>(capacity * width));
             if (!buffer) return false;
             buffer_ = std::move(buffer);
             capacity_ = capacity;
@@ -334,14 +323,15 @@ bool WriteOrdinaryLines(int handle) {
 
 // Reads the open file straight into the records, and checks each piece's
 // records while the piece is fresh in the cache (a check of the whole
-// listing afterwards would read it all from memory once more). The last
+// listing afterwards would read it all from memory once more), and gives
+// the checked records to `watch` (may be empty) for the same reason. The last
 // record read is left unchecked (it may turn out to be the file's last
 // line, which is checked as such); `checked` counts the records checked,
 // and `sound` is false with `fault` set at the first that is not a record.
 // Returns the bytes read (fewer when the file ended early), or -1 when a
 // read failed (the error kept).
 int64_t ReadRecords(int handle, char* out, int64_t size, int r, int64_t& checked, bool& sound,
-                    RecordFault& fault) {
+                    RecordFault& fault, const LoadWatch& watch) {
     int64_t got = 0;
     checked = 0;
     sound = true;
@@ -353,6 +343,7 @@ int64_t ReadRecords(int handle, char* out, int64_t size, int r, int64_t& checked
         const int64_t whole = got / r - 1;
         if (sound && whole > checked) {
             sound = CheckRecords(out + checked * r, whole - checked, r, false, checked + 1, fault);
+            if (sound && watch) watch(static_cast<int32_t>(checked + 1), out + checked * r, whole - checked, r);
             checked = whole;
         }
         if (n < want) break;
@@ -362,6 +353,9 @@ int64_t ReadRecords(int handle, char* out, int64_t size, int r, int64_t& checked
 
 // The memory need worked out by the last ordinary-memory load.
 int64_t LastNeed = 0;
+// The watch of the next load, and the lines the last load gave its watch.
+LoadWatch NextLoadWatch;
+int32_t WatchedLines = 0;
 
 // Refuses a load for want of memory; the listing held before stays
 // unless `linesLost`.
@@ -414,7 +408,9 @@ StoreReport LoadOrdinaryCore() {
     int64_t checked = 0;
     bool sound = true;
     RecordFault fault;
-    int64_t got = ReadRecords(handle, Lines.Records(), size, r, checked, sound, fault);
+    const LoadWatch watch = std::move(NextLoadWatch);
+    NextLoadWatch = nullptr;
+    int64_t got = ReadRecords(handle, Lines.Records(), size, r, checked, sound, fault, watch);
     if (got < 0) {
         // Blank lines in place of a file that could not be read would be
         // written over it: nothing is loaded.
@@ -443,6 +439,9 @@ StoreReport LoadOrdinaryCore() {
         return report;
     }
     if (lines > 0) MakeLastRecordWhole(Lines.At(static_cast<int32_t>(lines - 1)), r);
+    // The watched records are all before the last line, which alone the
+    // lines since may have changed.
+    if (watch) WatchedLines = static_cast<int32_t>(checked);
     LoadedIdentity = opened;
     CloseFile(handle);
     SetFlag(FmsLoaded, true);
@@ -676,10 +675,20 @@ int64_t LoadedMemoryEstimate() {
 
 StoreReport LoadListingCore() {
     SetFlag(FmsLoaded, false);
+    WatchedLines = 0;
     ChangeTold = false;
     StoreReport report = EmsMode() ? LoadExpandedCore() : LoadOrdinaryCore();
+    NextLoadWatch = nullptr;
     if (Flag(FmsLoaded) && !Flag(LoadFailed)) Changed = false;
     return report;
+}
+
+void WatchNextLoad(LoadWatch watch) {
+    NextLoadWatch = std::move(watch);
+}
+
+int32_t LastLoadWatchedLines() {
+    return WatchedLines;
 }
 
 int64_t LastLoadNeed() {

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <cstdint>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -131,4 +133,31 @@ std::string FreeMemoryText(long long bytes) {
     if (text.size() > Width) text = std::to_string(bytes / (1024 * 1024)) + "M";
     if (text.size() > Width) text = std::to_string(bytes / (1024LL * 1024 * 1024)) + "G";
     return text;
+}
+
+LargeBuffer MapLargeBuffer(std::size_t bytes) {
+    LargeBuffer buffer;
+    if (bytes == 0 || bytes > SIZE_MAX - 2 * LargePageBytes) return buffer;
+    const std::size_t mapped = (bytes + LargePageBytes - 1) / LargePageBytes * LargePageBytes;
+    // A large page's room to spare, cut away on both sides of the first
+    // boundary, so that every page of the buffer can be a large one.
+    void* p = ::mmap(nullptr, mapped + LargePageBytes, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return buffer;
+    char* const start = static_cast<char*>(p);
+    const std::size_t head =
+        (LargePageBytes - reinterpret_cast<std::uintptr_t>(start) % LargePageBytes) % LargePageBytes;
+    if (head) ::munmap(start, head);
+    if (LargePageBytes - head) ::munmap(start + head + mapped, LargePageBytes - head);
+    // Only advice: where the host gives no large pages the buffer works
+    // with small ones.
+    ::madvise(start + head, mapped, MADV_HUGEPAGE);
+    buffer.data = start + head;
+    buffer.bytes = mapped;
+    return buffer;
+}
+
+void UnmapLargeBuffer(LargeBuffer& buffer) {
+    if (buffer.data) ::munmap(buffer.data, buffer.bytes);
+    buffer = LargeBuffer{};
 }
