@@ -31,7 +31,7 @@ class HelpInTerminal(SampleBoardCase):
     def look(self, p, title, key_line, close="Escape"):
         """F1 on the screen in front: the box with `title` and `key_line`,
         then `close` and the same screen as before."""
-        before = steady(p.capture())
+        before = steady(p.wait_settled())
         p.send_keys("F1")
         p.wait_until(lambda s: " %s " % title in s and key_line in s and "Esc or F1 closes" in s,
                      what="the help of " + title)

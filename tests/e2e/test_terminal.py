@@ -261,7 +261,7 @@ class TerminalTest(unittest.TestCase):
         p = self.started()
         p.send_keys("M-f")
         p.wait_for("FMS Add File")
-        before = looks(p.capture(colours=True))
+        before = looks(p.wait_settled(colours=True))
         p.resize(70, 20)
         p.wait_for("needs a window of 80 x 24; this one is 70 x 20")
         p.resize(79, 24)

@@ -40,7 +40,7 @@ class TextViewerSizes(SampleBoardCase):
             p.wait_for("AnyFile")
             p.send_keys("Escape")
             p.wait_gone("AnyFile")
-            before = lines(p.capture())
+            before = lines(p.wait_settled())
             p.send_keys("M-v")
             p.wait_for("AnyFile")
             p.send_keys("a", "Enter")

@@ -79,7 +79,8 @@ class WheelAndFormResize(SampleBoardCase):
         p.send_keys("Enter")
         p.wait_for("TARN Manager FMSAdd File")
         p.send_text("NEW.Z")
-        before = lines(p.wait_for("NEW.Z"))
+        p.wait_for("NEW.Z")
+        before = lines(p.wait_settled())
         form = [r for r, text in enumerate(before) if "NEW.Z" in text][0]
         p.resize(132, 43)
         p.wait_until(lambda s: len(lines(s)) == 43 and lines(s)[42].startswith("CurFile:")

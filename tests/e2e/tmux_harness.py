@@ -204,6 +204,35 @@ class Pane:
                 raise TmuxError(f"gave up waiting for {what}; the screen:\n{screen}")
             time.sleep(0.05)
 
+    def _program_waits(self):
+        """True while the program sleeps in the kernel (for a key) and has
+        nothing left unread by the terminal."""
+        pid = self.program_pid()
+        if pid is None:
+            return True
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                state = f.read().rsplit(")", 1)[1].split()[0]
+        except OSError:
+            return True
+        return state == "S"
+
+    def wait_settled(self, deadline=DEFAULT_DEADLINE, colours=False):
+        """The screen once the program waits and the terminal shows all it
+        was sent: the same capture twice in a row while the program sleeps.
+        For comparing a screen with a later one: a capture taken while a
+        redraw is on its way would show half of it."""
+        end = time.monotonic() + deadline
+        last = None
+        while True:
+            screen = self.capture(colours=colours)
+            if self._program_waits() and screen == last:
+                return screen
+            if time.monotonic() > end:
+                raise TmuxError(f"gave up waiting for a settled screen; the screen:\n{screen}")
+            last = screen if self._program_waits() else None
+            time.sleep(0.1)
+
     def wait_for(self, text, deadline=DEFAULT_DEADLINE, history=False):
         return self.wait_until(lambda s: text in s, deadline, what=repr(text), history=history)
 
