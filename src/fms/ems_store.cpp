@@ -350,7 +350,7 @@ int32_t EmsLineCount() {
     return Ems.lines;
 }
 
-int EmsLoad() {
+int EmsLoad(const EmsLoadWatch& watch) {
     if (Ems.handle <= 0) return -1;
     // Measured through the handle it is read from (see the ordinary load):
     // a listing replaced around the load is never read at the old length.
@@ -425,6 +425,8 @@ int EmsLoad() {
                 return EmsNotRecords;
             }
             if (last) MakeLastRecordWhole(held + static_cast<size_t>(records - 1) * r, r);
+            if (watch && records > 0)
+                watch(static_cast<int32_t>(static_cast<int64_t>(page) * l + 1), held, records, r);
         }
     }
     CloseFile(file);

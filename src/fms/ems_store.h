@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,7 +83,13 @@ int EmsHandle(); // the handle held, 0 when none
 // A file whose lines are not records of R bytes is not loaded (N = 0, the
 // pages stay held): EmsNotRecords, and EmsLoadFault tells its first such line.
 constexpr int EmsNotRecords = -3;
-int EmsLoad();
+// `watch`, when given, is shown each page's records once they are checked
+// and final (the number of the first line, the records, their count, R),
+// in order from line 1, so that a tool that looks at every line once need
+// not read the pages again.
+using EmsLoadWatch =
+    std::function<void(int32_t first, const char* records, int64_t count, int width)>;
+int EmsLoad(const EmsLoadWatch& watch = nullptr);
 const RecordFault& EmsLoadFault();
 // What the listing file was (its identity, size and stamp) when the last
 // load measured it through the handle it read: what a later write of the

@@ -452,7 +452,9 @@ StoreReport LoadOrdinaryCore() {
 StoreReport LoadExpandedCore() {
     StoreReport report;
     report.file = CurFile;
-    int result = EmsLoad();
+    const LoadWatch watch = std::move(NextLoadWatch);
+    NextLoadWatch = nullptr;
+    int result = EmsLoad(watch);
     if (result == -2) {
         // The pages failed and are given back; told as fatal already.
         report.error = DeviceIoError;
@@ -479,6 +481,8 @@ StoreReport LoadExpandedCore() {
         LoadedIdentity = EmsLoadedFile();
         SortFields.clear();
         SetFlag(FmsLoaded, true);
+        // The pages were shown whole, the last line made whole before.
+        if (watch) WatchedLines = EmsLineCount();
     }
     return report;
 }

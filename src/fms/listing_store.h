@@ -139,11 +139,12 @@ int64_t LastLoadNeed();
 // True when the last ordinary-memory load was refused its buffer after the
 // old lines were let go: nothing is loaded then.
 bool LastLoadLostLines();
-// A look at the lines of the next ordinary-memory load as it reads them,
-// while each piece is fresh in the cache: `watch` is given the number of
-// the first line of a run, its records (R bytes each, as LineAt gives
-// them) and their count, runs in order from line 1, for every line but the
-// last few, whose records the load may still complete. A tool that scans
+// A look at the lines of the next load as it reads them, while each piece
+// is fresh in the cache: `watch` is given the number of the first line of
+// a run, its records (R bytes each, as LineAt gives them) and their count,
+// runs in order from line 1, for every line but the last few, whose
+// records the load may still complete (in expanded memory for every line,
+// a page at a time once it is checked). A tool that scans
 // every line once (the tagged list) thus saves reading the whole listing
 // from memory again. The watch is dropped by the load; an empty one drops
 // it before.
@@ -151,7 +152,7 @@ using LoadWatch = std::function<void(int32_t first, const char* records, int64_t
 void WatchNextLoad(LoadWatch watch);
 // Lines 1 .. this number of the last load were given to its watch, as the
 // loaded listing holds them; 0 when no watch saw the last load (none was
-// set, it ran in expanded memory, or nothing was loaded).
+// set, or nothing was loaded).
 int32_t LastLoadWatchedLines();
 // Inserts the lines before line `position` (clamped to 1 .. Count()+1);
 // refused (nothing changed) when there is no room for them.
