@@ -11,6 +11,7 @@
 #include "console/file_services.h"
 #include "platform/dos_fs.h"
 #include "platform/fault_seam.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -21,10 +22,6 @@ void Close(int handle, BoardFileReport& report) {
     CloseFile(handle);
     if (report.error == 0 && ErrorOccurred()) report.error = LastError();
 }
-
-// Blocks from this size on are mapped, in whole large pages.
-constexpr std::size_t MapFrom = std::size_t{2} << 20;
-constexpr std::size_t LargePage = std::size_t{2} << 20;
 
 } // namespace
 
@@ -41,26 +38,16 @@ UserRecordBlock& UserRecordBlock::operator=(UserRecordBlock&& other) noexcept {
 bool UserRecordBlock::Allocate(std::size_t count) {
     clear();
     if (count == 0 || FaultAllocationFails()) return false;
-    if (count > SIZE_MAX / UserRecordLength - LargePage) return false;
+    if (count > SIZE_MAX / UserRecordLength - 2 * LargePageBytes) return false;
     const std::size_t bytes = count * UserRecordLength;
-    if (bytes >= MapFrom) {
-        // Mapped with a large page's room to spare, then cut to whole
-        // large pages on their boundaries, so that every page can be large.
-        const std::size_t mapped = (bytes + LargePage - 1) / LargePage * LargePage;
-        void* p = ::mmap(nullptr, mapped + LargePage, PROT_READ | PROT_WRITE,
-                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) return false;
-        char* const start = static_cast<char*>(p);
-        const std::size_t head =
-            (LargePage - reinterpret_cast<std::uintptr_t>(start) % LargePage) % LargePage;
-        if (head) ::munmap(start, head);
-        if (LargePage - head) ::munmap(start + head + mapped, LargePage - head);
-        ::madvise(start + head, mapped, MADV_HUGEPAGE);
+    if (bytes >= LargePageBytes) {
+        LargeBuffer block = MapLargeBuffer(bytes);
+        if (!block.data) return false;
         // The pages taken at once, not one fault at a time (where the host
         // cannot, the read takes them as before).
-        ::madvise(start + head, mapped, MADV_POPULATE_WRITE);
-        records_ = reinterpret_cast<UserRecord*>(start + head);
-        mappedBytes_ = mapped;
+        ::madvise(block.data, block.bytes, MADV_POPULATE_WRITE);
+        records_ = reinterpret_cast<UserRecord*>(block.data);
+        mappedBytes_ = block.bytes;
     } else {
         records_ = static_cast<UserRecord*>(::operator new(bytes, std::nothrow));
         if (!records_) return false;
@@ -70,9 +57,10 @@ bool UserRecordBlock::Allocate(std::size_t count) {
 }
 
 void UserRecordBlock::clear() {
-    if (mappedBytes_)
-        ::munmap(records_, mappedBytes_);
-    else
+    if (mappedBytes_) {
+        LargeBuffer block{reinterpret_cast<char*>(records_), mappedBytes_};
+        UnmapLargeBuffer(block);
+    } else
         ::operator delete(records_);
     records_ = nullptr;
     count_ = 0;
