@@ -73,16 +73,20 @@ class MessagesAndCallers(SampleBoardCase):
                     p.wait_for("Enter Name to Search in Prompt Field")
                     p.send_text("john smith")
                     p.send_keys("Enter")
-                screen = p.wait_until(
+                p.wait_until(
                     lambda s: expected[view] in s and ("Continue?" in s or "End Search" in s),
                     what="the first page of view %d" % view)
+                # Each page is taken whole: a page half sent to tmux could
+                # pass for the next one.
+                screen = p.wait_settled()
                 pages = 1
                 while "End Search" not in screen:
                     p.send_keys("Enter")
                     pages += 1
-                    screen = p.wait_until(
+                    p.wait_until(
                         lambda s: "End Search" in s or ("Continue?" in s and s != screen),
                         what="the next page of view %d" % view)
+                    screen = p.wait_settled()
                 self.assertEqual(pages, 3 if view == 1 else 1, view)  # 45 records
                 p.send_keys("Enter")
                 p.wait_gone("End Search")
