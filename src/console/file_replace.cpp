@@ -1,5 +1,7 @@
 #include "console/file_replace.h"
 
+#include "console/file_services_internal.h"
+
 #include "platform/dos_fs.h"
 #include "platform/text_basics.h"
 
@@ -10,16 +12,6 @@
 namespace {
 
 constexpr std::size_t CopyChunk = 1 << 20;
-
-FileIdentity FromId(const DosFileId& id) {
-    FileIdentity f;
-    f.exists = id.exists;
-    f.device = id.device;
-    f.inode = id.inode;
-    f.size = id.size;
-    f.changedNs = id.changedNs;
-    return f;
-}
 
 } // namespace
 
@@ -45,7 +37,7 @@ bool FileReplace::LockHeld(const std::string& backup, bool& served) {
         return false;
     }
     lock_ = handle;
-    found_ = FromId(id);
+    found_ = file_services_internal::FromDosId(id);
     locked_ = true;
     knownTarget_ = true;
     RepairBackup(backup);
@@ -100,7 +92,7 @@ int FileReplace::CreateWork(const std::string& work) {
         error_ = err;
         return 0;
     }
-    made_ = FromId(made);
+    made_ = file_services_internal::FromDosId(made);
     work_ = handle;
     WriteBehind(work_); // it is flushed before it takes the target's place
     return work_;

@@ -75,16 +75,6 @@ int OpenIn(const std::string& name, DosOpenMode mode) {
     return handle;
 }
 
-FileIdentity FromDosId(const DosFileId& d) {
-    FileIdentity id;
-    id.exists = d.exists;
-    id.device = d.device;
-    id.inode = d.inode;
-    id.size = d.size;
-    id.changedNs = d.changedNs;
-    return id;
-}
-
 // The pieces as the DOS layer takes them, and their bytes in all.
 template <class Piece>
 std::vector<DosPiece> AsDosPieces(const Piece* pieces, std::size_t count, std::size_t& total) {
@@ -111,6 +101,16 @@ bool SeekRecord(int handle, std::size_t length, long long recordNumber) {
 } // namespace
 
 namespace file_services_internal {
+
+FileIdentity FromDosId(const DosFileId& d) {
+    FileIdentity id;
+    id.exists = d.exists;
+    id.device = d.device;
+    id.inode = d.inode;
+    id.size = d.size;
+    id.changedNs = d.changedNs;
+    return id;
+}
 
 // Starts an operation: the last error is cleared.
 void Begin() { g_lastError = 0; }

@@ -1,9 +1,15 @@
 // What the files of the file services share among themselves
-// (file_services, file_search, file_lines, file_stamps); nothing outside
-// them includes it. The public interface is file_services.h.
+// (file_services, file_search, file_lines, file_stamps, file_replace);
+// nothing outside them includes it. The public interface is file_services.h.
 #pragma once
 
+#include "console/file_services.h"
+#include "platform/dos_fs.h"
+
 namespace file_services_internal {
+
+// What the DOS layer tells of a file, as the file services report it.
+FileIdentity FromDosId(const DosFileId& d);
 
 // Starts an operation: the last error is cleared.
 void Begin();

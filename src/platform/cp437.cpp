@@ -104,3 +104,33 @@ char Cp437Ascii(uint8_t code) {
     default: return code < 0x20 ? '*' : '?';
     }
 }
+
+void AppendUtf8(std::string& out, char32_t u) {
+    if (u < 0x80) {
+        out += static_cast<char>(u);
+    } else if (u < 0x800) {
+        out += static_cast<char>(0xC0 | (u >> 6));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else if (u < 0x10000) {
+        out += static_cast<char>(0xE0 | (u >> 12));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (u >> 18));
+        out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+}
+
+std::string Cp437TextToUtf8(std::string_view text) {
+    std::string utf8;
+    utf8.reserve(text.size());
+    for (unsigned char c : text) {
+        if (c < 0x80)
+            utf8 += static_cast<char>(c);
+        else
+            AppendUtf8(utf8, Cp437ToUnicode(c));
+    }
+    return utf8;
+}

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 // The glyph of every code, 0-255 (0 is a blank; 1-31 and 127 are the
 // pictures the PC showed for them, not control characters).
@@ -26,3 +28,10 @@ uint8_t Cp437BoxShape(uint8_t code);
 
 // A plain ASCII stand-in for a code (box lines as + - |, blocks as #).
 char Cp437Ascii(uint8_t code);
+
+// Appends a code point as UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
+
+// A CP437 text as UTF-8: bytes below 128 as themselves, the others as
+// their Unicode characters.
+std::string Cp437TextToUtf8(std::string_view text);

@@ -11,6 +11,7 @@
 #include "platform/dos_fs.h"
 #include "shell/batch_help.h"
 #include "shell/program_run.h"
+#include "web/web_escape.h"
 
 namespace {
 
@@ -274,42 +275,10 @@ bool IsBatchCommandLine(int argc, char** argv) {
     return argc > 1 && argv[1][0] != '\0' && argv[1][0] != '/' && argv[1][0] != '-';
 }
 
-std::string Cp437TextToUtf8(std::string_view text) {
-    std::string utf8;
-    utf8.reserve(text.size());
-    for (unsigned char c : text) {
-        if (c < 0x80) {
-            utf8 += static_cast<char>(c);
-            continue;
-        }
-        char32_t u = Cp437ToUnicode(c);
-        if (u < 0x800) {
-            utf8 += static_cast<char>(0xC0 | (u >> 6));
-        } else {
-            utf8 += static_cast<char>(0xE0 | (u >> 12));
-            utf8 += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        }
-        utf8 += static_cast<char>(0x80 | (u & 0x3F));
-    }
-    return utf8;
-}
-
 std::string JsonString(std::string_view text) {
-    std::string json = "\"";
-    for (char ch : Cp437TextToUtf8(text)) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
-            json += '\\';
-            json += ch;
-        } else if (c < 0x20 || c == 0x7F) {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\u%04x", c);
-            json += esc;
-        } else {
-            json += ch;
-        }
-    }
-    return json + "\"";
+    std::string json;
+    AppendJson(json, text);
+    return json;
 }
 
 int RunBatch(const std::vector<BatchCommand>& table, const std::vector<std::string>& args,

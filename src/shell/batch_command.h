@@ -44,8 +44,6 @@ bool IsBatchCommandLine(int argc, char** argv);
 int RunBatch(const std::vector<BatchCommand>& table, const std::vector<std::string>& args,
              const BatchStreams& io);
 
-// A text as UTF-8: CP437 bytes above 127 become their Unicode characters.
-std::string Cp437TextToUtf8(std::string_view text);
 // A JSON string literal of a CP437 text (quotes, backslashes and control
 // characters escaped; bytes above 127 as their Unicode characters).
 std::string JsonString(std::string_view text);

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp437.h" // AppendUtf8
+
 // Appends a CP437 text as HTML text (also fit for a quoted attribute):
 // & < > " ' as entities, bytes above 127 and the codes 1-31 and 127 as
 // the glyphs the board shows for them, 0 as a blank.
@@ -21,9 +23,6 @@ void AppendHtmlUtf8(std::string& out, std::string_view utf8);
 // escaped, bytes below 32 and 127 as \u00XX, bytes above 127 as their
 // Unicode characters.
 void AppendJson(std::string& out, std::string_view cp437);
-
-// A code point as UTF-8.
-void AppendUtf8(std::string& out, char32_t c);
 
 // A UTF-8 text (a host path) in CP437, as the batch front's summary and
 // JSON take their texts: each character by its CP437 code, "?" for one
